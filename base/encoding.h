@@ -1,0 +1,19 @@
+// Windows-1252 <-> UTF-8 at the boundaries of the policy's 8-bit texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kolt3 {
+
+// A UTF-8 text in Windows-1252; a character outside the code page (or an
+// invalid UTF-8 sequence) becomes "?".
+std::string utf8ToCp1252(std::string_view utf8);
+
+// True when every character of the UTF-8 text has a Windows-1252 byte.
+bool fitsCp1252(std::string_view utf8);
+
+// A Windows-1252 text in UTF-8 (the five unassigned bytes map to U+FFFD).
+std::string cp1252ToUtf8(std::string_view text);
+
+}  // namespace kolt3

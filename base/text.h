@@ -1,0 +1,77 @@
+// Fixed-width and variable-width texts of the policy's 8-bit character set
+// (Windows-1252, one byte a character).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kolt3 {
+
+// The text without its trailing blanks (only ' ' counts as a blank).
+std::string_view rtrim(std::string_view s);
+// The text without its leading blanks.
+std::string_view ltrim(std::string_view s);
+
+// Upper case of a Windows-1252 text: ASCII letters and the accented
+// letters of the code page.
+std::string upper(std::string_view s);
+
+// Comparisons that ignore trailing blanks, with and without letter case.
+bool sameText(std::string_view a, std::string_view b);
+bool sameTextNoCase(std::string_view a, std::string_view b);
+
+// The text cut or padded with blanks to exactly n characters.
+std::string fit(std::string_view s, std::size_t n);
+// The text cut to at most n characters.
+std::string cut(std::string_view s, std::size_t n);
+
+// A fixed text of N characters, padded with blanks; assigning a longer
+// text cuts it at N.
+template <std::size_t N>
+class Text {
+public:
+    Text() : s_(N, ' ') {}
+    Text(std::string_view v) : s_(fit(v, N)) {}  // NOLINT: texts convert implicitly
+    Text(const char* v) : s_(fit(v, N)) {}       // NOLINT
+    Text(const std::string& v) : s_(fit(v, N)) {}  // NOLINT
+
+    Text& operator=(std::string_view v) { s_ = fit(v, N); return *this; }
+    Text& operator=(const char* v) { s_ = fit(v, N); return *this; }
+    Text& operator=(const std::string& v) { s_ = fit(v, N); return *this; }
+
+    static constexpr std::size_t width = N;
+    const std::string& str() const { return s_; }
+    std::string_view trimmed() const { return rtrim(s_); }
+    operator std::string_view() const { return s_; }  // NOLINT
+    char operator[](std::size_t i) const { return s_[i]; }
+    bool blank() const { return trimmed().empty(); }
+
+private:
+    std::string s_;
+};
+
+// A variable text of at most N characters; assigning a longer text cuts it.
+template <std::size_t N>
+class VText {
+public:
+    VText() = default;
+    VText(std::string_view v) : s_(cut(v, N)) {}  // NOLINT
+    VText(const char* v) : s_(cut(v, N)) {}       // NOLINT
+    VText(const std::string& v) : s_(cut(v, N)) {}  // NOLINT
+
+    VText& operator=(std::string_view v) { s_ = cut(v, N); return *this; }
+    VText& operator=(const char* v) { s_ = cut(v, N); return *this; }
+    VText& operator=(const std::string& v) { s_ = cut(v, N); return *this; }
+
+    static constexpr std::size_t width = N;
+    const std::string& str() const { return s_; }
+    std::string_view trimmed() const { return rtrim(s_); }
+    operator std::string_view() const { return s_; }  // NOLINT
+    bool blank() const { return trimmed().empty(); }
+
+private:
+    std::string s_;
+};
+
+}  // namespace kolt3

@@ -1,0 +1,14 @@
+// Exempt income and its cap in UVT; the split at the exempt cut-off date.
+#pragma once
+
+#include "context/calc_context.h"
+#include "host/host.h"
+
+namespace kolt3 {
+
+void VerPorcExc(CalcContext& c, host::Host& h);
+void CalculaSalExc(CalcContext& c, host::Host& h);
+void VerTope(CalcContext& c, host::Host& h);
+void FECHA_CORTE(CalcContext& c, host::Host& h);
+
+}  // namespace kolt3

@@ -1,0 +1,30 @@
+#include "host/host.h"
+
+#include "base/text.h"
+
+namespace kolt3::host {
+
+namespace {
+thread_local Host* bound = nullptr;
+}
+
+void bindHost(Host* host) { bound = host; }
+
+Host* boundHost() { return bound; }
+
+bool isWebMode(const Globals& globals) {
+    return sameTextNoCase(globals.SYF_PROCESO_WEB, "Prax.exe");
+}
+
+const char* fileName(File file) {
+    switch (file) {
+        case File::EMP: return "EMP";
+        case File::PRF: return "PRF";
+        case File::EMV: return "EMV";
+        case File::TNM: return "TNM";
+        case File::RRU: return "RRU";
+    }
+    return "";
+}
+
+}  // namespace kolt3::host

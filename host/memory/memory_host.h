@@ -1,0 +1,192 @@
+// A host held in memory, for unit tests: records, tables and payroll
+// functions set up per test, and failures that can be injected.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/host.h"
+
+namespace kolt3::host::memory {
+
+struct TableRow {
+    std::string tableClass;
+    double desde = 0.0;
+    std::optional<double> hasta;  // none: no upper end
+    double tasa = 0.0;
+    double resta = 0.0;
+    double suma = 0.0;
+};
+
+struct HistoryRow {
+    std::string employee;
+    std::string concept;
+    std::int32_t day = 0;
+    double value = 0.0;
+};
+
+struct AbsenceRow {
+    std::string employee;
+    std::string concept;
+    std::string type;
+    std::int32_t day = 0;
+    double days = 0.0;
+};
+
+// One call of a payroll function, as the host received it.
+struct Call {
+    std::string function;             // "O_SALPRO", "VARCPTGEN", ...
+    std::vector<std::string> args;    // every argument as text
+};
+
+class MemoryHost final : public DataLibrary, public PayrollFunctions,
+                         public Runtime, public SystemLibrary {
+public:
+    MemoryHost();
+    Host& host() { return host_; }
+
+    // ---- set-up -------------------------------------------------------
+    // Parameters of a concept (names compared without regard to case).
+    void setParam(std::string concept, std::string name, std::string value);
+    void addGrouping(std::string grouping, std::string concept);
+    void addHistory(std::string employee, std::string concept, std::int32_t day, double value);
+    void addTableRow(TableRow row);
+    void setLegal(std::string key, std::string year, double value);
+    void setWorkerVariable(std::string employee, int number, double value);
+    void addAbsence(AbsenceRow row);
+    void addPayrollType(std::string code, std::string name);
+    void addEmployee(const EmpRecord& employee);
+
+    // ---- what a test inspects ----------------------------------------
+    std::vector<EmpRecord> employees;                 // the EMP table; put writes here
+    std::map<std::pair<std::string, std::string>, EmvRecord> emvTable;  // by trimmed (employee, variable)
+    std::vector<std::string> traceLines;              // appended RRU lines, trailing blanks removed
+    std::vector<Call> calls;                          // payroll-function calls in order
+    std::string lastEmpSelection;                     // SQL text of the last EMP selection
+    std::string lastPrfSelection;
+    std::map<std::string, std::vector<std::string>> textFiles;  // closed text files by name
+    std::vector<std::string> messages;                // message boxes: caption + "|" + text
+    std::vector<std::string> stopPrompts;
+    std::string clipboard;
+    std::vector<std::string> progressTexts;
+    int devDialogCalls = 0;
+    int empPuts = 0;
+
+    // ---- scripted answers and injected failures ------------------------
+    std::deque<Answer> messageAnswers;      // next answers of message boxes (default: the default button)
+    std::uint8_t devDialogResponse = 1;     // GLOBALRESPONSE the device dialog leaves
+    std::string devDialogDestination = "Archivo";
+    std::optional<std::string> failEmpSelection;  // data-source message of a refused selection
+    std::optional<std::string> failPrfSelection;
+    int failTraceAppendsFrom = -1;   // appends with this index or later fail (-1: none)
+    bool failEmvAdd = false;
+    bool failEmvPut = false;
+    bool failTextMakeNew = false;
+    bool failTextAppend = false;
+    std::optional<PrfRecord> prfRow;  // the first PRF row; none: the selection has no row
+
+    // ---- DataLibrary --------------------------------------------------
+    Globals& globals() override { return globals_; }
+    EmpRecord& emp() override { return emp_; }
+    PrfRecord& prf() override { return prf_; }
+    VsyRecord& vsy() override { return vsy_; }
+    CptRecord& cpt() override { return cpt_; }
+    TimRecord& tim() override { return tim_; }
+    EmvRecord& emv() override { return emv_; }
+    TnmRecord& tnm() override { return tnm_; }
+    Text<1500>& rru() override { return rru_; }
+    void setSelection(File file, std::string_view sql) override;
+    bool next(File file) override;
+    void clear(File file) override;
+    void get(File file) override;
+    void add(File file) override;
+    void put(File file) override;
+    void append(File file) override;
+    std::string errorText() const override { return errorText_; }
+    int errorCode() const override { return errorCode_; }
+    std::string fileInError() const override { return fileInError_; }
+    std::string dataSourceMessage() const override { return dataSourceMessage_; }
+    void beginEmployee() override;
+    void keepEmployee() override;
+    void discardEmployee() override;
+
+    // ---- PayrollFunctions ---------------------------------------------
+    std::string VARCPTGEN(std::string_view name, std::string_view d1, std::string_view d2,
+                          std::string_view key, std::optional<std::uint8_t> b) override;
+    double O_SALPRO(std::string_view id2, std::string_view type, std::string_view emp,
+                    std::string_view grouping, std::int32_t first, std::int32_t last,
+                    std::uint8_t option) override;
+    std::uint8_t O_TABIMP(std::string_view tableClass, double base) override;
+    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t a,
+                      std::uint8_t b) override;
+    double LEERVRBTRB(std::uint8_t n) override;
+    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
+                    std::string_view type, std::uint8_t trace) override;
+    std::string FNSQLFMT(std::string_view text) override;
+
+    // ---- Runtime ------------------------------------------------------
+    std::int32_t todayValue = 82185;
+    std::int32_t timeValue = 1;
+    std::int32_t today() override { return todayValue; }
+    std::int32_t clockTime() override { return timeValue; }
+    Answer messageBox(std::string_view text, std::string_view caption, Icon icon,
+                      Buttons buttons, Answer defaultAnswer) override;
+    void stopPrompt(std::string_view text) override;
+    void setClipboard(std::string_view text) override { clipboard = std::string(text); }
+    void progressOpen(std::string_view title) override;
+    void progressText(std::string_view text) override;
+    void progressClose() override {}
+    std::string textMakeNew(std::string_view name) override;
+    std::string textAppend(std::string_view line) override;
+    std::string textClose() override;
+
+    // ---- SystemLibrary ------------------------------------------------
+    void O_GETDEV() override;
+
+private:
+    void ok();
+    void fail(File file, std::string text, int code, std::string message);
+
+    Host host_;
+    Globals globals_;
+    EmpRecord emp_;
+    PrfRecord prf_;
+    VsyRecord vsy_;
+    CptRecord cpt_;
+    TimRecord tim_;
+    EmvRecord emv_;
+    TnmRecord tnm_;
+    Text<1500> rru_;
+
+    std::string errorText_;
+    int errorCode_ = 0;
+    std::string fileInError_;
+    std::string dataSourceMessage_;
+
+    std::map<std::pair<std::string, std::string>, std::string> params_;  // (concept, upper name)
+    std::multimap<std::string, std::string> groupings_;
+    std::vector<HistoryRow> history_;
+    std::vector<TableRow> table_;
+    std::map<std::pair<std::string, std::string>, double> legal_;
+    std::map<std::pair<std::string, int>, double> workerVars_;
+    std::vector<AbsenceRow> absences_;
+    std::map<std::string, std::string> payrollTypes_;
+
+    std::size_t empCursor_ = 0;
+    bool empSelected_ = false;
+    bool prfFetched_ = false;
+    std::size_t empCurrent_ = 0;
+    int traceAppends_ = 0;
+    std::optional<std::map<std::pair<std::string, std::string>, EmvRecord>> emvSnapshot_;
+
+    std::string textName_;
+    std::vector<std::string> textLines_;
+    bool textOpen_ = false;
+};
+
+}  // namespace kolt3::host::memory

@@ -1,0 +1,88 @@
+// The trace file: the trace writer, traced steps and log lines, the trace
+// flag's life during a run and the run and employee header lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "base/number_text.h"
+#include "base/picture.h"
+#include "base/text.h"
+#include "context/calc_context.h"
+#include "host/host.h"
+
+namespace kolt3 {
+
+// Pieces of a trace line that need more than their plain text.
+struct D6 { double day; };                        // a (real) date as @D6.
+struct Pic { double value; const char* picture; };  // a number in a picture
+struct Trim { std::string_view text; };            // a text without trailing blanks
+
+namespace trace_detail {
+inline void put(std::string& l, const char* s) { l += s; }
+inline void put(std::string& l, std::string_view s) { l += s; }
+inline void put(std::string& l, const std::string& s) { l += s; }
+template <std::size_t N> void put(std::string& l, const Text<N>& t) { l += t.str(); }
+template <std::size_t N> void put(std::string& l, const VText<N>& t) { l += t.str(); }
+inline void put(std::string& l, const PictureText& p) { l += p.text(); }
+inline void put(std::string& l, double v) { l += plainNumber(v); }
+template <class I>
+    requires(std::is_integral_v<I> && !std::is_same_v<I, char>)
+void put(std::string& l, I v) { l += plainNumber(static_cast<std::int64_t>(v)); }
+void put(std::string& l, D6 d);
+void put(std::string& l, Pic p);
+inline void put(std::string& l, Trim t) { l += rtrim(t.text); }
+}  // namespace trace_detail
+
+// Joins the pieces of a line in order.
+template <class... P>
+std::string joinLine(const P&... pieces) {
+    std::string line;
+    (trace_detail::put(line, pieces), ...);
+    return line;
+}
+
+// Appends a line through the trace writer: after a failed append, web mode
+// appends the error line once more, an interactive run shows a stop prompt.
+void writeTrace(host::Host& h, std::string_view line);
+// Appends a line directly, without the writer's failure handling.
+void appendTraceDirect(host::Host& h, std::string_view line);
+
+// A traced step: nothing is built while tracing is off.
+template <class... P>
+void trace(const CalcContext& c, host::Host& h, const P&... pieces) {
+    if (c.RetDebug == 0) return;
+    writeTrace(h, joinLine(pieces...));
+}
+// A traced step appended directly.
+template <class... P>
+void traceDirect(const CalcContext& c, host::Host& h, const P&... pieces) {
+    if (c.RetDebug == 0) return;
+    appendTraceDirect(h, joinLine(pieces...));
+}
+// A log line, written whatever the flag, through the writer.
+template <class... P>
+void logLine(host::Host& h, const P&... pieces) {
+    writeTrace(h, joinLine(pieces...));
+}
+// A log line appended directly.
+template <class... P>
+void logDirect(host::Host& h, const P&... pieces) {
+    appendTraceDirect(h, joinLine(pieces...));
+}
+
+// Run header lines (when the flag is on after reading "RetDebug"), then the
+// switch for a traced employee.
+void writeRunHeader(const CalcContext& c, host::Host& h);
+void switchOnForTracedEmployee(CalcContext& c);
+// Employee header lines 1 and 2, with the flag as the previous employee left it.
+void writeEmployeeHeader(const CalcContext& c, host::Host& h);
+// Employee trace switching: off when an employee is traced, on for it.
+void switchOffForEmployee(CalcContext& c);
+void switchOnForEmployee(CalcContext& c, host::Host& h);
+// Employee header line 3.
+void writeEmployeeHeader3(const CalcContext& c, host::Host& h);
+
+}  // namespace kolt3
