@@ -25,7 +25,7 @@ std::string readParam(host::Host& h, std::string_view name,
 // Characters 6 to 9 of GLO:TAB_C (where the driver keeps the concept code).
 std::string tabCConcept(const host::Globals& g);
 // Copies the concept code into characters 6 to 9 of GLO:TAB_C.
-void setTabCConcept(host::Globals& g, std::string_view concept);
+void setTabCConcept(host::Globals& g, std::string_view conceptCode);
 
 // Conversions of a parameter text.
 std::int32_t paramWhole(std::string_view text);   // number

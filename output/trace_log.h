@@ -39,8 +39,9 @@ inline void put(std::string& l, Trim t) { l += rtrim(t.text); }
 // Joins the pieces of a line in order.
 template <class... P>
 std::string joinLine(const P&... pieces) {
+    using trace_detail::put;  // pieces of other types bring their own put
     std::string line;
-    (trace_detail::put(line, pieces), ...);
+    (put(line, pieces), ...);
     return line;
 }
 

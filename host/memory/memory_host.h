@@ -25,14 +25,14 @@ struct TableRow {
 
 struct HistoryRow {
     std::string employee;
-    std::string concept;
+    std::string conceptCode;
     std::int32_t day = 0;
     double value = 0.0;
 };
 
 struct AbsenceRow {
     std::string employee;
-    std::string concept;
+    std::string conceptCode;
     std::string type;
     std::int32_t day = 0;
     double days = 0.0;
@@ -52,9 +52,9 @@ public:
 
     // ---- set-up -------------------------------------------------------
     // Parameters of a concept (names compared without regard to case).
-    void setParam(std::string concept, std::string name, std::string value);
-    void addGrouping(std::string grouping, std::string concept);
-    void addHistory(std::string employee, std::string concept, std::int32_t day, double value);
+    void setParam(std::string conceptCode, std::string name, std::string value);
+    void addGrouping(std::string grouping, std::string conceptCode);
+    void addHistory(std::string employee, std::string conceptCode, std::int32_t day, double value);
     void addTableRow(TableRow row);
     void setLegal(std::string key, std::string year, double value);
     void setWorkerVariable(std::string employee, int number, double value);
@@ -84,6 +84,7 @@ public:
     std::optional<std::string> failEmpSelection;  // data-source message of a refused selection
     std::optional<std::string> failPrfSelection;
     int failTraceAppendsFrom = -1;   // appends with this index or later fail (-1: none)
+    int failTraceAppendsUntil = -1;  // ... up to before this index (-1: no end)
     bool failEmvAdd = false;
     bool failEmvPut = false;
     bool failTextMakeNew = false;

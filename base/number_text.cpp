@@ -1,0 +1,95 @@
+#include "base/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "base/text.h"
+
+namespace kolt3 {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the run of digits at the start of s.
+std::size_t digitRun(std::string_view s) {
+    std::size_t n = 0;
+    while (n < s.size() && isDigit(s[n])) ++n;
+    return n;
+}
+
+std::string_view trimBlanks(std::string_view text) { return ltrim(rtrim(text)); }
+
+// A numeric text without blanks and without a leading "+", ready for
+// std::from_chars.
+std::string_view unsignedPlus(std::string_view text) {
+    std::string_view t = trimBlanks(text);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    return t;
+}
+
+}  // namespace
+
+std::string plainNumber(double value) {
+    if (!std::isfinite(value) || value == 0.0) return "0";
+    // The largest double has 309 digits in fixed notation; the smallest
+    // subnormal needs 326 characters.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+std::string plainNumber(std::int64_t value) { return std::to_string(value); }
+
+bool isNumberText(std::string_view text) {
+    std::string_view t = trimBlanks(text);
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) t.remove_prefix(1);
+    const std::size_t whole = digitRun(t);
+    if (whole == 0) return false;
+    t.remove_prefix(whole);
+    if (t.empty()) return true;
+    if (t.front() != '.') return false;
+    t.remove_prefix(1);
+    const std::size_t fraction = digitRun(t);
+    return fraction > 0 && fraction == t.size();
+}
+
+double textToReal(std::string_view text) {
+    if (!isNumberText(text)) return 0.0;
+    const std::string_view t = unsignedPlus(text);
+    double value = 0.0;
+    const auto result = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (result.ec == std::errc{}) return value;
+    // Out of range: a text with a non-zero whole part is beyond the largest
+    // double and reads as the largest of its sign (never infinite); any other
+    // lies below the smallest step and reads as 0.
+    const std::string_view whole = t.substr(0, t.find('.'));
+    if (whole.find_first_of("123456789") == std::string_view::npos) return 0.0;
+    const double largest = std::numeric_limits<double>::max();
+    return t.front() == '-' ? -largest : largest;
+}
+
+std::int32_t textToWhole(std::string_view text) {
+    if (!isNumberText(text)) return 0;
+    std::string_view t = unsignedPlus(text);
+    const bool negative = t.front() == '-';
+    if (negative) t.remove_prefix(1);
+    // Worked on the digits modulo 2^32, so any length of text wraps exactly.
+    std::uint32_t magnitude = 0;
+    for (std::size_t i = 0, n = digitRun(t); i < n; ++i)
+        magnitude = magnitude * 10u + static_cast<std::uint32_t>(t[i] - '0');
+    if (negative) magnitude = 0u - magnitude;
+    return static_cast<std::int32_t>(magnitude);
+}
+
+std::int32_t truncateWhole(double value) {
+    if (!std::isfinite(value)) return 0;
+    constexpr double twoTo32 = 4294967296.0;
+    // fmod is exact, so the wrap matches the two's-complement one.
+    double r = std::fmod(std::trunc(value), twoTo32);
+    if (r < 0) r += twoTo32;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
+}
+
+}  // namespace kolt3

@@ -1,0 +1,167 @@
+#include "base/picture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "base/dates.h"
+#include "base/decimal.h"
+#include "base/number_text.h"
+#include "base/text.h"
+
+namespace kolt3 {
+
+namespace {
+
+constexpr int dateWidth = 10;  // dd.mm.yyyy
+constexpr int timeWidth = 8;   // hh.mm.ss
+
+[[noreturn]] void badPicture(std::string_view text) {
+    throw std::invalid_argument("unknown picture \"" + std::string(text) + "\"");
+}
+
+// Reads up to three digits at pos; -1 when there are none or too many.
+int readCount(std::string_view s, std::size_t& pos) {
+    const std::size_t start = pos;
+    int n = 0;
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') n = n * 10 + (s[pos++] - '0');
+    return pos == start || pos - start > 3 ? -1 : n;
+}
+
+// "@N" [-] [0]width [.decimals] [B]
+Picture parseNumber(std::string_view p, std::string_view original) {
+    Picture picture;
+    std::size_t pos = 2;
+    if (pos < p.size() && p[pos] == '-') {
+        picture.signPosition = true;
+        ++pos;
+    }
+    picture.zeroPad = pos + 1 < p.size() && p[pos] == '0' && p[pos + 1] >= '0' && p[pos + 1] <= '9';
+    picture.width = readCount(p, pos);
+    if (pos < p.size() && p[pos] == '.') {
+        ++pos;
+        picture.decimals = readCount(p, pos);
+        if (picture.decimals < 0) badPicture(original);
+    }
+    if (pos < p.size() && p[pos] == 'B') {
+        picture.blankZero = true;
+        ++pos;
+    }
+    if (picture.width <= 0 || pos != p.size()) badPicture(original);
+    return picture;
+}
+
+bool isZeroText(std::string_view digits) {
+    return digits.find_first_of("123456789") == std::string_view::npos;
+}
+
+// Whole digits in groups of three separated by ",".
+std::string grouped(std::string_view whole) {
+    std::string out;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
+    }
+    return out;
+}
+
+std::string padLeft(std::string text, int width, char fill) {
+    if (text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), fill);
+    return text;
+}
+
+}  // namespace
+
+Picture Picture::parse(std::string_view text) {
+    const std::string p = upper(text);
+    if (p.size() < 3 || p[0] != '@') badPicture(text);
+    Picture picture;
+    switch (p[1]) {
+        case 'N':
+            return parseNumber(p, text);
+        case 'D':
+            if (p != "@D6.") badPicture(text);
+            picture.kind = Kind::Date;
+            picture.width = dateWidth;
+            return picture;
+        case 'T':
+            if (p != "@T4.") badPicture(text);
+            picture.kind = Kind::Time;
+            picture.width = timeWidth;
+            return picture;
+        case 'S': {
+            std::size_t pos = 2;
+            picture.kind = Kind::String;
+            picture.width = readCount(p, pos);
+            if (picture.width <= 0 || pos != p.size()) badPicture(text);
+            return picture;
+        }
+        default:
+            badPicture(text);
+    }
+}
+
+std::string formatNumber(double value, const Picture& picture) {
+    std::string rounded = roundedDecimal(value, picture.decimals);
+    if (picture.blankZero && isZeroText(rounded)) return std::string(picture.width, ' ');
+    const bool negative = rounded.front() == '-';
+    const std::string_view digits = std::string_view(rounded).substr(negative ? 1 : 0);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    const std::string_view whole = digits.substr(0, point), fraction = digits.substr(point);
+    const std::string sign = negative ? "-" : "";
+    if (picture.zeroPad) {
+        const int digitsWidth = picture.width - static_cast<int>(sign.size());
+        return sign + padLeft(std::string(digits), digitsWidth, '0');
+    }
+    return padLeft(sign + grouped(whole) + std::string(fraction), picture.width, ' ');
+}
+
+std::string format(double value, std::string_view picture) {
+    const Picture p = Picture::parse(picture);
+    switch (p.kind) {
+        case Picture::Kind::Date: return formatDate(truncateWhole(value));
+        case Picture::Kind::Time: return formatTime(truncateWhole(value));
+        case Picture::Kind::String: return formatText(plainNumber(value), p);
+        case Picture::Kind::Number: break;
+    }
+    return formatNumber(value, p);
+}
+
+std::string formatDate(std::int32_t day) {
+    if (day <= 0) return std::string(dateWidth, ' ');
+    const CivilDate c = civilDate(day);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld", c.day, c.month, static_cast<long long>(c.year));
+    return buffer;
+}
+
+std::string formatTime(std::int32_t time) {
+    if (time <= 0) return std::string(timeWidth, ' ');
+    const std::int32_t seconds = (time - 1) / 100;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return buffer;
+}
+
+std::string formatText(std::string_view text, const Picture& picture) {
+    return fit(text, static_cast<std::size_t>(picture.width));
+}
+
+double readPicture(std::string_view text) {
+    std::string number;
+    for (const char c : text)
+        if (c != ',' && c != ' ') number += c;
+    return textToReal(number);
+}
+
+PictureText::PictureText(std::string_view picture)
+    : picture_(Picture::parse(picture)), text_(picture_.width, ' ') {
+    if (picture_.kind != Picture::Kind::Number)
+        throw std::invalid_argument("a picture text needs a numeric picture, not \"" + std::string(picture) + "\"");
+}
+
+void PictureText::store(double value) { text_ = formatNumber(value, picture_); }
+
+double PictureText::value() const { return readPicture(text_); }
+
+}  // namespace kolt3

@@ -1,0 +1,7 @@
+// The procedure the library exports to its host.
+#include "host/host.h"
+#include "policy/run_flow.h"
+
+extern "C" __attribute__((visibility("default"))) void KOLT3(void) {
+    if (kolt3::host::Host* h = kolt3::host::boundHost()) kolt3::runKolt3(*h);
+}

@@ -1,0 +1,91 @@
+#include "base/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kolt3 {
+namespace {
+
+// Windows-1252 bytes with their UTF-8 forms.
+struct Pair {
+    std::string cp1252, utf8;
+};
+
+const Pair pairs[] = {
+    {"", ""},
+    {"Nomina 2026", "Nomina 2026"},
+    {"\xD1" "and\xFA", "Ñandú"},
+    {"\xE1\xE9\xED\xF3\xFA\xF1\xC1\xC9\xCD\xD3\xDA\xD1", "áéíóúñÁÉÍÓÚÑ"},
+    {"C\xE1lculo Semestral de Retenci\xF3n", "Cálculo Semestral de Retención"},
+    {"P\xE1gina", "Página"},
+    {"\xA0\xA1\xBF\xFF", "\u00A0¡¿ÿ"},
+    {"\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E", "€‚ƒ„…†‡ˆ‰Š‹ŒŽ"},
+    {"\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F", "‘’“”•–—˜™š›œžŸ"},
+    {std::string("a\0b", 3), std::string("a\0b", 3)},
+};
+
+TEST(Encoding, RoundTrips) {
+    for (const auto& p : pairs) {
+        EXPECT_EQ(cp1252ToUtf8(p.cp1252), p.utf8) << p.utf8;
+        EXPECT_EQ(utf8ToCp1252(p.utf8), p.cp1252) << p.utf8;
+        EXPECT_TRUE(fitsCp1252(p.utf8)) << p.utf8;
+    }
+}
+
+TEST(Encoding, EveryAssignedByteRoundTrips) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        const std::string utf8 = cp1252ToUtf8(one);
+        const bool unassigned = b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        if (unassigned) {
+            EXPECT_EQ(utf8, "\xEF\xBF\xBD") << "byte " << b;  // U+FFFD
+            EXPECT_EQ(utf8ToCp1252(utf8), "?") << "byte " << b;
+        } else {
+            EXPECT_EQ(utf8ToCp1252(utf8), one) << "byte " << b;
+        }
+    }
+}
+
+TEST(Encoding, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    struct Case {
+        std::string utf8, cp1252;
+    } const cases[] = {
+        {"Łódź", "?\xF3" "d?"},
+        {"日本", "??"},
+        {"a😀b", "a?b"},        // four-byte sequence counts once
+        {"\u0081", "?"},        // C1 control without a byte of its own
+        {"\u0100", "?"},
+        {"\uFFFD", "?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToCp1252(c.utf8), c.cp1252) << c.utf8;
+        EXPECT_FALSE(fitsCp1252(c.utf8)) << c.utf8;
+    }
+}
+
+TEST(Encoding, InvalidUtf8BecomesQuestionMarks) {
+    struct Case {
+        std::string utf8, cp1252;
+    } const cases[] = {
+        {"\xF1", "?"},                      // a Windows-1252 ñ is no UTF-8
+        {"a\xD1" "b", "a?b"},              // lead byte without continuation
+        {"\x80", "?"},                      // lone continuation byte
+        {"\xC3", "?"},                      // cut at the end
+        {"\xE2\x82", "?"},                  // cut three-byte sequence counts once
+        {"\xE2\x82x", "?x"},
+        {"\xC0\xAF", "??"},                 // overlong forms
+        {"\xE0\x80\xAF", "???"},
+        {"\xED\xA0\x80", "???"},            // surrogate
+        {"\xF4\x90\x80\x80", "????"},       // above U+10FFFF
+        {"\xFE\xFF", "??"},
+        {"\xC3\xB1\xC3", "\xF1?"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToCp1252(c.utf8), c.cp1252) << testing::PrintToString(c.utf8);
+        EXPECT_FALSE(fitsCp1252(c.utf8)) << testing::PrintToString(c.utf8);
+    }
+}
+
+}  // namespace
+}  // namespace kolt3

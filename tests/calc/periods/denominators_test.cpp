@@ -1,0 +1,295 @@
+#include "calc/periods/denominators.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "base/dates.h"
+#include "host/memory/memory_host.h"
+
+namespace kolt3 {
+namespace {
+
+std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+
+// A semi-annual period, 1 January to 30 June 2026, with the review of
+// absences off unless a test turns it on.
+class DenominatorsTest : public ::testing::Test {
+protected:
+    host::memory::MemoryHost mem;
+    host::Host& h = mem.host();
+    CalcContext c;
+
+    DenominatorsTest() {
+        c.LOC_F_INI = day(2026, 1, 1);
+        c.LOC_F_FIN = day(2026, 6, 30);
+        c.F_I = c.LOC_F_INI;
+        c.Prf_TipCld = "N";
+        c.RetSemPm1Ps3 = "N";
+        c.RetSinDivDen = "N";
+        configure(13, 12, 0, 0);
+    }
+    void configure(std::int32_t d1, std::int32_t d2, std::int32_t d3, std::int32_t d4) {
+        c.PrfDenomina_1 = d1;
+        c.PrfDenomina_2 = d2;
+        c.PrfDenomina_3 = d3;
+        c.PrfDenomina_4 = d4;
+    }
+    // The employee 1001 of payroll type Q1, current in the data library.
+    void employee(std::int32_t seniority) {
+        host::EmpRecord e;
+        e.EMPLEADO = "1001";
+        e.TIPO_NOMINA = "Q1";
+        e.F_ANTIGUEDAD = dayToPacked(seniority);
+        mem.addEmployee(e);
+        h.data.setSelection(host::File::EMP, "SELECT");
+        ASSERT_TRUE(h.data.next(host::File::EMP));
+    }
+};
+
+struct ConfiguredCase {
+    std::int32_t d1, d2, d4;
+    double denom1, denom2, denom4;
+};
+
+TEST_F(DenominatorsTest, ConfiguredValuesAndTheirFallbacks) {
+    const ConfiguredCase cases[] = {
+        {13, 0, 0, 13, 13, 13},
+        {13, 7, 0, 13, 7, 7},     // Denom_4 falls to PrfDenomina_2, not Denom_1
+        {13, 7, 5, 13, 7, 5},
+        {13, -3, 0, 13, 13, 13},  // a negative PrfDenomina_2 reaches the fallbacks
+        {13, 0, -2, 13, 13, 13},
+        {0, 0, 0, 0, 0, 0},       // a zero Denom_1 stays zero
+    };
+    employee(day(2020, 5, 1));
+    for (const ConfiguredCase& k : cases) {
+        configure(k.d1, k.d2, 0, k.d4);
+        calculaDenominadores(c, h);
+        SCOPED_TRACE(testing::Message() << "PrfDenomina " << k.d1 << " " << k.d2 << " " << k.d4);
+        EXPECT_DOUBLE_EQ(c.Denom_1, k.denom1);
+        EXPECT_DOUBLE_EQ(c.Denom_2, k.denom2);
+        EXPECT_DOUBLE_EQ(c.Denom_4, k.denom4);
+    }
+}
+
+struct SeniorityCase {
+    const char* name;
+    std::int32_t seniority;  // 0: empty
+    const char* calendar;
+    std::uint8_t moved;      // LOC:MOVDEN
+    double start;            // F_I after the operation
+    std::int32_t days;       // DIASDEN1, 2 and 4
+    double denom1, denom2;
+    const char* formatted;   // FmtDenom_1
+};
+
+TEST_F(DenominatorsTest, OnlyAnEmployeeWhoJoinedAfterThePeriodStartIsProportional) {
+    const SeniorityCase cases[] = {
+        {"joined on the period start", day(2026, 1, 1), "N", 0, day(2026, 1, 1), 360, 13, 12,
+         "  13.00"},
+        {"joined earlier", day(2019, 3, 4), "N", 0, day(2026, 1, 1), 360, 13, 12, "  13.00"},
+        {"no seniority date", 0, "N", 0, day(2026, 1, 1), 360, 13, 12, "  13.00"},
+        {"earlier, J calendar", day(2019, 3, 4), "J", 0, day(2026, 1, 1), 365, 13, 12,
+         "  13.00"},
+        {"earlier, j calendar", day(2019, 3, 4), "j", 0, day(2026, 1, 1), 365, 13, 12,
+         "  13.00"},
+        // 2 January to 30 June: 179 days, in months under the default mode.
+        {"one day after the start", day(2026, 1, 2), "N", 1, day(2026, 1, 2), 179, 179.0 / 30,
+         179.0 / 30, "   5.97"},
+        {"one day after, J calendar", day(2026, 1, 2), "J", 1, day(2026, 1, 2), 180,
+         180.0 * 13 / 365, 180.0 * 12 / 365, "   6.41"},
+    };
+    for (const SeniorityCase& k : cases) {
+        mem = host::memory::MemoryHost();
+        c.LOC_MOVDEN = 0;
+        c.F_I = c.LOC_F_INI;
+        c.Prf_TipCld = k.calendar;
+        employee(k.seniority);
+        calculaDenominadores(c, h);
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(c.LOC_MOVDEN, k.moved);
+        EXPECT_EQ(c.F_I, k.start);
+        EXPECT_EQ(c.DIASDEN1, k.days);
+        EXPECT_EQ(c.DIASDEN2, k.days);
+        EXPECT_EQ(c.DIASDEN4, k.days);
+        EXPECT_DOUBLE_EQ(c.Denom_1, k.denom1);
+        EXPECT_DOUBLE_EQ(c.Denom_2, k.denom2);
+        EXPECT_DOUBLE_EQ(c.Denom_4, k.denom2);  // PrfDenomina_4 = 0 takes PrfDenomina_2
+        EXPECT_EQ(c.FmtDenom_1.text(), k.formatted);
+    }
+}
+
+struct CutOffCase {
+    const char* name;
+    std::int32_t seniority;
+    std::int32_t periodEnd;
+    const char* keepWhole;  // RetSinDivDen
+    double denom11, denom12, denom21, denom22, base11, base21;
+};
+
+// The year 2026 with 13 and 12 as denominators, cut off on 30 June.
+TEST_F(DenominatorsTest, SubPeriodsAroundTheCutOff) {
+    const CutOffCase cases[] = {
+        // 180 days before the cut-off and 180 after it (to 30 December).
+        {"halves", day(2020, 1, 1), day(2026, 12, 30), "N", 6.5, 6.5, 6.5, 5.5, 6, 6},
+        // To 31 December the second part counts 181 days: no day is capped.
+        {"second part uncapped", day(2020, 1, 1), day(2026, 12, 31), "N", 6.5, 6.5,
+         181.0 / 30 * 13 / 12, 12 - 181.0 / 30 * 13 / 12, 6, 181.0 / 30},
+        {"s keeps the whole denominators", day(2020, 1, 1), day(2026, 12, 30), "s", 13, 13, 12,
+         12, 6, 6},
+        // Hired 1 August: Denom_1 and Denom_2 become 5 months (150 days);
+        // the first part counts -30 days, so it carries nothing.
+        {"hired after the cut-off", day(2026, 8, 1), day(2026, 12, 30), "N", 0, 5, 5, 0, -1,
+         6},
+    };
+    for (const CutOffCase& k : cases) {
+        mem = host::memory::MemoryHost();
+        c.LOC_F_FIN = k.periodEnd;
+        c.F_I = c.LOC_F_INI;
+        c.LOC_MOVDEN = 0;
+        c.PrfFechaCorte = day(2026, 6, 30);
+        c.RetSinDivDen = k.keepWhole;
+        employee(k.seniority);
+        calculaDenominadores(c, h);
+        SCOPED_TRACE(k.name);
+        EXPECT_DOUBLE_EQ(c.Denom11, k.denom11);
+        EXPECT_DOUBLE_EQ(c.Denom12, k.denom12);
+        EXPECT_DOUBLE_EQ(c.Denom21, k.denom21);
+        EXPECT_DOUBLE_EQ(c.Denom22, k.denom22);
+        EXPECT_DOUBLE_EQ(c.Denombase11, k.base11);
+        EXPECT_DOUBLE_EQ(c.Denombase21, k.base21);
+    }
+}
+
+TEST_F(DenominatorsTest, WithoutACutOffTheSubPeriodFieldsKeepTheirValues) {
+    employee(day(2020, 1, 1));
+    for (std::int32_t cutOff : {0, -5}) {
+        c.PrfFechaCorte = cutOff;
+        c.Denom11 = c.Denom12 = c.Denom21 = c.Denom22 = 99;
+        c.Meses = c.Denombase11 = c.Denombase21 = 98;
+        c.DIAS = 97;
+        calculaDenominadores(c, h);
+        EXPECT_EQ(c.Denom11, 99);
+        EXPECT_EQ(c.Denom12, 99);
+        EXPECT_EQ(c.Denom21, 99);
+        EXPECT_EQ(c.Denom22, 99);
+        EXPECT_EQ(c.Meses, 98);
+        EXPECT_EQ(c.Denombase11, 98);
+        EXPECT_EQ(c.Denombase21, 98);
+        EXPECT_EQ(c.DIAS, 97);
+    }
+}
+
+// Absences are reviewed after the proportional step, against the
+// employee's own day count, and the cut-off parts come from the reduced
+// denominators.
+TEST_F(DenominatorsTest, AbsencesReduceTheProportionalDenominatorsBeforeTheSplit) {
+    c.LOC_F_FIN = day(2026, 12, 31);
+    c.RetSemPm1Ps3 = "A";
+    c.RteAgrup_Cpt_Au = "AU";
+    c.PrfFechaCorte = day(2026, 11, 30);
+    mem.addPayrollType("Q1", "Quincenal");
+    mem.addGrouping("AU", "INC");
+    mem.addAbsence({"1001", "INC", "M", day(2026, 11, 10), 9});
+    employee(day(2026, 10, 1));  // 90 days to 31 December: 3 months
+    calculaDenominadores(c, h);
+    EXPECT_EQ(c.DIASDEN1, 90);
+    EXPECT_DOUBLE_EQ(c.Denom_1, 2.7);  // 90 % of 3
+    EXPECT_DOUBLE_EQ(c.Denom_2, 2.7);
+    EXPECT_DOUBLE_EQ(c.Denom_4, 2.7);
+    EXPECT_EQ(c.FmtDenom_1.text(), "   2.70");
+    // 1 October to 30 November: 60 days, 2 months of the reduced 2.7.
+    EXPECT_DOUBLE_EQ(c.Denom11, 2 * 2.7 / 12);
+    EXPECT_DOUBLE_EQ(c.Denom12, 2.7 - 2 * 2.7 / 12);
+}
+
+TEST_F(DenominatorsTest, TracesAFullPassOfAnEmployeeWhoJoinedDuringThePeriod) {
+    c.RetDebug = 1;
+    c.LOC_F_FIN = day(2026, 12, 30);
+    c.PrfFechaCorte = day(2026, 6, 30);
+    c.Prf_TipCld = " ";
+    c.PrfDen1Prop = "P";
+    c.RteAgrup_Cpt_Au = "AU";
+    employee(day(2026, 4, 1));
+    calculaDenominadores(c, h);
+    const std::vector<std::string> expected = {
+        "",
+        " Inicia calculaDenominadores PrfDenomina_1 13 PrfDenomina_2 12 PrfDenomina_3 0 "
+        "PrfDenomina_4 0",
+        " CalculaDenominadores antes de EMP:F_ANTIGUEDAD 01.04.2026 LOC:F_INI 01.01.2026 "
+        "Prf:TipCld   DENOM_1$ 13 Denom_2$ 12 PrfDen1Prop P    Denom_4$ 12",
+        " EMP:F_ANTIGUEDAD 01.04.2026 LOC:F_INI 01.01.2026 F_I$ 01.01.2026",
+        " EPrfDen1Prop DIAS$ 270 DENOMG$ 13 PrfDen1Prop P",
+        " EN PROPDENO_ FECHA FINAL 30.12.2026 FECHA INICIAL 01.04.2026 DIAS$ 270 DENOMG$ 9.75 "
+        "PrfDen1Prop P",
+        " EPrfDen1Prop DIAS$ 270 DENOMG$ 12 PrfDen1Prop P",
+        " EN PROPDENO_ FECHA FINAL 30.12.2026 FECHA INICIAL 01.04.2026 DIAS$ 270 DENOMG$ 9 "
+        "PrfDen1Prop P",
+        " EPrfDen1Prop DIAS$ 270 DENOMG$ 12 PrfDen1Prop P",
+        " EN PROPDENO_ FECHA FINAL 30.12.2026 FECHA INICIAL 01.04.2026 DIAS$ 270 DENOMG$ 9 "
+        "PrfDen1Prop P",
+        " Prf:TipCld   DIASDEN1 270 DIASDEN2 270 F_I$ 01.04.2026",
+        " RevisaAusencias RetSemPm1Ps3 N RetTipAu      RteAgrup_Cpt_Au AU",
+        " Fin calculaDenominadores DENOM_1$ 9.75 DENOM_2$ 9 DENOM_3$ 0 Denom_4$ 9 "
+        "RetDen1Prop P    DIAS$ 270 RetSemDenB 13",
+        " Meses$ 3 DIAS$ 90 PrfFechaCorte 30.06.2026 f_I$ 01.04.2026 Denom_1$ 9.75 "
+        "Denom11$ 2.4375 Denom12$ 7.3125",
+        " Meses$ 6 DIAS$ 180 PrfFechaCorte 30.06.2026 f_I$ 01.04.2026 Denom_1$ 9.75 "
+        "Denom21$ 4.875 Denom_2$ 9 Denom22$ 4.125",
+        " RetSinDivDen N Denom11$ 2.4375 Denom12$ 7.3125",
+        " DENOM_1$ 9.75 DENOM_2$ 9 Denom11$ 2.4375 Denom12$ 7.3125 Denom21$ 4.875 "
+        "Denom22$ 4.125 RetSinDivDen N Denombase11$ 3 Denombase21$ 6",
+    };
+    EXPECT_EQ(mem.traceLines, expected);
+}
+
+TEST_F(DenominatorsTest, TracesTheWholeDenominatorsKeptForBothSubPeriods) {
+    c.RetDebug = 1;
+    c.LOC_F_FIN = day(2026, 12, 30);
+    c.PrfFechaCorte = day(2026, 6, 30);
+    c.RetSinDivDen = "S";
+    employee(day(2020, 1, 1));
+    calculaDenominadores(c, h);
+    const std::vector<std::string> tail(mem.traceLines.end() - 6, mem.traceLines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        " Meses$ 6 DIAS$ 180 PrfFechaCorte 30.06.2026 f_I$ 01.01.2026 "
+                        "Denom_1$ 13 Denom11$ 6.5 Denom12$ 6.5",
+                        " RetSinDivDen S Denom11$ 13 Denom12$ 13",
+                        " Meses$ 6 DIAS$ 180 PrfFechaCorte 30.06.2026 f_I$ 01.01.2026 "
+                        "Denom_1$ 13 Denom21$ 6.5 Denom_2$ 12 Denom22$ 5.5",
+                        " RetSinDivDen S Denom21$ 12 Denom22$ 12",
+                        " RetSinDivDen S Denom11$ 13 Denom12$ 13",
+                        " DENOM_1$ 13 DENOM_2$ 12 Denom11$ 13 Denom12$ 13 Denom21$ 12 "
+                        "Denom22$ 12 RetSinDivDen S Denombase11$ 6 Denombase21$ 6",
+                    }));
+}
+
+TEST_F(DenominatorsTest, WritesNothingWhileTracingIsOff) {
+    c.PrfFechaCorte = day(2026, 3, 31);
+    c.RetSemPm1Ps3 = "A";
+    mem.addPayrollType("Q1", "Quincenal");
+    employee(day(2026, 2, 1));
+    calculaDenominadores(c, h);
+    EXPECT_TRUE(mem.traceLines.empty());
+}
+
+TEST_F(DenominatorsTest, DatesFarOutOfRangeDoNotFail) {
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t bottom = std::numeric_limits<std::int32_t>::min();
+    c.RetDebug = 1;
+    employee(day(2026, 2, 1));
+    for (std::int32_t edge : {top, bottom, 0, -1}) {
+        c.LOC_F_INI = edge;
+        c.LOC_F_FIN = bottom;
+        c.PrfFechaCorte = top;
+        c.F_I = 1e300;
+        calculaDenominadores(c, h);
+        c.LOC_F_FIN = top;
+        c.F_I = -1e300;
+        calculaDenominadores(c, h);
+    }
+    EXPECT_FALSE(mem.traceLines.empty());
+}
+
+}  // namespace
+}  // namespace kolt3
