@@ -1,5 +1,7 @@
 #include "calc/income/calculation_sequence.h"
 
+#include <initializer_list>
+
 #include "calc/deductions/declared_deductions.h"
 #include "calc/deductions/health_deductions.h"
 #include "calc/deductions/mandatory_deductions.h"

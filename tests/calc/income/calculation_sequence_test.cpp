@@ -127,6 +127,27 @@ TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
     }
 }
 
+TEST(CalculaPolitica, TracedBonusSubtraction) {
+    Bench b;
+    b.c.RetDebug = 1;
+    b.c.RteBaseMes = "S";
+    b.c.RetAgTik = "BON";
+    b.pay("SAL", 600);
+    b.pay("TIK", 4200);
+    CalculaPolitica(b.c, b.h);
+    ASSERT_GE(b.mh.traceLines.size(), 6u);
+    const std::vector<std::string> last(b.mh.traceLines.end() - 6, b.mh.traceLines.end());
+    const std::vector<std::string> expected = {
+        " despues de calculaTIKE wDedTIK$ 700 RteBaseMes S",
+        "DEVENGADOS AL FINAL 600 wDedTIK$ 700 DivisorTiket$ 6",
+        "",
+        "DEVENGADOS despues de Restar wDedTIK$ -100 wDedTIK$ 700",
+        "DEVENGADOS AL FINAL -100",
+        "Empleado sin acumulado E001" + std::string(17, ' ') + "PEREZ GOMEZ",
+    };
+    EXPECT_EQ(last, expected);
+}
+
 TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
     Bench b;
     b.c.Denom_1 = 0;

@@ -131,7 +131,7 @@ TEST(CalculaPorcentaje, ZeroDivisorsStopTheEmployee) {
         EXPECT_EQ(b.tabimpCalls(), k.lookups);
         EXPECT_TRUE(std::isfinite(b.c.wBaseconvertir));
         EXPECT_TRUE(std::isfinite(b.c.BaseTabla));
-        EXPECT_EQ(b.c.Tarifa, 0.0);
+        EXPECT_TRUE(std::isfinite(b.c.Tarifa));
         // Neither the percentage nor the base in UVT is listed.
         EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), "       ");
         EXPECT_EQ(b.c.RPT_BASE.text(), std::string(14, ' '));

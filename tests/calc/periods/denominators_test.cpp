@@ -36,15 +36,15 @@ protected:
         c.PrfDenomina_4 = d4;
     }
     // The employee 1001 of payroll type Q1, current in the data library.
-    void employee(std::int32_t seniority) {
+    void SetUp() override {
         host::EmpRecord e;
         e.EMPLEADO = "1001";
         e.TIPO_NOMINA = "Q1";
-        e.F_ANTIGUEDAD = dayToPacked(seniority);
         mem.addEmployee(e);
         h.data.setSelection(host::File::EMP, "SELECT");
         ASSERT_TRUE(h.data.next(host::File::EMP));
     }
+    void employee(std::int32_t seniority) { h.data.emp().F_ANTIGUEDAD = dayToPacked(seniority); }
 };
 
 struct ConfiguredCase {
@@ -77,7 +77,7 @@ struct SeniorityCase {
     std::int32_t seniority;  // 0: empty
     const char* calendar;
     std::uint8_t moved;      // LOC:MOVDEN
-    double start;            // F_I after the operation
+    std::int32_t start;      // F_I after the operation
     std::int32_t days;       // DIASDEN1, 2 and 4
     double denom1, denom2;
     const char* formatted;   // FmtDenom_1
@@ -100,7 +100,6 @@ TEST_F(DenominatorsTest, OnlyAnEmployeeWhoJoinedAfterThePeriodStartIsProportiona
          180.0 * 13 / 365, 180.0 * 12 / 365, "   6.41"},
     };
     for (const SeniorityCase& k : cases) {
-        mem = host::memory::MemoryHost();
         c.LOC_MOVDEN = 0;
         c.F_I = c.LOC_F_INI;
         c.Prf_TipCld = k.calendar;
@@ -139,11 +138,10 @@ TEST_F(DenominatorsTest, SubPeriodsAroundTheCutOff) {
          12, 6, 6},
         // Hired 1 August: Denom_1 and Denom_2 become 5 months (150 days);
         // the first part counts -30 days, so it carries nothing.
-        {"hired after the cut-off", day(2026, 8, 1), day(2026, 12, 30), "N", 0, 5, 5, 0, -1,
+        {"hired after the cut-off", day(2026, 8, 1), day(2026, 12, 30), "N", 0, 5, 2.5, 2.5, -1,
          6},
     };
     for (const CutOffCase& k : cases) {
-        mem = host::memory::MemoryHost();
         c.LOC_F_FIN = k.periodEnd;
         c.F_I = c.LOC_F_INI;
         c.LOC_MOVDEN = 0;

@@ -1,0 +1,363 @@
+#include "host/memory/memory_host.h"
+
+#include <mutex>
+#include <set>
+
+#include "base/number_text.h"
+#include "base/text.h"
+
+namespace kolt3::host::memory {
+
+// Error codes of the memory host. The reference host uses the same codes,
+// so a test's expectations hold on both.
+//   35 record not found (get, put of a key that is not stored)
+//   40 duplicate key (add)
+//    5 write error (injected add, put and append failures)
+//   90 SQL error (refused selection)
+//   80 operation the file does not have
+namespace {
+
+constexpr int kNotFound = 35;
+constexpr int kDuplicate = 40;
+constexpr int kWriteError = 5;
+constexpr int kSqlError = 90;
+constexpr int kBadOperation = 80;
+
+// The header keeps only the EMV snapshot; the EMP rows of a pending
+// employee live here, by host.
+std::mutex snapshotMutex;
+std::map<const MemoryHost*, std::vector<EmpRecord>>& employeeSnapshots() {
+    static std::map<const MemoryHost*, std::vector<EmpRecord>> snapshots;
+    return snapshots;
+}
+
+std::string trimmed(std::string_view s) { return std::string(rtrim(s)); }
+
+bool inGrouping(const std::multimap<std::string, std::string>& groupings,
+                const std::string& grouping, const std::string& conceptCode) {
+    const auto [from, to] = groupings.equal_range(grouping);
+    for (auto it = from; it != to; ++it)
+        if (it->second == conceptCode) return true;
+    return false;
+}
+
+std::string byteText(std::uint8_t b) { return plainNumber(static_cast<std::int64_t>(b)); }
+std::string dayText(std::int32_t d) { return plainNumber(static_cast<std::int64_t>(d)); }
+
+}  // namespace
+
+MemoryHost::MemoryHost() : host_{*this, *this, *this, *this} {
+    const std::lock_guard lock(snapshotMutex);
+    employeeSnapshots().erase(this);
+}
+
+// ---- set-up -------------------------------------------------------------
+
+void MemoryHost::setParam(std::string conceptCode, std::string name, std::string value) {
+    params_[{trimmed(conceptCode), upper(rtrim(name))}] = std::move(value);
+}
+
+void MemoryHost::addGrouping(std::string grouping, std::string conceptCode) {
+    groupings_.emplace(trimmed(grouping), trimmed(conceptCode));
+}
+
+void MemoryHost::addHistory(std::string employee, std::string conceptCode, std::int32_t day,
+                            double value) {
+    history_.push_back({trimmed(employee), trimmed(conceptCode), day, value});
+}
+
+void MemoryHost::addTableRow(TableRow row) { table_.push_back(std::move(row)); }
+
+void MemoryHost::setLegal(std::string key, std::string year, double value) {
+    legal_[{trimmed(key), trimmed(year)}] = value;
+}
+
+void MemoryHost::setWorkerVariable(std::string employee, int number, double value) {
+    workerVars_[{trimmed(employee), number}] = value;
+}
+
+void MemoryHost::addAbsence(AbsenceRow row) { absences_.push_back(std::move(row)); }
+
+void MemoryHost::addPayrollType(std::string code, std::string name) {
+    payrollTypes_[trimmed(code)] = std::move(name);
+}
+
+void MemoryHost::addEmployee(const EmpRecord& employee) { employees.push_back(employee); }
+
+// ---- error state ----------------------------------------------------------
+
+void MemoryHost::ok() {
+    errorText_.clear();
+    errorCode_ = 0;
+    fileInError_.clear();
+    dataSourceMessage_.clear();
+}
+
+void MemoryHost::fail(File file, std::string text, int code, std::string message) {
+    errorText_ = std::move(text);
+    errorCode_ = code;
+    fileInError_ = fileName(file);
+    dataSourceMessage_ = std::move(message);
+}
+
+// ---- DataLibrary ----------------------------------------------------------
+
+void MemoryHost::setSelection(File file, std::string_view sql) {
+    if (file == File::EMP) {
+        lastEmpSelection = std::string(sql);
+        empCursor_ = 0;
+        // A refused selection leaves an empty one: fetching ends at once.
+        empSelected_ = !failEmpSelection;
+        if (failEmpSelection) return fail(file, "Error de SQL", kSqlError, *failEmpSelection);
+        return ok();
+    }
+    if (file == File::PRF) {
+        lastPrfSelection = std::string(sql);
+        prfFetched_ = failPrfSelection.has_value();
+        if (failPrfSelection) return fail(file, "Error de SQL", kSqlError, *failPrfSelection);
+        return ok();
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+bool MemoryHost::next(File file) {
+    if (file == File::EMP) {
+        ok();
+        if (!empSelected_ || empCursor_ >= employees.size()) return false;
+        empCurrent_ = empCursor_++;
+        emp_ = employees[empCurrent_];
+        return true;
+    }
+    if (file == File::PRF) {
+        ok();
+        if (prfFetched_ || !prfRow) return false;
+        prfFetched_ = true;
+        prf_ = *prfRow;
+        return true;
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+    return false;
+}
+
+void MemoryHost::clear(File file) {
+    if (file == File::EMV) {
+        emv_ = EmvRecord{};
+        return ok();
+    }
+    if (file == File::TNM) {
+        tnm_ = TnmRecord{};
+        return ok();
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void MemoryHost::get(File file) {
+    if (file == File::EMV) {
+        const auto found = emvTable.find({trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE)});
+        if (found == emvTable.end()) return fail(file, "Registro no encontrado", kNotFound, "");
+        emv_ = found->second;
+        return ok();
+    }
+    if (file == File::TNM) {
+        const auto found = payrollTypes_.find(trimmed(tnm_.TIPO_NOMINA));
+        if (found == payrollTypes_.end()) return fail(file, "Registro no encontrado", kNotFound, "");
+        tnm_.TIPO_NOMINA = found->first;
+        tnm_.NOMBRE = found->second;
+        return ok();
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void MemoryHost::add(File file) {
+    if (file != File::EMV) return fail(file, "Operación no permitida", kBadOperation, "");
+    if (failEmvAdd) return fail(file, "Error de escritura", kWriteError, "escritura rechazada");
+    const auto key = std::make_pair(trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE));
+    if (emvTable.count(key) != 0) return fail(file, "Registro duplicado", kDuplicate, "");
+    emvTable.emplace(key, emv_);
+    ok();
+}
+
+void MemoryHost::put(File file) {
+    if (file == File::EMP) {
+        if (!empSelected_ || empCursor_ == 0 || empCurrent_ >= employees.size())
+            return fail(file, "Registro no encontrado", kNotFound, "");
+        employees[empCurrent_] = emp_;
+        ++empPuts;
+        return ok();
+    }
+    if (file == File::EMV) {
+        if (failEmvPut) return fail(file, "Error de escritura", kWriteError, "escritura rechazada");
+        const auto found = emvTable.find({trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE)});
+        if (found == emvTable.end()) return fail(file, "Registro no encontrado", kNotFound, "");
+        found->second = emv_;
+        return ok();
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void MemoryHost::append(File file) {
+    if (file != File::RRU) return fail(file, "Operación no permitida", kBadOperation, "");
+    const int index = traceAppends_++;
+    const bool failing = failTraceAppendsFrom >= 0 && index >= failTraceAppendsFrom &&
+                         (failTraceAppendsUntil < 0 || index < failTraceAppendsUntil);
+    if (failing)
+        return fail(file, "Error de escritura", kWriteError, "disco lleno");
+    traceLines.push_back(trimmed(rru_.str()));
+    ok();
+}
+
+void MemoryHost::beginEmployee() {
+    emvSnapshot_ = emvTable;
+    const std::lock_guard lock(snapshotMutex);
+    employeeSnapshots()[this] = employees;
+}
+
+void MemoryHost::keepEmployee() {
+    emvSnapshot_.reset();
+    const std::lock_guard lock(snapshotMutex);
+    employeeSnapshots().erase(this);
+}
+
+void MemoryHost::discardEmployee() {
+    if (!emvSnapshot_) return;
+    emvTable = std::move(*emvSnapshot_);
+    emvSnapshot_.reset();
+    const std::lock_guard lock(snapshotMutex);
+    auto& snapshots = employeeSnapshots();
+    const auto found = snapshots.find(this);
+    if (found == snapshots.end()) return;
+    employees = std::move(found->second);
+    snapshots.erase(found);
+}
+
+// ---- PayrollFunctions -----------------------------------------------------
+
+std::string MemoryHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view d2,
+                                  std::string_view key, std::optional<std::uint8_t> b) {
+    Call call{"VARCPTGEN", {std::string(name), std::string(d1), std::string(d2), std::string(key)}};
+    if (b) call.args.push_back(byteText(*b));
+    calls.push_back(std::move(call));
+    const auto found = params_.find({trimmed(key), upper(rtrim(name))});
+    return found == params_.end() ? std::string(d1) : found->second;
+}
+
+double MemoryHost::O_SALPRO(std::string_view id2, std::string_view type, std::string_view emp,
+                            std::string_view grouping, std::int32_t first, std::int32_t last,
+                            std::uint8_t option) {
+    calls.push_back({"O_SALPRO",
+                     {std::string(id2), std::string(type), std::string(emp), std::string(grouping),
+                      dayText(first), dayText(last), byteText(option)}});
+    const std::string group = trimmed(grouping);
+    if (group.empty()) return 0.0;
+    const std::string employee = trimmed(emp);
+    double sum = 0.0;
+    for (const auto& row : history_) {
+        if (row.employee == employee && row.day >= first && row.day <= last &&
+            inGrouping(groupings_, group, row.conceptCode))
+            sum += row.value;
+    }
+    return sum;
+}
+
+std::uint8_t MemoryHost::O_TABIMP(std::string_view tableClass, double base) {
+    calls.push_back({"O_TABIMP", {std::string(tableClass), plainNumber(base)}});
+    for (const auto& row : table_) {
+        if (sameText(row.tableClass, tableClass) && row.desde < base &&
+            (!row.hasta || base <= *row.hasta)) {
+            tim_ = TimRecord{row.tasa, row.resta, row.suma};
+            return 1;
+        }
+    }
+    tim_ = TimRecord{};
+    return 0;
+}
+
+double MemoryHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t a,
+                              std::uint8_t b) {
+    calls.push_back({"LEERESSO_P", {std::string(key), std::string(year), byteText(a), byteText(b)}});
+    const auto found = legal_.find({trimmed(key), trimmed(year)});
+    return found == legal_.end() ? 0.0 : found->second;
+}
+
+double MemoryHost::LEERVRBTRB(std::uint8_t n) {
+    calls.push_back({"LEERVRBTRB", {byteText(n)}});
+    const auto found = workerVars_.find({trimmed(emp_.EMPLEADO), n});
+    return found == workerVars_.end() ? 0.0 : found->second;
+}
+
+double MemoryHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
+                            std::string_view type, std::uint8_t trace) {
+    calls.push_back({"O_REVAPE",
+                     {std::string(grouping), dayText(first), dayText(last), std::string(type),
+                      byteText(trace)}});
+    const std::string group = trimmed(grouping);
+    if (group.empty()) return 0.0;
+    const std::string employee = trimmed(emp_.EMPLEADO);
+    double sum = 0.0;
+    for (const auto& row : absences_) {
+        if (sameText(row.employee, employee) && sameText(row.type, type) && row.day >= first &&
+            row.day <= last && inGrouping(groupings_, group, trimmed(row.conceptCode)))
+            sum += row.days;
+    }
+    return sum;
+}
+
+std::string MemoryHost::FNSQLFMT(std::string_view text) {
+    calls.push_back({"FNSQLFMT", {std::string(text)}});
+    std::string literal = "'";
+    for (const char c : text) {
+        literal += c;
+        if (c == '\'') literal += '\'';
+    }
+    return literal + "'";
+}
+
+// ---- Runtime --------------------------------------------------------------
+
+Answer MemoryHost::messageBox(std::string_view text, std::string_view caption, Icon, Buttons,
+                              Answer defaultAnswer) {
+    messages.push_back(std::string(caption) + "|" + std::string(text));
+    if (messageAnswers.empty()) return defaultAnswer;
+    const Answer answer = messageAnswers.front();
+    messageAnswers.pop_front();
+    return answer;
+}
+
+void MemoryHost::stopPrompt(std::string_view text) { stopPrompts.emplace_back(text); }
+
+void MemoryHost::progressOpen(std::string_view title) { progressTexts.emplace_back(title); }
+
+void MemoryHost::progressText(std::string_view text) { progressTexts.emplace_back(text); }
+
+std::string MemoryHost::textMakeNew(std::string_view name) {
+    if (failTextMakeNew) return "No se puede crear el archivo " + std::string(name);
+    textName_ = std::string(name);
+    textLines_.clear();
+    textOpen_ = true;
+    return {};
+}
+
+std::string MemoryHost::textAppend(std::string_view line) {
+    if (!textOpen_) return "Archivo de texto no abierto";
+    if (failTextAppend) return "No se puede escribir el archivo " + textName_;
+    textLines_.push_back(trimmed(line));
+    return {};
+}
+
+std::string MemoryHost::textClose() {
+    if (!textOpen_) return "Archivo de texto no abierto";
+    textFiles[textName_] = std::move(textLines_);
+    textLines_.clear();
+    textOpen_ = false;
+    return {};
+}
+
+// ---- SystemLibrary --------------------------------------------------------
+
+void MemoryHost::O_GETDEV() {
+    ++devDialogCalls;
+    globals_.GLOBALRESPONSE = devDialogResponse;
+    globals_.SYF_DESTINO = devDialogDestination;
+}
+
+}  // namespace kolt3::host::memory

@@ -1,0 +1,178 @@
+#include "host/sqlite/database.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "base/dates.h"
+#include "base/number_text.h"
+#include "host/sqlite/database_error.h"
+
+namespace kolt3::sqlite {
+
+namespace {
+
+std::string message(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "sin memoria"; }
+
+double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
+
+}  // namespace
+
+// ---- Statement --------------------------------------------------------------
+
+Statement::Statement(sqlite3* db, std::string_view sql) {
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
+        throw DatabaseError(message(db));
+    }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::string_view utf8) {
+    sqlite3_bind_text(stmt_, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bind(int index, double value) {
+    sqlite3_bind_double(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string text = message(sqlite3_db_handle(stmt_));
+    sqlite3_reset(stmt_);
+    throw DatabaseError(text);
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+bool Statement::isNull(int column) const { return columnIsNull(stmt_, column); }
+std::string Statement::text(int column) const { return columnText(stmt_, column); }
+double Statement::real(int column) const { return columnReal(stmt_, column); }
+std::int32_t Statement::whole(int column) const { return columnWhole(stmt_, column); }
+std::optional<std::int32_t> Statement::day(int column) const { return columnDay(stmt_, column); }
+
+// ---- reading rules ----------------------------------------------------------
+
+bool columnIsNull(sqlite3_stmt* stmt, int column) {
+    return sqlite3_column_type(stmt, column) == SQLITE_NULL;
+}
+
+std::string columnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (text == nullptr) return {};
+    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+double columnReal(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER: return static_cast<double>(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: return finiteOrZero(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT: return finiteOrZero(textToReal(columnText(stmt, column)));
+        default: return 0.0;
+    }
+}
+
+std::int32_t columnWhole(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER:
+            return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column));
+        case SQLITE_FLOAT: return truncateWhole(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT: return textToWhole(columnText(stmt, column));
+        default: return 0;
+    }
+}
+
+std::optional<std::int32_t> columnDay(sqlite3_stmt* stmt, int column) {
+    if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
+    return isoToDay(columnText(stmt, column));
+}
+
+void execute(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error != nullptr ? error : message(db);
+        sqlite3_free(error);
+        throw DatabaseError(text);
+    }
+}
+
+// ---- Database ---------------------------------------------------------------
+
+Database Database::open(const std::string& path, Mode mode) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (mode == Mode::Existing && !exists)
+        throw DatabaseError("no existe el archivo de base de datos " + path);
+    if (exists && std::filesystem::is_directory(path, ec))
+        throw DatabaseError(path + " es una carpeta, no una base de datos");
+
+    int flags = SQLITE_OPEN_READWRITE;
+    if (mode == Mode::CreateIfMissing) flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string text = message(db);
+        sqlite3_close(db);
+        throw DatabaseError("no se puede abrir la base de datos " + path + ": " + text);
+    }
+    Database database(db, path);
+    sqlite3_busy_timeout(db, 5000);
+    // Opening is lazy: the first read tells whether the file is a database.
+    try {
+        Statement probe(db, "SELECT count(*) FROM sqlite_master");
+        probe.step();
+    } catch (const DatabaseError& e) {
+        throw DatabaseError("el archivo " + path + " no es una base de datos SQLite (" +
+                            e.what() + ")");
+    }
+    return database;
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close_v2(db_);
+        db_ = std::exchange(other.db_, nullptr);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+}  // namespace kolt3::sqlite

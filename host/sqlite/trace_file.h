@@ -1,0 +1,36 @@
+// The trace file: opened for appending, one record a line in UTF-8,
+// trailing blanks removed, ended by a line feed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/sqlite/trace_sink.h"
+
+namespace kolt3::sqlite {
+
+class TraceFile final : public TraceSink {
+public:
+    // Opens (or makes) the file for appending; nullptr with the system's
+    // message in error when it cannot.
+    static std::unique_ptr<TraceFile> open(const std::string& path, std::string& error);
+    ~TraceFile() override;
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+
+    bool appendLine(std::string_view cp1252Line, std::string& error) override;
+    // Closes the file; false with the system's message when the last
+    // writes could not be completed.
+    bool close(std::string& error);
+
+    const std::string& path() const { return path_; }
+
+private:
+    TraceFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace kolt3::sqlite

@@ -1,0 +1,116 @@
+// Shared set-up of the deduction tests: one employee on a memory host, a
+// period of 1 January to 30 June 2026 split at 31 March, and a check of
+// the exact trace lines of a pass, telling the lines written through the
+// trace writer from those appended directly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/dates.h"
+#include "context/calc_context.h"
+#include "context/run_parameter.h"
+#include "host/memory/memory_host.h"
+
+namespace kolt3::testing {
+
+inline std::int32_t day(int y, int m, int d) {
+    return static_cast<std::int32_t>(dayNumber(y, m, d));
+}
+
+inline constexpr const char* kConcept = "R001";
+inline constexpr const char* kEmployee = "1001";
+
+// The employee, the concept (also in GLO:TAB_C) and the period.
+inline void setUpRun(host::memory::MemoryHost& mem, CalcContext& c) {
+    mem.emp().EMPLEADO = kEmployee;
+    mem.emp().ID_ALTERNO = "CC1001";
+    mem.emp().TIPO_NOMINA = "QUIN";
+    mem.emp().F_ANTIGUEDAD = dayToPacked(day(2015, 3, 1));
+    mem.cpt().Concepto = kConcept;
+    setTabCConcept(mem.globals(), kConcept);
+    c.F_I = day(2026, 1, 1);
+    c.LOC_F_FIN = day(2026, 6, 30);
+    c.RteBaseMes = "MES";
+}
+
+inline int callsOf(const host::memory::MemoryHost& mem, const std::string& function) {
+    int n = 0;
+    for (const auto& call : mem.calls) n += call.function == function ? 1 : 0;
+    return n;
+}
+
+// One expected trace line. `others` stands for one or more lines of an
+// operation called in between (written through the trace writer).
+struct Line {
+    std::string text;
+    bool direct = false;
+    bool others = false;
+};
+inline Line direct(std::string text) { return {std::move(text), true, false}; }
+inline Line others() { return {"", false, true}; }
+
+// Runs a scenario on a fresh host with tracing on and compares its lines;
+// then runs it again in an interactive run where every append fails: only
+// the lines through the trace writer show a stop prompt.
+using Scenario = std::function<void(host::memory::MemoryHost&, CalcContext&)>;
+
+inline void expectTrace(const Scenario& scenario, const std::vector<Line>& expected) {
+    std::size_t writerLines = 0;
+    {
+        host::memory::MemoryHost mem;
+        CalcContext c;
+        setUpRun(mem, c);
+        c.RetDebug = 1;
+        scenario(mem, c);
+        const std::vector<std::string>& got = mem.traceLines;
+        std::size_t g = 0;
+        for (std::size_t e = 0; e < expected.size(); ++e) {
+            if (expected[e].others) {
+                const std::size_t from = g;
+                const bool last = e + 1 == expected.size();
+                while (g < got.size() && (last || got[g] != expected[e + 1].text)) ++g;
+                EXPECT_GT(g, from) << "no lines of the operation called before expected line "
+                                   << e + 1;
+                writerLines += g - from;
+                continue;
+            }
+            ASSERT_LT(g, got.size()) << "missing line " << e << ": \"" << expected[e].text << "\"";
+            EXPECT_EQ(got[g], expected[e].text) << "line " << e;
+            if (!expected[e].direct) ++writerLines;
+            ++g;
+        }
+        EXPECT_EQ(g, got.size()) << "more lines than expected, next: \""
+                                 << (g < got.size() ? got[g] : "") << "\"";
+    }
+    {
+        host::memory::MemoryHost mem;
+        CalcContext c;
+        setUpRun(mem, c);
+        c.RetDebug = 1;
+        mem.failTraceAppendsFrom = 0;
+        scenario(mem, c);
+        EXPECT_EQ(mem.stopPrompts.size(), writerLines) << "lines through the trace writer";
+    }
+}
+
+// The same scenario with tracing off writes only these log lines.
+inline void expectUntracedLines(const Scenario& scenario, const std::vector<std::string>& lines) {
+    host::memory::MemoryHost mem;
+    CalcContext c;
+    setUpRun(mem, c);
+    c.RetDebug = 0;
+    scenario(mem, c);
+    EXPECT_EQ(mem.traceLines, lines);
+}
+
+inline std::string zeroDivisorLine(const char* divisor) {
+    return std::string(" Empleado ") + kEmployee + " no calculado: divisor " + divisor +
+           " en cero";
+}
+
+}  // namespace kolt3::testing

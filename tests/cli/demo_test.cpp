@@ -1,0 +1,414 @@
+#include "cli/demo.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/dates.h"
+#include "base/encoding.h"
+#include "host/sqlite/schema.h"
+#include "policy/parameter_catalog.h"
+
+namespace kolt3::cli {
+namespace {
+
+using Row = std::vector<std::string>;
+
+// A database file with the schema in the temporary folder, removed at the end.
+class TempDatabase {
+public:
+    explicit TempDatabase(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() /
+                ("kolt3_demo_test_" + name + "_" + std::to_string(::getpid()) + ".db")) {
+        std::filesystem::remove(path_);
+        if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path_.string());
+        sqlite::createSchema(db_);
+    }
+    ~TempDatabase() {
+        sqlite3_close(db_);
+        std::filesystem::remove(path_);
+    }
+    TempDatabase(const TempDatabase&) = delete;
+    TempDatabase& operator=(const TempDatabase&) = delete;
+
+    sqlite3* db() const { return db_; }
+
+    // Every row of the query as texts; NULL reads "NULL".
+    std::vector<Row> rows(const std::string& sql, const std::vector<std::string>& params = {}) const {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+        }
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+        }
+        std::vector<Row> result;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            Row row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = sqlite3_column_text(stmt, c);
+                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            result.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    std::string value(const std::string& sql, const std::vector<std::string>& params = {}) const {
+        const auto r = rows(sql, params);
+        return r.empty() || r[0].empty() ? "" : r[0][0];
+    }
+    long long count(const std::string& sql, const std::vector<std::string>& params = {}) const {
+        return std::stoll(value(sql, params));
+    }
+
+    // The whole content of the demo's tables, row by row, sorted.
+    std::vector<std::string> dump() const {
+        std::vector<std::string> lines;
+        for (const char* table : {"EMP", "PRF", "VSY", "CPT", "CPT_PARAM", "AGRUPACION", "NOMINA_HIST", "TABLA_RET",
+                                  "VALOR_LEGAL", "VARIABLE_TRAB", "AUSENCIA", "TNM", "EMV"}) {
+            for (const Row& row : rows(std::string("SELECT * FROM ") + table)) {
+                std::string line = table;
+                for (const std::string& v : row) line += "|" + v;
+                lines.push_back(line);
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+
+private:
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+};
+
+// One demo company shared by the read-only tests.
+class DemoCompanyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        database_ = new TempDatabase("shared");
+        summary_ = createDemoCompany(database_->db());
+    }
+    static void TearDownTestSuite() {
+        delete database_;
+        database_ = nullptr;
+    }
+    static const TempDatabase& db() { return *database_; }
+    static std::string param(const std::string& name) {
+        return db().value("SELECT VALOR FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ?", {name});
+    }
+
+    static TempDatabase* database_;
+    static DemoSummary summary_;
+};
+
+TempDatabase* DemoCompanyTest::database_ = nullptr;
+DemoSummary DemoCompanyTest::summary_;
+
+TEST_F(DemoCompanyTest, SummaryCountsTheRowsWritten) {
+    EXPECT_GE(summary_.employees, 200);
+    EXPECT_EQ(summary_.employees, db().count("SELECT COUNT(*) FROM EMP"));
+    EXPECT_EQ(summary_.historyRows, db().count("SELECT COUNT(*) FROM NOMINA_HIST"));
+    EXPECT_GT(summary_.historyRows, summary_.employees * 13 * 3);
+    EXPECT_EQ(summary_.conceptCode, "RF01");
+    EXPECT_EQ(summary_.from, "2026-01-01");
+    EXPECT_EQ(summary_.to, "2026-06-30");
+    EXPECT_EQ(db().value("SELECT NOMBRE FROM CPT WHERE CONCEPTO = 'RF01'"), "RETENCION SEMESTRAL");
+}
+
+TEST_F(DemoCompanyTest, HistoryCoversThirteenMonthsOfLongStandingEmployees) {
+    EXPECT_EQ(db().value("SELECT MIN(FECHA) || ' ' || MAX(FECHA) FROM NOMINA_HIST"), "2025-06-15 2026-06-30");
+    const auto months = db().rows(
+        "SELECT e.EMPLEADO, COUNT(DISTINCT substr(h.FECHA, 1, 7)) FROM EMP e "
+        "LEFT JOIN NOMINA_HIST h ON h.EMPLEADO = e.EMPLEADO "
+        "WHERE e.F_ANTIGUEDAD < '2025-06-01' AND e.ESTADO = '' GROUP BY e.EMPLEADO");
+    EXPECT_GE(months.size(), 150u);
+    for (const Row& r : months) EXPECT_EQ(r[1], "13") << "employee " << r[0];
+}
+
+TEST_F(DemoCompanyTest, PaysFallOnTheFifteenthAndTheLastDayOfTheMonth) {
+    const auto pays = db().rows(
+        "SELECT DISTINCT e.TIPO_NOMINA, h.FECHA FROM NOMINA_HIST h JOIN EMP e ON e.EMPLEADO = h.EMPLEADO");
+    std::map<std::string, int> fortnights;
+    for (const Row& r : pays) {
+        const auto d = isoToDay(r[1]);
+        ASSERT_TRUE(d) << r[1];
+        const bool monthEnd = monthOf(*d + 1) != monthOf(*d);
+        const bool fifteenth = dayOf(*d) == 15;
+        if (r[0] == "MENS") {
+            EXPECT_TRUE(monthEnd) << "monthly pay on " << r[1];
+        } else {
+            EXPECT_TRUE(monthEnd || fifteenth) << r[0] << " pay on " << r[1];
+        }
+        if (fifteenth) ++fortnights[r[0]];
+    }
+    EXPECT_EQ(fortnights["QUIN"], 13);
+    EXPECT_EQ(fortnights["MENS"], 0);
+}
+
+TEST_F(DemoCompanyTest, EveryParameterThePolicyReadsIsDefinedOnce) {
+    for (const ParameterInfo& p : policyParameters()) {
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ? COLLATE NOCASE",
+                             {p.name}),
+                  1)
+            << p.name;
+    }
+    // No misspelt name: every stored parameter is one the policy reads.
+    for (const Row& r : db().rows("SELECT CONCEPTO, PARAMETRO, VALOR FROM CPT_PARAM")) {
+        EXPECT_EQ(r[0], "RF01") << r[1];
+        const ParameterInfo* info = findParameter(r[1]);
+        ASSERT_NE(info, nullptr) << r[1];
+        if (info->kind == ParamKind::Date && !r[2].empty()) {
+            EXPECT_TRUE(std::all_of(r[2].begin(), r[2].end(), [](char c) { return c >= '0' && c <= '9'; }))
+                << r[1] << " = " << r[2] << " is not a day number";
+        }
+    }
+}
+
+TEST_F(DemoCompanyTest, ParametersSetTheRunUp) {
+    // 1 January 2026 is day 82185, so 31 March 2026 is day 82274.
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"RetDebug", "0"},           {"RetDebugEmp", ""},        {"RetSemBas", "BASE"},
+        {"RetSemPen", "PENS"},       {"RetSemDenB", "13"},       {"RetSemDenP", "12"},
+        {"RetSemDenS", "12"},        {"RetSemDenD", "13"},       {"RetAgrupa_2", ""},
+        {"RetVlrUVT", "52374"},      {"RetFechaCorte", "82274"}, {"PrfFechaCorteE", "82274"},
+        {"Prf:Fechaini", "82185"},   {"Prf:Fechafin", "82365"},  {"PRF:Vrb_Dep", "3"},
+        {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},                {"RetSemPm1Ps4", "A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(param(c.name), c.value) << c.name;
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE PARAMETRO = ?", {c.name}), 1) << c.name;
+    }
+    EXPECT_EQ(dayToIso(std::stoi(param("RetFechaCorte"))), "2026-03-31");
+}
+
+TEST_F(DemoCompanyTest, GroupingParametersNameGroupingsPaidInThePeriod) {
+    const char* groupingParameters[] = {"RetSemBas",     "RetSemPen",     "RetAgTik",       "RetAgrupa_Int",
+                                        "RetAgrupa_Otr", "RetAgBaseTik",  "PrfAgr_Ded_Sl",  "PrfAgrup_Cpt_Sl",
+                                        "RetAgrupBaseViv"};
+    for (const char* name : groupingParameters) {
+        const std::string grouping = param(name);
+        ASSERT_FALSE(grouping.empty()) << name;
+        const std::string total = db().value(
+            "SELECT COALESCE(SUM(h.VALOR), 0) FROM NOMINA_HIST h JOIN AGRUPACION a ON a.CONCEPTO = h.CONCEPTO "
+            "WHERE a.AGRUPACION = ? AND h.FECHA BETWEEN '2026-01-01' AND '2026-06-30'",
+            {grouping});
+        EXPECT_GT(std::stod(total), 0.0) << name << " = " << grouping;
+    }
+    // The absences the review counts, on both sides of the cut-off date.
+    for (const auto& [from, to] : {std::pair{"2026-01-01", "2026-03-31"}, std::pair{"2026-04-01", "2026-06-30"}}) {
+        EXPECT_GT(db().count("SELECT COUNT(*) FROM AUSENCIA u JOIN AGRUPACION a ON a.CONCEPTO = u.CONCEPTO "
+                             "WHERE a.AGRUPACION = ? AND u.TIPO = ? AND u.FECHA BETWEEN ? AND ?",
+                             {param("RteAgrup_Cpt_Au"), param("RetTipAu"), from, to}),
+                  0)
+            << from;
+    }
+}
+
+TEST_F(DemoCompanyTest, EveryRowPointsToExistingRecords) {
+    const char* orphans[] = {
+        "SELECT COUNT(*) FROM AGRUPACION WHERE CONCEPTO NOT IN (SELECT CONCEPTO FROM CPT)",
+        "SELECT COUNT(*) FROM NOMINA_HIST WHERE CONCEPTO NOT IN (SELECT CONCEPTO FROM CPT)",
+        "SELECT COUNT(*) FROM NOMINA_HIST WHERE EMPLEADO NOT IN (SELECT EMPLEADO FROM EMP)",
+        "SELECT COUNT(*) FROM AUSENCIA WHERE CONCEPTO NOT IN (SELECT CONCEPTO FROM CPT)",
+        "SELECT COUNT(*) FROM AUSENCIA WHERE EMPLEADO NOT IN (SELECT EMPLEADO FROM EMP)",
+        "SELECT COUNT(*) FROM VARIABLE_TRAB WHERE EMPLEADO NOT IN (SELECT EMPLEADO FROM EMP)",
+        "SELECT COUNT(*) FROM NOMINA_HIST h JOIN EMP e ON e.EMPLEADO = h.EMPLEADO WHERE h.FECHA < e.F_ANTIGUEDAD",
+        "SELECT COUNT(*) FROM NOMINA_HIST WHERE VALOR <= 0 OR VALOR <> ROUND(VALOR)",
+    };
+    for (const char* sql : orphans) EXPECT_EQ(db().count(sql), 0) << sql;
+}
+
+TEST_F(DemoCompanyTest, HealthIsFourPercentOfTheSalaryPaid) {
+    // Integral salaries contribute on 70 % of the salary.
+    const auto pays = db().rows(
+        "SELECT h.EMPLEADO, h.FECHA, e.REL_LABORAL, "
+        "SUM(CASE WHEN h.CONCEPTO IN (SELECT CONCEPTO FROM AGRUPACION WHERE AGRUPACION = 'BSAL') "
+        "OR h.CONCEPTO = '0070' THEN h.VALOR ELSE 0 END), "
+        "SUM(CASE WHEN h.CONCEPTO IN (SELECT CONCEPTO FROM AGRUPACION WHERE AGRUPACION = 'SALU') "
+        "THEN h.VALOR ELSE 0 END) "
+        "FROM NOMINA_HIST h JOIN EMP e ON e.EMPLEADO = h.EMPLEADO GROUP BY h.EMPLEADO, h.FECHA");
+    int checked = 0;
+    for (const Row& r : pays) {
+        const double earned = std::stod(r[3]) * (r[2] == "2" ? 0.7 : 1.0);
+        const double health = std::stod(r[4]);
+        if (earned == 0.0) continue;
+        EXPECT_NEAR(health, 0.04 * earned, 1.0) << r[0] << " on " << r[1];
+        ++checked;
+    }
+    EXPECT_GT(checked, 5000);
+}
+
+TEST_F(DemoCompanyTest, SalariesRunFromTheMinimumWageToHighEarners) {
+    // Monthly salary of May 2026 of the employees paid the whole month.
+    const auto salaries = db().rows(
+        "SELECT h.EMPLEADO, SUM(h.VALOR) FROM NOMINA_HIST h "
+        "WHERE h.CONCEPTO IN ('0001', '0002') AND h.FECHA BETWEEN '2026-05-01' AND '2026-05-31' "
+        "AND h.EMPLEADO NOT IN (SELECT EMPLEADO FROM AUSENCIA WHERE FECHA BETWEEN '2026-05-01' AND '2026-05-31') "
+        "AND h.EMPLEADO IN (SELECT EMPLEADO FROM EMP WHERE F_ANTIGUEDAD < '2026-05-01') GROUP BY h.EMPLEADO");
+    int minimum = 0;
+    int high = 0;
+    for (const Row& r : salaries) {
+        const double s = std::stod(r[1]);
+        EXPECT_GE(s, 1750905.0) << r[0];
+        EXPECT_LE(s, 40000000.0) << r[0];
+        minimum += s == 1750905.0;
+        high += s >= 20000000.0;
+    }
+    EXPECT_GE(minimum, 10);
+    EXPECT_GE(high, 5);
+}
+
+TEST_F(DemoCompanyTest, EmployeesCoverTheCasesOfTheRun) {
+    struct Case {
+        const char* what;
+        const char* sql;
+        long long atLeast;
+        long long atMost;
+    };
+    const Case cases[] = {
+        {"hired on the period start", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = '2026-01-01'", 1, 1},
+        {"late joiners", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD > '2026-01-01' AND F_ANTIGUEDAD < '2026-06-30'",
+         10, 30},
+        {"hired after the cut-off date",
+         "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD > '2026-03-31' AND F_ANTIGUEDAD < '2026-06-30'", 3, 15},
+        {"hired on the period end", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = '2026-06-30'", 1, 1},
+        {"retired", "SELECT COUNT(*) FROM EMP WHERE ESTADO = 'R'", 2, 10},
+        {"active with a blank state", "SELECT COUNT(*) FROM EMP WHERE ESTADO = ''", 220, 240},
+        {"not to be settled", "SELECT COUNT(*) FROM EMP WHERE IND_P_LIQ = 0", 1, 5},
+        {"payroll type without a TNM row",
+         "SELECT COUNT(*) FROM EMP WHERE TIPO_NOMINA NOT IN (SELECT TIPO_NOMINA FROM TNM)", 1, 3},
+        {"monthly payroll", "SELECT COUNT(*) FROM EMP WHERE TIPO_NOMINA = 'MENS'", 5, 60},
+        {"integral salary", "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL = (SELECT REL_SALIN FROM VSY)", 2, 30},
+        {"integral with its own benefit factor", "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL = '2' AND FACT_PREST = 25",
+         2, 5},
+        {"benefit factor outside integral salary", "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL <> '2' AND FACT_PREST <> 0",
+         0, 0},
+        {"procedure 1 (about a tenth)", "SELECT COUNT(*) FROM EMP WHERE PROCEDIMTO = '1'", 12, 48},
+        {"procedure 1 or 2 only", "SELECT COUNT(*) FROM EMP WHERE PROCEDIMTO NOT IN ('1', '2')", 0, 0},
+        {"previous percentage", "SELECT COUNT(*) FROM EMP WHERE PORC_RET > 0", 10, 240},
+        {"codes of eight digits", "SELECT COUNT(*) FROM EMP WHERE EMPLEADO GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'",
+         240, 240},
+        {"second identification missing", "SELECT COUNT(*) FROM EMP WHERE ID_ALTERNO = '' OR ID_ALTERNO IS NULL", 0, 0},
+        {"reference code missing", "SELECT COUNT(*) FROM EMP WHERE DATO_EMV = '' OR LENGTH(DATO_EMV) > 20", 0, 0},
+        {"one surname only", "SELECT COUNT(*) FROM EMP WHERE APELLIDOS NOT LIKE '_% _%'", 0, 0},
+        {"prepaid health declared", "SELECT COUNT(*) FROM VARIABLE_TRAB WHERE NUMERO = 1 AND VALOR > 0", 5, 100},
+        {"housing interest declared", "SELECT COUNT(*) FROM VARIABLE_TRAB WHERE NUMERO = 2 AND VALOR > 0", 2, 50},
+        {"dependants declared", "SELECT COUNT(*) FROM VARIABLE_TRAB WHERE NUMERO = 3 AND VALOR = 1", 5, 100},
+        {"housing interest paid and declared",
+         "SELECT COUNT(DISTINCT h.EMPLEADO) FROM NOMINA_HIST h JOIN AGRUPACION a ON a.CONCEPTO = h.CONCEPTO "
+         "JOIN VARIABLE_TRAB v ON v.EMPLEADO = h.EMPLEADO AND v.NUMERO = 2 WHERE a.AGRUPACION = 'VIVI'",
+         2, 2},
+        {"bonuses above the salary ceiling",
+         "SELECT COUNT(DISTINCT h.EMPLEADO) FROM NOMINA_HIST h JOIN AGRUPACION a ON a.CONCEPTO = h.CONCEPTO "
+         "WHERE a.AGRUPACION = 'BONO' AND h.EMPLEADO IN "
+         "(SELECT EMPLEADO FROM NOMINA_HIST WHERE CONCEPTO IN ('0001', '0002') AND VALOR >= 16000000)",
+         1, 20},
+        {"absences outside the period", "SELECT COUNT(*) FROM AUSENCIA WHERE FECHA < '2026-01-01'", 3, 100},
+        {"absences of another type", "SELECT COUNT(*) FROM AUSENCIA WHERE TIPO <> 'M'", 3, 100},
+    };
+    for (const Case& c : cases) {
+        const long long n = db().count(c.sql);
+        EXPECT_GE(n, c.atLeast) << c.what;
+        EXPECT_LE(n, c.atMost) << c.what;
+    }
+}
+
+TEST_F(DemoCompanyTest, UvtValuesAreThePublishedOnes) {
+    const std::pair<const char*, const char*> expected[] = {
+        {"2012", "26049.0"}, {"2013", "26841.0"}, {"2014", "27485.0"}, {"2015", "28279.0"}, {"2016", "29753.0"},
+        {"2017", "31859.0"}, {"2018", "33156.0"}, {"2019", "34270.0"}, {"2020", "35607.0"}, {"2021", "36308.0"},
+        {"2022", "38004.0"}, {"2023", "42412.0"}, {"2024", "47065.0"}, {"2025", "49799.0"}, {"2026", "52374.0"},
+    };
+    const auto rows = db().rows("SELECT CLAVE, ANO, VALOR FROM VALOR_LEGAL ORDER BY CLAVE, ANO");
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i], (Row{"UVT", expected[i].first, expected[i].second})) << expected[i].first;
+    }
+}
+
+TEST_F(DemoCompanyTest, WithholdingTableIsArticle383InUvt) {
+    const std::vector<Row> expected = {
+        {"0.0", "95.0", "0.0", "0.0", "0.0"},          {"95.0", "150.0", "19.0", "95.0", "0.0"},
+        {"150.0", "360.0", "28.0", "150.0", "10.0"},   {"360.0", "640.0", "33.0", "360.0", "69.0"},
+        {"640.0", "945.0", "35.0", "640.0", "162.0"},  {"945.0", "2300.0", "37.0", "945.0", "268.0"},
+        {"2300.0", "NULL", "39.0", "2300.0", "770.0"},
+    };
+    EXPECT_EQ(db().rows("SELECT DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET "
+                        "WHERE CLASE = (SELECT CLASE_TIMP FROM PRF) ORDER BY DESDE_UVT"),
+              expected);
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM TABLA_RET"), 7);
+}
+
+TEST_F(DemoCompanyTest, SystemRecordsHoldOneRowEach) {
+    EXPECT_EQ(db().rows("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN FROM VSY"),
+              (std::vector<Row>{{"1750905.0", "1750905.0", "1750905.0", "30.0", "2"}}));
+    EXPECT_EQ(db().rows("SELECT CLASE_TIMP, EXN_SEM, PRC_OBL, VRB_SLD, N_VAR_TRAB FROM PRF"),
+              (std::vector<Row>{{"383", "25.0", "30.0", "1", "2"}}));
+    EXPECT_EQ(db().rows("SELECT TIPO_NOMINA, NOMBRE FROM TNM ORDER BY TIPO_NOMINA"),
+              (std::vector<Row>{{"MENS", "MENSUAL"}, {"QUIN", "QUINCENAL"}}));
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM EMV"), 0);
+}
+
+TEST_F(DemoCompanyTest, NamesAreSpanishInUtf8AndFitTheRecord) {
+    const auto names = db().rows("SELECT EMPLEADO, APELLIDOS, NOMBRES FROM EMP");
+    std::map<std::string, int> letters;
+    for (const Row& r : names) {
+        for (const std::string& text : {r[1], r[2]}) {
+            EXPECT_TRUE(fitsCp1252(text)) << r[0] << ": " << text;
+            EXPECT_LE(utf8ToCp1252(text).size(), 40u) << r[0] << ": " << text;
+            for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) letters[letter] += text.find(letter) != std::string::npos;
+        }
+    }
+    for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) EXPECT_GT(letters[letter], 0) << letter;
+    for (const Row& r : db().rows("SELECT CONCEPTO, NOMBRE FROM CPT")) EXPECT_TRUE(fitsCp1252(r[1])) << r[0];
+}
+
+TEST(DemoCompany, WritesTheSameRowsOnEveryRun) {
+    TempDatabase first("first");
+    TempDatabase second("second");
+    const DemoSummary a = createDemoCompany(first.db());
+    const DemoSummary b = createDemoCompany(second.db());
+    EXPECT_EQ(a.historyRows, b.historyRows);
+    const auto rowsA = first.dump();
+    const auto rowsB = second.dump();
+    ASSERT_EQ(rowsA.size(), rowsB.size());
+    EXPECT_TRUE(rowsA == rowsB) << "the second run differs from the first";
+}
+
+TEST(DemoCompany, RefusesADatabaseThatHoldsACompany) {
+    TempDatabase db("refuse");
+    const DemoSummary summary = createDemoCompany(db.db());
+    const auto before = db.dump();
+    EXPECT_THROW(createDemoCompany(db.db()), std::runtime_error);
+    EXPECT_EQ(db.dump(), before);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM NOMINA_HIST"), summary.historyRows);
+}
+
+TEST(DemoCompany, WritesNothingNextToAnotherCompany) {
+    TempDatabase db("other");
+    ASSERT_EQ(sqlite3_exec(db.db(), "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES) VALUES ('1', 'PÉREZ', 'ANA')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_THROW(createDemoCompany(db.db()), std::runtime_error);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM EMP"), 1);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM CPT"), 0);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM CPT_PARAM"), 0);
+}
+
+}  // namespace
+}  // namespace kolt3::cli
