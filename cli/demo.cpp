@@ -290,10 +290,10 @@ std::string drawNames(DemoRandom& rng) {
     return std::string(woman ? rng.pick(kWomenNames) : rng.pick(kMenNames));
 }
 
-// Hire dates lean to recent years, back to 1995.
+// Hire dates lean to recent years, back to 1995; a few joined in 2025.
 std::int32_t drawHireDate(DemoRandom& rng) {
     const std::int64_t r = rng.between(0, 999);
-    const auto yearsBack = static_cast<int>(r * r * 31 / 1'000'000);
+    const auto yearsBack = rng.percent(8) ? 0 : 1 + static_cast<int>((r * r / 1000 + r) * 30 / 2000);
     const auto month = static_cast<int>(rng.between(1, 12));
     const auto dayOfMonth = static_cast<int>(rng.between(1, 28));
     return day(2025 - yearsBack, month, dayOfMonth);
@@ -409,7 +409,7 @@ void drawPayFeatures(DemoRandom& rng, DemoEmployee& e) {
 // New hires start on procedure 1; a few long-standing employees stayed on it.
 void drawWithholding(DemoRandom& rng, DemoEmployee& e) {
     const bool recent = e.hired >= day(2025, 7, 6);
-    if ((recent && (e.hired >= periodStart() || rng.percent(70))) || (!recent && rng.percent(4))) {
+    if ((recent && (e.hired >= periodStart() || rng.percent(70))) || (!recent && rng.percent(3))) {
         e.procedure = "1";
         return;
     }
@@ -801,6 +801,22 @@ private:
     int rows_ = 0;
 };
 
+// Days of the pay worked, that is neither on leave nor on vacation.
+int daysWorked(const DemoCompany& company, std::size_t i, const Pay& p) {
+    const int absent = absenceDays(company, i, p, kVacation) + absenceDays(company, i, p, kSickLeave) +
+                       absenceDays(company, i, p, kUnpaidLeave);
+    return std::max(0, daysEmployed(company.employees[i], p) - absent);
+}
+
+// The salary of the days worked; the second fortnight gets the rest of the
+// month, so a full month adds up to the monthly salary.
+Money salaryOfPay(const DemoCompany& company, std::size_t i, const Pay& p, Money monthly) {
+    const int worked = daysWorked(company, i, p);
+    if (p.first != 16) return share(monthly, worked, 30);
+    const int before = daysWorked(company, i, Pay{p.year, p.month, 1, 15, day(p.year, p.month, 15), p.monthIndex});
+    return share(monthly, before + worked, 30) - share(monthly, before, 30);
+}
+
 void writePay(HistoryWriter& out, DemoRandom& rng, const DemoCompany& company, std::size_t i, const Pay& p) {
     const DemoEmployee& e = company.employees[i];
     const int employed = daysEmployed(e, p);
@@ -809,10 +825,8 @@ void writePay(HistoryWriter& out, DemoRandom& rng, const DemoCompany& company, s
     const Money minWage = p.year >= 2026 ? kMinWage2026 : kMinWage2025;
     const int vacation = absenceDays(company, i, p, kVacation);
     const int sick = absenceDays(company, i, p, kSickLeave);
-    const int unpaid = absenceDays(company, i, p, kUnpaidLeave);
-    const int worked = std::max(0, employed - vacation - sick - unpaid);
 
-    const Money salary = share(monthly, worked, 30);
+    const Money salary = salaryOfPay(company, i, p, monthly);
     const Money vacationPay = share(monthly, vacation, 30);
     const Money sickPay = share(std::max(share(monthly, 2, 3), minWage), sick, 30);
     const Money overtime = e.overtime && rng.percent(45) ? share(monthly, rng.between(2, 16) * 125, kLegalMonthlyHours * 100) : 0;

@@ -1,0 +1,656 @@
+#include "host/sqlite/sqlite_host.h"
+
+#include <cctype>
+#include <variant>
+
+#include "base/dates.h"
+#include "base/encoding.h"
+#include "base/text.h"
+#include "host/sqlite/database_error.h"
+#include "host/sqlite/schema.h"
+#include "host/sqlite/schema_catalog.h"
+
+namespace kolt3::sqlite {
+
+using host::File;
+
+namespace {
+
+constexpr int kWriteError = 5;
+constexpr int kReadError = 30;
+constexpr int kNotFound = 35;
+constexpr int kDuplicate = 40;
+constexpr int kBadOperation = 80;
+constexpr int kSqlError = 90;
+
+constexpr const char* kOnlyQueries = "solo se permite una consulta de lectura";
+
+// ---- texts at the database boundary ----------------------------------------
+
+std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+
+std::string fromDb(std::string_view utf8) {
+    const std::string text = utf8ToCp1252(utf8);
+    return std::string(rtrim(text));
+}
+
+// Resets a cached statement when it is taken and when it is left, so no
+// statement stays active between calls.
+class Use {
+public:
+    explicit Use(Statement& s) : s_(s) { s_.reset(); }
+    ~Use() { sqlite3_reset(s_.get()); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    Statement& operator*() { return s_; }
+    Statement* operator->() { return &s_; }
+
+private:
+    Statement& s_;
+};
+
+using DbValue = std::variant<std::monostate, std::string, double, std::int64_t>;
+
+void bindValue(Statement& s, int index, const DbValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) s.bind(index, *text);
+    else if (const auto* real = std::get_if<double>(&value)) s.bind(index, *real);
+    else if (const auto* whole = std::get_if<std::int64_t>(&value)) s.bind(index, *whole);
+    else s.bindNull(index);
+}
+
+DbValue dateValue(PackedDate date) {
+    const std::int32_t day = packedToDay(date);
+    if (day <= 0) return std::monostate{};
+    return dayToIso(day);
+}
+
+// ---- the selection's statement --------------------------------------------
+
+// The first keyword of a statement, in capitals, after blanks and comments.
+std::string firstKeyword(std::string_view sql) {
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        if (std::isspace(static_cast<unsigned char>(sql[i]))) {
+            ++i;
+        } else if (sql.substr(i, 2) == "--") {
+            const auto end = sql.find('\n', i);
+            i = end == std::string_view::npos ? sql.size() : end + 1;
+        } else if (sql.substr(i, 2) == "/*") {
+            const auto end = sql.find("*/", i + 2);
+            i = end == std::string_view::npos ? sql.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+    return word;
+}
+
+bool isQuery(sqlite3_stmt* stmt) {
+    const std::string keyword = firstKeyword(sqlite3_sql(stmt));
+    const bool queryKeyword = keyword == "SELECT" || keyword == "WITH" || keyword == "VALUES";
+    return queryKeyword && sqlite3_stmt_readonly(stmt) != 0 && sqlite3_column_count(stmt) > 0;
+}
+
+// ---- EMP columns ----------------------------------------------------------
+
+enum class EmpField {
+    EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL,
+    PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ
+};
+
+struct EmpColumn {
+    const char* name;
+    EmpField field;
+};
+
+constexpr EmpColumn empColumns[] = {
+    {"EMPLEADO", EmpField::EMPLEADO},       {"APELLIDOS", EmpField::APELLIDOS},
+    {"NOMBRES", EmpField::NOMBRES},         {"F_ANTIGUEDAD", EmpField::F_ANTIGUEDAD},
+    {"TIPO_NOMINA", EmpField::TIPO_NOMINA}, {"ID_ALTERNO", EmpField::ID_ALTERNO},
+    {"REL_LABORAL", EmpField::REL_LABORAL}, {"PROCEDIMTO", EmpField::PROCEDIMTO},
+    {"PORC_RET", EmpField::PORC_RET},       {"FACT_PREST", EmpField::FACT_PREST},
+    {"DATO_EMV", EmpField::DATO_EMV},       {"ESTADO", EmpField::ESTADO},
+    {"IND_P_LIQ", EmpField::IND_P_LIQ},
+};
+
+std::optional<EmpField> empField(const char* columnName) {
+    if (columnName == nullptr) return std::nullopt;
+    for (const auto& c : empColumns)
+        if (sameTextNoCase(columnName, c.name)) return c.field;
+    return std::nullopt;
+}
+
+void readEmpField(host::EmpRecord& r, EmpField field, sqlite3_stmt* s, int col) {
+    switch (field) {
+        case EmpField::EMPLEADO: r.EMPLEADO = fromDb(columnText(s, col)); break;
+        case EmpField::APELLIDOS: r.APELLIDOS = fromDb(columnText(s, col)); break;
+        case EmpField::NOMBRES: r.NOMBRES = fromDb(columnText(s, col)); break;
+        case EmpField::F_ANTIGUEDAD:
+            r.F_ANTIGUEDAD = dayToPacked(columnDay(s, col).value_or(0));
+            break;
+        case EmpField::TIPO_NOMINA: r.TIPO_NOMINA = fromDb(columnText(s, col)); break;
+        case EmpField::ID_ALTERNO: r.ID_ALTERNO = fromDb(columnText(s, col)); break;
+        case EmpField::REL_LABORAL: r.Rel_Laboral = fromDb(columnText(s, col)); break;
+        case EmpField::PROCEDIMTO: r.Procedimto = fromDb(columnText(s, col)); break;
+        case EmpField::PORC_RET: r.PORC_RET = columnReal(s, col); break;
+        case EmpField::FACT_PREST: r.Fact_Prest = columnReal(s, col); break;
+        case EmpField::DATO_EMV: r.DATO_EMV = fromDb(columnText(s, col)); break;
+        case EmpField::ESTADO: r.ESTADO = fromDb(columnText(s, col)); break;
+        case EmpField::IND_P_LIQ: r.IND_P_LIQ = columnWhole(s, col); break;
+    }
+}
+
+std::optional<DbValue> textChange(std::string_view now, std::string_view was) {
+    if (rtrim(now) == rtrim(was)) return std::nullopt;
+    return toDb(now);
+}
+
+std::optional<DbValue> realChange(double now, double was) {
+    if (now == was) return std::nullopt;
+    return now;
+}
+
+// The value to write for a field whose buffer differs from the row as read;
+// nothing for a field left as it was, so a text shown with "?" for a
+// character outside the code page never replaces the stored original.
+std::optional<DbValue> empChange(EmpField field, const host::EmpRecord& now,
+                                 const host::EmpRecord& was) {
+    switch (field) {
+        case EmpField::EMPLEADO: return textChange(now.EMPLEADO, was.EMPLEADO);
+        case EmpField::APELLIDOS: return textChange(now.APELLIDOS, was.APELLIDOS);
+        case EmpField::NOMBRES: return textChange(now.NOMBRES, was.NOMBRES);
+        case EmpField::F_ANTIGUEDAD:
+            if (now.F_ANTIGUEDAD == was.F_ANTIGUEDAD) return std::nullopt;
+            return dateValue(now.F_ANTIGUEDAD);
+        case EmpField::TIPO_NOMINA: return textChange(now.TIPO_NOMINA, was.TIPO_NOMINA);
+        case EmpField::ID_ALTERNO: return textChange(now.ID_ALTERNO, was.ID_ALTERNO);
+        case EmpField::REL_LABORAL: return textChange(now.Rel_Laboral, was.Rel_Laboral);
+        case EmpField::PROCEDIMTO: return textChange(now.Procedimto, was.Procedimto);
+        case EmpField::PORC_RET: return realChange(now.PORC_RET, was.PORC_RET);
+        case EmpField::FACT_PREST: return realChange(now.Fact_Prest, was.Fact_Prest);
+        case EmpField::DATO_EMV: return textChange(now.DATO_EMV, was.DATO_EMV);
+        case EmpField::ESTADO: return textChange(now.ESTADO, was.ESTADO);
+        case EmpField::IND_P_LIQ:
+            if (now.IND_P_LIQ == was.IND_P_LIQ) return std::nullopt;
+            return static_cast<std::int64_t>(now.IND_P_LIQ);
+    }
+    return std::nullopt;
+}
+
+// ---- PRF columns ----------------------------------------------------------
+
+void readPrfColumn(host::PrfRecord& r, const char* name, sqlite3_stmt* s, int col) {
+    if (name == nullptr) return;
+    if (sameTextNoCase(name, "CLASE_TIMP")) r.Clase_TImp = fromDb(columnText(s, col));
+    else if (sameTextNoCase(name, "EXN_SEM")) r.Exn_Sem = columnReal(s, col);
+    else if (sameTextNoCase(name, "PRC_OBL")) r.Prc_Obl = columnReal(s, col);
+    else if (sameTextNoCase(name, "VRB_SLD")) r.Vrb_Sld = static_cast<std::int16_t>(columnWhole(s, col));
+    else if (sameTextNoCase(name, "N_VAR_TRAB"))
+        r.N_Var_Trab = static_cast<std::int16_t>(columnWhole(s, col));
+}
+
+}  // namespace
+
+// ---- opening and loading ------------------------------------------------------
+
+std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path) {
+    Database db = Database::open(path, Database::Mode::Existing);
+    const std::string missing = checkSchema(db.get());
+    if (!missing.empty()) throw DatabaseError("la base de datos " + path + ": " + missing);
+    // The indexes are an optimisation: a database that cannot take them
+    // (read-only, busy) runs without them.
+    sqlite3_exec(db.get(), indexSql(), nullptr, nullptr, nullptr);
+    return std::unique_ptr<SqliteHost>(new SqliteHost(std::move(db)));
+}
+
+SqliteHost::SqliteHost(Database db) : db_(std::move(db)) {}
+
+SqliteHost::~SqliteHost() {
+    statements_.clear();
+    if (sqlite3_get_autocommit(db_.get()) == 0)
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void SqliteHost::loadConcept(std::string_view utf8Code) {
+    Use q(cached("SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1 COLLATE RTRIM LIMIT 1"));
+    q->bind(1, rtrim(utf8Code));
+    if (!q->step())
+        throw DatabaseError("el concepto " + std::string(rtrim(utf8Code)) + " no existe en CPT");
+    cpt_.Concepto = fromDb(q->text(0));
+    cpt_.NOMBRE = fromDb(q->text(1));
+}
+
+void SqliteHost::loadSystemValues() {
+    Use q(cached("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN "
+                 "FROM VSY LIMIT 1"));
+    vsy_ = host::VsyRecord{};
+    if (!q->step()) return;
+    vsy_.SAL_MIN_CONV = q->real(0);
+    vsy_.SAL_MIN_LEGA = q->real(1);
+    vsy_.SAL_MIN_EMPR = q->real(2);
+    vsy_.Porc_Sal_Int = q->real(3);
+    vsy_.Rel_SalIn = fromDb(q->text(4));
+}
+
+Statement& SqliteHost::cached(const std::string& sql) {
+    auto found = statements_.find(sql);
+    if (found == statements_.end())
+        found = statements_.emplace(sql, Statement(db_.get(), sql)).first;
+    return found->second;
+}
+
+void SqliteHost::execute(const char* sql) { sqlite::execute(db_.get(), sql); }
+
+// ---- transactions -------------------------------------------------------------
+
+void SqliteHost::beginRun() { execute("BEGIN IMMEDIATE"); }
+
+void SqliteHost::commitRun() {
+    inEmployee_ = false;
+    execute("COMMIT");
+}
+
+void SqliteHost::rollbackRun() {
+    inEmployee_ = false;
+    unitSaved_.clear();
+    if (sqlite3_get_autocommit(db_.get()) == 0) execute("ROLLBACK");
+}
+
+void SqliteHost::beginEmployee() {
+    if (inEmployee_) keepEmployee();
+    execute("SAVEPOINT KOLT3_EMPLEADO");
+    inEmployee_ = true;
+    unitSaved_.clear();
+    unitUpdates_ = 0;
+}
+
+void SqliteHost::keepEmployee() {
+    if (!inEmployee_) return;
+    inEmployee_ = false;
+    unitSaved_.clear();
+    execute("RELEASE KOLT3_EMPLEADO");
+}
+
+void SqliteHost::discardEmployee() {
+    if (!inEmployee_) return;
+    inEmployee_ = false;
+    execute("ROLLBACK TO KOLT3_EMPLEADO; RELEASE KOLT3_EMPLEADO");
+    for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
+        empRows_[it->first] = std::move(it->second);
+    unitSaved_.clear();
+    empRowsUpdated_ -= unitUpdates_;
+    unitUpdates_ = 0;
+    emvStored_.reset();
+}
+
+// ---- error state ------------------------------------------------------------
+
+void SqliteHost::ok() {
+    errorText_.clear();
+    errorCode_ = 0;
+    fileInError_.clear();
+    dataSourceMessage_.clear();
+}
+
+void SqliteHost::fail(File file, std::string text, int code, std::string message) {
+    errorText_ = std::move(text);
+    errorCode_ = code;
+    fileInError_ = host::fileName(file);
+    dataSourceMessage_ = std::move(message);
+}
+
+// ---- selections -------------------------------------------------------------
+
+std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statement& query) {
+    sqlite3* db = db_.get();
+    const char* end = sql.data() + sql.size();
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) !=
+        SQLITE_OK)
+        return std::string(sqlite3_errmsg(db));
+    if (stmt == nullptr) return std::string(kOnlyQueries);
+    query = Statement(stmt);
+    // Whatever follows the first statement must be blanks or comments.
+    while (tail != nullptr && tail < end) {
+        sqlite3_stmt* more = nullptr;
+        const char* after = nullptr;
+        if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &more, &after) != SQLITE_OK)
+            return std::string(sqlite3_errmsg(db));
+        if (more != nullptr) {
+            sqlite3_finalize(more);
+            return std::string(kOnlyQueries);
+        }
+        if (after == tail) break;
+        tail = after;
+    }
+    if (!isQuery(stmt)) return std::string(kOnlyQueries);
+    return std::nullopt;
+}
+
+void SqliteHost::setSelection(File file, std::string_view sql) {
+    const std::string utf8 = cp1252ToUtf8(sql);
+    if (file == File::EMP) return selectEmployees(utf8);
+    if (file == File::PRF) return selectPolicy(utf8);
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void SqliteHost::selectEmployees(std::string_view utf8Sql) {
+    empRows_.clear();
+    empCursor_ = 0;
+    empCurrent_.reset();
+    Statement query;
+    if (const auto refused = prepareQuery(utf8Sql, query))
+        return fail(File::EMP, "Error de SQL", kSqlError, *refused);
+
+    sqlite3_stmt* s = query.get();
+    const int columns = sqlite3_column_count(s);
+    std::vector<std::optional<EmpField>> fields;
+    for (int i = 0; i < columns; ++i) fields.push_back(empField(sqlite3_column_name(s, i)));
+    // The whole selection is read now: rows the walk writes are neither
+    // fetched again nor skipped.
+    try {
+        while (query.step()) {
+            EmpRow row;
+            for (int i = 0; i < columns; ++i) {
+                if (!fields[i]) continue;
+                readEmpField(row.stored, *fields[i], s, i);
+                if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = columnText(s, i);
+            }
+            empRows_.push_back(std::move(row));
+        }
+    } catch (const DatabaseError& e) {
+        empRows_.clear();
+        return fail(File::EMP, "Error de SQL", kSqlError, e.what());
+    }
+    ok();
+}
+
+void SqliteHost::selectPolicy(std::string_view utf8Sql) {
+    prfRow_.reset();
+    prfFetched_ = true;
+    Statement query;
+    if (const auto refused = prepareQuery(utf8Sql, query))
+        return fail(File::PRF, "Error de SQL", kSqlError, *refused);
+    try {
+        if (query.step()) {
+            sqlite3_stmt* s = query.get();
+            host::PrfRecord row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i)
+                readPrfColumn(row, sqlite3_column_name(s, i), s, i);
+            prfRow_ = row;
+        }
+    } catch (const DatabaseError& e) {
+        return fail(File::PRF, "Error de SQL", kSqlError, e.what());
+    }
+    prfFetched_ = false;
+    ok();
+}
+
+bool SqliteHost::next(File file) {
+    if (file == File::EMP) {
+        ok();
+        if (empCursor_ >= empRows_.size()) return false;
+        empCurrent_ = empCursor_++;
+        emp_ = empRows_[*empCurrent_].stored;
+        ++empRowsFetched_;
+        return true;
+    }
+    if (file == File::PRF) {
+        ok();
+        if (prfFetched_ || !prfRow_) return false;
+        prfFetched_ = true;
+        prf_ = *prfRow_;
+        return true;
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+    return false;
+}
+
+// ---- record operations ----------------------------------------------------
+
+void SqliteHost::clear(File file) {
+    if (file == File::EMV) {
+        emv_ = host::EmvRecord{};
+        return ok();
+    }
+    if (file == File::TNM) {
+        tnm_ = host::TnmRecord{};
+        return ok();
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void SqliteHost::get(File file) {
+    try {
+        if (file == File::EMV) return getEmv();
+        if (file == File::TNM) return getTnm();
+    } catch (const DatabaseError& e) {
+        return fail(file, "Error de lectura", kReadError, e.what());
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void SqliteHost::add(File file) {
+    if (file != File::EMV) return fail(file, "Operación no permitida", kBadOperation, "");
+    try {
+        addEmv();
+    } catch (const DatabaseError& e) {
+        fail(file, "Error de escritura", kWriteError, e.what());
+    }
+}
+
+void SqliteHost::put(File file) {
+    try {
+        if (file == File::EMP) return putEmployee();
+        if (file == File::EMV) return putEmv();
+    } catch (const DatabaseError& e) {
+        return fail(file, "Error de escritura", kWriteError, e.what());
+    }
+    fail(file, "Operación no permitida", kBadOperation, "");
+}
+
+void SqliteHost::putEmployee() {
+    if (!empCurrent_) return fail(File::EMP, "Registro no encontrado", kNotFound, "");
+    EmpRow& row = empRows_[*empCurrent_];
+    if (!row.key)
+        return fail(File::EMP, "Registro no encontrado", kNotFound,
+                    "la selección no tiene la columna EMPLEADO");
+
+    std::string sql = "UPDATE EMP SET ";
+    std::vector<DbValue> values;
+    for (const auto& column : empColumns) {
+        const auto value = empChange(column.field, emp_, row.stored);
+        if (!value) continue;
+        if (!values.empty()) sql += ", ";
+        values.push_back(*value);
+        sql += std::string(column.name) + " = ?" + std::to_string(values.size());
+    }
+    if (values.empty()) return ok();
+    sql += " WHERE EMPLEADO = ?" + std::to_string(values.size() + 1);
+
+    Use update(cached(sql));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bindValue(*update, static_cast<int>(i + 1), values[i]);
+    update->bind(static_cast<int>(values.size() + 1), *row.key);
+    update->run();
+
+    if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
+    if (sqlite3_changes(db_.get()) > 0) {
+        ++empRowsUpdated_;
+        if (inEmployee_) ++unitUpdates_;
+    }
+    if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
+    row.stored = emp_;
+    ok();
+}
+
+bool SqliteHost::emvExists(const std::string& employee, const std::string& variable) {
+    Use q(cached("SELECT 1 FROM EMV WHERE EMPLEADO = ?1 COLLATE RTRIM "
+                 "AND VARIABLE = ?2 COLLATE RTRIM LIMIT 1"));
+    q->bind(1, employee).bind(2, variable);
+    return q->step();
+}
+
+void SqliteHost::getEmv() {
+    Use q(cached("SELECT VALOR, DATO_EMP FROM EMV WHERE EMPLEADO = ?1 COLLATE RTRIM "
+                 "AND VARIABLE = ?2 COLLATE RTRIM LIMIT 1"));
+    q->bind(1, toDb(emv_.EMPLEADO)).bind(2, toDb(emv_.VARIABLE));
+    if (!q->step()) {
+        emvStored_.reset();
+        return fail(File::EMV, "Registro no encontrado", kNotFound, "");
+    }
+    emv_.VALOR = fromDb(q->text(0));
+    emv_.DATO_EMP = fromDb(q->text(1));
+    emvStored_ = emv_;
+    ok();
+}
+
+void SqliteHost::addEmv() {
+    const std::string employee = toDb(emv_.EMPLEADO);
+    const std::string variable = toDb(emv_.VARIABLE);
+    if (emvExists(employee, variable))
+        return fail(File::EMV, "Registro duplicado", kDuplicate, "");
+    Use insert(cached("INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) "
+                      "VALUES (?1, ?2, ?3, ?4)"));
+    insert->bind(1, employee).bind(2, variable).bind(3, toDb(emv_.VALOR)).bind(4, toDb(emv_.DATO_EMP));
+    insert->run();
+    emvStored_ = emv_;
+    ok();
+}
+
+void SqliteHost::putEmv() {
+    // Against the row as last read, only the changed fields are written.
+    const bool sameRow = emvStored_ && sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) &&
+                         sameText(emvStored_->VARIABLE, emv_.VARIABLE);
+    std::string sql = "UPDATE EMV SET ";
+    std::vector<DbValue> values;
+    const auto change = [&](const char* column, std::string_view now, std::string_view was) {
+        if (sameRow && rtrim(now) == rtrim(was)) return;
+        if (!values.empty()) sql += ", ";
+        values.emplace_back(toDb(now));
+        sql += std::string(column) + " = ?" + std::to_string(values.size());
+    };
+    change("VALOR", emv_.VALOR, sameRow ? std::string_view(emvStored_->VALOR) : "");
+    change("DATO_EMP", emv_.DATO_EMP, sameRow ? std::string_view(emvStored_->DATO_EMP) : "");
+    if (values.empty()) return ok();
+    const int keyIndex = static_cast<int>(values.size()) + 1;
+    sql += " WHERE EMPLEADO = ?" + std::to_string(keyIndex) + " COLLATE RTRIM AND VARIABLE = ?" +
+           std::to_string(keyIndex + 1) + " COLLATE RTRIM";
+
+    Use update(cached(sql));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bindValue(*update, static_cast<int>(i + 1), values[i]);
+    update->bind(keyIndex, toDb(emv_.EMPLEADO)).bind(keyIndex + 1, toDb(emv_.VARIABLE));
+    update->run();
+    if (sqlite3_changes(db_.get()) == 0)
+        return fail(File::EMV, "Registro no encontrado", kNotFound, "");
+    emvStored_ = emv_;
+    ok();
+}
+
+void SqliteHost::getTnm() {
+    Use q(cached("SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE TIPO_NOMINA = ?1 COLLATE RTRIM "
+                 "LIMIT 1"));
+    q->bind(1, toDb(tnm_.TIPO_NOMINA));
+    if (!q->step()) return fail(File::TNM, "Registro no encontrado", kNotFound, "");
+    tnm_.TIPO_NOMINA = fromDb(q->text(0));
+    tnm_.NOMBRE = fromDb(q->text(1));
+    ok();
+}
+
+void SqliteHost::append(File file) {
+    if (file != File::RRU) return fail(file, "Operación no permitida", kBadOperation, "");
+    std::string error;
+    if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
+        return fail(file, "Error de escritura", kWriteError, error);
+    ok();
+}
+
+// ---- payroll functions ----------------------------------------------------
+
+std::string SqliteHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
+                                  std::string_view key, std::optional<std::uint8_t>) {
+    Use q(cached("SELECT VALOR FROM CPT_PARAM WHERE CONCEPTO = ?1 COLLATE RTRIM "
+                 "AND upper(rtrim(PARAMETRO)) = upper(?2) LIMIT 1"));
+    q->bind(1, toDb(key)).bind(2, toDb(name));
+    if (!q->step()) return std::string(d1);
+    return utf8ToCp1252(q->text(0));
+}
+
+double SqliteHost::sumInRange(Statement& query, std::int32_t first, std::int32_t last) {
+    // The text range narrows the rows through the index; the day test
+    // leaves out dates that are empty or invalid.
+    double sum = 0.0;
+    while (query.step()) {
+        const auto day = query.day(0);
+        if (day && *day >= first && *day <= last) sum += query.real(1);
+    }
+    return sum;
+}
+
+double SqliteHost::O_SALPRO(std::string_view, std::string_view, std::string_view emp,
+                            std::string_view grouping, std::int32_t first, std::int32_t last,
+                            std::uint8_t) {
+    if (rtrim(grouping).empty() || first > last) return 0.0;
+    Use q(cached("SELECT FECHA, VALOR FROM NOMINA_HIST WHERE EMPLEADO = ?1 COLLATE RTRIM "
+                 "AND FECHA BETWEEN ?2 AND ?3 AND CONCEPTO COLLATE RTRIM IN "
+                 "(SELECT CONCEPTO FROM AGRUPACION WHERE AGRUPACION = ?4 COLLATE RTRIM)"));
+    q->bind(1, toDb(emp)).bind(2, dayToIso(first)).bind(3, dayToIso(last)).bind(4, toDb(grouping));
+    return sumInRange(*q, first, last);
+}
+
+std::uint8_t SqliteHost::O_TABIMP(std::string_view tableClass, double base) {
+    Use q(cached("SELECT DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET "
+                 "WHERE CLASE = ?1 COLLATE RTRIM"));
+    q->bind(1, toDb(tableClass));
+    while (q->step()) {
+        const bool noUpperEnd = q->isNull(1);
+        if (q->real(0) < base && (noUpperEnd || base <= q->real(1))) {
+            tim_ = host::TimRecord{q->real(2), q->real(3), q->real(4)};
+            return 1;
+        }
+    }
+    tim_ = host::TimRecord{};
+    return 0;
+}
+
+double SqliteHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t,
+                              std::uint8_t) {
+    Use q(cached("SELECT VALOR FROM VALOR_LEGAL WHERE CLAVE = ?1 COLLATE RTRIM "
+                 "AND ANO = ?2 COLLATE RTRIM LIMIT 1"));
+    q->bind(1, toDb(key)).bind(2, toDb(year));
+    return q->step() ? q->real(0) : 0.0;
+}
+
+double SqliteHost::LEERVRBTRB(std::uint8_t n) {
+    Use q(cached("SELECT VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM "
+                 "AND NUMERO = ?2 LIMIT 1"));
+    q->bind(1, toDb(emp_.EMPLEADO)).bind(2, static_cast<std::int64_t>(n));
+    return q->step() ? q->real(0) : 0.0;
+}
+
+double SqliteHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
+                            std::string_view type, std::uint8_t) {
+    if (rtrim(grouping).empty() || first > last) return 0.0;
+    Use q(cached("SELECT FECHA, DIAS FROM AUSENCIA WHERE EMPLEADO = ?1 COLLATE RTRIM "
+                 "AND FECHA BETWEEN ?2 AND ?3 AND TIPO = ?4 COLLATE RTRIM AND CONCEPTO COLLATE "
+                 "RTRIM IN (SELECT CONCEPTO FROM AGRUPACION WHERE AGRUPACION = ?5 COLLATE RTRIM)"));
+    q->bind(1, toDb(emp_.EMPLEADO)).bind(2, dayToIso(first)).bind(3, dayToIso(last));
+    q->bind(4, toDb(type)).bind(5, toDb(grouping));
+    return sumInRange(*q, first, last);
+}
+
+std::string SqliteHost::FNSQLFMT(std::string_view text) {
+    std::string literal = "'";
+    for (const char c : text) {
+        literal += c;
+        if (c == '\'') literal += '\'';
+    }
+    return literal + "'";
+}
+
+}  // namespace kolt3::sqlite
