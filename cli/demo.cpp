@@ -747,7 +747,8 @@ int absenceDays(const DemoCompany& company, std::size_t employee, const Pay& p, 
     return days;
 }
 
-// Solidarity fund rate, in tenths of a percent, by salaries of the year.
+// Solidarity fund rate, in tenths of a percent, by the monthly contribution
+// base in minimum wages of the year.
 Money solidarityRate(Money monthly, Money minWage) {
     if (monthly < 4 * minWage) return 0;
     if (monthly < 16 * minWage) return 10;
@@ -849,7 +850,8 @@ void writePay(HistoryWriter& out, DemoRandom& rng, const DemoCompany& company, s
     if (p.monthEnd()) out.add(e, kFoodBonus, p, e.foodBonus);
     out.add(e, kTransportBonus, p, share(e.transportBonus, employed, e.monthly() ? 30 : 15));
     out.add(e, kPension, p, pension);
-    out.add(e, kSolidarity, p, share(contributionBase, solidarityRate(monthly, minWage), 1000));
+    const Money monthlyBase = e.integral() ? share(monthly, 70, 100) : monthly;
+    out.add(e, kSolidarity, p, share(contributionBase, solidarityRate(monthlyBase, minWage), 1000));
     out.add(e, kHealth, p, health);
     if (p.monthEnd()) out.add(e, kAfc, p, share(monthly, e.afcPercent, 100));
     if (p.monthEnd()) out.add(e, kHousingInterest, p, share(e.housingInterest, 1000 - 6 * p.monthIndex, 1000));

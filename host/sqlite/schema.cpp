@@ -110,6 +110,10 @@ const char* indexSql() {
            "CREATE INDEX IF NOT EXISTS KOLT3_TABLA_RET_CLASE ON TABLA_RET (CLASE COLLATE RTRIM);";
 }
 
+const char* paramCondition() {
+    return " WHERE CONCEPTO = ?1 COLLATE RTRIM AND upper(rtrim(PARAMETRO)) = upper(?2)";
+}
+
 std::string checkSchema(sqlite3* db) {
     for (const auto& table : tables()) {
         std::vector<std::string> columns;

@@ -13,4 +13,10 @@ std::vector<std::string> schemaTables();
 // CREATE INDEX IF NOT EXISTS statements of the indexes the host's queries use.
 const char* indexSql();
 
+// The condition that finds a parameter of CPT_PARAM: ?1 the concept, ?2 the
+// name, compared without trailing blanks and without regard to case. The
+// run and the params command use the same, so a parameter set is the one
+// read.
+const char* paramCondition();
+
 }  // namespace kolt3::sqlite

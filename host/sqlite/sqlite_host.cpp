@@ -574,8 +574,7 @@ void SqliteHost::append(File file) {
 
 std::string SqliteHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
                                   std::string_view key, std::optional<std::uint8_t>) {
-    Use q(cached("SELECT VALOR FROM CPT_PARAM WHERE CONCEPTO = ?1 COLLATE RTRIM "
-                 "AND upper(rtrim(PARAMETRO)) = upper(?2) LIMIT 1"));
+    Use q(cached(std::string("SELECT VALOR FROM CPT_PARAM") + paramCondition() + " LIMIT 1"));
     q->bind(1, toDb(key)).bind(2, toDb(name));
     if (!q->step()) return std::string(d1);
     return utf8ToCp1252(q->text(0));
