@@ -29,20 +29,34 @@ constexpr Money kUvt2026 = 52'374;
 constexpr Money kIntegralMinimum2026 = 13 * kMinWage2026;
 constexpr int kLegalMonthlyHours = 220;
 
-// The history covers thirteen months; the run's period is its last half year.
+// The history covers thirteen months, June 2025 to June 2026.
 constexpr int kHistoryFirstYear = 2025;
 constexpr int kHistoryFirstMonth = 6;
 constexpr int kHistoryMonths = 13;
+
+struct CivilDay {
+    int year;
+    int month;
+    int day;
+};
+
+// The run the demo is made for, and its cut-off date (the same for the
+// denominators and for the exempt income).
+constexpr CivilDay kPeriodFirst{2026, 1, 1};
+constexpr CivilDay kPeriodLast{2026, 6, 30};
+constexpr CivilDay kCutOff{2026, 3, 31};
 
 std::int32_t day(int year, int month, int dayOfMonth) {
     return static_cast<std::int32_t>(dayNumber(year, month, dayOfMonth));
 }
 
+std::int32_t day(CivilDay d) { return day(d.year, d.month, d.day); }
+
 std::int32_t lastDayOfMonth(int year, int month) { return day(year, month + 1, 1) - 1; }
 
 std::int32_t historyEnd() { return day(2026, 6, 30); }
-std::int32_t periodStart() { return day(2026, 1, 1); }
-std::int32_t cutOff() { return day(2026, 3, 31); }
+// Salaries rise on 1 January 2026.
+std::int32_t raiseDay() { return day(2026, 1, 1); }
 
 // amount * num / den, rounded half up (amounts are never negative here).
 Money share(Money amount, Money num, Money den) { return (amount * num + den / 2) / den; }
@@ -201,21 +215,19 @@ constexpr auto kTable383 = std::to_array<TaxBracket>({
     {2300, 0, 39, 2300, 770},
 });
 
-// Hire dates of the employees who join during the run's period: on its first
-// day, before and after the cut-off date, the day before its end and on its
-// last day (passed over by the run).
-struct CivilDay {
-    int year;
-    int month;
-    int day;
+// Hire dates of the employees who join during the run's period, in days
+// from a date of the run: on its first day, on the cut-off date and the day
+// after, the day before its end and on its last day (passed over by the run).
+struct LateHire {
+    const CivilDay* anchor;
+    int days;
 };
 
-std::int32_t day(CivilDay d) { return day(d.year, d.month, d.day); }
-
-constexpr auto kLateHires = std::to_array<CivilDay>({
-    {2026, 1, 1},  {2026, 1, 13}, {2026, 1, 26}, {2026, 2, 2},  {2026, 2, 16}, {2026, 3, 2},
-    {2026, 3, 16}, {2026, 3, 31}, {2026, 4, 1},  {2026, 4, 15}, {2026, 5, 4},  {2026, 5, 18},
-    {2026, 6, 1},  {2026, 6, 16}, {2026, 6, 29}, {2026, 6, 30},
+constexpr auto kLateHires = std::to_array<LateHire>({
+    {&kPeriodFirst, 0},  {&kPeriodFirst, 12}, {&kPeriodFirst, 25}, {&kPeriodFirst, 32},
+    {&kPeriodFirst, 46}, {&kPeriodFirst, 60}, {&kPeriodFirst, 74}, {&kCutOff, 0},
+    {&kCutOff, 1},       {&kCutOff, 15},      {&kCutOff, 34},      {&kCutOff, 48},
+    {&kPeriodLast, -29}, {&kPeriodLast, -14}, {&kPeriodLast, -1},  {&kPeriodLast, 0},
 });
 
 // ---------------------------------------------------------------------------
@@ -250,7 +262,7 @@ struct DemoEmployee {
 
     bool integral() const { return relation == "2"; }
     bool monthly() const { return payrollType == "MENS"; }
-    Money salaryOn(std::int32_t d) const { return d < periodStart() ? salary2025 : salary2026; }
+    Money salaryOn(std::int32_t d) const { return d < raiseDay() ? salary2025 : salary2026; }
 };
 
 struct DemoAbsence {
@@ -353,7 +365,8 @@ void applyRole(DemoEmployee& e, int index) {
         longStanding(2010);
     };
     if (isLateHire(index)) {
-        e.hired = day(kLateHires[static_cast<std::size_t>(index / 15)]);
+        const LateHire& hire = kLateHires[static_cast<std::size_t>(index / 15)];
+        e.hired = day(*hire.anchor) + hire.days;
     }
     switch (index) {
     case 3:  // integral salaries with their own benefit factor
@@ -409,7 +422,7 @@ void drawPayFeatures(DemoRandom& rng, DemoEmployee& e) {
 // New hires start on procedure 1; a few long-standing employees stayed on it.
 void drawWithholding(DemoRandom& rng, DemoEmployee& e) {
     const bool recent = e.hired >= day(2025, 7, 6);
-    if ((recent && (e.hired >= periodStart() || rng.percent(70))) || (!recent && rng.percent(3))) {
+    if ((recent && (e.hired >= raiseDay() || rng.percent(70))) || (!recent && rng.percent(3))) {
         e.procedure = "1";
         return;
     }
@@ -489,11 +502,14 @@ void drawWorkerVariables(DemoRandom& rng, DemoCompany& company) {
         const DemoEmployee& e = company.employees[i];
         if (!e.status.empty()) continue;
         const Money s = e.salary2026;
-        if (s >= 4'800'000 && rng.percent(35)) company.variables.push_back({i, 1, rng.between(25, 110) * 10'000});
+        // Monthly amounts in proportion to the salary, in tens of thousands.
+        if (s >= 4'800'000 && rng.percent(35)) {
+            company.variables.push_back({i, 1, share(s, rng.between(2, 6), 1'000'000) * 10'000});
+        }
         if (e.housingInterest > 0) {
             company.variables.push_back({i, 2, share(e.housingInterest, 1, 10'000) * 10'000 + 50'000});
         } else if (s >= 4'800'000 && rng.percent(12)) {
-            company.variables.push_back({i, 2, rng.between(80, 650) * 10'000});
+            company.variables.push_back({i, 2, share(s, rng.between(8, 30), 1'000'000) * 10'000});
         }
         if (s >= 2'600'000 && rng.percent(30)) company.variables.push_back({i, 3, 1});
     }
@@ -591,7 +607,8 @@ std::string dayText(std::int32_t d) { return std::to_string(d); }
 double pesos(Money m) { return static_cast<double>(m); }
 
 void refuseExistingCompany(sqlite3* db) {
-    for (const char* sql : {"SELECT COUNT(*) FROM EMP", "SELECT COUNT(*) FROM CPT", "SELECT COUNT(*) FROM NOMINA_HIST"}) {
+    for (const char* sql :
+         {"SELECT COUNT(*) FROM EMP", "SELECT COUNT(*) FROM CPT", "SELECT COUNT(*) FROM NOMINA_HIST"}) {
         if (Statement(db, sql).single() > 0) {
             throw std::runtime_error("demo: la base de datos ya tiene una compañía; no se sobrescribe");
         }
@@ -636,9 +653,9 @@ void writeConcepts(sqlite3* db) {
 
 // Every parameter the policy reads for its concept, defined.
 void writeRunParameters(sqlite3* db) {
-    const std::string cut = dayText(cutOff());
-    const std::string first = dayText(periodStart());
-    const std::string last = dayText(historyEnd());
+    const std::string cut = dayText(day(kCutOff));
+    const std::string first = dayText(day(kPeriodFirst));
+    const std::string last = dayText(day(kPeriodLast));
     struct RunParameter {
         std::string_view name;
         std::string_view value;
@@ -690,7 +707,8 @@ void writeAbsences(sqlite3* db, const DemoCompany& company) {
         // One row a fortnight, dated on its first day of absence.
         const std::string& code = company.employees[a.employee].code;
         if (a.first <= 15) {
-            aus.run(code, a.conceptCode, a.type, iso(day(a.year, a.month, a.first)), double(std::min(a.last, 15) - a.first + 1));
+            const int days = std::min(a.last, 15) - a.first + 1;
+            aus.run(code, a.conceptCode, a.type, iso(day(a.year, a.month, a.first)), double(days));
         }
         if (a.last >= 16) {
             const int from = std::max(a.first, 16);
@@ -701,7 +719,9 @@ void writeAbsences(sqlite3* db, const DemoCompany& company) {
 
 void writeWorkerVariables(sqlite3* db, const DemoCompany& company) {
     Statement var(db, "INSERT INTO VARIABLE_TRAB (EMPLEADO, NUMERO, VALOR) VALUES (?, ?, ?)");
-    for (const WorkerVariable& v : company.variables) var.run(company.employees[v.employee].code, v.number, pesos(v.value));
+    for (const WorkerVariable& v : company.variables) {
+        var.run(company.employees[v.employee].code, v.number, pesos(v.value));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -741,7 +761,8 @@ int daysEmployed(const DemoEmployee& e, const Pay& p) {
 int absenceDays(const DemoCompany& company, std::size_t employee, const Pay& p, std::string_view conceptCode) {
     int days = 0;
     for (const DemoAbsence& a : company.absences) {
-        if (a.employee != employee || a.conceptCode != conceptCode || a.year != p.year || a.month != p.month) continue;
+        if (a.employee != employee || a.conceptCode != conceptCode) continue;
+        if (a.year != p.year || a.month != p.month) continue;
         days += std::max(0, std::min(a.last, p.last) - std::max(a.first, p.first) + 1);
     }
     return days;
@@ -830,8 +851,9 @@ void writePay(HistoryWriter& out, DemoRandom& rng, const DemoCompany& company, s
     const Money salary = salaryOfPay(company, i, p, monthly);
     const Money vacationPay = share(monthly, vacation, 30);
     const Money sickPay = share(std::max(share(monthly, 2, 3), minWage), sick, 30);
-    const Money overtime = e.overtime && rng.percent(45) ? share(monthly, rng.between(2, 16) * 125, kLegalMonthlyHours * 100) : 0;
-    const Money night = e.nightShift ? share(monthly, rng.between(8, 40) * 35, kLegalMonthlyHours * 100) : 0;
+    const Money perHour = kLegalMonthlyHours * 100;  // a month of hours, the surcharge in percent
+    const Money overtime = e.overtime && rng.percent(45) ? share(monthly, rng.between(2, 16) * 125, perHour) : 0;
+    const Money night = e.nightShift ? share(monthly, rng.between(8, 40) * 35, perHour) : 0;
     const Money commissions = e.commissions && p.monthEnd() ? share(monthly, rng.between(3, 30), 100) : 0;
     const Money earned = salary + vacationPay + sickPay + overtime + night + commissions;
     const Money contributionBase = e.integral() ? share(earned, 70, 100) : earned;
@@ -888,8 +910,8 @@ DemoSummary createDemoCompany(sqlite3* db) {
     summary.employees = static_cast<int>(company.employees.size());
     summary.historyRows = historyRows;
     summary.conceptCode = std::string(kConcept);
-    summary.from = iso(periodStart());
-    summary.to = iso(historyEnd());
+    summary.from = iso(day(kPeriodFirst));
+    summary.to = iso(day(kPeriodLast));
     return summary;
 }
 

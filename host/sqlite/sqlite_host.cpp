@@ -235,10 +235,10 @@ void SqliteHost::loadSystemValues() {
     vsy_.Rel_SalIn = fromDb(q->text(4));
 }
 
-Statement& SqliteHost::cached(const std::string& sql) {
+Statement& SqliteHost::cached(std::string_view sql) {
     auto found = statements_.find(sql);
     if (found == statements_.end())
-        found = statements_.emplace(sql, Statement(db_.get(), sql)).first;
+        found = statements_.emplace(std::string(sql), Statement(db_.get(), sql)).first;
     return found->second;
 }
 
@@ -574,7 +574,9 @@ void SqliteHost::append(File file) {
 
 std::string SqliteHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
                                   std::string_view key, std::optional<std::uint8_t>) {
-    Use q(cached(std::string("SELECT VALOR FROM CPT_PARAM") + paramCondition() + " LIMIT 1"));
+    static const std::string sql =
+        std::string("SELECT VALOR FROM CPT_PARAM") + paramCondition() + " LIMIT 1";
+    Use q(cached(sql));
     q->bind(1, toDb(key)).bind(2, toDb(name));
     if (!q->step()) return std::string(d1);
     return utf8ToCp1252(q->text(0));

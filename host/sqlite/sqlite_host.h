@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,7 +117,7 @@ private:
 
     void ok();
     void fail(host::File file, std::string text, int code, std::string message);
-    Statement& cached(const std::string& sql);
+    Statement& cached(std::string_view sql);
     // The single read-only query of a selection text, or the message that
     // refuses it.
     std::optional<std::string> prepareQuery(std::string_view utf8Sql, Statement& query);
@@ -133,7 +134,7 @@ private:
     void execute(const char* sql);
 
     Database db_;
-    std::map<std::string, Statement> statements_;
+    std::map<std::string, Statement, std::less<>> statements_;
     TraceSink* traceSink_ = nullptr;
 
     host::Globals globals_;

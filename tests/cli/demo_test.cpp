@@ -48,7 +48,9 @@ public:
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
         }
-        for (std::size_t i = 0; i < params.size(); ++i) {
+        // A query binds as many of the values as it names (?1, ?2...).
+        const auto named = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt));
+        for (std::size_t i = 0; i < std::min(named, params.size()); ++i) {
             sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
         }
         std::vector<Row> result;
@@ -107,6 +109,10 @@ protected:
     static std::string param(const std::string& name) {
         return db().value("SELECT VALOR FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ?", {name});
     }
+    // The cut-off date of the run, as ISO text.
+    static std::string cutOff() { return dayToIso(std::stoi(param("RetFechaCorte"))); }
+    // The run's period and cut-off date, the values of ?1, ?2 and ?3.
+    static std::vector<std::string> runDates() { return {summary_.from, summary_.to, cutOff()}; }
 
     static TempDatabase* database_;
     static DemoSummary summary_;
@@ -176,24 +182,27 @@ TEST_F(DemoCompanyTest, EveryParameterThePolicyReadsIsDefinedOnce) {
 }
 
 TEST_F(DemoCompanyTest, ParametersSetTheRunUp) {
-    // 1 January 2026 is day 82185, so 31 March 2026 is day 82274.
+    const std::string first = std::to_string(*isoToDay(summary_.from));
+    const std::string last = std::to_string(*isoToDay(summary_.to));
     struct Case {
-        const char* name;
-        const char* value;
+        std::string name;
+        std::string value;
     };
     const Case cases[] = {
-        {"RetDebug", "0"},           {"RetDebugEmp", ""},        {"RetSemBas", "BASE"},
-        {"RetSemPen", "PENS"},       {"RetSemDenB", "13"},       {"RetSemDenP", "12"},
-        {"RetSemDenS", "12"},        {"RetSemDenD", "13"},       {"RetAgrupa_2", ""},
-        {"RetVlrUVT", "52374"},      {"RetFechaCorte", "82274"}, {"PrfFechaCorteE", "82274"},
-        {"Prf:Fechaini", "82185"},   {"Prf:Fechafin", "82365"},  {"PRF:Vrb_Dep", "3"},
-        {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},                {"RetSemPm1Ps4", "A"},
+        {"RetDebug", "0"},          {"RetDebugEmp", ""},         {"RetSemBas", "BASE"},
+        {"RetSemPen", "PENS"},      {"RetSemDenB", "13"},        {"RetSemDenP", "12"},
+        {"RetSemDenS", "12"},       {"RetSemDenD", "13"},        {"RetAgrupa_2", ""},
+        {"RetVlrUVT", "52374"},     {"PRF:Vrb_Dep", "3"},        {"RetSemPm1Ps4", "A"},
+        {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},                {"PrfFechaCorteE", param("RetFechaCorte")},
+        {"Prf:Fechaini", first},    {"Prf:Fechafin", last},      {"Prf:FechafinN", last},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(param(c.name), c.value) << c.name;
         EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE PARAMETRO = ?", {c.name}), 1) << c.name;
     }
-    EXPECT_EQ(dayToIso(std::stoi(param("RetFechaCorte"))), "2026-03-31");
+    // The cut-off date lies inside the period.
+    EXPECT_GT(cutOff(), summary_.from);
+    EXPECT_LT(cutOff(), summary_.to);
 }
 
 TEST_F(DemoCompanyTest, GroupingParametersNameGroupingsPaidInThePeriod) {
@@ -205,12 +214,13 @@ TEST_F(DemoCompanyTest, GroupingParametersNameGroupingsPaidInThePeriod) {
         ASSERT_FALSE(grouping.empty()) << name;
         const std::string total = db().value(
             "SELECT COALESCE(SUM(h.VALOR), 0) FROM NOMINA_HIST h JOIN AGRUPACION a ON a.CONCEPTO = h.CONCEPTO "
-            "WHERE a.AGRUPACION = ? AND h.FECHA BETWEEN '2026-01-01' AND '2026-06-30'",
-            {grouping});
+            "WHERE a.AGRUPACION = ? AND h.FECHA BETWEEN ? AND ?",
+            {grouping, summary_.from, summary_.to});
         EXPECT_GT(std::stod(total), 0.0) << name << " = " << grouping;
     }
     // The absences the review counts, on both sides of the cut-off date.
-    for (const auto& [from, to] : {std::pair{"2026-01-01", "2026-03-31"}, std::pair{"2026-04-01", "2026-06-30"}}) {
+    const std::string afterCutOff = dayToIso(*isoToDay(cutOff()) + 1);
+    for (const auto& [from, to] : {std::pair{summary_.from, cutOff()}, std::pair{afterCutOff, summary_.to}}) {
         EXPECT_GT(db().count("SELECT COUNT(*) FROM AUSENCIA u JOIN AGRUPACION a ON a.CONCEPTO = u.CONCEPTO "
                              "WHERE a.AGRUPACION = ? AND u.TIPO = ? AND u.FECHA BETWEEN ? AND ?",
                              {param("RteAgrup_Cpt_Au"), param("RetTipAu"), from, to}),
@@ -281,12 +291,12 @@ TEST_F(DemoCompanyTest, EmployeesCoverTheCasesOfTheRun) {
         long long atMost;
     };
     const Case cases[] = {
-        {"hired on the period start", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = '2026-01-01'", 1, 1},
-        {"late joiners", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD > '2026-01-01' AND F_ANTIGUEDAD < '2026-06-30'",
-         10, 30},
-        {"hired after the cut-off date",
-         "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD > '2026-03-31' AND F_ANTIGUEDAD < '2026-06-30'", 3, 15},
-        {"hired on the period end", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = '2026-06-30'", 1, 1},
+        {"hired on the period start", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = ?1", 1, 1},
+        {"late joiners", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD > ?1 AND F_ANTIGUEDAD < ?2", 10, 30},
+        {"hired on the cut-off date", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = ?3", 1, 1},
+        {"hired after the cut-off date", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD > ?3 AND F_ANTIGUEDAD < ?2", 3,
+         15},
+        {"hired on the period end", "SELECT COUNT(*) FROM EMP WHERE F_ANTIGUEDAD = ?2", 1, 1},
         {"retired", "SELECT COUNT(*) FROM EMP WHERE ESTADO = 'R'", 2, 10},
         {"active with a blank state", "SELECT COUNT(*) FROM EMP WHERE ESTADO = ''", 220, 240},
         {"not to be settled", "SELECT COUNT(*) FROM EMP WHERE IND_P_LIQ = 0", 1, 5},
@@ -294,16 +304,17 @@ TEST_F(DemoCompanyTest, EmployeesCoverTheCasesOfTheRun) {
          "SELECT COUNT(*) FROM EMP WHERE TIPO_NOMINA NOT IN (SELECT TIPO_NOMINA FROM TNM)", 1, 3},
         {"monthly payroll", "SELECT COUNT(*) FROM EMP WHERE TIPO_NOMINA = 'MENS'", 5, 60},
         {"integral salary", "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL = (SELECT REL_SALIN FROM VSY)", 2, 30},
-        {"integral with its own benefit factor", "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL = '2' AND FACT_PREST = 25",
-         2, 5},
-        {"benefit factor outside integral salary", "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL <> '2' AND FACT_PREST <> 0",
-         0, 0},
+        {"integral with its own benefit factor",
+         "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL = '2' AND FACT_PREST = 25", 2, 5},
+        {"benefit factor outside integral salary",
+         "SELECT COUNT(*) FROM EMP WHERE REL_LABORAL <> '2' AND FACT_PREST <> 0", 0, 0},
         {"procedure 1 (about a tenth)", "SELECT COUNT(*) FROM EMP WHERE PROCEDIMTO = '1'", 12, 48},
         {"procedure 1 or 2 only", "SELECT COUNT(*) FROM EMP WHERE PROCEDIMTO NOT IN ('1', '2')", 0, 0},
         {"previous percentage", "SELECT COUNT(*) FROM EMP WHERE PORC_RET > 0", 10, 240},
-        {"codes of eight digits", "SELECT COUNT(*) FROM EMP WHERE EMPLEADO GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'",
-         240, 240},
-        {"second identification missing", "SELECT COUNT(*) FROM EMP WHERE ID_ALTERNO = '' OR ID_ALTERNO IS NULL", 0, 0},
+        {"codes of eight digits",
+         "SELECT COUNT(*) FROM EMP WHERE EMPLEADO GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]'", 240, 240},
+        {"second identification missing", "SELECT COUNT(*) FROM EMP WHERE ID_ALTERNO = '' OR ID_ALTERNO IS NULL", 0,
+         0},
         {"reference code missing", "SELECT COUNT(*) FROM EMP WHERE DATO_EMV = '' OR LENGTH(DATO_EMV) > 20", 0, 0},
         {"one surname only", "SELECT COUNT(*) FROM EMP WHERE APELLIDOS NOT LIKE '_% _%'", 0, 0},
         {"prepaid health declared", "SELECT COUNT(*) FROM VARIABLE_TRAB WHERE NUMERO = 1 AND VALOR > 0", 5, 100},
@@ -318,11 +329,11 @@ TEST_F(DemoCompanyTest, EmployeesCoverTheCasesOfTheRun) {
          "WHERE a.AGRUPACION = 'BONO' AND h.EMPLEADO IN "
          "(SELECT EMPLEADO FROM NOMINA_HIST WHERE CONCEPTO IN ('0001', '0002') AND VALOR >= 16000000)",
          1, 20},
-        {"absences outside the period", "SELECT COUNT(*) FROM AUSENCIA WHERE FECHA < '2026-01-01'", 3, 100},
+        {"absences outside the period", "SELECT COUNT(*) FROM AUSENCIA WHERE FECHA < ?1", 3, 100},
         {"absences of another type", "SELECT COUNT(*) FROM AUSENCIA WHERE TIPO <> 'M'", 3, 100},
     };
     for (const Case& c : cases) {
-        const long long n = db().count(c.sql);
+        const long long n = db().count(c.sql, runDates());
         EXPECT_GE(n, c.atLeast) << c.what;
         EXPECT_LE(n, c.atMost) << c.what;
     }
@@ -371,7 +382,9 @@ TEST_F(DemoCompanyTest, NamesAreSpanishInUtf8AndFitTheRecord) {
         for (const std::string& text : {r[1], r[2]}) {
             EXPECT_TRUE(fitsCp1252(text)) << r[0] << ": " << text;
             EXPECT_LE(utf8ToCp1252(text).size(), 40u) << r[0] << ": " << text;
-            for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) letters[letter] += text.find(letter) != std::string::npos;
+            for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) {
+                letters[letter] += text.find(letter) != std::string::npos;
+            }
         }
     }
     for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) EXPECT_GT(letters[letter], 0) << letter;

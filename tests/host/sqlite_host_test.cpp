@@ -1,0 +1,696 @@
+#include "host/sqlite/sqlite_host.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/dates.h"
+#include "host/sqlite/admin.h"
+#include "host/sqlite/database.h"
+#include "host/sqlite/database_error.h"
+#include "host/sqlite/schema.h"
+#include "host/sqlite/trace_file.h"
+
+namespace kolt3::sqlite {
+namespace {
+
+using host::File;
+
+std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+
+// A temporary folder per test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kolt3-host-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A database with the schema; the test fills it with SQL and reads it back
+// through its own connection.
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = folder.file("nomina.db");
+        Database db = Database::open(path, Database::Mode::CreateIfMissing);
+        createSchema(db.get());
+    }
+
+    void exec(const std::string& sql) {
+        Database db = Database::open(path, Database::Mode::Existing);
+        execute(db.get(), sql.c_str());
+    }
+
+    // The rows of a query, each as its columns joined by "|" (NULL as "NULL").
+    std::vector<std::string> rows(const std::string& sql) {
+        Database db = Database::open(path, Database::Mode::Existing);
+        Statement q(db.get(), sql);
+        std::vector<std::string> out;
+        while (q.step()) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(q.get()); ++i) {
+                if (i > 0) row += "|";
+                row += q.isNull(i) ? "NULL" : q.text(i);
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    std::unique_ptr<SqliteHost> openHost() { return SqliteHost::open(path); }
+
+    TempFolder folder;
+    std::string path;
+};
+
+std::string openError(const std::string& path) {
+    try {
+        SqliteHost::open(path);
+    } catch (const DatabaseError& e) {
+        return e.what();
+    }
+    return "(opened)";
+}
+
+// ---- opening ------------------------------------------------------------------
+
+TEST_F(DatabaseTest, OpenNamesTheFileAndWhatIsMissing) {
+    struct Case {
+        const char* name;
+        const char* change;  // SQL applied to the fresh schema
+        std::string expected;
+    } cases[] = {
+        {"complete", "", "(opened)"},
+        {"extra table and column", "CREATE TABLE OTRA (X); ALTER TABLE EMP ADD COLUMN EXTRA TEXT",
+         "(opened)"},
+        {"missing table", "DROP TABLE AUSENCIA", "la base de datos " + path + ": falta la tabla AUSENCIA"},
+        {"missing column", "ALTER TABLE EMP DROP COLUMN PORC_RET",
+         "la base de datos " + path + ": falta la columna EMP.PORC_RET"},
+        {"column of another case", "ALTER TABLE TNM RENAME COLUMN NOMBRE TO nombre", "(opened)"},
+    };
+    for (const auto& k : cases) {
+        std::filesystem::remove(path);
+        {
+            Database db = Database::open(path, Database::Mode::CreateIfMissing);
+            createSchema(db.get());
+            execute(db.get(), k.change);
+        }
+        EXPECT_EQ(openError(path), k.expected) << k.name;
+    }
+}
+
+TEST_F(DatabaseTest, OpenNeverMakesAFile) {
+    const std::string absent = folder.file("no-existe.db");
+    EXPECT_EQ(openError(absent), "no existe el archivo de base de datos " + absent);
+    EXPECT_FALSE(std::filesystem::exists(absent));
+}
+
+TEST_F(DatabaseTest, OpenRefusesAFileThatIsNotSqlite) {
+    const std::string text = folder.file("texto.db");
+    std::ofstream(text) << "esto no es una base de datos, aunque lo parezca por el nombre\n";
+    const std::string message = openError(text);
+    EXPECT_EQ(message.rfind("el archivo " + text + " no es una base de datos SQLite", 0), 0u)
+        << message;
+    const std::string empty = folder.file("vacio.db");
+    std::ofstream{empty};
+    EXPECT_EQ(openError(empty), "la base de datos " + empty + ": falta la tabla EMP");
+}
+
+TEST_F(DatabaseTest, SchemaCheckOfAFreshSchemaIsEmpty) {
+    Database db = Database::open(path, Database::Mode::Existing);
+    EXPECT_EQ(checkSchema(db.get()), "");
+    createSchema(db.get());  // again: nothing changes
+    EXPECT_EQ(checkSchema(db.get()), "");
+}
+
+TEST_F(DatabaseTest, ConceptAndSystemValuesAreLoaded) {
+    exec("INSERT INTO CPT VALUES ('R01', 'Retenci\xC3\xB3n');"
+         "INSERT INTO VSY VALUES (1300000, 1423500, 0, 70, 'INT ');"
+         "INSERT INTO VSY VALUES (9, 9, 9, 9, 'SEGUNDA')");
+    auto h = openHost();
+    h->loadConcept("R01 ");
+    EXPECT_EQ(h->cpt().Concepto, "R01");
+    EXPECT_EQ(h->cpt().NOMBRE, "Retenci\xF3n");
+    try {
+        h->loadConcept("R99");
+        ADD_FAILURE() << "R99 loaded";
+    } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "el concepto R99 no existe en CPT");
+    }
+    h->loadSystemValues();
+    EXPECT_DOUBLE_EQ(h->vsy().SAL_MIN_CONV, 1300000);
+    EXPECT_DOUBLE_EQ(h->vsy().SAL_MIN_LEGA, 1423500);
+    EXPECT_DOUBLE_EQ(h->vsy().Porc_Sal_Int, 70);
+    EXPECT_EQ(h->vsy().Rel_SalIn, "INT");
+}
+
+// ---- payroll functions ----------------------------------------------------------
+
+class FunctionsTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        exec("INSERT INTO AGRUPACION VALUES ('BAS', 'SAL'), ('BAS', 'HEX'), ('OTR', 'BON'),"
+             " ('AU', 'AUS');"
+             "INSERT INTO NOMINA_HIST VALUES"
+             " ('E1', 'SAL', '2026-01-01', 1000), ('E1', 'HEX', '2026-06-30', 200),"
+             " ('E1', 'SAL', '2025-12-31', 7), ('E1', 'SAL', '2026-07-01', 5),"
+             " ('E1', 'BON', '2026-03-01', 300), ('E2', 'SAL', '2026-03-01', 4000),"
+             " ('E1  ', 'SAL ', '2026-02-01', 20),"     // codes with trailing blanks
+             " ('E1', 'SAL', '2026-02-30', 50000),"    // an invalid date is no date
+             " ('E1', 'SAL', '', 60000), ('E1', 'SAL', NULL, 70000),"
+             " ('E1', 'SAL', '2026-04-01', NULL), ('E1', 'SAL', '2026-04-02', 'abc');"
+             "INSERT INTO AUSENCIA VALUES"
+             " ('E1', 'AUS', 'M', '2026-01-01', 2), ('E1', 'AUS', 'M ', '2026-06-30', 3),"
+             " ('E1', 'AUS', 'M', '2026-07-01', 50), ('E1', 'AUS', 'V', '2026-02-01', 40),"
+             " ('E1', 'VAC', 'M', '2026-02-01', 60), ('E2', 'AUS', 'M', '2026-02-01', 70);"
+             "INSERT INTO TABLA_RET VALUES ('T1', 0, 95, 0, 0, 0), ('T1', 95, 150, 19, 95, 0),"
+             " ('T1', 150, NULL, 28, 150, 10), ('T2', 0, 1000, 50, 1, 2);"
+             "INSERT INTO VALOR_LEGAL VALUES ('UVT', '2026', 52374), ('UVT', '2025', 49799);"
+             "INSERT INTO VARIABLE_TRAB VALUES ('E1', 3, 150), ('E2', 3, 999), ('E1', 4, NULL);"
+             "INSERT INTO CPT_PARAM VALUES ('R01', 'RetVlrUVT', '47065'), ('R01', 'RetVacio', ''),"
+             " ('R01', 'RetNombre', 'Pe\xC3\xB1" "a'), ('R02', 'RetVlrUVT', '1')");
+        h = openHost();
+        h->emp().EMPLEADO = "E1";
+    }
+    std::unique_ptr<SqliteHost> h;
+};
+
+TEST_F(FunctionsTest, SalproSumsTheGroupingInAnInclusiveRange) {
+    struct Case {
+        const char* emp;
+        const char* grouping;
+        std::int32_t first, last;
+        double expected;
+    } cases[] = {
+        {"E1", "BAS", day(2026, 1, 1), day(2026, 6, 30), 1220},
+        {"E1                  ", "BAS ", day(2026, 1, 1), day(2026, 6, 30), 1220},
+        {"E1", "BAS", day(2026, 1, 1), day(2026, 1, 1), 1000},
+        {"E1", "BAS", day(2026, 1, 2), day(2026, 6, 29), 20},
+        {"E1", "BAS", day(2025, 12, 31), day(2026, 7, 1), 1232},
+        {"E1", "OTR", day(2026, 1, 1), day(2026, 6, 30), 300},
+        {"E2", "BAS", day(2026, 1, 1), day(2026, 6, 30), 4000},
+        {"E9", "BAS", day(2026, 1, 1), day(2026, 6, 30), 0},
+        {"E1", "NADA", day(2026, 1, 1), day(2026, 6, 30), 0},
+        {"E1", "    ", 0, day(2100, 1, 1), 0},
+        {"E1", "", 0, day(2100, 1, 1), 0},
+        {"E1", "BAS", day(2026, 6, 30), day(2026, 1, 1), 0},
+        {"E1", "BAS", -1000000, 100000000, 1232},  // years outside 0..9999
+    };
+    for (const auto& k : cases) {
+        EXPECT_DOUBLE_EQ(h->O_SALPRO("ALT", "QN", k.emp, k.grouping, k.first, k.last, 0),
+                         k.expected)
+            << k.emp << " " << k.grouping << " " << k.first << ".." << k.last;
+    }
+}
+
+TEST_F(FunctionsTest, RevapeSumsTheCurrentEmployeesAbsences) {
+    struct Case {
+        const char* current;
+        const char* grouping;
+        const char* type;
+        std::int32_t first, last;
+        double expected;
+    } cases[] = {
+        {"E1", "AU", "M", day(2026, 1, 1), day(2026, 6, 30), 5},
+        {"E1", "AU  ", "M   ", day(2026, 1, 1), day(2026, 6, 30), 5},
+        {"E1", "AU", "V", day(2026, 1, 1), day(2026, 6, 30), 40},
+        {"E1", "AU", "M", day(2026, 1, 2), day(2026, 7, 1), 53},
+        {"E1", "AU", "X", 0, day(2100, 1, 1), 0},
+        {"E2", "AU", "M", 0, day(2100, 1, 1), 70},
+        {"E1", "    ", "M", 0, day(2100, 1, 1), 0},
+        {"E9", "AU", "M", 0, day(2100, 1, 1), 0},
+    };
+    for (const auto& k : cases) {
+        h->emp().EMPLEADO = k.current;
+        EXPECT_DOUBLE_EQ(h->O_REVAPE(k.grouping, k.first, k.last, k.type, 0), k.expected)
+            << k.current << " " << k.grouping << " " << k.type << " " << k.first << ".."
+            << k.last;
+    }
+}
+
+TEST_F(FunctionsTest, TableRowCoversBasesAboveItsStartUpToItsEnd) {
+    struct Case {
+        const char* tableClass;
+        double base;
+        int found;
+        host::TimRecord tim;
+    } cases[] = {
+        {"T1", 0, 0, {}},
+        {"T1", 0.01, 1, {0, 0, 0}},
+        {"T1", 95, 1, {0, 0, 0}},
+        {"T1", 95.01, 1, {19, 95, 0}},
+        {"T1", 150, 1, {19, 95, 0}},
+        {"T1", 150.5, 1, {28, 150, 10}},
+        {"T1", 1e12, 1, {28, 150, 10}},  // NULL HASTA_UVT: no upper end
+        {"T1  ", 100, 1, {19, 95, 0}},
+        {"T2", 1000, 1, {50, 1, 2}},
+        {"T2", 1000.01, 0, {}},
+        {"T3", 10, 0, {}},
+        {"T1", -5, 0, {}},
+    };
+    for (const auto& k : cases) {
+        h->tim() = host::TimRecord{7, 7, 7};  // a miss clears what was there
+        EXPECT_EQ(h->O_TABIMP(k.tableClass, k.base), k.found) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(h->tim().valor1, k.tim.valor1) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(h->tim().valor2, k.tim.valor2) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(h->tim().valor3, k.tim.valor3) << k.tableClass << " " << k.base;
+    }
+}
+
+TEST_F(FunctionsTest, ParametersLegalValuesAndWorkerVariables) {
+    struct Case {
+        const char* name;
+        const char* key;
+        std::string expected;
+    } params[] = {
+        {"RetVlrUVT", "R01", "47065"},
+        {"RETVLRUVT  ", "R01 ", "47065"},
+        {"retvlruvt", "R02", "1"},
+        {"RetVacio", "R01", ""},
+        {"RetNombre", "R01", "Pe\xF1" "a"},
+        {"RetOtro", "R01", "No"},
+        {"RetVlrUVT", "R03", "No"},
+    };
+    for (const auto& k : params)
+        EXPECT_EQ(h->VARCPTGEN(k.name, "No", "Si", k.key, std::nullopt), k.expected)
+            << k.name << " " << k.key;
+
+    EXPECT_DOUBLE_EQ(h->LEERESSO_P("UVT", "2026", 1, 0), 52374);
+    EXPECT_DOUBLE_EQ(h->LEERESSO_P("UVT", "2024", 1, 0), 0);
+    EXPECT_DOUBLE_EQ(h->LEERESSO_P("SMLV", "2026", 1, 0), 0);
+
+    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(3), 150);
+    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(4), 0);  // NULL
+    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(5), 0);  // missing
+    h->emp().EMPLEADO = "E2";
+    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(3), 999);
+
+    EXPECT_EQ(h->FNSQLFMT(" "), "' '");
+    EXPECT_EQ(h->FNSQLFMT("O'Neil"), "'O''Neil'");
+}
+
+// ---- EMP and PRF ------------------------------------------------------------------
+
+const char* const kPolicySelection =
+    "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
+
+class EmployeeTest : public DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ESTADO,"
+             " IND_P_LIQ, PORC_RET, PROCEDIMTO) VALUES"
+             " ('E1', 'PE\xC3\x91" "A', 'Ana', '2020-03-15', 'QN ', '', 1, 4.5, '1'),"
+             " ('E2', 'Nguy\xE1\xBB\x85n', 'Bo', NULL, 'QN', ' ', 1, NULL, '1'),"
+             " ('E3', 'Retirado', 'C', NULL, 'QN', 'R', 1, 0, '1'),"
+             " ('E4', 'Sin liquidar', 'D', NULL, 'QN', ' ', 0, 0, '1'),"
+             " ('E5', 'Nulo', 'E', NULL, 'QN', NULL, 1, 0, '1')");
+        h = openHost();
+    }
+
+    std::vector<std::string> walk() {
+        std::vector<std::string> codes;
+        while (h->next(File::EMP)) codes.emplace_back(h->emp().EMPLEADO.trimmed());
+        return codes;
+    }
+
+    void expectOk(const std::string& where) {
+        EXPECT_EQ(h->errorText(), "") << where;
+        EXPECT_EQ(h->errorCode(), 0) << where;
+        EXPECT_EQ(h->fileInError(), "") << where;
+        EXPECT_EQ(h->dataSourceMessage(), "") << where;
+    }
+
+    std::unique_ptr<SqliteHost> h;
+};
+
+TEST_F(EmployeeTest, PolicySelectionMatchesBlankStatesIgnoringTrailingBlanks) {
+    h->setSelection(File::EMP, kPolicySelection);
+    expectOk("selection");
+    EXPECT_EQ(walk(), (std::vector<std::string>{"E1", "E2"}));
+    EXPECT_EQ(h->empRowsFetched(), 2);
+}
+
+TEST_F(EmployeeTest, RowsAreMappedByColumnName) {
+    exec("INSERT INTO EMP (EMPLEADO, F_ANTIGUEDAD, PORC_RET, FACT_PREST, IND_P_LIQ, REL_LABORAL)"
+         " VALUES ('E6', '2026-13-01', 'abc', 'inf', '12.9', 'INT   ')");
+    h->setSelection(File::EMP,
+                    "select ind_p_liq, Fact_Prest AS fact_prest, porc_ret, f_antiguedad, "
+                    "rel_laboral, empleado from EMP where empleado IN ('E1', 'E6') "
+                    "ORDER BY empleado");
+    ASSERT_TRUE(h->next(File::EMP));
+    EXPECT_EQ(h->emp().EMPLEADO.str(), "E1" + std::string(18, ' '));
+    EXPECT_EQ(h->emp().F_ANTIGUEDAD, dayToPacked(day(2020, 3, 15)));
+    EXPECT_DOUBLE_EQ(h->emp().PORC_RET, 4.5);
+    EXPECT_TRUE(h->emp().APELLIDOS.blank());  // not selected
+    ASSERT_TRUE(h->next(File::EMP));
+    EXPECT_EQ(h->emp().F_ANTIGUEDAD, PackedDate{});  // invalid date
+    EXPECT_DOUBLE_EQ(h->emp().PORC_RET, 0);          // not a number
+    EXPECT_DOUBLE_EQ(h->emp().Fact_Prest, 0);
+    EXPECT_EQ(h->emp().IND_P_LIQ, 12);  // truncated
+    EXPECT_EQ(h->emp().Rel_Laboral, "INT");
+    EXPECT_FALSE(h->next(File::EMP));
+}
+
+TEST_F(EmployeeTest, TextsCrossTheBoundaryInTheirCodePage) {
+    h->setSelection(File::EMP, "SELECT * FROM EMP WHERE EMPLEADO IN ('E1', 'E2')");
+    ASSERT_TRUE(h->next(File::EMP));
+    EXPECT_EQ(h->emp().APELLIDOS.trimmed(), "PE\xD1" "A");
+    h->emp().NOMBRES = "MU\xD1OZ";
+    h->put(File::EMP);
+    expectOk("put E1");
+    ASSERT_TRUE(h->next(File::EMP));
+    EXPECT_EQ(h->emp().APELLIDOS.trimmed(), "Nguy?n");  // outside the code page
+    h->emp().PORC_RET = 9.25;
+    h->put(File::EMP);
+    EXPECT_EQ(rows("SELECT APELLIDOS, NOMBRES FROM EMP WHERE EMPLEADO IN ('E1', 'E2') "
+                   "ORDER BY EMPLEADO"),
+              (std::vector<std::string>{"PE\xC3\x91" "A|MU\xC3\x91OZ",
+                                        "Nguy\xE1\xBB\x85n|Bo"}));
+}
+
+TEST_F(EmployeeTest, PutWritesOnlyTheChangedColumns) {
+    h->setSelection(File::EMP, kPolicySelection);
+    ASSERT_TRUE(h->next(File::EMP));
+    // Another writer changes a column the run did not touch.
+    exec("UPDATE EMP SET NOMBRES = 'Otra', TIPO_NOMINA = 'MN' WHERE EMPLEADO = 'E1'");
+    h->emp().PORC_RET = 7.75;
+    h->emp().Procedimto = "2";
+    h->put(File::EMP);
+    expectOk("put");
+    EXPECT_EQ(rows("SELECT NOMBRES, TIPO_NOMINA, PORC_RET, PROCEDIMTO, F_ANTIGUEDAD FROM EMP "
+                   "WHERE EMPLEADO = 'E1'"),
+              (std::vector<std::string>{"Otra|MN|7.75|2|2020-03-15"}));
+    EXPECT_EQ(h->empRowsUpdated(), 1);
+
+    h->put(File::EMP);  // nothing changed since: nothing written
+    EXPECT_EQ(h->empRowsUpdated(), 1);
+    exec("UPDATE EMP SET PORC_RET = 1 WHERE EMPLEADO = 'E1'");
+    h->put(File::EMP);
+    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"),
+              (std::vector<std::string>{"1.0"}));
+
+    ASSERT_TRUE(h->next(File::EMP));  // E2: "?" in the buffer's surname
+    h->emp().F_ANTIGUEDAD = dayToPacked(day(2019, 1, 31));
+    h->put(File::EMP);
+    EXPECT_EQ(rows("SELECT APELLIDOS, F_ANTIGUEDAD FROM EMP WHERE EMPLEADO = 'E2'"),
+              (std::vector<std::string>{"Nguy\xE1\xBB\x85n|2019-01-31"}));
+    EXPECT_EQ(h->empRowsUpdated(), 2);
+}
+
+TEST_F(EmployeeTest, RowsWrittenDuringTheWalkAreNeitherFetchedAgainNorSkipped) {
+    // A selection whose rows the run's own writes move: ordered by the
+    // percentage the run changes.
+    h->setSelection(File::EMP, "SELECT * FROM EMP ORDER BY PORC_RET, EMPLEADO");
+    std::vector<std::string> seen;
+    while (h->next(File::EMP)) {
+        seen.emplace_back(h->emp().EMPLEADO.trimmed());
+        h->emp().PORC_RET = 100 - static_cast<double>(seen.size());
+        h->put(File::EMP);
+        exec("INSERT OR IGNORE INTO EMP (EMPLEADO, PORC_RET) VALUES ('N" +
+             std::to_string(seen.size()) + "', -1)");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"E2", "E3", "E4", "E5", "E1"}));
+    EXPECT_EQ(h->empRowsUpdated(), 5);
+}
+
+TEST_F(EmployeeTest, OnlyOneReadOnlyQueryIsAccepted) {
+    struct Case {
+        const char* sql;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {"SELECT * FROM EMP WHERE EMPLEADO = 'E1';", nullptr},
+        {"  -- empleados\nSELECT * FROM EMP WHERE EMPLEADO = 'E1' /* uno */ ;  -- fin", nullptr},
+        {"WITH x AS (SELECT * FROM EMP) SELECT * FROM x WHERE EMPLEADO = 'E1'", nullptr},
+        {"DELETE FROM EMP", "solo se permite una consulta de lectura"},
+        {"UPDATE EMP SET PORC_RET = 0", "solo se permite una consulta de lectura"},
+        {"SELECT * FROM EMP WHERE EMPLEADO = 'E1'; DELETE FROM EMP",
+         "solo se permite una consulta de lectura"},
+        {"SELECT * FROM EMP; SELECT * FROM EMP", "solo se permite una consulta de lectura"},
+        {"COMMIT", "solo se permite una consulta de lectura"},
+        {"BEGIN", "solo se permite una consulta de lectura"},
+        {"PRAGMA table_info(EMP)", "solo se permite una consulta de lectura"},
+        {"", "solo se permite una consulta de lectura"},
+        {"-- nada", "solo se permite una consulta de lectura"},
+        {"SELECT * FROM NADA", "no such table: NADA"},
+        {"SELECT * FROM EMP WHERE", "incomplete input"},
+        {"SELECT * FROM EMP WHERE EMPLEADO = 'E1'; DELETE FROM NADA", "no such table: NADA"},
+    };
+    for (const auto& k : cases) {
+        h->setSelection(File::EMP, k.sql);
+        if (k.message == nullptr) {
+            expectOk(k.sql);
+            EXPECT_EQ(walk(), (std::vector<std::string>{"E1"})) << k.sql;
+            continue;
+        }
+        EXPECT_EQ(h->errorText(), "Error de SQL") << k.sql;
+        EXPECT_EQ(h->errorCode(), 90) << k.sql;
+        EXPECT_EQ(h->fileInError(), "EMP") << k.sql;
+        EXPECT_EQ(h->dataSourceMessage(), k.message) << k.sql;
+        EXPECT_FALSE(h->next(File::EMP)) << k.sql;
+    }
+    EXPECT_EQ(rows("SELECT count(*) FROM EMP"), (std::vector<std::string>{"5"}));
+}
+
+TEST_F(EmployeeTest, PolicyRecordIsTheFirstRow) {
+    h->setSelection(File::PRF, "SELECT * FROM PRF");
+    expectOk("empty PRF");
+    EXPECT_FALSE(h->next(File::PRF));
+    exec("INSERT INTO PRF VALUES ('T1 ', 10, 4, 3, 70000), ('T2', 0, 0, 0, 0)");
+    h->setSelection(File::PRF, "SELECT * FROM PRF");
+    ASSERT_TRUE(h->next(File::PRF));
+    EXPECT_EQ(h->prf().Clase_TImp, "T1");
+    EXPECT_DOUBLE_EQ(h->prf().Exn_Sem, 10);
+    EXPECT_DOUBLE_EQ(h->prf().Prc_Obl, 4);
+    EXPECT_EQ(h->prf().Vrb_Sld, 3);
+    EXPECT_EQ(h->prf().N_Var_Trab, static_cast<std::int16_t>(70000 - 65536));  // wraps
+    EXPECT_FALSE(h->next(File::PRF));
+    EXPECT_EQ(h->prf().Clase_TImp, "T1");
+}
+
+// ---- EMV, TNM, RRU --------------------------------------------------------------
+
+class RecordTest : public EmployeeTest {
+protected:
+    void key(const char* emp, const char* variable) {
+        h->clear(File::EMV);
+        h->emv().EMPLEADO = emp;
+        h->emv().VARIABLE = variable;
+    }
+    void expectError(const char* text, int code, const char* file, const std::string& where) {
+        EXPECT_EQ(h->errorText(), text) << where;
+        EXPECT_EQ(h->errorCode(), code) << where;
+        EXPECT_EQ(h->fileInError(), file) << where;
+    }
+};
+
+TEST_F(RecordTest, EmployeeVariablesAreAddedGotAndRewritten) {
+    key("E1", "SALUD");
+    h->get(File::EMV);
+    expectError("Registro no encontrado", 35, "EMV", "get of a missing record");
+    h->put(File::EMV);
+    expectError("Registro no encontrado", 35, "EMV", "put of a missing record");
+
+    h->emv().VALOR = "100";
+    h->emv().DATO_EMP = "REF\xD1   ";
+    h->add(File::EMV);
+    expectOk("add");
+    key("E1  ", "SALUD   ");  // the key ignores trailing blanks
+    h->add(File::EMV);
+    expectError("Registro duplicado", 40, "EMV", "second add");
+
+    h->get(File::EMV);
+    expectOk("get");
+    EXPECT_EQ(h->emv().VALOR.str(), "100");
+    EXPECT_EQ(h->emv().DATO_EMP.str(), "REF\xD1");
+    h->emv().VALOR = "250.5";
+    h->put(File::EMV);
+    expectOk("put");
+    EXPECT_EQ(rows("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV"),
+              (std::vector<std::string>{"E1|SALUD|250.5|REF\xC3\x91"}));
+}
+
+TEST_F(RecordTest, RewritingAVariableKeepsAStoredTextOutsideTheCodePage) {
+    exec("INSERT INTO EMV VALUES ('E1', 'SALUD', '1', 'Nguy\xE1\xBB\x85n')");
+    key("E1", "SALUD");
+    h->get(File::EMV);
+    EXPECT_EQ(h->emv().DATO_EMP.str(), "Nguy?n");
+    h->emv().VALOR = "2";
+    h->put(File::EMV);
+    expectOk("put");
+    EXPECT_EQ(rows("SELECT VALOR, DATO_EMP FROM EMV"),
+              (std::vector<std::string>{"2|Nguy\xE1\xBB\x85n"}));
+}
+
+TEST_F(RecordTest, PayrollTypesAreFoundByCode) {
+    exec("INSERT INTO TNM VALUES ('QN', 'Quincenal')");
+    h->clear(File::TNM);
+    h->tnm().TIPO_NOMINA = "QN  ";
+    h->get(File::TNM);
+    expectOk("QN");
+    EXPECT_EQ(h->tnm().NOMBRE, "Quincenal");
+    h->clear(File::TNM);
+    h->tnm().TIPO_NOMINA = "MN";
+    h->get(File::TNM);
+    expectError("Registro no encontrado", 35, "TNM", "MN");
+}
+
+TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
+    h->rru() = "sin archivo";
+    h->append(File::RRU);  // no sink: dropped
+    expectOk("no sink");
+
+    const std::string tracePath = folder.file("traza.txt");
+    std::ofstream(tracePath) << "anterior\n";
+    std::string error;
+    auto trace = TraceFile::open(tracePath, error);
+    ASSERT_NE(trace, nullptr) << error;
+    h->setTraceSink(trace.get());
+    for (const char* line : {" EMPLEADO PE\xD1" "A   ", "", "fin"}) {
+        h->rru() = line;
+        h->append(File::RRU);
+        expectOk(line);
+    }
+    ASSERT_TRUE(trace->close(error)) << error;
+    std::ifstream in(tracePath, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "anterior\n EMPLEADO PE\xC3\x91" "A\n\nfin\n");
+}
+
+TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::string error;
+    auto full = TraceFile::open("/dev/full", error);
+    ASSERT_NE(full, nullptr) << error;
+    h->setTraceSink(full.get());
+    h->rru() = "perdida";
+    h->append(File::RRU);
+    expectError("Error de escritura", 5, "RRU", "full disk");
+    EXPECT_EQ(h->dataSourceMessage(), std::strerror(ENOSPC));
+    h->setTraceSink(nullptr);
+    h->append(File::RRU);
+    expectOk("after the failure");
+}
+
+// ---- transactions -------------------------------------------------------------------
+
+TEST_F(RecordTest, AnInterruptedRunChangesNothing) {
+    h->beginRun();
+    h->setSelection(File::EMP, kPolicySelection);
+    ASSERT_TRUE(h->next(File::EMP));
+    h->emp().PORC_RET = 50;
+    h->put(File::EMP);
+    key("E1", "SALUD");
+    h->add(File::EMV);
+    h->rollbackRun();
+    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"),
+              (std::vector<std::string>{"4.5"}));
+    EXPECT_TRUE(rows("SELECT * FROM EMV").empty());
+
+    h->beginRun();
+    h->setSelection(File::EMP, kPolicySelection);
+    ASSERT_TRUE(h->next(File::EMP));
+    h->emp().PORC_RET = 60;
+    h->put(File::EMP);
+    h.reset();  // the host goes away in the middle of the run
+    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"),
+              (std::vector<std::string>{"4.5"}));
+}
+
+TEST_F(RecordTest, ACommittedRunKeepsTheEmployeesItKept) {
+    h->beginRun();
+    h->setSelection(File::EMP, kPolicySelection);
+
+    h->beginEmployee();
+    ASSERT_TRUE(h->next(File::EMP));
+    h->emp().PORC_RET = 11;
+    h->put(File::EMP);
+    key("E1", "SALUD");
+    h->emv().VALOR = "1";
+    h->add(File::EMV);
+    h->keepEmployee();
+
+    h->beginEmployee();
+    ASSERT_TRUE(h->next(File::EMP));
+    h->emp().PORC_RET = 22;
+    h->put(File::EMP);
+    key("E1", "SALUD");
+    h->get(File::EMV);
+    h->emv().VALOR = "2";
+    h->put(File::EMV);
+    key("E2", "SALUD");
+    h->add(File::EMV);
+    h->discardEmployee();
+    EXPECT_EQ(h->empRowsUpdated(), 1);
+
+    // After the discard the row is compared with what the database holds
+    // again: putting the same change writes it.
+    h->beginEmployee();
+    h->put(File::EMP);
+    h->keepEmployee();
+    EXPECT_EQ(h->empRowsUpdated(), 2);
+    h->commitRun();
+
+    EXPECT_EQ(rows("SELECT EMPLEADO, PORC_RET FROM EMP WHERE EMPLEADO IN ('E1', 'E2') "
+                   "ORDER BY EMPLEADO"),
+              (std::vector<std::string>{"E1|11.0", "E2|22.0"}));
+    EXPECT_EQ(rows("SELECT EMPLEADO, VALOR FROM EMV"), (std::vector<std::string>{"E1|1"}));
+}
+
+// ---- admin ------------------------------------------------------------------
+
+TEST_F(DatabaseTest, AdminFunctions) {
+    Database db = Database::open(path, Database::Mode::Existing);
+    EXPECT_FALSE(hasData(db.get()));
+    for (const char* insert : {"INSERT INTO EMV VALUES ('E1', 'V', '1', '')",
+                               "INSERT INTO PRF (CLASE_TIMP) VALUES ('T1')"}) {
+        execute(db.get(), insert);
+        EXPECT_TRUE(hasData(db.get())) << insert;
+        execute(db.get(), "DELETE FROM EMV; DELETE FROM PRF");
+    }
+    execute(db.get(), "CREATE TABLE OTRA (X); INSERT INTO OTRA VALUES (1)");
+    EXPECT_FALSE(hasData(db.get()));  // only the schema's tables count
+
+    execute(db.get(), "INSERT INTO CPT VALUES ('R01', 'Retenci\xC3\xB3n')");
+    EXPECT_TRUE(conceptExists(db.get(), "R01"));
+    EXPECT_TRUE(conceptExists(db.get(), "R01  "));
+    EXPECT_FALSE(conceptExists(db.get(), "R02"));
+
+    setParam(db.get(), "R01", "RetVlrUVT", "47065");
+    setParam(db.get(), "R01", "RETVLRUVT", "52374   ");  // same parameter, kept spelling
+    setParam(db.get(), "R01", "RetA\xC3\xB1o", "S\xC3\xAD");
+    setParam(db.get(), "R02", "RetVlrUVT", "1");
+    EXPECT_EQ(listParams(db.get(), "R01"),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"RetA\xC3\xB1o", "S\xC3\xAD"}, {"RetVlrUVT", "52374"}}));
+    EXPECT_EQ(getParam(db.get(), "R01", "retvlruvt"), std::optional<std::string>("52374"));
+    EXPECT_EQ(getParam(db.get(), "R01", "RetOtro"), std::nullopt);
+
+    auto h = openHost();
+    EXPECT_EQ(h->VARCPTGEN("RetVlrUVT", "No", "No", "R01", std::nullopt), "52374");
+    EXPECT_EQ(h->VARCPTGEN("RetA\xF1o", "No", "No", "R01", std::nullopt), "S\xED");
+}
+
+}  // namespace
+}  // namespace kolt3::sqlite
