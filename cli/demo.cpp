@@ -42,9 +42,9 @@ struct CivilDay {
 
 // The run the demo is made for, and its cut-off date (the same for the
 // denominators and for the exempt income).
-constexpr CivilDay kPeriodFirst{2026, 1, 1};
+constexpr CivilDay kPeriodFirst{2025, 7, 1};
 constexpr CivilDay kPeriodLast{2026, 6, 30};
-constexpr CivilDay kCutOff{2026, 3, 31};
+constexpr CivilDay kCutOff{2025, 12, 31};
 
 std::int32_t day(int year, int month, int dayOfMonth) {
     return static_cast<std::int32_t>(dayNumber(year, month, dayOfMonth));

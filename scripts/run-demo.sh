@@ -11,5 +11,5 @@ mkdir -p out
 rm -f out/demo.db out/KOLT3DEMO.txt out/KOLT3DEMO.trace
 build/kolt3 demo out/demo.db
 build/kolt3 run --db out/demo.db --web --concept RF01 \
-  --from 2026-01-01 --to 2026-06-30 --user DEMO --pathbase out \
+  --from 2025-07-01 --to 2026-06-30 --user DEMO --pathbase out \
   --trace out/KOLT3DEMO.trace

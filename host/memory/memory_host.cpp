@@ -1,6 +1,5 @@
 #include "host/memory/memory_host.h"
 
-#include <mutex>
 #include <set>
 
 #include "base/number_text.h"
@@ -23,14 +22,6 @@ constexpr int kWriteError = 5;
 constexpr int kSqlError = 90;
 constexpr int kBadOperation = 80;
 
-// The header keeps only the EMV snapshot; the EMP rows of a pending
-// employee live here, by host.
-std::mutex snapshotMutex;
-std::map<const MemoryHost*, std::vector<EmpRecord>>& employeeSnapshots() {
-    static std::map<const MemoryHost*, std::vector<EmpRecord>> snapshots;
-    return snapshots;
-}
-
 std::string trimmed(std::string_view s) { return std::string(rtrim(s)); }
 
 bool inGrouping(const std::multimap<std::string, std::string>& groupings,
@@ -46,10 +37,7 @@ std::string dayText(std::int32_t d) { return plainNumber(static_cast<std::int64_
 
 }  // namespace
 
-MemoryHost::MemoryHost() : host_{*this, *this, *this, *this} {
-    const std::lock_guard lock(snapshotMutex);
-    employeeSnapshots().erase(this);
-}
+MemoryHost::MemoryHost() : host_{*this, *this, *this, *this} {}
 
 // ---- set-up -------------------------------------------------------------
 
@@ -208,26 +196,20 @@ void MemoryHost::append(File file) {
 
 void MemoryHost::beginEmployee() {
     emvSnapshot_ = emvTable;
-    const std::lock_guard lock(snapshotMutex);
-    employeeSnapshots()[this] = employees;
+    employeesSnapshot_ = employees;
 }
 
 void MemoryHost::keepEmployee() {
     emvSnapshot_.reset();
-    const std::lock_guard lock(snapshotMutex);
-    employeeSnapshots().erase(this);
+    employeesSnapshot_.reset();
 }
 
 void MemoryHost::discardEmployee() {
     if (!emvSnapshot_) return;
     emvTable = std::move(*emvSnapshot_);
     emvSnapshot_.reset();
-    const std::lock_guard lock(snapshotMutex);
-    auto& snapshots = employeeSnapshots();
-    const auto found = snapshots.find(this);
-    if (found == snapshots.end()) return;
-    employees = std::move(found->second);
-    snapshots.erase(found);
+    if (employeesSnapshot_) employees = std::move(*employeesSnapshot_);
+    employeesSnapshot_.reset();
 }
 
 // ---- PayrollFunctions -----------------------------------------------------

@@ -184,6 +184,7 @@ private:
     std::size_t empCurrent_ = 0;
     int traceAppends_ = 0;
     std::optional<std::map<std::pair<std::string, std::string>, EmvRecord>> emvSnapshot_;
+    std::optional<std::vector<EmpRecord>> employeesSnapshot_;
 
     std::string textName_;
     std::vector<std::string> textLines_;

@@ -339,6 +339,7 @@ void SqliteHost::setSelection(File file, std::string_view sql) {
 }
 
 void SqliteHost::selectEmployees(std::string_view utf8Sql) {
+    ++empSelections_;
     empRows_.clear();
     empCursor_ = 0;
     empCurrent_.reset();

@@ -61,6 +61,7 @@ public:
     void rollbackRun();  // nothing when no run is open
 
     // What the command reports.
+    long empSelections() const { return empSelections_; }
     long empRowsFetched() const { return empRowsFetched_; }
     long empRowsUpdated() const { return empRowsUpdated_; }
 
@@ -165,6 +166,7 @@ private:
     std::vector<std::pair<std::size_t, EmpRow>> unitSaved_;
     long unitUpdates_ = 0;
 
+    long empSelections_ = 0;
     long empRowsFetched_ = 0;
     long empRowsUpdated_ = 0;
 };

@@ -127,7 +127,7 @@ TEST_F(DemoCompanyTest, SummaryCountsTheRowsWritten) {
     EXPECT_EQ(summary_.historyRows, db().count("SELECT COUNT(*) FROM NOMINA_HIST"));
     EXPECT_GT(summary_.historyRows, summary_.employees * 13 * 3);
     EXPECT_EQ(summary_.conceptCode, "RF01");
-    EXPECT_EQ(summary_.from, "2026-01-01");
+    EXPECT_EQ(summary_.from, "2025-07-01");
     EXPECT_EQ(summary_.to, "2026-06-30");
     EXPECT_EQ(db().value("SELECT NOMBRE FROM CPT WHERE CONCEPTO = 'RF01'"), "RETENCION SEMESTRAL");
 }

@@ -1,0 +1,90 @@
+// The kolt3 command: plays the host application of the withholding
+// recalculation on the reference database.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/admin_commands.h"
+#include "cli/errors.h"
+#include "cli/run_command.h"
+
+namespace {
+
+using namespace kolt3::cli;
+
+void addRun(CLI::App& app, RunOptions& o, int& code) {
+    CLI::App* run = app.add_subcommand("run", "recalcula el porcentaje de retención semestral");
+    run->add_option("--db", o.db, "base de datos SQLite")->required();
+    run->add_option("--from", o.from, "inicio del periodo (AAAA-MM-DD)");
+    run->add_option("--to", o.to, "fin del periodo (AAAA-MM-DD)");
+    run->add_option("--year", o.year, "año de la corrida (por omisión, el de --to)");
+    run->add_option("--concept", o.conceptCode, "concepto de la política")->required();
+    run->add_option("--filter", o.filter, "condición SQL adicional de la selección de empleados");
+    run->add_flag("--web", o.web, "proceso web del sistema (solo archivo de texto)");
+    run->add_option("--destination", o.destination, "Archivo, MetaFile, Disco o Pantalla");
+    run->add_option("--tmpfile", o.tmpfile, "nombre base de los archivos de salida (modo interactivo)");
+    run->add_option("--pathbase", o.pathbase, "carpeta de trabajo (nombre del archivo en modo web)");
+    run->add_option("--user", o.user, "código del usuario");
+    run->add_option("--trace", o.trace, "archivo de traza (se agrega al final)");
+    run->add_option("--company", o.company, "nombre de la empresa para el informe");
+    run->add_option("--payroll-type", o.payrollType, "tipo de nómina para el informe");
+    run->add_option("--payroll-class", o.payrollClass, "clase de nómina para el informe");
+    run->add_option("--copies", o.copies, "copias impresas");
+    run->add_flag("--landscape", o.landscape, "informe horizontal");
+    run->add_option("--font", o.font, "tipo de letra del informe");
+    run->add_option("--font-size", o.fontSize, "tamaño de letra del informe");
+    run->callback([&o, &code] { code = runCommand(o); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"kolt3: cálculo semestral de la retención en la fuente"};
+    app.require_subcommand(1);
+    int code = kCompleted;
+
+    std::string file;
+    app.add_subcommand("init", "crea una base de datos vacía con el esquema")
+        ->callback([&] { code = initCommand(file); })
+        ->add_option("FILE", file, "archivo de la base de datos")->required();
+    std::string demoFile;
+    app.add_subcommand("demo", "crea una compañía de demostración")
+        ->callback([&] { code = demoCommand(demoFile); })
+        ->add_option("FILE", demoFile, "archivo de la base de datos")->required();
+
+    CLI::App* params = app.add_subcommand("params", "parámetros del concepto");
+    params->require_subcommand(1);
+    std::string db, conceptCode, name, value;
+    for (CLI::App* sub : {params->add_subcommand("list", "lista los parámetros que lee la política"),
+                          params->add_subcommand("get", "muestra un parámetro"),
+                          params->add_subcommand("set", "define un parámetro (fechas AAAA-MM-DD)")}) {
+        sub->add_option("--db", db, "base de datos SQLite")->required();
+        sub->add_option("--concept", conceptCode, "concepto")->required();
+        if (sub->get_name() != "list") sub->add_option("NAME", name, "nombre del parámetro")->required();
+        if (sub->get_name() == "set") sub->add_option("VALUE", value, "valor")->required();
+    }
+    params->get_subcommand("list")->callback([&] { code = paramsList(db, conceptCode); });
+    params->get_subcommand("get")->callback([&] { code = paramsGet(db, conceptCode, name); });
+    params->get_subcommand("set")->callback([&] { code = paramsSet(db, conceptCode, name, value); });
+
+    RunOptions runOptions;
+    addRun(app, runOptions, code);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "kolt3: uso incorrecto: " << e.what() << "\n(kolt3 --help muestra las opciones)\n";
+        return kUsage;
+    } catch (const CommandError& e) {
+        std::cerr << "kolt3: " << e.what() << '\n';
+        return e.exitCode();
+    } catch (const std::exception& e) {
+        std::cerr << "kolt3: error inesperado: " << e.what() << '\n';
+        return kDatabase;
+    }
+    return code;
+}

@@ -1,0 +1,38 @@
+// `kolt3 run`: plays the host application for one recalculation.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kolt3::cli {
+
+struct RunOptions {
+    std::string db;
+    std::string from;
+    std::string to;
+    std::string year;
+    std::string conceptCode;
+    std::string filter;
+    bool web = false;
+    std::optional<std::string> destination;
+    std::string tmpfile;
+    std::string pathbase = ".";
+    std::string user = "ADMIN";
+    std::string trace;
+    std::string company;
+    std::string payrollType;
+    std::string payrollClass;
+    int copies = 1;
+    bool landscape = false;
+    std::string font;
+    int fontSize = 0;
+};
+
+// Checks the options, runs the policy on the database and reports.
+// Returns the exit code; throws CommandError for what stops it earlier.
+int runCommand(const RunOptions& options);
+
+// The checks of the options, before anything is opened.
+void checkRunOptions(const RunOptions& options);
+
+}  // namespace kolt3::cli
