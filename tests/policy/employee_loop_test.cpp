@@ -1,0 +1,203 @@
+#include "policy/employee_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "base/dates.h"
+#include "host/memory/memory_host.h"
+#include "policy/run_flow.h"
+
+namespace kolt3 {
+namespace {
+
+constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
+constexpr std::int32_t kMar15 = 82185 + 73;
+constexpr std::int32_t kJun30 = 82365;  // 30 June 2026
+
+// A small company on the in-memory host: a six-month period, salaries in
+// grouping BASE, health in SALU, a two-row withholding table.
+class EmployeeLoopTest : public ::testing::Test {
+protected:
+    host::memory::MemoryHost mem;
+    host::Host& h = mem.host();
+
+    void SetUp() override {
+        host::Globals& g = mem.globals();
+        g.SYF_PROCESO_WEB = "Prax.exe";
+        g.GLO_F_I = dayToPacked(kJan1);
+        g.GLO_F_F = dayToPacked(kJun30);
+        g.SYF_ANO = "2026";
+        g.GLO_USUARIO = "T";
+        mem.cpt().Concepto = "RF01";
+        mem.setLegal("UVT", "2026", 100);
+        mem.setLegal("UVT", "2025", 100);
+        const char* params[][2] = {
+            {"RetDebug", "0"},          {"RetDebugEmp", ""},       {"RetSemBas", "BASE"},
+            {"RetSemPen", ""},          {"RetSemDenB", "6"},       {"RetSemDenP", "6"},
+            {"RetSemDenS", "6"},        {"RetSemDenD", "6"},       {"RetVlrUVT", "100"},
+            {"RetSinActEMP", "N"},      {"RetSemPm1Ps4", "A"},     {"RetAgTik", ""},
+            {"RetAgrupa_2", ""},        {"RetAgrupa_Int", ""},     {"RetAgrupa_Otr", ""},
+            {"PrfAgrup_Cpt_Sl", "SALU"}, {"PrfAgr_Ded_Sl", ""},     {"RteTopDias", "0"},
+            {"Prf:VaribSldObl", "SALUD"}, {"RetFechaCorte", "0"},  {"PrfFechaCorteE", "0"},
+            {"PRF:Vrb_Dep", "0"},       {"RteAgrup_Cpt_Au", ""},   {"RetSemPm1Ps3", "N"},
+        };
+        for (const auto& p : params) mem.setParam("RF01", p[0], p[1]);
+        mem.addGrouping("BASE", "SAL");
+        mem.addGrouping("SALU", "EPS");
+        mem.addTableRow({"T", 0, 95, 0, 0, 0});
+        mem.addTableRow({"T", 95, {}, 19, 95, 0});
+        host::PrfRecord prf;
+        prf.Clase_TImp = "T";
+        mem.prfRow = prf;
+    }
+
+    void addEmployee(const std::string& code, std::int32_t hire, double monthly,
+                     const char* procedure = "2") {
+        host::EmpRecord e;
+        e.EMPLEADO = code;
+        e.APELLIDOS = "APELLIDO " + code;
+        e.NOMBRES = "NOMBRE";
+        e.F_ANTIGUEDAD = dayToPacked(hire);
+        e.Procedimto = procedure;
+        e.PORC_RET = 1.0;
+        mem.addEmployee(e);
+        for (int m = 0; m < 6; ++m) {
+            mem.addHistory(code, "SAL", kJan1 + 30 * m + 10, monthly);
+            mem.addHistory(code, "EPS", kJan1 + 30 * m + 10, monthly * 0.04);
+        }
+    }
+
+    std::vector<std::string> listing() { return mem.textFiles["KOLT3T.txt"]; }
+    bool traced(const std::string& text) {
+        return std::any_of(mem.traceLines.begin(), mem.traceLines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+};
+
+TEST_F(EmployeeLoopTest, PassOverRulesLeaveNoLineAndNoUpdate) {
+    addEmployee("HIRED_AT_END", kJun30, 30000);
+    addEmployee("HIRED_DAY_BEFORE", kJun30 - 1, 30000);
+    mem.addHistory("HIRED_DAY_BEFORE", "SAL", kJun30, 2000);  // paid within its two days
+    addEmployee("OLD", kJan1 - 500, 30000);
+    runKolt3(h);
+    const auto lines = listing();
+    ASSERT_EQ(lines.size(), 3u);  // header + two
+    EXPECT_EQ(lines[1].rfind("HIRED_DAY_BEFORE|", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("OLD|", 0), 0u);
+    EXPECT_EQ(mem.employees[0].PORC_RET, 1.0);  // the passed-over one keeps its record
+}
+
+TEST_F(EmployeeLoopTest, MinimumDaysMoveTheStartAndPassOverShortPeriods) {
+    struct Case {
+        const char* minimum;
+        std::size_t lines;
+    } cases[] = {{"180", 1}, {"106", 2}, {"0", 2}};
+    for (const Case& k : cases) {
+        host::memory::MemoryHost fresh;
+        std::swap(mem.employees, fresh.employees);  // start each case without employees
+        mem.textFiles.clear();
+        mem.setParam("RF01", "RteTopDias", k.minimum);
+        addEmployee("LATE" + std::string(k.minimum), kMar15, 30000);
+        mem.employees.erase(mem.employees.begin(), mem.employees.end() - 1);
+        runKolt3(h);
+        // 15 March to 30 June counts 106 days: fewer than 180 passes over.
+        EXPECT_EQ(listing().size(), k.lines) << "RteTopDias " << k.minimum;
+    }
+}
+
+TEST_F(EmployeeLoopTest, NpagSPassesTheEmployeeOver) {
+    mem.setParam("RF01", "PRf:NPAG", "S");
+    addEmployee("A", kJan1 - 500, 30000);
+    runKolt3(h);
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_EQ(mem.traceLines.back(),
+              "Calculos no realizados - Revise filtrado SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND "
+              "EMP.IND_P_LIQ <> '0'");
+}
+
+TEST_F(EmployeeLoopTest, ListedEmployeesAreUpdatedWithTheNewPercentage) {
+    // 6 x 30,000 = 180,000 over 6 months; health 7,200; exempt 25 %:
+    // (180,000 - 7,200) x 0.75 = 129,600; monthly 21,600 = 216 UVT of 100;
+    // (216 - 95) x 19 % = 22.99 UVT; 22.99 / 216 = 10.64 %.
+    addEmployee("A", kJan1 - 500, 30000);
+    runKolt3(h);
+    ASSERT_EQ(listing().size(), 2u);
+    EXPECT_NEAR(mem.employees[0].PORC_RET, 10.64, 1e-9);
+    EXPECT_EQ(mem.employees[0].Procedimto.str(), "2");
+    const auto& emv = mem.emvTable.at({"A", "SALUD"});
+    EXPECT_EQ(emv.VALOR.str(), "1200");  // 7,200 over 6 months
+}
+
+TEST_F(EmployeeLoopTest, AZeroDivisorLeavesNothingWrittenForTheEmployee) {
+    mem.setParam("RF01", "RetVlrUVT", "0");
+    addEmployee("A", kJan1 - 500, 30000);
+    runKolt3(h);
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_TRUE(mem.emvTable.empty());  // the health variable of DED_SAL was undone
+    EXPECT_EQ(mem.employees[0].PORC_RET, 1.0);
+    EXPECT_TRUE(traced(" Empleado A no calculado: divisor RetVlrUVT en cero"));
+    EXPECT_TRUE(traced(" ERR# Despues de politica 2 RetSinActEMP N % Ret Actual"));
+    EXPECT_EQ(mem.traceLines.back().rfind("Calculos no realizados - Revise filtrado ", 0), 0u);
+}
+
+TEST_F(EmployeeLoopTest, AnEmployeeWithoutIncomeIsNeitherListedNorUpdated) {
+    addEmployee("A", kJan1 - 500, 0);
+    addEmployee("B", kJan1 - 500, 30000);
+    runKolt3(h);
+    const auto lines = listing();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].rfind("B|", 0), 0u);
+    EXPECT_TRUE(traced("Empleado sin acumulado A"));
+    EXPECT_TRUE(traced(" ERR# Despues de politica 1 RetSinActEMP N"));
+}
+
+TEST_F(EmployeeLoopTest, TheSecondEmployeeSeesWhatTheFirstLeft) {
+    // Denom_3 is set only by the health window; the denominators' last
+    // trace line of the next employee shows the value the previous left.
+    mem.setParam("RF01", "RetDebug", "1");
+    mem.setParam("RF01", "RetSemDenS", "4");
+    addEmployee("A", kJan1 - 500, 30000);
+    addEmployee("B", kJan1 - 500, 30000);
+    runKolt3(h);
+    std::vector<std::string> finals;
+    for (const std::string& l : mem.traceLines)
+        if (l.rfind(" Fin calculaDenominadores", 0) == 0) finals.push_back(l);
+    ASSERT_EQ(finals.size(), 2u);
+    EXPECT_NE(finals[0].find(" DENOM_3$ 0 "), std::string::npos) << finals[0];
+    EXPECT_NE(finals[1].find(" DENOM_3$ 4 "), std::string::npos) << finals[1];
+}
+
+TEST_F(EmployeeLoopTest, TwoRunsStartFromTheSameInitialValues) {
+    mem.setParam("RF01", "RetDebug", "1");
+    addEmployee("A", kJan1 - 500, 30000);
+    runKolt3(h);
+    const std::vector<std::string> first = mem.traceLines;
+    mem.traceLines.clear();
+    mem.employees[0].PORC_RET = 1.0;
+    mem.emvTable.clear();
+    runKolt3(h);
+    EXPECT_EQ(mem.traceLines, first);
+}
+
+TEST_F(EmployeeLoopTest, OnlyTheTracedEmployeeGetsItsFullTrace) {
+    mem.setParam("RF01", "RetDebugEmp", "B");
+    addEmployee("A", kJan1 - 500, 30000);
+    addEmployee("B", kJan1 - 500, 30000);
+    addEmployee("C", kJan1 - 500, 30000);
+    runKolt3(h);
+    auto count = [&](const std::string& text) {
+        return std::count_if(mem.traceLines.begin(), mem.traceLines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    // A gets its first two header lines (flag on from the run level), B its
+    // whole trace, C its first two header lines (written before the switch).
+    EXPECT_EQ(count("INICIA CALCULO EMPLEADO A-"), 1);
+    EXPECT_EQ(count("INICIA CALCULO EMPLEADO C-"), 1);
+    EXPECT_EQ(count("Inicia calculaDenominadores"), 1);
+    EXPECT_EQ(count("Para la Politica KOLT2  Inicia Debug para APELLIDO B NOMBRE"), 1);
+    EXPECT_EQ(count("Para la Politica KOLT2  Inicia Debug para APELLIDO A"), 0);
+}
+
+}  // namespace
+}  // namespace kolt3
