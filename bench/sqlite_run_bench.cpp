@@ -1,0 +1,86 @@
+// Speed of a whole web-mode run of the demo company on the reference
+// database, with the trace off and with every employee traced; the peak
+// memory of the process is reported as a counter.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/dates.h"
+#include "cli/demo.h"
+#include "host/console/console_runtime.h"
+#include "host/sqlite/admin.h"
+#include "host/sqlite/database.h"
+#include "host/sqlite/schema.h"
+#include "host/sqlite/sqlite_host.h"
+#include "host/sqlite/trace_file.h"
+#include "policy/run_flow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& demoDatabase() {
+    static const fs::path path = [] {
+        const fs::path dir = fs::temp_directory_path() / ("kolt3-bench-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const fs::path file = dir / "demo.db";
+        kolt3::sqlite::Database db =
+            kolt3::sqlite::Database::open(file.string(), kolt3::sqlite::Database::Mode::CreateIfMissing);
+        kolt3::sqlite::createSchema(db.get());
+        kolt3::cli::createDemoCompany(db.get());
+        kolt3::sqlite::SqliteHost::open(file.string());  // makes the host's indexes once
+        return file;
+    }();
+    return path;
+}
+
+void runDemo(benchmark::State& state, bool traced) {
+    const fs::path file = demoDatabase();
+    const fs::path dir = file.parent_path();
+    {
+        kolt3::sqlite::Database db =
+            kolt3::sqlite::Database::open(file.string(), kolt3::sqlite::Database::Mode::Existing);
+        kolt3::sqlite::setParam(db.get(), "RF01", "RetDebug", traced ? "1" : "0");
+    }
+    long employees = 0;
+    for (auto _ : state) {
+        auto db = kolt3::sqlite::SqliteHost::open(file.string());
+        db->loadConcept("RF01");
+        db->loadSystemValues();
+        std::string error;
+        auto trace = kolt3::sqlite::TraceFile::open((dir / "bench.trace").string(), error);
+        db->setTraceSink(trace.get());
+        kolt3::console::ConsoleRuntime runtime(*db, std::nullopt, false);
+        kolt3::host::Globals& g = db->globals();
+        g.SYF_PROCESO_WEB = "Prax.exe";
+        g.GLO_F_I = kolt3::dayToPacked(*kolt3::isoToDay("2025-07-01"));
+        g.GLO_F_F = kolt3::dayToPacked(*kolt3::isoToDay("2026-06-30"));
+        g.SYF_ANO = "2026";
+        g.GLO_USUARIO = "BENCH";
+        g.SYF_PATHBASE = dir.string() + "/";
+        kolt3::host::Host host{runtime, *db, *db, runtime};
+        db->beginRun();
+        kolt3::runKolt3(host);
+        db->rollbackRun();  // every iteration starts from the same database
+        employees = db->empRowsFetched();
+        trace->close(error);
+        fs::remove(dir / "bench.trace");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["employees"] = static_cast<double>(employees);
+    state.counters["employees/s"] =
+        benchmark::Counter(static_cast<double>(employees), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_DemoRunUntraced(benchmark::State& state) { runDemo(state, false); }
+void BM_DemoRunTraced(benchmark::State& state) { runDemo(state, true); }
+
+BENCHMARK(BM_DemoRunUntraced)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoRunTraced)->Unit(benchmark::kMillisecond);
+
+}  // namespace
