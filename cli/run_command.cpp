@@ -108,7 +108,8 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
         std::cout << ", listados: " << listed
                   << ", no listados (pasados por alto o sin calcular): " << db.empRowsFetched() - listed;
     }
-    std::cout << ", actualizados: " << db.empRowsUpdated() << '\n';
+    std::cout << ", actualizados: " << db.empPuts() << " (con cambios: " << db.empRowsUpdated()
+              << ")\n";
 }
 
 }  // namespace

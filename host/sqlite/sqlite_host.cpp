@@ -461,6 +461,7 @@ void SqliteHost::putEmployee() {
         return fail(File::EMP, "Registro no encontrado", kNotFound,
                     "la selección no tiene la columna EMPLEADO");
 
+    ++empPuts_;
     std::string sql = "UPDATE EMP SET ";
     std::vector<DbValue> values;
     for (const auto& column : empColumns) {

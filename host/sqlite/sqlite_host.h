@@ -64,6 +64,8 @@ public:
     long empSelections() const { return empSelections_; }
     long empRowsFetched() const { return empRowsFetched_; }
     long empRowsUpdated() const { return empRowsUpdated_; }
+    // Employee records written back, whether or not a value changed.
+    long empPuts() const { return empPuts_; }
 
     // ---- DataLibrary --------------------------------------------------
     host::Globals& globals() override { return globals_; }
@@ -167,6 +169,7 @@ private:
     long unitUpdates_ = 0;
 
     long empSelections_ = 0;
+    long empPuts_ = 0;
     long empRowsFetched_ = 0;
     long empRowsUpdated_ = 0;
 };
