@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "calc/deductions/accumulate.h"
+#include "calc/accumulate.h"
 #include "calc/zero_divisor.h"
 #include "context/run_parameter.h"
 #include "output/trace_log.h"
@@ -77,7 +77,7 @@ void VARIABLE_VIVIENDA(CalcContext& c, host::Host& h) {
 void BASE_VIVIENDA(CalcContext& c, host::Host& h) {
     c.RetAgrupBaseViv = readParam(h, "RetAgrupBaseViv");
     if (c.RetAgrupBaseViv.blank()) return;
-    c.wVivieda = deductions::accumulatePeriod(c, h, c.RetAgrupBaseViv);
+    c.wVivieda = accumulatePeriod(c, h, c.RetAgrupBaseViv);
     // The accumulated monthly average replaces the declared value.
     if (!(c.wVivieda > 0)) return;
     if (zeroDivisor(c, h, c.Denom_1, "Denom_1")) return;

@@ -2,7 +2,7 @@
 
 #include "base/dates.h"
 #include "base/text.h"
-#include "calc/deductions/accumulate.h"
+#include "calc/accumulate.h"
 #include "calc/deductions/health_variable.h"
 #include "calc/periods/denominator_revision.h"
 #include "calc/zero_divisor.h"
@@ -11,9 +11,6 @@
 
 namespace kolt3 {
 
-using deductions::accumulate;
-using deductions::accumulatePeriod;
-using deductions::periodStart;
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "calc/deductions/mandatory_deductions.h"
 
-#include "calc/deductions/accumulate.h"
+#include "calc/accumulate.h"
 #include "context/run_parameter.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
 
-using deductions::accumulate;
-using deductions::accumulatePeriod;
-using deductions::periodStart;
 
 void calculaDeducObl(CalcContext& c, host::Host& h) {
     c.wDedObl = 0;

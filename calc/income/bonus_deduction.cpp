@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "calc/income/accumulate.h"
+#include "calc/accumulate.h"
 #include "calc/zero_divisor.h"
 #include "context/run_parameter.h"
 #include "output/trace_log.h"
@@ -48,7 +48,7 @@ void traceCeiling(const CalcContext& c, host::Host& h, const P&... head) {
 
 // The monthly bonus, or false when there is none (or the divisor is zero).
 bool monthlyBonus(CalcContext& c, host::Host& h) {
-    c.wDedTIK = income::accumulatePeriod(c, h, c.RetAgTik);
+    c.wDedTIK = accumulatePeriod(c, h, c.RetAgTik);
     trace(c, h, " Bono wDedTIK$  ", c.wDedTIK, " RetAgTik ", c.RetAgTik, " F_I$ ", D6{c.F_I},
           " LOC:F_FIN ", D6{double(c.LOC_F_FIN)});
     if (!(c.wDedTIK > 0)) {
@@ -85,7 +85,7 @@ bool monthlySalaryBase(CalcContext& c, host::Host& h) {
     if (c.RetAgBaseTik.blank()) return false;
     c.RetFactPres = readParam(h, "RetFactPres");
     if (c.RetFactPres.blank()) c.RetFactPres = "S";
-    c.wBaseTIK = income::accumulatePeriod(c, h, c.RetAgBaseTik);
+    c.wBaseTIK = accumulatePeriod(c, h, c.RetAgBaseTik);
     trace(c, h, " Tope de los devengos wBaseTIK$ ", c.wBaseTIK, " de Agrupacion ", c.RetAgBaseTik,
           " entre el ", D6{c.F_I}, " y el ", D6{double(c.LOC_F_FIN)});
     INTEGRAL(c, h);

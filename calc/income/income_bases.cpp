@@ -1,15 +1,12 @@
 #include "calc/income/income_bases.h"
 
 #include "base/text.h"
-#include "calc/income/accumulate.h"
+#include "calc/accumulate.h"
 #include "calc/zero_divisor.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
 
-using income::accumulate;
-using income::accumulatePeriod;
-using income::periodStart;
 
 namespace {
 

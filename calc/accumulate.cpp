@@ -1,8 +1,8 @@
-#include "calc/deductions/accumulate.h"
+#include "calc/accumulate.h"
 
 #include "base/number_text.h"
 
-namespace kolt3::deductions {
+namespace kolt3 {
 
 std::int32_t periodStart(const CalcContext& c) { return truncateWhole(c.F_I); }
 
@@ -17,4 +17,4 @@ double accumulatePeriod(const CalcContext& c, host::Host& h, const Text<4>& grou
     return accumulate(h, grouping, periodStart(c), c.LOC_F_FIN);
 }
 
-}  // namespace kolt3::deductions
+}  // namespace kolt3
