@@ -100,7 +100,8 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
         listed = file.lines - 1;  // the header line
     }
     if (listed < 0 && runtime.failures().empty()) {
-        std::cout << "Listado: este destino no escribe archivo de texto\n";
+        std::cout << "Listado: este destino no escribe archivo de texto (el informe impreso, su "
+                     "vista previa y las imágenes de página aún no están disponibles)\n";
     }
     std::cout << "Traza: " << tracePath << '\n';
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
