@@ -93,7 +93,7 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
 }
 
 void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db,
-            const std::string& tracePath) {
+            const std::string& tracePath, bool walked) {
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
         std::cout << "Listado: " << file.name << '\n';
@@ -104,6 +104,7 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
                      "vista previa y las imágenes de página aún no están disponibles)\n";
     }
     std::cout << "Traza: " << tracePath << '\n';
+    if (!walked) return;
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
     if (listed >= 0) {
         std::cout << ", listados: " << listed
@@ -194,8 +195,9 @@ int runCommand(const RunOptions& o) {
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
     }
-    report(runtime, *db, tracePath);
-    int code = db->empSelections() == 0 ? int(kStoppedByValidation) : int(kCompleted);
+    const bool walked = db->empSelections() > 0;
+    report(runtime, *db, tracePath, walked);
+    int code = walked ? int(kCompleted) : int(kStoppedByValidation);
     if (code == kStoppedByValidation) {
         std::cerr << "kolt3: la corrida se detuvo en su validación (fechas o valor UVT); vea la traza "
                   << tracePath << '\n';
