@@ -40,7 +40,7 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
 
 int main(int argc, char** argv) {
     CLI::App app{"kolt3: cálculo semestral de la retención en la fuente"};
-    app.require_subcommand(1);
+    app.require_subcommand(0, 1);
     int code = kCompleted;
 
     std::string file;
@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        if (app.get_subcommands().empty()) {
+            std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run)\n"
+                         "(kolt3 --help muestra las opciones)\n";
+            return kUsage;
+        }
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {

@@ -218,7 +218,8 @@ void SqliteHost::loadConcept(std::string_view utf8Code) {
     Use q(cached("SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1 COLLATE RTRIM LIMIT 1"));
     q->bind(1, rtrim(utf8Code));
     if (!q->step())
-        throw DatabaseError("el concepto " + std::string(rtrim(utf8Code)) + " no existe en CPT");
+        throw DatabaseError("la base de datos " + path() + ": el concepto " +
+                            std::string(rtrim(utf8Code)) + " no existe en CPT");
     cpt_.Concepto = fromDb(q->text(0));
     cpt_.NOMBRE = fromDb(q->text(1));
 }

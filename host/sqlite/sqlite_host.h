@@ -47,7 +47,7 @@ public:
     const std::string& path() const { return db_.path(); }
 
     // CPT:RECORD of the run's concept (code in UTF-8). Throws DatabaseError
-    // "el concepto X no existe en CPT".
+    // "la base de datos F: el concepto X no existe en CPT".
     void loadConcept(std::string_view utf8Code);
     // VSY:RECORD from the first row of VSY (zeros when it has none).
     void loadSystemValues();

@@ -154,7 +154,7 @@ TEST_F(DatabaseTest, ConceptAndSystemValuesAreLoaded) {
         h->loadConcept("R99");
         ADD_FAILURE() << "R99 loaded";
     } catch (const DatabaseError& e) {
-        EXPECT_STREQ(e.what(), "el concepto R99 no existe en CPT");
+        EXPECT_EQ(std::string(e.what()), "la base de datos " + h->path() + ": el concepto R99 no existe en CPT");
     }
     h->loadSystemValues();
     EXPECT_DOUBLE_EQ(h->vsy().SAL_MIN_CONV, 1300000);

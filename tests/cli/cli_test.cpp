@@ -1,0 +1,639 @@
+// The kolt3 command as a user runs it: the built binary in a temporary
+// folder, stdin not a terminal, its exit code, messages and files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kolt3::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kHeader =
+    "EMPLEADO|NOMBRE|PTO ANTERIOR|PTO ACTUAL|PORC ANTERIOR|PORC ACTUAL|BASE TOTAL DEV|OTROS ING SAL|"
+    "TOTAL PENS Y AFC|DED. VIVIENDA|DED. SALUD|DED. DEPEND|BASE SALUD|RENTA EXCENTAS|BASE |SAL EXCENTO|"
+    "BASE GRAVABLE|BASE MES|BASE UVT|FCHA ANTIGUEDAD|DIV DEV|";
+const char* const kSelection = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
+const char* const kDatesMessage = " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "(missing " + path.filename().string() + ")";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+bool hasLine(const std::vector<std::string>& all, const std::string& line) {
+    return std::find(all.begin(), all.end(), line) != all.end();
+}
+
+std::string joined(const std::vector<std::string>& all) {
+    std::string text;
+    for (const std::string& l : all) text += "  [" + l + "]\n";
+    return text;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// A temporary folder per test; the command runs inside it.
+class Workspace {
+public:
+    Workspace() {
+        std::string pattern = (fs::temp_directory_path() / "kolt3_cli_XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+    }
+    ~Workspace() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    fs::path path(const std::string& name) const { return dir_ / name; }
+
+    // Runs the built command here, stdin from /dev/null.
+    Outcome run(const std::vector<std::string>& args) const {
+        const fs::path outPath = dir_ / ".stdout";
+        const fs::path errPath = dir_ / ".stderr";
+        const pid_t pid = ::fork();
+        if (pid < 0) throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0 || err < 0) ::_exit(126);
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            std::string binary = KOLT3_BINARY;
+            std::vector<std::string> copies = args;
+            std::vector<char*> argv{binary.data()};
+            for (std::string& a : copies) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Outcome o;
+        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.out = readFile(outPath);
+        o.err = readFile(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return o;
+    }
+
+    // The names of the files here, the command's own capture files aside.
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path dir_;
+};
+
+// Direct access to a database file, for preparing and checking.
+class Db {
+public:
+    explicit Db(const fs::path& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + path.string());
+        }
+    }
+    ~Db() { sqlite3_close(db_); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    void exec(const std::string& sql) const {
+        char* message = nullptr;
+        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+        const std::string text = message ? message : "";
+        sqlite3_free(message);
+        if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + text);
+    }
+
+    std::vector<std::string> rows(const std::string& sql) const {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+        }
+        std::vector<std::string> result;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                const auto* text = sqlite3_column_text(stmt, c);
+                row += (c > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+            }
+            result.push_back(row);
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    // Every row of every table, "TABLE|values", sorted.
+    std::vector<std::string> dump() const {
+        std::vector<std::string> all;
+        for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+            for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
+        }
+        std::sort(all.begin(), all.end());
+        return all;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// `kolt3 init` followed by direct rows: the concept RF01 and the UVT
+// values of the given years (30000 each).
+void newRunDatabase(const Workspace& w, const std::string& name, const std::vector<std::string>& uvtYears) {
+    const Outcome init = w.run({"init", name});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    Db db(w.path(name));
+    db.exec("INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCION SEMESTRAL')");
+    for (const std::string& year : uvtYears) {
+        db.exec("INSERT INTO VALOR_LEGAL (CLAVE, ANO, VALOR) VALUES ('UVT', '" + year + "', 30000)");
+    }
+}
+
+// The golden company of tests/cli/golden (four employees, three listed).
+void goldenCompany(const Workspace& w, const std::string& name) {
+    const Outcome init = w.run({"init", name});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    Db(w.path(name)).exec(readFile(fs::path(KOLT3_SOURCE_DIR) / "tests" / "cli" / "golden" / "company.sql"));
+}
+
+std::vector<std::string> webRun(const std::string& db, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"run", "--db",  db,    "--concept", "RF01",       "--from",    "2025-07-01",
+                                  "--to", "2026-06-30", "--web", "--user",   "ANA", "--pathbase", "."};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// ---- usage errors --------------------------------------------------------
+
+TEST(UsageErrors, ExitTwoNamingTheOptionAndTouchNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // what the message must name
+    };
+    const std::string db = "company.db";
+    const Case cases[] = {
+        {{"run", "--db", db, "--concept", "RF01", "--from", "2026-13-01", "--to", "2026-06-30", "--web"}, "--from"},
+        {{"run", "--db", db, "--concept", "RF01", "--from", "2026-02-30", "--to", "2026-06-30", "--web"}, "--from"},
+        {{"run", "--db", db, "--concept", "RF01", "--from", "2026-07-01", "--to", "2026-06-30", "--web"}, "--from"},
+        {{"run", "--db", db, "--concept", "RF01", "--from", "2026-01-01", "--to", "30/06/2026", "--web"}, "--to"},
+        {{"run", "--db", db, "--concept", "RF01", "--destination", "Impresora"}, "--destination"},
+        {{"run", "--db", db, "--concept", "RF01", "--web", "--user", "../x"}, "--user"},
+        {{"run", "--db", db, "--concept", "RF01", "--web", "--user", "a b"}, "--user"},
+        {{"run", "--db", db, "--concept", "RF01", "--web", "--user", std::string(21, 'A')}, "--user"},
+        {{"run", "--db", db, "--concept", "RF01", "--web", "--user", ".."}, "--user"},
+        {{"run", "--db", db, "--concept", "RF01", "--web", "--pathbase", "no_such_folder"}, "--pathbase"},
+        {{"run", "--db", db, "--concept", "RF01", "--web", "--year", "26"}, "--year"},
+        {{"run", "--db", db, "--web"}, "--concept"},
+        {{"frobnicate", "--db", db}, "frobnicate"},
+    };
+    Workspace w;
+    goldenCompany(w, db);
+    const std::vector<std::string> before = Db(w.path(db)).dump();
+    const std::set<std::string> files = w.files();
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += " " + a;
+        const Outcome o = w.run(c.args);
+        EXPECT_EQ(o.exitCode, 2) << "kolt3" << shown << "\n" << o.err;
+        EXPECT_NE(o.err.find(c.named), std::string::npos) << "kolt3" << shown << ": message should name " << c.named
+                                                          << ", got: " << o.err;
+        EXPECT_EQ(w.files(), files) << "kolt3" << shown << " wrote a file";
+    }
+    EXPECT_EQ(Db(w.path(db)).dump(), before);
+}
+
+// ---- database errors -----------------------------------------------------
+
+TEST(DatabaseErrors, ExitThreeNamingTheFileAndWhatIsMissing) {
+    struct Case {
+        std::string what;
+        std::function<void(const Workspace&, const std::string&)> prepare;
+        std::vector<std::string> named;  // besides the file name
+    };
+    const Case cases[] = {
+        {"a file that does not exist", [](const Workspace&, const std::string&) {}, {}},
+        {"a file that is not SQLite",
+         [](const Workspace& w, const std::string& f) { writeFile(w.path(f), "EMPLEADO;NOMBRE\n1;ANA\n"); },
+         {}},
+        {"a database without table AUSENCIA",
+         [](const Workspace& w, const std::string& f) {
+             newRunDatabase(w, f, {"2026"});
+             Db(w.path(f)).exec("DROP TABLE AUSENCIA");
+         },
+         {"AUSENCIA"}},
+        {"a database without column EMP.PORC_RET",
+         [](const Workspace& w, const std::string& f) {
+             newRunDatabase(w, f, {"2026"});
+             Db(w.path(f)).exec("ALTER TABLE EMP DROP COLUMN PORC_RET");
+         },
+         {"EMP.PORC_RET"}},
+        {"a database without the concept",
+         [](const Workspace& w, const std::string& f) {
+             newRunDatabase(w, f, {"2026"});
+             Db(w.path(f)).exec("DELETE FROM CPT");
+         },
+         {"RF01", "CPT"}},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        webRun("fault.db"),
+        {"params", "list", "--db", "fault.db", "--concept", "RF01"},
+        {"params", "set", "--db", "fault.db", "--concept", "RF01", "RetDebug", "1"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& command : commands) {
+            Workspace w;
+            c.prepare(w, "fault.db");
+            const bool existed = fs::exists(w.path("fault.db"));
+            const std::string content = existed ? readFile(w.path("fault.db")) : "";
+            const std::set<std::string> files = w.files();
+            const Outcome o = w.run(command);
+            const std::string where = c.what + ", kolt3 " + command[0] + " " + command[1];
+            EXPECT_EQ(o.exitCode, 3) << where << "\n" << o.err;
+            EXPECT_NE(o.err.find("fault.db"), std::string::npos) << where << ": should name the file: " << o.err;
+            for (const std::string& n : c.named) {
+                EXPECT_NE(o.err.find(n), std::string::npos) << where << ": should name " << n << ": " << o.err;
+            }
+            // Nothing made: no database, no trace, no listing.
+            EXPECT_EQ(w.files(), files) << where;
+            if (existed) {
+                EXPECT_EQ(readFile(w.path("fault.db")), content) << where;
+            }
+        }
+    }
+}
+
+// ---- init and demo -------------------------------------------------------
+
+TEST(InitCommand, MakesTheSchemaAndRefusesADatabaseWithData) {
+    Workspace w;
+    const Outcome made = w.run({"init", "new.db"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    Db db(w.path("new.db"));
+    const std::vector<std::string> tables = {"AGRUPACION", "AUSENCIA", "CPT",       "CPT_PARAM",   "EMP",
+                                             "EMV",        "NOMINA_HIST", "PRF",    "TABLA_RET",   "TNM",
+                                             "VALOR_LEGAL", "VARIABLE_TRAB", "VSY"};
+    EXPECT_EQ(db.rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), tables);
+    EXPECT_EQ(db.rows("SELECT name FROM pragma_table_info('EMP') ORDER BY cid"),
+              (std::vector<std::string>{"EMPLEADO", "APELLIDOS", "NOMBRES", "F_ANTIGUEDAD", "TIPO_NOMINA",
+                                        "ID_ALTERNO", "REL_LABORAL", "PROCEDIMTO", "PORC_RET", "FACT_PREST",
+                                        "DATO_EMV", "ESTADO", "IND_P_LIQ"}));
+    for (const std::string& t : tables) EXPECT_EQ(db.rows("SELECT COUNT(*) FROM " + t)[0], "0") << t;
+
+    db.exec("INSERT INTO TNM (TIPO_NOMINA, NOMBRE) VALUES ('MENS', 'MENSUAL')");
+    const std::string before = readFile(w.path("new.db"));
+    const Outcome refused = w.run({"init", "new.db"});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_NE(refused.err.find("new.db"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(w.path("new.db")), before);
+}
+
+TEST(DemoCommand, RefusesAnExistingCompany) {
+    Workspace w;
+    const Outcome made = w.run({"demo", "demo.db"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(Db(w.path("demo.db")).rows("SELECT COUNT(*) FROM EMP")[0], "240");
+    const std::string before = readFile(w.path("demo.db"));
+    const Outcome refused = w.run({"demo", "demo.db"});
+    EXPECT_EQ(refused.exitCode, 2) << refused.err;
+    EXPECT_NE(refused.err.find("demo.db"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(w.path("demo.db")), before);
+}
+
+// ---- params --------------------------------------------------------------
+
+TEST(ParamsCommand, SetStoresDatesOfDateParametersAsDayNumbers) {
+    struct Case {
+        std::string name;
+        std::string value;
+        int exitCode;
+        std::string stored;  // "(none)": no row
+    };
+    const Case cases[] = {
+        {"RetFechaCorte", "2026-01-01", 0, "82185"},
+        {"PrfFechaCorteE", "2026-06-30", 0, "82365"},
+        {"Prf:Fechaini", "82001", 0, "82001"},
+        {"RetFechaCorte", "31/12/2026", 2, "(none)"},
+        {"Prf:Fechafin", "mañana", 2, "(none)"},
+        {"Prf:Fechafin", "2026-02-30", 2, "(none)"},
+        // Not a date parameter: stored as given.
+        {"RetSemBas", "2026-01-01", 0, "2026-01-01"},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        newRunDatabase(w, "p.db", {"2026"});
+        const Outcome o = w.run({"params", "set", "--db", "p.db", "--concept", "RF01", c.name, c.value});
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.name << " = " << c.value << "\n" << o.err;
+        if (c.exitCode == 2) {
+            EXPECT_NE(o.err.find(c.name), std::string::npos) << o.err;
+        }
+        const auto rows = Db(w.path("p.db")).rows("SELECT VALOR FROM CPT_PARAM WHERE PARAMETRO = '" + c.name + "'");
+        EXPECT_EQ(rows.empty() ? "(none)" : rows[0], c.stored) << c.name << " = " << c.value;
+    }
+}
+
+TEST(ParamsCommand, ListShowsUndefinedParametersAndWhatTheyDoToEveryRun) {
+    Workspace w;
+    newRunDatabase(w, "p.db", {"2026"});
+    const std::string warnDebug =
+        "Aviso: RetDebugEmp sin definir llega como 'No', que no es vacío: cada corrida escribe sus líneas de "
+        "traza del proceso.";
+    const std::string warnUvt =
+        "Aviso: RetVlrUVT sin definir vale 0: todo empleado encuentra un divisor en cero y no se calcula.";
+    const std::string warnDenom =
+        "Aviso: RetSemDenB sin definir vale 0: todo empleado encuentra un divisor en cero y no se calcula.";
+    const std::vector<std::string> list = {"params", "list", "--db", "p.db", "--concept", "RF01"};
+
+    const Outcome bare = w.run(list);
+    ASSERT_EQ(bare.exitCode, 0) << bare.err;
+    const auto shown = lines(bare.out);
+    auto lineOf = [](const std::vector<std::string>& all, const std::string& name) {
+        for (const std::string& l : all)
+            if (l.starts_with("  " + name + " ")) return l;
+        return std::string("(no line for " + name + ")");
+    };
+    EXPECT_NE(lineOf(shown, "RetVlrUVT").find("sin definir (llega como 'No')"), std::string::npos) << bare.out;
+    EXPECT_NE(lineOf(shown, "RetSemBas").find("sin definir (llega como 'AG')"), std::string::npos) << bare.out;
+    for (const std::string& warning : {warnDebug, warnUvt, warnDenom}) {
+        EXPECT_TRUE(hasLine(shown, warning)) << warning << "\n" << bare.out;
+    }
+
+    // Defined, the parameters show their values and the warnings go; a
+    // divisor defined as 0 still warns.
+    for (const auto& [name, value] : {std::pair{"RetDebugEmp", ""}, {"RetSemDenB", "12"}, {"RetVlrUVT", "0"},
+                                      {"RetFechaCorte", "2026-01-01"}}) {
+        Db(w.path("p.db")).exec(std::string("INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES ('RF01', '") +
+                                name + "', '" + (std::string(name) == "RetFechaCorte" ? "82185" : value) + "')");
+    }
+    const Outcome defined = w.run(list);
+    ASSERT_EQ(defined.exitCode, 0) << defined.err;
+    const auto after = lines(defined.out);
+    EXPECT_FALSE(hasLine(after, warnDebug)) << defined.out;
+    EXPECT_FALSE(hasLine(after, warnDenom)) << defined.out;
+    EXPECT_TRUE(hasLine(after, "Aviso: RetVlrUVT vale 0: todo empleado encuentra un divisor en cero y no se calcula."))
+        << defined.out;
+    EXPECT_NE(lineOf(after, "RetFechaCorte").find("82185 (2026-01-01)"), std::string::npos) << defined.out;
+    EXPECT_NE(lineOf(after, "RetSemDenB").find(" 12 "), std::string::npos) << defined.out;
+}
+
+TEST(ParamsCommand, GetShowsTheStoredValue) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"RetFechaCorte", "82185 (2026-01-01)"},
+        {"retfechacorte", "82185 (2026-01-01)"},  // names without regard to case, as the run reads them
+        {"RetSemDenB", "12"},
+        {"RetDebugEmp", ""},
+        {"RetVlrUVT", "sin definir (llega como 'No')"},
+        {"RteAgrup_Cpt_Au", "sin definir (llega como 'AG')"},
+        {"NoSuchParameter", "sin definir"},
+    };
+    Workspace w;
+    newRunDatabase(w, "p.db", {"2026"});
+    Db(w.path("p.db")).exec("INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES ('RF01', 'RetFechaCorte', "
+                            "'82185'), ('RF01', 'RetSemDenB', '12'), ('RF01', 'RetDebugEmp', '')");
+    for (const Case& c : cases) {
+        const Outcome o = w.run({"params", "get", "--db", "p.db", "--concept", "RF01", c.name});
+        EXPECT_EQ(o.exitCode, 0) << c.name << "\n" << o.err;
+        EXPECT_EQ(o.out, c.shown + "\n") << c.name;
+    }
+}
+
+// ---- runs stopped by their own validation, and an empty company ----------
+
+TEST(WebRun, ValidationAndAnEmptyCompany) {
+    struct Case {
+        std::string what;
+        std::string from;
+        std::vector<std::string> uvtYears;
+        std::vector<std::string> extra;
+        int exitCode;
+        std::vector<std::string> trace;  // after the start line
+    };
+    const std::string uvtMissing = "Tabla ESSO ValorUVT No encontrado , para el AÑO SYF:ANO 2026";
+    const std::vector<std::string> emptyRun = {
+        " LOC:F_INI 01.01.2026 LOC:F_FIN 30.06.2026",
+        std::string(" FILTRADO ") + kSelection,
+        " RetDebugEmp No LOC:F_FIN 30.06.2026 GLO:F_F 30.06.2026",
+        std::string("Calculos no realizados - Revise filtrado ") + kSelection,
+    };
+    const Case cases[] = {
+        {"no start date", "", {"2026"}, {}, 1, {kDatesMessage}},
+        {"no UVT for the year", "2026-01-01", {"2025"}, {}, 1, {uvtMissing, kDatesMessage}},
+        {"neither", "", {"2025"}, {}, 1, {uvtMissing, kDatesMessage}},
+        {"a UVT of 0 is missing", "2026-01-01", {"zero"}, {}, 1, {uvtMissing, kDatesMessage}},
+        {"no employees", "2026-01-01", {"2025", "2026"}, {}, 0, emptyRun},
+        {"the UVT of --year", "2026-01-01", {"2025"}, {"--year", "2025"}, 0, emptyRun},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace w;
+        std::vector<std::string> years = c.uvtYears;
+        const bool zero = years == std::vector<std::string>{"zero"};
+        newRunDatabase(w, "new.db", zero ? std::vector<std::string>{} : years);
+        if (zero) Db(w.path("new.db")).exec("INSERT INTO VALOR_LEGAL VALUES ('UVT', '2026', 0)");
+        std::vector<std::string> args{"run",  "--db",  "new.db", "--concept", "RF01", "--from",    c.from,
+                                      "--to", "2026-06-30", "--web", "--user",  "ANA",  "--pathbase", "."};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Outcome o = w.run(args);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        std::vector<std::string> expected{"  iniciando KOLT3                    syf:tmpfile ./KOLT3ANA.txt"};
+        expected.insert(expected.end(), c.trace.begin(), c.trace.end());
+        EXPECT_EQ(lines(readFile(w.path("KOLT3ANA.trace"))), expected)
+            << "trace:\n" << joined(lines(readFile(w.path("KOLT3ANA.trace"))));
+        // The text file holds its header line only, CR LF ended.
+        EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+        if (c.exitCode == 1) {
+            EXPECT_NE(o.err.find("KOLT3ANA.trace"), std::string::npos) << o.err;
+        }
+    }
+}
+
+// ---- outputs that cannot be written --------------------------------------
+
+TEST(WebRun, ATextFileThatCannotBeWrittenExitsFourAndTheRunStands) {
+    Workspace w;
+    goldenCompany(w, "company.db");
+    fs::create_directory(w.path("KOLT3ANA.txt"));
+    const Outcome o = w.run(webRun("company.db"));
+    EXPECT_EQ(o.exitCode, 4) << o.err;
+    EXPECT_NE(o.err.find("KOLT3ANA.txt"), std::string::npos) << o.err;
+    // No temporary file left next to it, and the folder in its place kept.
+    for (const std::string& name : w.files()) {
+        EXPECT_FALSE(name.starts_with("KOLT3ANA.txt") && name != "KOLT3ANA.txt") << name;
+    }
+    EXPECT_TRUE(fs::is_directory(w.path("KOLT3ANA.txt")));
+    // The trace names the file and the error.
+    const auto trace = lines(readFile(w.path("KOLT3ANA.trace")));
+    const bool named = std::any_of(trace.begin(), trace.end(), [](const std::string& l) {
+        return l.find("./KOLT3ANA.txt") != std::string::npos && l.find(std::strerror(EISDIR)) != std::string::npos &&
+               l.find("iniciando") == std::string::npos;
+    });
+    EXPECT_TRUE(named) << joined(trace);
+    // The calculation and the employee updates stand.
+    EXPECT_EQ(Db(w.path("company.db")).rows("SELECT PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO = 'E002'"),
+              (std::vector<std::string>{"4.79|2"}));
+}
+
+TEST(WebRun, ATraceFileThatCannotBeOpenedExitsFour) {
+    Workspace w;
+    newRunDatabase(w, "new.db", {"2026"});
+    fs::create_directory(w.path("trace_folder"));
+    const Outcome o = w.run({"run", "--db", "new.db", "--concept", "RF01", "--from", "2026-01-01", "--to",
+                             "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace", "trace_folder"});
+    EXPECT_EQ(o.exitCode, 4) << o.err;
+    EXPECT_NE(o.err.find("trace_folder"), std::string::npos) << o.err;
+    EXPECT_TRUE(fs::is_empty(w.path("trace_folder")));
+    EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+}
+
+// ---- the employee filter -------------------------------------------------
+
+TEST(WebRun, AFilterThatIsNotOneReadOnlyQueryIsRefusedAndChangesNothing) {
+    const char* filters[] = {
+        "EMPLEADO = (",
+        "1=1; DELETE FROM EMP",
+        "1=1; UPDATE EMP SET PORC_RET = 99",
+        "EMPLEADO IN (SELECT EMPLEADO FROM EMP) ; DROP TABLE EMV",
+    };
+    for (const char* filter : filters) {
+        SCOPED_TRACE(filter);
+        Workspace w;
+        goldenCompany(w, "company.db");
+        const std::vector<std::string> before = Db(w.path("company.db")).dump();
+        const Outcome o = w.run(webRun("company.db", {"--filter", filter}));
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        const std::string sql = std::string(kSelection) + " AND " + filter;
+        const auto trace = lines(readFile(w.path("KOLT3ANA.trace")));
+        const bool refused = std::any_of(trace.begin(), trace.end(), [&](const std::string& l) {
+            return l.starts_with("Error de SQL ") && l.ends_with(" " + sql) && l.size() > sql.size() + 14;
+        });
+        EXPECT_TRUE(refused) << joined(trace);
+        EXPECT_EQ(trace.back(), "Calculos no realizados - Revise filtrado " + sql);
+        EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+        EXPECT_EQ(Db(w.path("company.db")).dump(), before);
+    }
+}
+
+TEST(WebRun, AFilterNarrowsTheSelection) {
+    Workspace w;
+    goldenCompany(w, "company.db");
+    const Outcome o = w.run(webRun("company.db", {"--filter", "EMP.EMPLEADO = 'E003'"}));
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    const auto listing = lines(readFile(w.path("KOLT3ANA.txt")));
+    ASSERT_EQ(listing.size(), 2u) << joined(listing);
+    EXPECT_TRUE(listing[1].starts_with("E003|LOPEZ MARIA|1|2|")) << listing[1];
+    EXPECT_EQ(Db(w.path("company.db")).rows("SELECT EMPLEADO FROM EMP WHERE PROCEDIMTO = '2' ORDER BY 1"),
+              (std::vector<std::string>{"E002", "E003", "E004"}));
+    EXPECT_EQ(Db(w.path("company.db")).rows("SELECT EMPLEADO FROM EMV"), (std::vector<std::string>{"E003"}));
+}
+
+// ---- the database writes of a run ----------------------------------------
+
+TEST(Run, WritesOfAStoppedRunAreNotKeptAndThoseOfACompletedRunAre) {
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::vector<std::string> removed;  // rows of the dump before the run that are gone
+        std::vector<std::string> added;    // rows of the dump after the run that are new
+    };
+    // Columns of EMP in schema order; see tests/cli/golden for the values.
+    const Case cases[] = {
+        {"stopped: no start date", {"run", "--db", "company.db", "--concept", "RF01", "--from", "", "--to",
+                                    "2026-06-30", "--web", "--user", "ANA", "--pathbase", "."},
+         1, {}, {}},
+        {"stopped: no UVT for --year 2024", webRun("company.db", {"--year", "2024"}), 1, {}, {}},
+        {"completed",
+         webRun("company.db"),
+         0,
+         {"EMP|E002|MUÑOZ DÍAZ|ANA|2015-03-10|MENS|C002|1|2|8.5|0.0|R002||1",
+          "EMP|E003|LOPEZ|MARIA|2010-01-01|MENS|C003|1|1|1.5|0.0|R003||1"},
+         {"EMP|E002|MUÑOZ DÍAZ|ANA|2015-03-10|MENS|C002|1|2|4.79|0.0|R002||1",
+          "EMP|E003|LOPEZ|MARIA|2010-01-01|MENS|C003|1|2|4.33|0.0|R003||1",
+          "EMV|E002|SALUD_OBLIGATORIA|320000|R002", "EMV|E003|SALUD_OBLIGATORIA|240000|R003"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace w;
+        goldenCompany(w, "company.db");
+        const std::vector<std::string> before = Db(w.path("company.db")).dump();
+        const Outcome o = w.run(c.args);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        const std::vector<std::string> after = Db(w.path("company.db")).dump();
+        std::vector<std::string> removed, added;
+        std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        EXPECT_EQ(removed, c.removed) << joined(removed);
+        EXPECT_EQ(added, c.added) << joined(added);
+        // Committed or rolled back: no journal left behind.
+        EXPECT_FALSE(fs::exists(w.path("company.db-journal")));
+        EXPECT_FALSE(fs::exists(w.path("company.db-wal")));
+    }
+}
+
+TEST(Run, ACancelledDeviceDialogCalculatesAndWritesNothing) {
+    Workspace w;
+    goldenCompany(w, "company.db");
+    const std::vector<std::string> before = Db(w.path("company.db")).dump();
+    // Interactive (no --web) without --destination, and no terminal to ask.
+    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                             "2026-06-30", "--user", "ANA", "--tmpfile", "listado"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("cancelada"), std::string::npos) << o.out;
+    EXPECT_EQ(Db(w.path("company.db")).dump(), before);
+    for (const std::string& name : w.files()) {
+        EXPECT_TRUE(name == "company.db" || name == "KOLT3ANA.trace") << name;
+    }
+    if (fs::exists(w.path("KOLT3ANA.trace"))) {
+        EXPECT_EQ(fs::file_size(w.path("KOLT3ANA.trace")), 0u) << readFile(w.path("KOLT3ANA.trace"));
+    }
+}
+
+}  // namespace
+}  // namespace kolt3::cli
