@@ -1,28 +1,24 @@
 // The kolt3 command as a user runs it: the built binary in a temporary
 // folder, stdin not a terminal, its exit code, messages and files.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test_support;
 
 const char* const kHeader =
     "EMPLEADO|NOMBRE|PTO ANTERIOR|PTO ACTUAL|PORC ANTERIOR|PORC ACTUAL|BASE TOTAL DEV|OTROS ING SAL|"
@@ -30,26 +26,6 @@ const char* const kHeader =
     "BASE GRAVABLE|BASE MES|BASE UVT|FCHA ANTIGUEDAD|DIV DEV|";
 const char* const kSelection = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
 const char* const kDatesMessage = " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "(missing " + path.filename().string() + ")";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
 
 bool hasLine(const std::vector<std::string>& all, const std::string& line) {
     return std::find(all.begin(), all.end(), line) != all.end();
@@ -61,131 +37,10 @@ std::string joined(const std::vector<std::string>& all) {
     return text;
 }
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// A temporary folder per test; the command runs inside it.
-class Workspace {
-public:
-    Workspace() {
-        std::string pattern = (fs::temp_directory_path() / "kolt3_cli_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
-    }
-    ~Workspace() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-
-    fs::path path(const std::string& name) const { return dir_ / name; }
-
-    // Runs the built command here, stdin from /dev/null.
-    Outcome run(const std::vector<std::string>& args) const {
-        const fs::path outPath = dir_ / ".stdout";
-        const fs::path errPath = dir_ / ".stderr";
-        const pid_t pid = ::fork();
-        if (pid < 0) throw std::runtime_error("fork failed");
-        if (pid == 0) {
-            if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-            const int in = ::open("/dev/null", O_RDONLY);
-            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (in < 0 || out < 0 || err < 0) ::_exit(126);
-            ::dup2(in, STDIN_FILENO);
-            ::dup2(out, STDOUT_FILENO);
-            ::dup2(err, STDERR_FILENO);
-            std::string binary = KOLT3_BINARY;
-            std::vector<std::string> copies = args;
-            std::vector<char*> argv{binary.data()};
-            for (std::string& a : copies) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(binary.c_str(), argv.data());
-            ::_exit(127);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Outcome o;
-        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        o.out = readFile(outPath);
-        o.err = readFile(errPath);
-        fs::remove(outPath);
-        fs::remove(errPath);
-        return o;
-    }
-
-    // The names of the files here, the command's own capture files aside.
-    std::set<std::string> files() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path dir_;
-};
-
-// Direct access to a database file, for preparing and checking.
-class Db {
-public:
-    explicit Db(const fs::path& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            throw std::runtime_error("cannot open " + path.string());
-        }
-    }
-    ~Db() { sqlite3_close(db_); }
-    Db(const Db&) = delete;
-    Db& operator=(const Db&) = delete;
-
-    void exec(const std::string& sql) const {
-        char* message = nullptr;
-        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
-        const std::string text = message ? message : "";
-        sqlite3_free(message);
-        if (rc != SQLITE_OK) throw std::runtime_error(sql + ": " + text);
-    }
-
-    std::vector<std::string> rows(const std::string& sql) const {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
-        }
-        std::vector<std::string> result;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const auto* text = sqlite3_column_text(stmt, c);
-                row += (c > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            result.push_back(row);
-        }
-        sqlite3_finalize(stmt);
-        return result;
-    }
-
-    // Every row of every table, "TABLE|values", sorted.
-    std::vector<std::string> dump() const {
-        std::vector<std::string> all;
-        for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-            for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
-        }
-        std::sort(all.begin(), all.end());
-        return all;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 // `kolt3 init` followed by direct rows: the concept RF01 and the UVT
 // values of the given years (30000 each).
 void newRunDatabase(const Workspace& w, const std::string& name, const std::vector<std::string>& uvtYears) {
-    const Outcome init = w.run({"init", name});
-    ASSERT_EQ(init.exitCode, 0) << init.err;
+    ASSERT_NO_FATAL_FAILURE(initDatabase(w, name));
     Db db(w.path(name));
     db.exec("INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCION SEMESTRAL')");
     for (const std::string& year : uvtYears) {
@@ -195,9 +50,8 @@ void newRunDatabase(const Workspace& w, const std::string& name, const std::vect
 
 // The golden company of tests/cli/golden (four employees, three listed).
 void goldenCompany(const Workspace& w, const std::string& name) {
-    const Outcome init = w.run({"init", name});
-    ASSERT_EQ(init.exitCode, 0) << init.err;
-    Db(w.path(name)).exec(readFile(fs::path(KOLT3_SOURCE_DIR) / "tests" / "cli" / "golden" / "company.sql"));
+    ASSERT_NO_FATAL_FAILURE(initDatabase(w, name));
+    applySqlFile(w.path(name), goldenDir() / "company.sql");
 }
 
 std::vector<std::string> webRun(const std::string& db, std::vector<std::string> extra = {}) {
@@ -288,7 +142,7 @@ TEST(DatabaseErrors, ExitThreeNamingTheFileAndWhatIsMissing) {
             Workspace w;
             c.prepare(w, "fault.db");
             const bool existed = fs::exists(w.path("fault.db"));
-            const std::string content = existed ? readFile(w.path("fault.db")) : "";
+            const std::string content = existed ? readOutput(w.path("fault.db")) : "";
             const std::set<std::string> files = w.files();
             const Outcome o = w.run(command);
             const std::string where = c.what + ", kolt3 " + command[0] + " " + command[1];
@@ -300,13 +154,23 @@ TEST(DatabaseErrors, ExitThreeNamingTheFileAndWhatIsMissing) {
             // Nothing made: no database, no trace, no listing.
             EXPECT_EQ(w.files(), files) << where;
             if (existed) {
-                EXPECT_EQ(readFile(w.path("fault.db")), content) << where;
+                EXPECT_EQ(readOutput(w.path("fault.db")), content) << where;
             }
         }
     }
 }
 
 // ---- init and demo -------------------------------------------------------
+
+// `kolt3 COMMAND FILE` on a database that already holds data: exit 2
+// naming the file, and the file left as it was.
+void expectRefusedAndUnchanged(const Workspace& w, const std::string& command, const std::string& file) {
+    const std::string before = readOutput(w.path(file));
+    const Outcome refused = w.run({command, file});
+    EXPECT_EQ(refused.exitCode, 2) << "kolt3 " << command << "\n" << refused.err;
+    EXPECT_NE(refused.err.find(file), std::string::npos) << refused.err;
+    EXPECT_EQ(readOutput(w.path(file)), before) << "kolt3 " << command << " changed " << file;
+}
 
 TEST(InitCommand, MakesTheSchemaAndRefusesADatabaseWithData) {
     Workspace w;
@@ -324,11 +188,7 @@ TEST(InitCommand, MakesTheSchemaAndRefusesADatabaseWithData) {
     for (const std::string& t : tables) EXPECT_EQ(db.rows("SELECT COUNT(*) FROM " + t)[0], "0") << t;
 
     db.exec("INSERT INTO TNM (TIPO_NOMINA, NOMBRE) VALUES ('MENS', 'MENSUAL')");
-    const std::string before = readFile(w.path("new.db"));
-    const Outcome refused = w.run({"init", "new.db"});
-    EXPECT_EQ(refused.exitCode, 2) << refused.err;
-    EXPECT_NE(refused.err.find("new.db"), std::string::npos) << refused.err;
-    EXPECT_EQ(readFile(w.path("new.db")), before);
+    expectRefusedAndUnchanged(w, "init", "new.db");
 }
 
 TEST(DemoCommand, RefusesAnExistingCompany) {
@@ -336,11 +196,7 @@ TEST(DemoCommand, RefusesAnExistingCompany) {
     const Outcome made = w.run({"demo", "demo.db"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(Db(w.path("demo.db")).rows("SELECT COUNT(*) FROM EMP")[0], "240");
-    const std::string before = readFile(w.path("demo.db"));
-    const Outcome refused = w.run({"demo", "demo.db"});
-    EXPECT_EQ(refused.exitCode, 2) << refused.err;
-    EXPECT_NE(refused.err.find("demo.db"), std::string::npos) << refused.err;
-    EXPECT_EQ(readFile(w.path("demo.db")), before);
+    expectRefusedAndUnchanged(w, "demo", "demo.db");
 }
 
 // ---- params --------------------------------------------------------------
@@ -484,10 +340,10 @@ TEST(WebRun, ValidationAndAnEmptyCompany) {
         EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
         std::vector<std::string> expected{"  iniciando KOLT3                    syf:tmpfile ./KOLT3ANA.txt"};
         expected.insert(expected.end(), c.trace.begin(), c.trace.end());
-        EXPECT_EQ(lines(readFile(w.path("KOLT3ANA.trace"))), expected)
-            << "trace:\n" << joined(lines(readFile(w.path("KOLT3ANA.trace"))));
+        EXPECT_EQ(lines(readOutput(w.path("KOLT3ANA.trace"))), expected)
+            << "trace:\n" << joined(lines(readOutput(w.path("KOLT3ANA.trace"))));
         // The text file holds its header line only, CR LF ended.
-        EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+        EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
         if (c.exitCode == 1) {
             EXPECT_NE(o.err.find("KOLT3ANA.trace"), std::string::npos) << o.err;
         }
@@ -509,7 +365,7 @@ TEST(WebRun, ATextFileThatCannotBeWrittenExitsFourAndTheRunStands) {
     }
     EXPECT_TRUE(fs::is_directory(w.path("KOLT3ANA.txt")));
     // The trace names the file and the error.
-    const auto trace = lines(readFile(w.path("KOLT3ANA.trace")));
+    const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
     const bool named = std::any_of(trace.begin(), trace.end(), [](const std::string& l) {
         return l.find("./KOLT3ANA.txt") != std::string::npos && l.find(std::strerror(EISDIR)) != std::string::npos &&
                l.find("iniciando") == std::string::npos;
@@ -529,7 +385,7 @@ TEST(WebRun, ATraceFileThatCannotBeOpenedExitsFour) {
     EXPECT_EQ(o.exitCode, 4) << o.err;
     EXPECT_NE(o.err.find("trace_folder"), std::string::npos) << o.err;
     EXPECT_TRUE(fs::is_empty(w.path("trace_folder")));
-    EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+    EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
 }
 
 // ---- the employee filter -------------------------------------------------
@@ -549,13 +405,13 @@ TEST(WebRun, AFilterThatIsNotOneReadOnlyQueryIsRefusedAndChangesNothing) {
         const Outcome o = w.run(webRun("company.db", {"--filter", filter}));
         EXPECT_EQ(o.exitCode, 0) << o.err;
         const std::string sql = std::string(kSelection) + " AND " + filter;
-        const auto trace = lines(readFile(w.path("KOLT3ANA.trace")));
+        const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
         const bool refused = std::any_of(trace.begin(), trace.end(), [&](const std::string& l) {
             return l.starts_with("Error de SQL ") && l.ends_with(" " + sql) && l.size() > sql.size() + 14;
         });
         EXPECT_TRUE(refused) << joined(trace);
         EXPECT_EQ(trace.back(), "Calculos no realizados - Revise filtrado " + sql);
-        EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+        EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
         EXPECT_EQ(Db(w.path("company.db")).dump(), before);
     }
 }
@@ -565,7 +421,7 @@ TEST(WebRun, AFilterNarrowsTheSelection) {
     goldenCompany(w, "company.db");
     const Outcome o = w.run(webRun("company.db", {"--filter", "EMP.EMPLEADO = 'E003'"}));
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    const auto listing = lines(readFile(w.path("KOLT3ANA.txt")));
+    const auto listing = lines(readOutput(w.path("KOLT3ANA.txt")));
     ASSERT_EQ(listing.size(), 2u) << joined(listing);
     EXPECT_TRUE(listing[1].starts_with("E003|LOPEZ MARIA|1|2|")) << listing[1];
     EXPECT_EQ(Db(w.path("company.db")).rows("SELECT EMPLEADO FROM EMP WHERE PROCEDIMTO = '2' ORDER BY 1"),
@@ -631,7 +487,7 @@ TEST(Run, ACancelledDeviceDialogCalculatesAndWritesNothing) {
         EXPECT_TRUE(name == "company.db" || name == "KOLT3ANA.trace") << name;
     }
     if (fs::exists(w.path("KOLT3ANA.trace"))) {
-        EXPECT_EQ(fs::file_size(w.path("KOLT3ANA.trace")), 0u) << readFile(w.path("KOLT3ANA.trace"));
+        EXPECT_EQ(fs::file_size(w.path("KOLT3ANA.trace")), 0u) << readOutput(w.path("KOLT3ANA.trace"));
     }
 }
 

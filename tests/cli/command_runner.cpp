@@ -1,0 +1,167 @@
+#include "tests/cli/command_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace kolt3::cli::test_support {
+
+namespace fs = std::filesystem;
+
+fs::path goldenDir() { return fs::path(KOLT3_SOURCE_DIR) / "tests" / "cli" / "golden"; }
+
+namespace {
+
+std::optional<std::string> contentOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+std::string readFile(const fs::path& path) {
+    const auto text = contentOf(path);
+    if (!text) throw std::runtime_error("cannot read " + path.string());
+    return *text;
+}
+
+std::string readOutput(const fs::path& path) {
+    return contentOf(path).value_or("(missing " + path.filename().string() + ")");
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// ---- Workspace -------------------------------------------------------------
+
+Workspace::Workspace(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+}
+
+Workspace::~Workspace() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+Outcome Workspace::run(const std::vector<std::string>& args) const {
+    const fs::path outPath = dir_ / ".stdout";
+    const fs::path errPath = dir_ / ".stderr";
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        // The child only sets up its streams and replaces itself; 126 and
+        // 127 tell a failed set-up from the command's own exit codes.
+        if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0) ::_exit(126);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::string binary = KOLT3_BINARY;
+        std::vector<std::string> copies = args;
+        std::vector<char*> argv{binary.data()};
+        for (std::string& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome o;
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = readOutput(outPath);
+    o.err = readOutput(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return o;
+}
+
+std::set<std::string> Workspace::files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// ---- Db --------------------------------------------------------------------
+
+Db::Db(const fs::path& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        throw std::runtime_error("cannot open " + path.string());
+    }
+}
+
+Db::~Db() { sqlite3_close(db_); }
+
+void Db::exec(const std::string& sql, const std::string& what) const {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    const std::string text = message ? message : "";
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) throw std::runtime_error((what.empty() ? sql : what) + ": " + text);
+}
+
+std::vector<std::string> Db::rows(const std::string& sql) const {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
+    }
+    std::vector<std::string> result;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::string row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            const auto* text = sqlite3_column_text(stmt, c);
+            row += (c > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+        }
+        result.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+std::vector<std::string> Db::dump() const {
+    std::vector<std::string> all;
+    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// ---- databases made by the command -----------------------------------------
+
+void applySqlFile(const fs::path& db, const fs::path& sqlFile) {
+    Db(db).exec(readFile(sqlFile), sqlFile.filename().string());
+}
+
+void initDatabase(const Workspace& w, const std::string& name) {
+    const Outcome init = w.run({"init", name});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+}
+
+}  // namespace kolt3::cli::test_support

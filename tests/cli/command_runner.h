@@ -1,0 +1,90 @@
+// What the tests of the kolt3 command share: the built binary run as a
+// user runs it, in a temporary folder of its own, and direct access to the
+// files and databases it reads and writes.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace kolt3::cli::test_support {
+
+// tests/cli/golden in the source tree: the golden company and its runs.
+std::filesystem::path goldenDir();
+
+// A file the test needs (a fixture, a file the command must have written);
+// throws naming it when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// A file the command may have written, or "(missing NAME)" when it did
+// not, so that a comparison shows the file is absent and the test goes on.
+std::string readOutput(const std::filesystem::path& path);
+
+void writeFile(const std::filesystem::path& path, const std::string& text);
+
+// The lines of a text split at "\n", which they lose (a "\r" stays).
+std::vector<std::string> lines(const std::string& text);
+
+// What one run of the command left: its exit code (-1 when it did not
+// exit), its standard output and its standard error.
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// A temporary folder, removed with everything in it at the end; the command
+// runs inside it.
+class Workspace {
+public:
+    explicit Workspace(const std::string& prefix = "kolt3_cli");
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+
+    // Runs the built command here, stdin from /dev/null.
+    Outcome run(const std::vector<std::string>& args) const;
+
+    // The names of the files here. The capture files of `run` are gone by
+    // the time it returns, so they never show.
+    std::set<std::string> files() const;
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Direct access to a database file, for preparing and checking.
+class Db {
+public:
+    explicit Db(const std::filesystem::path& path);
+    ~Db();
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+
+    // Runs the statements; a failure throws, naming `what` (the statements
+    // themselves when it is empty) and the database's message.
+    void exec(const std::string& sql, const std::string& what = "") const;
+
+    // Every row of the query, its columns joined by "|"; NULL reads "NULL".
+    std::vector<std::string> rows(const std::string& sql) const;
+
+    // Every row of every table, "TABLE|values", sorted.
+    std::vector<std::string> dump() const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Applies a file of SQL statements to a database; a failure throws, naming
+// the file.
+void applySqlFile(const std::filesystem::path& db, const std::filesystem::path& sqlFile);
+
+// `kolt3 init NAME` in the workspace, asserting that it succeeds.
+void initDatabase(const Workspace& w, const std::string& name);
+
+}  // namespace kolt3::cli::test_support
