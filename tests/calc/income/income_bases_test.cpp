@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,6 +201,9 @@ TEST(CalculabaseAcum, SubPeriodTotalsAreTakenAsReturned) {
         {"Denom11 zero", kMar31, 0, 3, 0, -500, {apr1}},
         {"Denom11 negative", kMar31, -1, 3, 0, -500, {apr1}},
         {"Denom12 zero", kMar31, 3, 0, 600, 0, {jan1}},
+        // No day follows the last day number: the second part is empty.
+        {"cut-off on the last day number", std::numeric_limits<std::int32_t>::max(), 0, 3, 0, 0,
+         {"2147483647"}},
     };
     for (const SubPeriodCase& k : cases) {
         SCOPED_TRACE(k.name);
