@@ -1,5 +1,7 @@
 #include "host/memory/memory_host.h"
 
+#include <cmath>
+
 #include <set>
 
 #include "base/number_text.h"
@@ -238,7 +240,7 @@ double MemoryHost::O_SALPRO(std::string_view id2, std::string_view type, std::st
             inGrouping(groupings_, group, row.conceptCode))
             sum += row.value;
     }
-    return sum;
+    return std::isfinite(sum) ? sum : 0.0;  // as the reference host does
 }
 
 std::uint8_t MemoryHost::O_TABIMP(std::string_view tableClass, double base) {
@@ -281,7 +283,7 @@ double MemoryHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::
             row.day <= last && inGrouping(groupings_, group, trimmed(row.conceptCode)))
             sum += row.days;
     }
-    return sum;
+    return std::isfinite(sum) ? sum : 0.0;  // as the reference host does
 }
 
 std::string MemoryHost::FNSQLFMT(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "host/sqlite/sqlite_host.h"
 
+#include <cmath>
+
 #include <cctype>
 #include <variant>
 
@@ -593,7 +595,8 @@ double SqliteHost::sumInRange(Statement& query, std::int32_t first, std::int32_t
         const auto day = query.day(0);
         if (day && *day >= first && *day <= last) sum += query.real(1);
     }
-    return sum;
+    // Like a stored value that is not finite, a sum that overflows reads as 0.
+    return std::isfinite(sum) ? sum : 0.0;
 }
 
 double SqliteHost::O_SALPRO(std::string_view, std::string_view, std::string_view emp,

@@ -182,7 +182,8 @@ protected:
              "INSERT INTO AUSENCIA VALUES"
              " ('E1', 'AUS', 'M', '2026-01-01', 2), ('E1', 'AUS', 'M ', '2026-06-30', 3),"
              " ('E1', 'AUS', 'M', '2026-07-01', 50), ('E1', 'AUS', 'V', '2026-02-01', 40),"
-             " ('E1', 'VAC', 'M', '2026-02-01', 60), ('E2', 'AUS', 'M', '2026-02-01', 70);"
+             " ('E1', 'VAC', 'M', '2026-02-01', 60), ('E2', 'AUS', 'M', '2026-02-01', 70),"
+             " ('E3', 'AUS', 'M', '2026-02-01', 1e308), ('E3', 'AUS', 'M', '2026-02-02', 1e308);"
              "INSERT INTO TABLA_RET VALUES ('T1', 0, 95, 0, 0, 0), ('T1', 95, 150, 19, 95, 0),"
              " ('T1', 150, NULL, 28, 150, 10), ('T2', 0, 1000, 50, 1, 2);"
              "INSERT INTO VALOR_LEGAL VALUES ('UVT', '2026', 52374), ('UVT', '2025', 49799);"
@@ -239,6 +240,7 @@ TEST_F(FunctionsTest, RevapeSumsTheCurrentEmployeesAbsences) {
         {"E2", "AU", "M", 0, day(2100, 1, 1), 70},
         {"E1", "    ", "M", 0, day(2100, 1, 1), 0},
         {"E9", "AU", "M", 0, day(2100, 1, 1), 0},
+        {"E3", "AU", "M", 0, day(2100, 1, 1), 0},  // a sum that overflows reads as 0
     };
     for (const auto& k : cases) {
         h->emp().EMPLEADO = k.current;
