@@ -141,7 +141,9 @@ TEST(ProcedureRules, TracedUpdateAsksWhetherToGoOnTracingInteractively) {
     c.RPT_RFTE_ACT.store(4.08);
     c.LOC_PROCEDIMTO2 = "2";
     updateEmployee(c, h);
-    EXPECT_EQ(mem.messages, (std::vector<std::string>{"Sigue Mostrando?|1001 %    4.08"}));
+    // The code in its 20 characters, the percentage in its 7.
+    EXPECT_EQ(mem.messages,
+              (std::vector<std::string>{"Sigue Mostrando?|1001                 %    4.08"}));
     EXPECT_EQ(c.RetDebug, 0);
     EXPECT_EQ(mem.traceLines,
               (std::vector<std::string>{

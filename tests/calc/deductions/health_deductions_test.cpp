@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "base/text.h"
 #include "tests/calc/deductions/deductions_fixture.h"
 
@@ -90,6 +93,33 @@ TEST(HealthReview, MonthlyAmountsUseTheWholePeriodDenominator) {
         EXPECT_DOUBLE_EQ(c.wDed12, k.wDed12) << k.name;
         EXPECT_EQ(c.ERR, 0) << k.name;
     }
+}
+
+// A cut-off on the last day number has no day after it: the second
+// sub-period is an empty range (its first day, beyond any date, shows as
+// blanks), not one wrapped round to the earliest day.
+void reviewLastDayCutOff(host::memory::MemoryHost& mem, CalcContext& c) {
+    reviewHistory(mem);
+    mem.setParam(kConcept, "PrfAgr_Ded_Sl", "SAL");
+    c.PrfFechaCorte = std::numeric_limits<std::int32_t>::max();
+    c.Denom_2 = 6;
+    c.Denom21 = 0;
+    c.Denom22 = 3;
+    calculaDeducSL(c, mem.host());
+    EXPECT_DOUBLE_EQ(c.wDed12, 0);
+}
+
+TEST(HealthReview, CutOffOnTheLastDayNumberLeavesTheSecondSubPeriodEmpty) {
+    expectTrace(reviewLastDayCutOff,
+                {{""},
+                 {" calculaDeducSL PrfAgr_Ded_SL SAL  entre el 01.01.2026 y el 30.06.2026"},
+                 {" calculaDeduc Deduciones Salud 1200 de Agrupacion SAL  entre el 01.01.2026 y "
+                  "el 30.06.2026"},
+                 {" Antes Deduciones Salud 1200 divisor 6 RteBaseMes MES"},
+                 {" Despues Deduciones Salud 200 divisor 6 RteBaseMes MES"},
+                 {" wDed12$ 0 de Agrupacion SAL  entre el            y el 30.06.2026 divisor "
+                  "Denom22$ 3 divisor 6"},
+                 {" wDed11$ 0 wDed12$ 0"}});
 }
 
 TEST(HealthReview, BlankGroupingWritesOnlyTheFirstTwoLines) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "tests/calc/deductions/deductions_fixture.h"
 
 namespace kolt3 {
@@ -138,6 +142,21 @@ TEST_F(MandatoryTest, AccumulatesWithTheStandardFormOfO_SALPRO) {
     EXPECT_EQ(mem.calls[0].args,
               (std::vector<std::string>{"CC1001", "QUIN", "1001", "PEN ", std::to_string(day(2026, 1, 1)),
                                         std::to_string(day(2026, 6, 30)), "0"}));
+}
+
+// A cut-off on the last day number has no day after it: the second
+// sub-period asks the host for an empty range, not one wrapped round to the
+// earliest day (which would take in the whole history).
+TEST_F(MandatoryTest, CutOffOnTheLastDayNumberLeavesTheSecondSubPeriodEmpty) {
+    c.RetSemPen = "PEN";
+    c.PrfFechaCorte = std::numeric_limits<std::int32_t>::max();
+    c.Denom21 = 0;
+    c.Denom22 = 3;
+    calculaDeducObl(c, h);
+    EXPECT_DOUBLE_EQ(c.wDedObl, 1000);
+    EXPECT_DOUBLE_EQ(c.wDedObl12, 0);
+    ASSERT_EQ(mem.calls.size(), 2u);
+    EXPECT_EQ(mem.calls[1].args[4], std::to_string(std::numeric_limits<std::int32_t>::max()));
 }
 
 // Split period, percentage cap on, the default legal maximum below the
