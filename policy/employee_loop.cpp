@@ -1,6 +1,8 @@
 #include "policy/employee_loop.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "base/dates.h"
 #include "base/text.h"
@@ -115,6 +117,28 @@ void setNames(CalcContext& c, host::Host& h) {
     if (!host::isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
 }
 
+// Amounts so large that they overflow (from parameter texts of hundreds of
+// digits, or sums near the limit of a real) would be listed as 0 without a
+// word: such an employee is not calculated (ERR 3) and the log names the
+// amount.
+void checkFinite(CalcContext& c, host::Host& h) {
+    const std::pair<const char*, double> amounts[] = {
+        {"LOC:BASEVLR", c.LOC_BASEVLR}, {"LOC:Otros_Ing", c.LOC_Otros_Ing},
+        {"wDedTIK", c.wDedTIK},         {"wDedObl", c.wDedObl},
+        {"wDedsld", c.wDedsld},         {"DedSld", c.DedSld},
+        {"DedViv", c.DedViv},           {"DedDep", c.DedDep},
+        {"SalExcento", c.SalExcento},   {"Denom_1", c.Denom_1},
+        {"BaseTabla", c.BaseTabla},     {"Tarifa", c.Tarifa},
+    };
+    for (const auto& [name, value] : amounts) {
+        if (std::isfinite(value)) continue;
+        c.ERR = 3;
+        logLine(h, " Empleado ", Trim{h.data.emp().EMPLEADO}, " no calculado: valor no finito en ",
+                name, " ");
+        return;
+    }
+}
+
 // Steps from the calculation sequence to the update.
 void calculateEmployee(CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
@@ -123,6 +147,7 @@ void calculateEmployee(CalcContext& c, host::Host& h) {
     c.ERR = 0;
     h.data.beginEmployee();
     CalculaPolitica(c, h);
+    if (c.ERR == 0) checkFinite(c, h);
     trace(c, h, " Despues de politica ERR# ", c.ERR, " Sin Actualizar EMP ", Trim{c.RetSinActEMP},
           " % Ret Actual ", c.RPT_RFTE_ACT, " Procedimiento anterior ", e.Procedimto,
           " RetSemPm1Ps4 ", c.RetSemPm1Ps4);

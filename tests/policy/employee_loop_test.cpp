@@ -141,6 +141,20 @@ TEST_F(EmployeeLoopTest, AZeroDivisorLeavesNothingWrittenForTheEmployee) {
     EXPECT_EQ(mem.traceLines.back().rfind("Calculos no realizados - Revise filtrado ", 0), 0u);
 }
 
+TEST_F(EmployeeLoopTest, AnAmountThatOverflowsLeavesTheEmployeeUncalculated) {
+    // A UVT of hundreds of digits reads as the largest real; the legal
+    // maximum of the deductions (3800 UVT) then overflows.
+    mem.setParam("RF01", "RetSemPen", "SALU");
+    mem.setParam("RF01", "RetVlrUVT", "-" + std::string(400, '9'));
+    addEmployee("A", kJan1 - 500, 30000);
+    runKolt3(h);
+    EXPECT_EQ(listing().size(), 1u);
+    EXPECT_TRUE(mem.emvTable.empty());
+    EXPECT_EQ(mem.employees[0].PORC_RET, 1.0);
+    EXPECT_TRUE(traced(" Empleado A no calculado: valor no finito en wDedObl"));
+    EXPECT_TRUE(traced(" ERR# Despues de politica 3 "));
+}
+
 TEST_F(EmployeeLoopTest, AnEmployeeWithoutIncomeIsNeitherListedNorUpdated) {
     addEmployee("A", kJan1 - 500, 0);
     addEmployee("B", kJan1 - 500, 30000);
