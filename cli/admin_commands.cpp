@@ -129,7 +129,7 @@ int paramsList(const std::string& file, const std::string& conceptCode) {
     for (const ParameterInfo& p : policyParameters()) {
         const auto v = storedValue(p.name);
         const std::string text = v ? (v->empty() ? std::string("(vacío)") : shown(&p, *v)) : undefinedText(p);
-        std::cout << fmt::format("  {:<17} {:<28} {}\n", p.name, text, p.meaning);
+        std::cout << fmt::format("  {:<17} {:<30} {}\n", p.name, text, p.meaning);
     }
     bool header = false;
     for (const auto& [name, value] : stored) {
