@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "base/dates.h"
+#include "host/memory/memory_host.h"
+
+extern "C" void KOLT3(void);
+
+namespace kolt3 {
+namespace {
+
+void setUpRun(host::memory::MemoryHost& mem, const std::string& user) {
+    host::Globals& g = mem.globals();
+    g.SYF_PROCESO_WEB = "Prax.exe";
+    g.GLO_F_I = dayToPacked(82185);
+    g.GLO_F_F = dayToPacked(82365);
+    g.SYF_ANO = "2026";
+    g.GLO_USUARIO = user;
+    mem.cpt().Concepto = "RF01";
+    mem.setLegal("UVT", "2026", 100);
+    mem.setParam("RF01", "RetDebugEmp", "");
+    mem.setParam("RF01", "RetDebug", "0");
+}
+
+TEST(Kolt3, DoesNothingWithoutABoundHost) {
+    host::bindHost(nullptr);
+    KOLT3();  // must simply return
+    SUCCEED();
+}
+
+TEST(Kolt3, RunsOnEachThreadWithThatThreadsHost) {
+    host::memory::MemoryHost first;
+    host::memory::MemoryHost second;
+    setUpRun(first, "UNO");
+    setUpRun(second, "DOS");
+    auto run = [](host::memory::MemoryHost* mem) {
+        for (int i = 0; i < 20; ++i) {
+            mem->textFiles.clear();
+            host::bindHost(&mem->host());
+            KOLT3();
+            host::bindHost(nullptr);
+        }
+    };
+    std::thread a(run, &first);
+    std::thread b(run, &second);
+    a.join();
+    b.join();
+    // Each run wrote its own file, named after its own user, with only the
+    // header line: nothing crossed between the threads' export files.
+    ASSERT_EQ(first.textFiles.size(), 1u);
+    ASSERT_EQ(second.textFiles.size(), 1u);
+    EXPECT_EQ(first.textFiles.begin()->first, "KOLT3UNO.txt");
+    EXPECT_EQ(second.textFiles.begin()->first, "KOLT3DOS.txt");
+    EXPECT_EQ(first.textFiles.begin()->second.size(), 1u);
+    EXPECT_EQ(second.textFiles.begin()->second.size(), 1u);
+    EXPECT_EQ(first.traceLines.size(), 40u);  // start line and "Calculos no realizados" per run
+    EXPECT_EQ(second.traceLines.size(), 40u);
+}
+
+}  // namespace
+}  // namespace kolt3
