@@ -401,6 +401,11 @@ void applyRole(DemoEmployee& e, int index) {
     case 60:  // a payroll type without its TNM row
         e.payrollType = "TEMP";
         break;
+    case 200:  // active but unpaid since before the period (long leave):
+    case 215:  // no accumulated income, so the run does not calculate them
+        e.lastDay = lastDayOfMonth(2025, 6);
+        longStanding(2014);
+        break;
     default:
         break;
     }

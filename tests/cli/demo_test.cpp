@@ -137,7 +137,9 @@ TEST_F(DemoCompanyTest, HistoryCoversThirteenMonthsOfLongStandingEmployees) {
     const auto months = db().rows(
         "SELECT e.EMPLEADO, COUNT(DISTINCT substr(h.FECHA, 1, 7)) FROM EMP e "
         "LEFT JOIN NOMINA_HIST h ON h.EMPLEADO = e.EMPLEADO "
-        "WHERE e.F_ANTIGUEDAD < '2025-06-01' AND e.ESTADO = '' GROUP BY e.EMPLEADO");
+        "WHERE e.F_ANTIGUEDAD < '2025-06-01' AND e.ESTADO = '' "
+        "AND e.EMPLEADO IN (SELECT EMPLEADO FROM NOMINA_HIST WHERE FECHA >= '2025-07-01') "
+        "GROUP BY e.EMPLEADO");
     EXPECT_GE(months.size(), 150u);
     for (const Row& r : months) EXPECT_EQ(r[1], "13") << "employee " << r[0];
 }
@@ -330,6 +332,10 @@ TEST_F(DemoCompanyTest, EmployeesCoverTheCasesOfTheRun) {
          "(SELECT EMPLEADO FROM NOMINA_HIST WHERE CONCEPTO IN ('0001', '0002') AND VALOR >= 16000000)",
          1, 20},
         {"absences outside the period", "SELECT COUNT(*) FROM AUSENCIA WHERE FECHA < ?1", 3, 100},
+        {"active but unpaid in the period",
+         "SELECT COUNT(*) FROM EMP WHERE ESTADO = '' AND IND_P_LIQ <> 0 AND EMPLEADO NOT IN "
+         "(SELECT EMPLEADO FROM NOMINA_HIST WHERE FECHA >= ?1)",
+         2, 2},
         {"absences of another type", "SELECT COUNT(*) FROM AUSENCIA WHERE TIPO <> 'M'", 3, 100},
     };
     for (const Case& c : cases) {
