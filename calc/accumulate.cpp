@@ -1,5 +1,8 @@
 #include "calc/accumulate.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "base/number_text.h"
 
 namespace kolt3 {
@@ -15,6 +18,14 @@ double accumulate(host::Host& h, const Text<4>& grouping, std::int32_t first,
 
 double accumulatePeriod(const CalcContext& c, host::Host& h, const Text<4>& grouping) {
     return accumulate(h, grouping, periodStart(c), c.LOC_F_FIN);
+}
+
+std::int64_t dayAfterCutOff(const CalcContext& c) { return std::int64_t{c.PrfFechaCorte} + 1; }
+
+double accumulateAfterCutOff(const CalcContext& c, host::Host& h, const Text<4>& grouping) {
+    const auto first = static_cast<std::int32_t>(
+        std::min<std::int64_t>(dayAfterCutOff(c), std::numeric_limits<std::int32_t>::max()));
+    return accumulate(h, grouping, first, c.LOC_F_FIN);
 }
 
 }  // namespace kolt3

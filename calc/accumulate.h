@@ -21,4 +21,12 @@ double accumulate(host::Host& h, const Text<4>& grouping, std::int32_t first,
 // The same over the whole reference period, F_I to LOC:F_FIN.
 double accumulatePeriod(const CalcContext& c, host::Host& h, const Text<4>& grouping);
 
+// The day after the cut-off date, in 64 bits: a cut-off on the last day
+// number has no day after it.
+std::int64_t dayAfterCutOff(const CalcContext& c);
+
+// The same from the day after the cut-off date to LOC:F_FIN; an empty range
+// when no day follows the cut-off (never a first day wrapped round).
+double accumulateAfterCutOff(const CalcContext& c, host::Host& h, const Text<4>& grouping);
+
 }  // namespace kolt3

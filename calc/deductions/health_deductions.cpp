@@ -29,14 +29,9 @@ bool reviewSubPeriods(CalcContext& c, host::Host& h) {
         c.wDed11 = c.wDed11 / c.Denom_2;
     }
     if (c.Denom22 > 0) {
-        // A cut-off on the last day number leaves no day after it: the host
-        // gets an empty range rather than a first day wrapped round.
-        const std::int64_t dayAfterCutOff = std::int64_t{c.PrfFechaCorte} + 1;
-        const std::int32_t first = static_cast<std::int32_t>(
-            std::min<std::int64_t>(dayAfterCutOff, std::numeric_limits<std::int32_t>::max()));
-        c.wDed12 = accumulate(h, c.PrfAgr_Ded_SL, first, c.LOC_F_FIN);
+        c.wDed12 = accumulateAfterCutOff(c, h, c.PrfAgr_Ded_SL);
         trace(c, h, " wDed12$ ", c.wDed12, " de Agrupacion ", c.PrfAgr_Ded_SL, " entre el ",
-              D6{double(dayAfterCutOff)}, " y el ", D6{double(c.LOC_F_FIN)}, " divisor Denom22$ ",
+              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)}, " divisor Denom22$ ",
               c.Denom22, " divisor ", c.Denom_2);
         if (zeroDivisor(c, h, c.Denom_2, "Denom_2")) return false;
         c.wDed12 = c.wDed12 / c.Denom_2;

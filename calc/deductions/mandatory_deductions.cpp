@@ -35,14 +35,9 @@ void calculaDeducObl(CalcContext& c, host::Host& h) {
               " divisor ", c.Denom_2);
     }
     if (c.Denom22 > 0) {
-        // A cut-off on the last day number leaves no day after it: the host
-        // gets an empty range rather than a first day wrapped round.
-        const std::int64_t dayAfterCutOff = std::int64_t{c.PrfFechaCorte} + 1;
-        const std::int32_t first = static_cast<std::int32_t>(
-            std::min<std::int64_t>(dayAfterCutOff, std::numeric_limits<std::int32_t>::max()));
-        c.wDedObl12 = accumulate(h, c.RetSemPen, first, c.LOC_F_FIN);
+        c.wDedObl12 = accumulateAfterCutOff(c, h, c.RetSemPen);
         trace(c, h, " wDedObl12$ ", c.wDedObl12, " de Agrupacion ", c.RetSemPen, " entre el ",
-              D6{double(dayAfterCutOff)}, " y el ", D6{double(c.LOC_F_FIN)}, " divisor Denom22$ ",
+              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)}, " divisor Denom22$ ",
               c.Denom22, " divisor ", c.Denom_2);
     }
     trace(c, h, " wDedObl11$ ", c.wDedObl11, " wDedObl12$ ", c.wDedObl12);

@@ -22,14 +22,9 @@ void accumulateSubPeriods(CalcContext& c, host::Host& h) {
               D6{c.F_I}, " y el ", D6{double(c.PrfFechaCorte)}, " DENOM_1$ ", c.Denom_1);
     }
     if (c.Denom12 > 0) {
-        // A cut-off on the last day number leaves no day after it: the host
-        // gets an empty range rather than a first day wrapped round.
-        const std::int64_t dayAfterCutOff = std::int64_t{c.PrfFechaCorte} + 1;
-        const std::int32_t first = static_cast<std::int32_t>(
-            std::min<std::int64_t>(dayAfterCutOff, std::numeric_limits<std::int32_t>::max()));
-        c.W_VLR12 = accumulate(h, c.RetSemBas, first, c.LOC_F_FIN);
+        c.W_VLR12 = accumulateAfterCutOff(c, h, c.RetSemBas);
         trace(c, h, " W_VLR12$ ", c.W_VLR12, " de Agrupacion ", c.RetSemBas, " entre el ",
-              D6{double(dayAfterCutOff)}, " y el ", D6{double(c.LOC_F_FIN)}, " DENOM_1$ ",
+              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)}, " DENOM_1$ ",
               c.Denom_1);
     }
 }
