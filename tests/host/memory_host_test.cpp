@@ -5,26 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/host/host_cases.h"
+
 namespace kolt3::host::memory {
 namespace {
 
-struct ErrorState {
-    std::string text;
-    int code;
-    std::string file;
-    std::string message;
-};
-
-void expectError(const MemoryHost& mem, const ErrorState& e, const std::string& where) {
-    EXPECT_EQ(mem.errorText(), e.text) << where;
-    EXPECT_EQ(mem.errorCode(), e.code) << where;
-    EXPECT_EQ(mem.fileInError(), e.file) << where;
-    EXPECT_EQ(mem.dataSourceMessage(), e.message) << where;
-}
-
-void expectOk(const MemoryHost& mem, const std::string& where) {
-    expectError(mem, {"", 0, "", ""}, where);
-}
+using contract::expectError;
+using contract::expectOk;
 
 EmpRecord employee(const char* code, double porcRet = 0.0) {
     EmpRecord e;
@@ -33,59 +20,33 @@ EmpRecord employee(const char* code, double porcRet = 0.0) {
     return e;
 }
 
-// ---- accumulations --------------------------------------------------------
+// ---- payroll functions ----------------------------------------------------
 
-class AccumulationTest : public ::testing::Test {
+// The memory host loaded with the rows of the host contract; E1 current.
+class MemoryHostFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
-        mem.addGrouping("BAS", "SAL");
-        mem.addGrouping("BAS", "HEX");
-        mem.addGrouping("OTR", "BON");
-        mem.addHistory("E1", "SAL", 100, 1000);
-        mem.addHistory("E1", "HEX", 130, 200);
-        mem.addHistory("E1", "SAL", 131, 5);      // one day after the range
-        mem.addHistory("E1", "SAL", 99, 7);       // one day before
-        mem.addHistory("E1", "BON", 110, 300);    // another grouping
-        mem.addHistory("E2", "SAL", 110, 4000);   // another employee
-        mem.addAbsence({"E1", "AUS", "M", 100, 2});
-        mem.addAbsence({"E1", "AUS", "M", 130, 3});
-        mem.addAbsence({"E1", "AUS", "M", 131, 50});  // out of range
-        mem.addAbsence({"E1", "AUS", "V", 110, 40});  // another type
-        mem.addAbsence({"E1", "VAC", "M", 110, 60});  // concept outside the grouping
-        mem.addAbsence({"E2", "AUS", "M", 110, 70});  // another employee
-        mem.addGrouping("AU", "AUS");
+        for (const auto& g : contract::kGroupings) mem.addGrouping(g.grouping, g.code);
+        for (const auto& p : contract::kPayments)
+            mem.addHistory(p.employee, p.code, p.day, p.value);
+        for (const auto& a : contract::kAbsences)
+            mem.addAbsence({a.employee, a.code, a.type, a.day, a.days});
+        for (const auto& r : contract::kRates)
+            mem.addTableRow({r.tableClass, r.from, r.to, r.rate, r.less, r.plus});
+        for (const auto& l : contract::kLegalValues) mem.setLegal(l.key, l.year, l.value);
+        for (const auto& v : contract::kWorkerVariables)
+            mem.setWorkerVariable(v.employee, v.number, v.value);
+        for (const auto& p : contract::kParams) mem.setParam(p.code, p.name, p.value);
         mem.emp().EMPLEADO = "E1";
     }
     MemoryHost mem;
 };
 
-TEST_F(AccumulationTest, SalproSumsTheGroupingInAnInclusiveRange) {
-    struct Case {
-        const char* emp;
-        const char* grouping;
-        std::int32_t first, last;
-        double expected;
-    } cases[] = {
-        {"E1", "BAS", 100, 130, 1200},
-        {"E1                  ", "BAS ", 100, 130, 1200},  // codes compared trimmed
-        {"E1", "BAS", 100, 100, 1000},
-        {"E1", "BAS", 101, 129, 0},
-        {"E1", "BAS", 99, 131, 1212},
-        {"E1", "OTR", 100, 130, 300},
-        {"E2", "BAS", 100, 130, 4000},
-        {"E3", "BAS", 100, 130, 0},
-        {"E1", "NADA", 100, 130, 0},
-        {"E1", "    ", 0, 1000, 0},  // a blank grouping accumulates nothing
-        {"E1", "", 0, 1000, 0},
-        {"E1", "BAS", 130, 100, 0},  // reversed range
-    };
-    for (const auto& k : cases) {
-        EXPECT_DOUBLE_EQ(mem.O_SALPRO("ALT", "QN", k.emp, k.grouping, k.first, k.last, 0), k.expected)
-            << k.emp << " " << k.grouping << " " << k.first << ".." << k.last;
-    }
+TEST_F(MemoryHostFunctions, SalproSumsTheGroupingInAnInclusiveRange) {
+    contract::expectSalpro(mem);
 }
 
-TEST_F(AccumulationTest, SalproRecordsItsArgumentsAsText) {
+TEST_F(MemoryHostFunctions, SalproRecordsItsArgumentsAsText) {
     mem.O_SALPRO("ALT1", "QN", "E1", "BAS ", 82185, 82365, 0);
     ASSERT_EQ(mem.calls.size(), 1u);
     EXPECT_EQ(mem.calls[0].function, "O_SALPRO");
@@ -93,116 +54,28 @@ TEST_F(AccumulationTest, SalproRecordsItsArgumentsAsText) {
                                                            "82365", "0"}));
 }
 
-TEST_F(AccumulationTest, RevapeSumsTheCurrentEmployeesAbsences) {
-    struct Case {
-        const char* current;
-        const char* grouping;
-        const char* type;
-        std::int32_t first, last;
-        double expected;
-    } cases[] = {
-        {"E1", "AU", "M", 100, 130, 5},
-        {"E1", "AU  ", "M   ", 100, 130, 5},
-        {"E1", "AU", "V", 100, 130, 40},
-        {"E1", "AU", "M", 101, 131, 53},
-        {"E1", "AU", "X", 0, 1000, 0},
-        {"E2", "AU", "M", 0, 1000, 70},
-        {"E1", "    ", "M", 0, 1000, 0},
-        {"E9", "AU", "M", 0, 1000, 0},
-    };
-    for (const auto& k : cases) {
-        mem.emp().EMPLEADO = k.current;
-        EXPECT_DOUBLE_EQ(mem.O_REVAPE(k.grouping, k.first, k.last, k.type, 0), k.expected)
-            << k.current << " " << k.grouping << " " << k.type << " " << k.first << ".." << k.last;
-    }
+TEST_F(MemoryHostFunctions, RevapeSumsTheCurrentEmployeesAbsences) {
+    contract::expectRevape(mem, mem);
 }
 
-TEST_F(AccumulationTest, WorkerVariablesBelongToTheCurrentEmployee) {
-    mem.setWorkerVariable("E1", 3, 150);
-    mem.setWorkerVariable("E2", 3, 999);
-    EXPECT_DOUBLE_EQ(mem.LEERVRBTRB(3), 150);
-    EXPECT_DOUBLE_EQ(mem.LEERVRBTRB(4), 0);
-    mem.emp().EMPLEADO = "E2";
-    EXPECT_DOUBLE_EQ(mem.LEERVRBTRB(3), 999);
-    mem.emp().EMPLEADO = "E3";
-    EXPECT_DOUBLE_EQ(mem.LEERVRBTRB(3), 0);
+TEST_F(MemoryHostFunctions, WorkerVariablesBelongToTheCurrentEmployee) {
+    contract::expectWorkerVariables(mem, mem);
 }
 
-// ---- table, parameters, legal values --------------------------------------
-
-TEST(MemoryHostTable, RowCoversBasesAboveItsStartUpToItsEnd) {
-    MemoryHost mem;
-    mem.addTableRow({"T1", 0, 95, 0, 0, 0});
-    mem.addTableRow({"T1", 95, 150, 19, 95, 0});
-    mem.addTableRow({"T1", 150, std::nullopt, 28, 150, 10});
-    mem.addTableRow({"T2", 0, 1000, 50, 1, 2});
-    struct Case {
-        const char* tableClass;
-        double base;
-        int found;
-        TimRecord tim;
-    } cases[] = {
-        {"T1", 0, 0, {}},  // DESDE < base: 0 is in no row
-        {"T1", 0.01, 1, {0, 0, 0}},
-        {"T1", 95, 1, {0, 0, 0}},
-        {"T1", 95.01, 1, {19, 95, 0}},
-        {"T1", 150, 1, {19, 95, 0}},
-        {"T1", 150.5, 1, {28, 150, 10}},
-        {"T1", 1e9, 1, {28, 150, 10}},  // no upper end
-        {"T1  ", 100, 1, {19, 95, 0}},
-        {"T2", 1000, 1, {50, 1, 2}},
-        {"T2", 1000.01, 0, {}},
-        {"T3", 10, 0, {}},
-        {"T1", -5, 0, {}},
-    };
-    for (const auto& k : cases) {
-        mem.tim() = TimRecord{7, 7, 7};  // a miss clears what was there
-        EXPECT_EQ(mem.O_TABIMP(k.tableClass, k.base), k.found) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(mem.tim().valor1, k.tim.valor1) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(mem.tim().valor2, k.tim.valor2) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(mem.tim().valor3, k.tim.valor3) << k.tableClass << " " << k.base;
-    }
+TEST_F(MemoryHostFunctions, TableRowCoversBasesAboveItsStartUpToItsEnd) {
+    contract::expectTableRows(mem, mem);
 }
 
-TEST(MemoryHostParams, NamesIgnoreCaseAndMissingOnesGiveTheFirstDefault) {
-    MemoryHost mem;
-    mem.setParam("R01", "RetVlrUVT", "47065");
-    mem.setParam("R01", "RetVacio", "");
-    struct Case {
-        const char* name;
-        const char* key;
-        std::string expected;
-    } cases[] = {
-        {"RetVlrUVT", "R01", "47065"},
-        {"RETVLRUVT", "R01", "47065"},
-        {"retvlruvt", "R01 ", "47065"},
-        {"RetVacio", "R01", ""},
-        {"RetOtro", "R01", "No"},
-        {"RetVlrUVT", "R02", "No"},
-    };
-    for (const auto& k : cases)
-        EXPECT_EQ(mem.VARCPTGEN(k.name, "No", "Si", k.key, std::nullopt), k.expected)
-            << k.name << " " << k.key;
+TEST_F(MemoryHostFunctions, ParamNamesIgnoreCaseAndMissingOnesGiveTheFirstDefault) {
+    contract::expectParams(mem);
     mem.VARCPTGEN("RetSem", "AG", "AG", "R01", 0);
     EXPECT_EQ(mem.calls.back().args, (std::vector<std::string>{"RetSem", "AG", "AG", "R01", "0"}));
     EXPECT_EQ(mem.calls[0].args.size(), 4u);  // the optional byte left out
 }
 
-TEST(MemoryHostParams, LegalValuesByKeyAndYear) {
-    MemoryHost mem;
-    mem.setLegal("UVT", "2026", 52374);
-    EXPECT_DOUBLE_EQ(mem.LEERESSO_P("UVT", "2026", 1, 0), 52374);
-    EXPECT_DOUBLE_EQ(mem.LEERESSO_P("UVT", "2025", 1, 0), 0);
-    EXPECT_DOUBLE_EQ(mem.LEERESSO_P("SMLV", "2026", 1, 0), 0);
-}
+TEST_F(MemoryHostFunctions, LegalValuesByKeyAndYear) { contract::expectLegalValues(mem); }
 
-TEST(MemoryHostParams, SqlLiteralsDoubleTheirQuotes) {
-    MemoryHost mem;
-    EXPECT_EQ(mem.FNSQLFMT(" "), "' '");
-    EXPECT_EQ(mem.FNSQLFMT("0"), "'0'");
-    EXPECT_EQ(mem.FNSQLFMT(""), "''");
-    EXPECT_EQ(mem.FNSQLFMT("O'Neil''"), "'O''Neil'''''");
-}
+TEST_F(MemoryHostFunctions, SqlLiteralsDoubleTheirQuotes) { contract::expectSqlLiterals(mem); }
 
 // ---- files ----------------------------------------------------------------
 
@@ -211,7 +84,7 @@ TEST(MemoryHostFiles, EmployeesAreWalkedInOrderAndPutBack) {
     mem.addEmployee(employee("E1", 1));
     mem.addEmployee(employee("E2", 2));
     mem.put(File::EMP);  // nothing fetched yet
-    expectError(mem, {"Registro no encontrado", 35, "EMP", ""}, "put before a fetch");
+    expectError(mem, contract::notFound("EMP"), "put before a fetch");
 
     mem.setSelection(File::EMP, "SELECT * FROM EMP");
     expectOk(mem, "selection");
@@ -261,44 +134,20 @@ TEST(MemoryHostFiles, PolicyRecordIsFetchedOnce) {
 
 class EmvTest : public ::testing::Test {
 protected:
-    void key(const char* emp, const char* variable) {
-        mem.clear(File::EMV);
-        mem.emv().EMPLEADO = emp;
-        mem.emv().VARIABLE = variable;
-    }
+    void key(const char* emp, const char* variable) { contract::emvKey(mem, emp, variable); }
     MemoryHost mem;
 };
 
 TEST_F(EmvTest, AddGetPutAndTheirFailures) {
-    key("E1", "SALUD");
-    mem.get(File::EMV);
-    expectError(mem, {"Registro no encontrado", 35, "EMV", ""}, "get of a missing record");
-    mem.put(File::EMV);
-    expectError(mem, {"Registro no encontrado", 35, "EMV", ""}, "put of a missing record");
+    contract::expectVariableAddGetPut(mem, "REF", "REF");
+    EXPECT_EQ(mem.emvTable.at({"E1", "SALUD"}).VALOR.str(), "250.5");
+    EXPECT_EQ(mem.emvTable.at({"E1", "SALUD"}).DATO_EMP.str(), "REF");
 
-    mem.emv().VALOR = "100";
-    mem.emv().DATO_EMP = "REF";
-    mem.add(File::EMV);
-    expectOk(mem, "add");
-    mem.add(File::EMV);
-    expectError(mem, {"Registro duplicado", 40, "EMV", ""}, "second add");
-
-    key("E1                  ", "SALUD ");  // the key is compared trimmed
-    mem.get(File::EMV);
-    expectOk(mem, "get");
-    EXPECT_EQ(mem.emv().VALOR.str(), "100");
-    EXPECT_EQ(mem.emv().DATO_EMP.str(), "REF");
-
-    mem.emv().VALOR = "250.5";
+    mem.emv().VALOR = "300";
     mem.failEmvPut = true;
     mem.put(File::EMV);
     expectError(mem, {"Error de escritura", 5, "EMV", "escritura rechazada"}, "injected put");
-    EXPECT_EQ(mem.emvTable.at({"E1", "SALUD"}).VALOR.str(), "100");
-    mem.failEmvPut = false;
-    mem.put(File::EMV);
-    expectOk(mem, "put");
     EXPECT_EQ(mem.emvTable.at({"E1", "SALUD"}).VALOR.str(), "250.5");
-    EXPECT_EQ(mem.emvTable.at({"E1", "SALUD"}).DATO_EMP.str(), "REF");
 
     key("E2", "SALUD");
     mem.failEmvAdd = true;
@@ -342,15 +191,7 @@ TEST_F(EmvTest, DiscardedEmployeeLeavesNothingBehind) {
 TEST(MemoryHostFiles, PayrollTypesAreFoundByTrimmedCode) {
     MemoryHost mem;
     mem.addPayrollType("QN", "Quincenal");
-    mem.clear(File::TNM);
-    mem.tnm().TIPO_NOMINA = "QN  ";
-    mem.get(File::TNM);
-    expectOk(mem, "get QN");
-    EXPECT_EQ(mem.tnm().NOMBRE, "Quincenal");
-    mem.clear(File::TNM);
-    mem.tnm().TIPO_NOMINA = "MN";
-    mem.get(File::TNM);
-    expectError(mem, {"Registro no encontrado", 35, "TNM", ""}, "get MN");
+    contract::expectPayrollTypes(mem);
 }
 
 TEST(MemoryHostFiles, TraceAppendsFailInTheirWindow) {

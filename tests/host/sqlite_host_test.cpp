@@ -19,13 +19,14 @@
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/trace_file.h"
+#include "tests/host/host_cases.h"
 
 namespace kolt3::sqlite {
 namespace {
 
 using host::File;
-
-std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+using host::contract::day;
+namespace contract = host::contract;
 
 // A temporary folder per test, removed afterwards.
 class TempFolder {
@@ -165,151 +166,94 @@ TEST_F(DatabaseTest, ConceptAndSystemValuesAreLoaded) {
 
 // ---- payroll functions ----------------------------------------------------------
 
+// The rows of the host contract, stored as the schema holds them.
+void insertContractRows(sqlite3* db) {
+    Statement grouping(db, "INSERT INTO AGRUPACION VALUES (?, ?)");
+    for (const auto& g : contract::kGroupings) {
+        grouping.reset();
+        grouping.bind(1, g.grouping).bind(2, g.code).run();
+    }
+    Statement payment(db, "INSERT INTO NOMINA_HIST VALUES (?, ?, ?, ?)");
+    for (const auto& p : contract::kPayments) {
+        payment.reset();
+        payment.bind(1, p.employee).bind(2, p.code).bind(3, dayToIso(p.day)).bind(4, p.value);
+        payment.run();
+    }
+    Statement absence(db, "INSERT INTO AUSENCIA VALUES (?, ?, ?, ?, ?)");
+    for (const auto& a : contract::kAbsences) {
+        absence.reset();
+        absence.bind(1, a.employee).bind(2, a.code).bind(3, a.type);
+        absence.bind(4, dayToIso(a.day)).bind(5, a.days).run();
+    }
+    Statement rate(db, "INSERT INTO TABLA_RET VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto& r : contract::kRates) {
+        rate.reset();
+        rate.bind(1, r.tableClass).bind(2, r.from);
+        if (r.to) rate.bind(3, *r.to);
+        else rate.bindNull(3);
+        rate.bind(4, r.rate).bind(5, r.less).bind(6, r.plus).run();
+    }
+    Statement legal(db, "INSERT INTO VALOR_LEGAL VALUES (?, ?, ?)");
+    for (const auto& l : contract::kLegalValues) {
+        legal.reset();
+        legal.bind(1, l.key).bind(2, l.year).bind(3, l.value).run();
+    }
+    Statement variable(db, "INSERT INTO VARIABLE_TRAB VALUES (?, ?, ?)");
+    for (const auto& v : contract::kWorkerVariables) {
+        variable.reset();
+        variable.bind(1, v.employee).bind(2, std::int64_t{v.number}).bind(3, v.value).run();
+    }
+    Statement param(db, "INSERT INTO CPT_PARAM VALUES (?, ?, ?)");
+    for (const auto& p : contract::kParams) {
+        param.reset();
+        param.bind(1, p.code).bind(2, p.name).bind(3, p.value).run();
+    }
+}
+
+// The rows of the host contract and rows only a database can hold: dates
+// and amounts that are not valid, NULLs, texts in UTF-8. E1 is current.
 class FunctionsTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        exec("INSERT INTO AGRUPACION VALUES ('BAS', 'SAL'), ('BAS', 'HEX'), ('OTR', 'BON'),"
-             " ('AU', 'AUS');"
-             "INSERT INTO NOMINA_HIST VALUES"
-             " ('E1', 'SAL', '2026-01-01', 1000), ('E1', 'HEX', '2026-06-30', 200),"
-             " ('E1', 'SAL', '2025-12-31', 7), ('E1', 'SAL', '2026-07-01', 5),"
-             " ('E1', 'BON', '2026-03-01', 300), ('E2', 'SAL', '2026-03-01', 4000),"
-             " ('E1  ', 'SAL ', '2026-02-01', 20),"     // codes with trailing blanks
+        {
+            Database db = Database::open(path, Database::Mode::Existing);
+            insertContractRows(db.get());
+        }
+        exec("INSERT INTO NOMINA_HIST VALUES"
              " ('E1', 'SAL', '2026-02-30', 50000),"    // an invalid date is no date
              " ('E1', 'SAL', '', 60000), ('E1', 'SAL', NULL, 70000),"
              " ('E1', 'SAL', '2026-04-01', NULL), ('E1', 'SAL', '2026-04-02', 'abc');"
-             "INSERT INTO AUSENCIA VALUES"
-             " ('E1', 'AUS', 'M', '2026-01-01', 2), ('E1', 'AUS', 'M ', '2026-06-30', 3),"
-             " ('E1', 'AUS', 'M', '2026-07-01', 50), ('E1', 'AUS', 'V', '2026-02-01', 40),"
-             " ('E1', 'VAC', 'M', '2026-02-01', 60), ('E2', 'AUS', 'M', '2026-02-01', 70),"
-             " ('E3', 'AUS', 'M', '2026-02-01', 1e308), ('E3', 'AUS', 'M', '2026-02-02', 1e308);"
-             "INSERT INTO TABLA_RET VALUES ('T1', 0, 95, 0, 0, 0), ('T1', 95, 150, 19, 95, 0),"
-             " ('T1', 150, NULL, 28, 150, 10), ('T2', 0, 1000, 50, 1, 2);"
-             "INSERT INTO VALOR_LEGAL VALUES ('UVT', '2026', 52374), ('UVT', '2025', 49799);"
-             "INSERT INTO VARIABLE_TRAB VALUES ('E1', 3, 150), ('E2', 3, 999), ('E1', 4, NULL);"
-             "INSERT INTO CPT_PARAM VALUES ('R01', 'RetVlrUVT', '47065'), ('R01', 'RetVacio', ''),"
-             " ('R01', 'RetNombre', 'Pe\xC3\xB1" "a'), ('R02', 'RetVlrUVT', '1')");
+             "INSERT INTO VARIABLE_TRAB VALUES ('E1', 4, NULL);"
+             "INSERT INTO CPT_PARAM VALUES ('R01', 'RetNombre', 'Pe\xC3\xB1" "a')");
         h = openHost();
         h->emp().EMPLEADO = "E1";
     }
     std::unique_ptr<SqliteHost> h;
 };
 
-TEST_F(FunctionsTest, SalproSumsTheGroupingInAnInclusiveRange) {
-    struct Case {
-        const char* emp;
-        const char* grouping;
-        std::int32_t first, last;
-        double expected;
-    } cases[] = {
-        {"E1", "BAS", day(2026, 1, 1), day(2026, 6, 30), 1220},
-        {"E1                  ", "BAS ", day(2026, 1, 1), day(2026, 6, 30), 1220},
-        {"E1", "BAS", day(2026, 1, 1), day(2026, 1, 1), 1000},
-        {"E1", "BAS", day(2026, 1, 2), day(2026, 6, 29), 20},
-        {"E1", "BAS", day(2025, 12, 31), day(2026, 7, 1), 1232},
-        {"E1", "OTR", day(2026, 1, 1), day(2026, 6, 30), 300},
-        {"E2", "BAS", day(2026, 1, 1), day(2026, 6, 30), 4000},
-        {"E9", "BAS", day(2026, 1, 1), day(2026, 6, 30), 0},
-        {"E1", "NADA", day(2026, 1, 1), day(2026, 6, 30), 0},
-        {"E1", "    ", 0, day(2100, 1, 1), 0},
-        {"E1", "", 0, day(2100, 1, 1), 0},
-        {"E1", "BAS", day(2026, 6, 30), day(2026, 1, 1), 0},
-        {"E1", "BAS", -1000000, 100000000, 1232},  // years outside 0..9999
-    };
-    for (const auto& k : cases) {
-        EXPECT_DOUBLE_EQ(h->O_SALPRO("ALT", "QN", k.emp, k.grouping, k.first, k.last, 0),
-                         k.expected)
-            << k.emp << " " << k.grouping << " " << k.first << ".." << k.last;
-    }
-}
+TEST_F(FunctionsTest, SalproSumsTheGroupingInAnInclusiveRange) { contract::expectSalpro(*h); }
 
-TEST_F(FunctionsTest, RevapeSumsTheCurrentEmployeesAbsences) {
-    struct Case {
-        const char* current;
-        const char* grouping;
-        const char* type;
-        std::int32_t first, last;
-        double expected;
-    } cases[] = {
-        {"E1", "AU", "M", day(2026, 1, 1), day(2026, 6, 30), 5},
-        {"E1", "AU  ", "M   ", day(2026, 1, 1), day(2026, 6, 30), 5},
-        {"E1", "AU", "V", day(2026, 1, 1), day(2026, 6, 30), 40},
-        {"E1", "AU", "M", day(2026, 1, 2), day(2026, 7, 1), 53},
-        {"E1", "AU", "X", 0, day(2100, 1, 1), 0},
-        {"E2", "AU", "M", 0, day(2100, 1, 1), 70},
-        {"E1", "    ", "M", 0, day(2100, 1, 1), 0},
-        {"E9", "AU", "M", 0, day(2100, 1, 1), 0},
-        {"E3", "AU", "M", 0, day(2100, 1, 1), 0},  // a sum that overflows reads as 0
-    };
-    for (const auto& k : cases) {
-        h->emp().EMPLEADO = k.current;
-        EXPECT_DOUBLE_EQ(h->O_REVAPE(k.grouping, k.first, k.last, k.type, 0), k.expected)
-            << k.current << " " << k.grouping << " " << k.type << " " << k.first << ".."
-            << k.last;
-    }
-}
+TEST_F(FunctionsTest, RevapeSumsTheCurrentEmployeesAbsences) { contract::expectRevape(*h, *h); }
 
 TEST_F(FunctionsTest, TableRowCoversBasesAboveItsStartUpToItsEnd) {
-    struct Case {
-        const char* tableClass;
-        double base;
-        int found;
-        host::TimRecord tim;
-    } cases[] = {
-        {"T1", 0, 0, {}},
-        {"T1", 0.01, 1, {0, 0, 0}},
-        {"T1", 95, 1, {0, 0, 0}},
-        {"T1", 95.01, 1, {19, 95, 0}},
-        {"T1", 150, 1, {19, 95, 0}},
-        {"T1", 150.5, 1, {28, 150, 10}},
-        {"T1", 1e12, 1, {28, 150, 10}},  // NULL HASTA_UVT: no upper end
-        {"T1  ", 100, 1, {19, 95, 0}},
-        {"T2", 1000, 1, {50, 1, 2}},
-        {"T2", 1000.01, 0, {}},
-        {"T3", 10, 0, {}},
-        {"T1", -5, 0, {}},
-    };
-    for (const auto& k : cases) {
-        h->tim() = host::TimRecord{7, 7, 7};  // a miss clears what was there
-        EXPECT_EQ(h->O_TABIMP(k.tableClass, k.base), k.found) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(h->tim().valor1, k.tim.valor1) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(h->tim().valor2, k.tim.valor2) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(h->tim().valor3, k.tim.valor3) << k.tableClass << " " << k.base;
-    }
+    contract::expectTableRows(*h, *h);
 }
 
-TEST_F(FunctionsTest, ParametersLegalValuesAndWorkerVariables) {
-    struct Case {
-        const char* name;
-        const char* key;
-        std::string expected;
-    } params[] = {
-        {"RetVlrUVT", "R01", "47065"},
-        {"RETVLRUVT  ", "R01 ", "47065"},
-        {"retvlruvt", "R02", "1"},
-        {"RetVacio", "R01", ""},
-        {"RetNombre", "R01", "Pe\xF1" "a"},
-        {"RetOtro", "R01", "No"},
-        {"RetVlrUVT", "R03", "No"},
-    };
-    for (const auto& k : params)
-        EXPECT_EQ(h->VARCPTGEN(k.name, "No", "Si", k.key, std::nullopt), k.expected)
-            << k.name << " " << k.key;
+TEST_F(FunctionsTest, ParamNamesIgnoreCaseAndMissingOnesGiveTheFirstDefault) {
+    contract::expectParams(*h);
+    EXPECT_EQ(h->VARCPTGEN("RetNombre", "No", "Si", "R01", std::nullopt), "Pe\xF1" "a");
+}
 
-    EXPECT_DOUBLE_EQ(h->LEERESSO_P("UVT", "2026", 1, 0), 52374);
-    EXPECT_DOUBLE_EQ(h->LEERESSO_P("UVT", "2024", 1, 0), 0);
-    EXPECT_DOUBLE_EQ(h->LEERESSO_P("SMLV", "2026", 1, 0), 0);
+TEST_F(FunctionsTest, LegalValuesByKeyAndYear) { contract::expectLegalValues(*h); }
 
-    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(3), 150);
+TEST_F(FunctionsTest, WorkerVariablesBelongToTheCurrentEmployee) {
+    contract::expectWorkerVariables(*h, *h);
+    h->emp().EMPLEADO = "E1";
     EXPECT_DOUBLE_EQ(h->LEERVRBTRB(4), 0);  // NULL
-    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(5), 0);  // missing
-    h->emp().EMPLEADO = "E2";
-    EXPECT_DOUBLE_EQ(h->LEERVRBTRB(3), 999);
-
-    EXPECT_EQ(h->FNSQLFMT(" "), "' '");
-    EXPECT_EQ(h->FNSQLFMT("O'Neil"), "'O''Neil'");
 }
+
+TEST_F(FunctionsTest, SqlLiteralsDoubleTheirQuotes) { contract::expectSqlLiterals(*h); }
 
 // ---- EMP and PRF ------------------------------------------------------------------
 
@@ -336,12 +280,7 @@ protected:
         return codes;
     }
 
-    void expectOk(const std::string& where) {
-        EXPECT_EQ(h->errorText(), "") << where;
-        EXPECT_EQ(h->errorCode(), 0) << where;
-        EXPECT_EQ(h->fileInError(), "") << where;
-        EXPECT_EQ(h->dataSourceMessage(), "") << where;
-    }
+    void expectOk(const std::string& where) { contract::expectOk(*h, where); }
 
     std::unique_ptr<SqliteHost> h;
 };
@@ -465,10 +404,7 @@ TEST_F(EmployeeTest, OnlyOneReadOnlyQueryIsAccepted) {
             EXPECT_EQ(walk(), (std::vector<std::string>{"E1"})) << k.sql;
             continue;
         }
-        EXPECT_EQ(h->errorText(), "Error de SQL") << k.sql;
-        EXPECT_EQ(h->errorCode(), 90) << k.sql;
-        EXPECT_EQ(h->fileInError(), "EMP") << k.sql;
-        EXPECT_EQ(h->dataSourceMessage(), k.message) << k.sql;
+        contract::expectError(*h, {"Error de SQL", 90, "EMP", k.message}, k.sql);
         EXPECT_FALSE(h->next(File::EMP)) << k.sql;
     }
     EXPECT_EQ(rows("SELECT count(*) FROM EMP"), (std::vector<std::string>{"5"}));
@@ -494,40 +430,19 @@ TEST_F(EmployeeTest, PolicyRecordIsTheFirstRow) {
 
 class RecordTest : public EmployeeTest {
 protected:
-    void key(const char* emp, const char* variable) {
-        h->clear(File::EMV);
-        h->emv().EMPLEADO = emp;
-        h->emv().VARIABLE = variable;
-    }
-    void expectError(const char* text, int code, const char* file, const std::string& where) {
-        EXPECT_EQ(h->errorText(), text) << where;
-        EXPECT_EQ(h->errorCode(), code) << where;
-        EXPECT_EQ(h->fileInError(), file) << where;
+    void key(const char* emp, const char* variable) { contract::emvKey(*h, emp, variable); }
+    // Starts a run and changes E1's percentage in it.
+    void changeE1InARun(double porcRet) {
+        h->beginRun();
+        h->setSelection(File::EMP, kPolicySelection);
+        ASSERT_TRUE(h->next(File::EMP));
+        h->emp().PORC_RET = porcRet;
+        h->put(File::EMP);
     }
 };
 
 TEST_F(RecordTest, EmployeeVariablesAreAddedGotAndRewritten) {
-    key("E1", "SALUD");
-    h->get(File::EMV);
-    expectError("Registro no encontrado", 35, "EMV", "get of a missing record");
-    h->put(File::EMV);
-    expectError("Registro no encontrado", 35, "EMV", "put of a missing record");
-
-    h->emv().VALOR = "100";
-    h->emv().DATO_EMP = "REF\xD1   ";
-    h->add(File::EMV);
-    expectOk("add");
-    key("E1  ", "SALUD   ");  // the key ignores trailing blanks
-    h->add(File::EMV);
-    expectError("Registro duplicado", 40, "EMV", "second add");
-
-    h->get(File::EMV);
-    expectOk("get");
-    EXPECT_EQ(h->emv().VALOR.str(), "100");
-    EXPECT_EQ(h->emv().DATO_EMP.str(), "REF\xD1");
-    h->emv().VALOR = "250.5";
-    h->put(File::EMV);
-    expectOk("put");
+    contract::expectVariableAddGetPut(*h, "REF\xD1   ", "REF\xD1");
     EXPECT_EQ(rows("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV"),
               (std::vector<std::string>{"E1|SALUD|250.5|REF\xC3\x91"}));
 }
@@ -546,15 +461,7 @@ TEST_F(RecordTest, RewritingAVariableKeepsAStoredTextOutsideTheCodePage) {
 
 TEST_F(RecordTest, PayrollTypesAreFoundByCode) {
     exec("INSERT INTO TNM VALUES ('QN', 'Quincenal')");
-    h->clear(File::TNM);
-    h->tnm().TIPO_NOMINA = "QN  ";
-    h->get(File::TNM);
-    expectOk("QN");
-    EXPECT_EQ(h->tnm().NOMBRE, "Quincenal");
-    h->clear(File::TNM);
-    h->tnm().TIPO_NOMINA = "MN";
-    h->get(File::TNM);
-    expectError("Registro no encontrado", 35, "TNM", "MN");
+    contract::expectPayrollTypes(*h);
 }
 
 TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
@@ -588,8 +495,7 @@ TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
     h->setTraceSink(full.get());
     h->rru() = "perdida";
     h->append(File::RRU);
-    expectError("Error de escritura", 5, "RRU", "full disk");
-    EXPECT_EQ(h->dataSourceMessage(), std::strerror(ENOSPC));
+    contract::expectError(*h, {"Error de escritura", 5, "RRU", std::strerror(ENOSPC)}, "full disk");
     h->setTraceSink(nullptr);
     h->append(File::RRU);
     expectOk("after the failure");
@@ -598,11 +504,7 @@ TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
 // ---- transactions -------------------------------------------------------------------
 
 TEST_F(RecordTest, AnInterruptedRunChangesNothing) {
-    h->beginRun();
-    h->setSelection(File::EMP, kPolicySelection);
-    ASSERT_TRUE(h->next(File::EMP));
-    h->emp().PORC_RET = 50;
-    h->put(File::EMP);
+    ASSERT_NO_FATAL_FAILURE(changeE1InARun(50));
     key("E1", "SALUD");
     h->add(File::EMV);
     h->rollbackRun();
@@ -610,11 +512,7 @@ TEST_F(RecordTest, AnInterruptedRunChangesNothing) {
               (std::vector<std::string>{"4.5"}));
     EXPECT_TRUE(rows("SELECT * FROM EMV").empty());
 
-    h->beginRun();
-    h->setSelection(File::EMP, kPolicySelection);
-    ASSERT_TRUE(h->next(File::EMP));
-    h->emp().PORC_RET = 60;
-    h->put(File::EMP);
+    ASSERT_NO_FATAL_FAILURE(changeE1InARun(60));
     h.reset();  // the host goes away in the middle of the run
     EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"),
               (std::vector<std::string>{"4.5"}));

@@ -12,73 +12,98 @@ namespace {
 
 using namespace kolt3::testing;
 
-// Variable numbers: 5 prepaid health, 7 housing interest, 9 dependants.
-// Six months (Denom_2 6), UVT 10, gross income 30000.
+// The policy's variable numbers (5 prepaid health, 7 housing interest, 9
+// dependants unless a test says otherwise) and the values the employee
+// declared under 5, 7 and 9.
+struct Declared {
+    std::int16_t health = 5, housing = 7, dependants = 9;
+    double healthValue = 0, housingValue = 0, dependantsValue = 0;
+};
+
+void declare(host::memory::MemoryHost& mem, CalcContext& c, const Declared& d) {
+    mem.prf().Vrb_Sld = d.health;
+    mem.prf().N_Var_Trab = d.housing;
+    c.PRF_Vrb_Dep = d.dependants;
+    mem.setWorkerVariable(kEmployee, 5, d.healthValue);
+    mem.setWorkerVariable(kEmployee, 7, d.housingValue);
+    mem.setWorkerVariable(kEmployee, 9, d.dependantsValue);
+}
+
+// Housing interest accumulated in grouping VIV (concept V01).
+void housingHistory(host::memory::MemoryHost& mem, double total) {
+    mem.addGrouping("VIV", "V01");
+    mem.addHistory(kEmployee, "V01", day(2026, 2, 1), total);
+}
+
+// Six months (Denom_1 and Denom_2 6), UVT 10, gross income 30000.
+void sixMonths(CalcContext& c) {
+    c.Denom_1 = 6;
+    c.Denom_2 = 6;
+    c.RetVlrUVT = 10;
+    c.LOC_ING_BRUT = 30000;
+}
+
 struct DeclaredCase {
     const char* name;
-    std::int16_t health, housing, dependants;  // variable numbers
-    double healthValue, housingValue, dependantsValue;
+    Declared declared;
     std::map<std::string, std::string> params;
     double housingTotal;  // accumulated in grouping VIV
     double uvt;
     double dedSld, dedViv, dedDep;
+    double denom1 = 6;
 };
 
 constexpr double kKept = 777;  // what the previous employee left
 
 TEST(DeclaredDeductions, ValuesAndCaps) {
     const DeclaredCase cases[] = {
-        {"no variable numbers", 0, -1, 0, 100, 300, 1, {}, 0, 10, kKept, kKept, kKept},
+        {"no variable numbers", {0, -1, 0, 100, 300, 1}, {}, 0, 10, kKept, kKept, kKept},
         // Prepaid health: the default cap is 16 UVT a month of Denom_2.
-        {"health below the default cap", 5, 0, 0, 100, 0, 0, {}, 0, 10, 600, kKept, kKept},
-        {"health above the default cap", 5, 0, 0, 200, 0, 0, {}, 0, 10, 960, kKept, kKept},
-        {"health cap set for the whole period", 5, 0, 0, 100, 0, 0, {{"TopSalud", "50"}}, 0, 10,
+        {"health below the default cap", {5, 0, 0, 100, 0, 0}, {}, 0, 10, 600, kKept, kKept},
+        {"health above the default cap", {5, 0, 0, 200, 0, 0}, {}, 0, 10, 960, kKept, kKept},
+        {"health cap set for the whole period", {5, 0, 0, 100, 0, 0}, {{"TopSalud", "50"}}, 0, 10,
          500, kKept, kKept},
-        {"health cap 0 with UVT 0 is not applied", 5, 0, 0, 200, 0, 0, {}, 0, 0, 1200, kKept,
+        {"health cap 0 with UVT 0 is not applied", {5, 0, 0, 200, 0, 0}, {}, 0, 0, 1200, kKept,
          kKept},
-        {"negative health value stays", 5, 0, 0, -40, 0, 0, {}, 0, 10, -40, kKept, kKept},
-        {"variable number wraps to a byte", 261, 0, 0, 100, 0, 0, {}, 0, 10, 600, kKept, kKept},
+        {"negative health value stays", {5, 0, 0, -40, 0, 0}, {}, 0, 10, -40, kKept, kKept},
+        {"variable number wraps to a byte", {261, 0, 0, 100, 0, 0}, {}, 0, 10, 600, kKept, kKept},
         // Housing: a monthly cap in money, default 100 UVT.
-        {"housing below the default cap", 0, 7, 0, 0, 300, 0, {{"RetAgrupBaseViv", ""}}, 0, 10,
+        {"housing below the default cap", {0, 7, 0, 0, 300, 0}, {{"RetAgrupBaseViv", ""}}, 0, 10,
          kKept, 1800, kKept},
-        {"housing above the default cap", 0, 7, 0, 0, 1500, 0, {{"RetAgrupBaseViv", ""}}, 0, 10,
+        {"housing above the default cap", {0, 7, 0, 0, 1500, 0}, {{"RetAgrupBaseViv", ""}}, 0, 10,
          kKept, 6000, kKept},
-        {"housing cap set in money", 0, 7, 0, 0, 500, 0,
+        {"housing cap set in money", {0, 7, 0, 0, 500, 0},
          {{"RetAgrupBaseViv", ""}, {"RetTopViv", "400"}}, 0, 10, kKept, 2400, kKept},
-        {"housing from the grouping", 0, 7, 0, 0, 300, 0, {{"RetAgrupBaseViv", "VIV"}}, 2400, 10,
+        {"housing from the grouping", {0, 7, 0, 0, 300, 0}, {{"RetAgrupBaseViv", "VIV"}}, 2400, 10,
          kKept, 2400, kKept},
-        {"housing grouping with nothing keeps the declared value", 0, 7, 0, 0, 300, 0,
+        {"housing grouping with nothing keeps the declared value", {0, 7, 0, 0, 300, 0},
          {{"RetAgrupBaseViv", "VIV"}}, -100, 10, kKept, 1800, kKept},
-        {"housing default cap 0 with UVT 0", 0, 7, 0, 0, 300, 0, {{"RetAgrupBaseViv", ""}}, 0, 0,
+        {"housing default cap 0 with UVT 0", {0, 7, 0, 0, 300, 0}, {{"RetAgrupBaseViv", ""}}, 0, 0,
          kKept, 0, kKept},
-        {"negative housing value stays", 0, 7, 0, 0, -20, 0, {}, 0, 10, kKept, -20, kKept},
+        {"negative housing value stays", {0, 7, 0, 0, -20, 0}, {}, 0, 10, kKept, -20, kKept},
         // Dependants: 10 % of the gross income, default cap 32 UVT a month.
-        {"dependants above the default cap", 0, 0, 9, 0, 0, 1, {}, 0, 10, kKept, kKept, 1920},
-        {"dependants below the default cap", 0, 0, 9, 0, 0, 1, {}, 0, 100, kKept, kKept, 3000},
-        {"dependants at 20 % under a set cap", 0, 0, 9, 0, 0, 1,
+        {"dependants above the default cap", {0, 0, 9, 0, 0, 1}, {}, 0, 10, kKept, kKept, 1920},
+        {"dependants below the default cap", {0, 0, 9, 0, 0, 1}, {}, 0, 100, kKept, kKept, 3000},
+        {"dependants at 20 % under a set cap", {0, 0, 9, 0, 0, 1},
          {{"PorcDep", "20"}, {"TopDepend", "1000"}}, 0, 10, kKept, kKept, 6000},
-        {"dependants cap 0 with UVT 0 is not applied", 0, 0, 9, 0, 0, 1, {}, 0, 0, kKept, kKept,
+        {"dependants cap 0 with UVT 0 is not applied", {0, 0, 9, 0, 0, 1}, {}, 0, 0, kKept, kKept,
          3000},
-        {"negative dependants value stays", 0, 0, 9, 0, 0, -1, {}, 0, 10, kKept, kKept, -1},
-        {"all three", 5, 7, 9, 100, 300, 2, {{"RetAgrupBaseViv", ""}}, 0, 100, 600, 1800, 3000},
+        {"negative dependants value stays", {0, 0, 9, 0, 0, -1}, {}, 0, 10, kKept, kKept, -1},
+        {"all three", {5, 7, 9, 100, 300, 2}, {{"RetAgrupBaseViv", ""}}, 0, 100, 600, 1800, 3000},
+        // -100 a month: no cap applies to a value that is not positive.
+        {"a negative Denom_1 divides the housing total as written", {0, 7, 0, 0, 300, 0},
+         {{"RetAgrupBaseViv", "VIV"}}, 600, 10, kKept, -600, kKept, -6},
     };
     for (const DeclaredCase& k : cases) {
         host::memory::MemoryHost mem;
         CalcContext c;
         setUpRun(mem, c);
-        mem.prf().Vrb_Sld = k.health;
-        mem.prf().N_Var_Trab = k.housing;
-        c.PRF_Vrb_Dep = k.dependants;
-        mem.setWorkerVariable(kEmployee, 5, k.healthValue);
-        mem.setWorkerVariable(kEmployee, 7, k.housingValue);
-        mem.setWorkerVariable(kEmployee, 9, k.dependantsValue);
+        declare(mem, c, k.declared);
         for (const auto& [name, value] : k.params) mem.setParam(kConcept, name, value);
-        mem.addGrouping("VIV", "V01");
-        mem.addHistory(kEmployee, "V01", day(2026, 2, 1), k.housingTotal);
-        c.Denom_1 = 6;
-        c.Denom_2 = 6;
+        housingHistory(mem, k.housingTotal);
+        sixMonths(c);
+        c.Denom_1 = k.denom1;
         c.RetVlrUVT = k.uvt;
-        c.LOC_ING_BRUT = 30000;
         c.DedSld = c.DedViv = c.DedDep = kKept;
         VAR_TRAB(c, mem.host());
         EXPECT_DOUBLE_EQ(c.DedSld, k.dedSld) << k.name;
@@ -106,10 +131,8 @@ TEST(DeclaredDeductions, ParametersUseTheirKeys) {
     setTabCConcept(mem.globals(), "T009");
     mem.setParam("T009", "TopSalud", "50");
     mem.setParam(kConcept, "TopSalud", "1");  // read with the wrong key
-    mem.prf().Vrb_Sld = 5;
-    mem.setWorkerVariable(kEmployee, 5, 100);
-    c.Denom_2 = 6;
-    c.RetVlrUVT = 10;
+    declare(mem, c, {.housing = 0, .dependants = 0, .healthValue = 100});
+    sixMonths(c);
     VAR_TRAB(c, mem.host());
     EXPECT_DOUBLE_EQ(c.DedSld, 500);
     bool seen = false;
@@ -122,22 +145,13 @@ TEST(DeclaredDeductions, ParametersUseTheirKeys) {
 }
 
 void declaredPass(host::memory::MemoryHost& mem, CalcContext& c) {
-    mem.prf().Vrb_Sld = 5;
-    mem.prf().N_Var_Trab = 7;
-    c.PRF_Vrb_Dep = 9;
-    mem.setWorkerVariable(kEmployee, 5, 200);
-    mem.setWorkerVariable(kEmployee, 7, 300);
-    mem.setWorkerVariable(kEmployee, 9, 1);
+    declare(mem, c, {.healthValue = 200, .housingValue = 300, .dependantsValue = 1});
     mem.setParam(kConcept, "RetAgrupBaseViv", "VIV");
     mem.setParam(kConcept, "Ret:DenDep", "");
-    mem.addGrouping("VIV", "V01");
-    mem.addHistory(kEmployee, "V01", day(2026, 2, 1), 9000);
-    c.Denom_1 = 6;
-    c.Denom_2 = 6;
+    housingHistory(mem, 9000);
+    sixMonths(c);
     c.Denom_3 = 4;
     c.Denom_4 = 5;
-    c.RetVlrUVT = 10;
-    c.LOC_ING_BRUT = 30000;
     VAR_TRAB(c, mem.host());
 }
 
@@ -175,19 +189,11 @@ TEST(DeclaredTrace, FullPass) {
 TEST(DeclaredTrace, CapsEqualToTheDeductionAreNotApplied) {
     expectTrace(
         [](host::memory::MemoryHost& mem, CalcContext& c) {
-            mem.prf().Vrb_Sld = 5;
-            mem.prf().N_Var_Trab = 7;
-            c.PRF_Vrb_Dep = 9;
-            mem.setWorkerVariable(kEmployee, 5, 160);
-            mem.setWorkerVariable(kEmployee, 7, 1000);
-            mem.setWorkerVariable(kEmployee, 9, 1);
+            declare(mem, c, {.healthValue = 160, .housingValue = 1000, .dependantsValue = 1});
             mem.setParam(kConcept, "RetAgrupBaseViv", "");
             mem.setParam(kConcept, "TopDepend", "300");
             mem.setParam(kConcept, "Ret:DenDep", "X");
-            c.Denom_1 = 6;
-            c.Denom_2 = 6;
-            c.RetVlrUVT = 10;
-            c.LOC_ING_BRUT = 30000;
+            sixMonths(c);
             VAR_TRAB(c, mem.host());
             EXPECT_DOUBLE_EQ(c.DedSld, 960);
             EXPECT_DOUBLE_EQ(c.DedViv, 6000);
@@ -218,16 +224,11 @@ TEST(DeclaredTrace, CapsEqualToTheDeductionAreNotApplied) {
 // A zero Denom_1 under a housing grouping stops the employee: nothing
 // after it is computed.
 void housingZeroDivisor(host::memory::MemoryHost& mem, CalcContext& c) {
-    mem.prf().N_Var_Trab = 7;
-    c.PRF_Vrb_Dep = 9;
-    mem.setWorkerVariable(kEmployee, 7, 300);
-    mem.setWorkerVariable(kEmployee, 9, 1);
+    declare(mem, c, {.health = 0, .housingValue = 300, .dependantsValue = 1});
     mem.setParam(kConcept, "RetAgrupBaseViv", "VIV");
-    mem.addGrouping("VIV", "V01");
-    mem.addHistory(kEmployee, "V01", day(2026, 2, 1), 9000);
+    housingHistory(mem, 9000);
+    sixMonths(c);
     c.Denom_1 = 0;
-    c.Denom_2 = 6;
-    c.RetVlrUVT = 10;
     c.DedDep = kKept;
     VAR_TRAB(c, mem.host());
     EXPECT_EQ(c.ERR, 2);
@@ -242,24 +243,6 @@ TEST(DeclaredTrace, ZeroHousingDivisor) {
                                      {" VARIABLE VIVIENDA 7 VALOR 300 Denom_1$ 0"},
                                      {zeroDivisorLine("Denom_1")}});
     expectUntracedLines(housingZeroDivisor, {zeroDivisorLine("Denom_1")});
-}
-
-TEST(DeclaredDeductions, NegativeHousingDivisorIsCalculatedAsWritten) {
-    host::memory::MemoryHost mem;
-    CalcContext c;
-    setUpRun(mem, c);
-    mem.prf().N_Var_Trab = 7;
-    mem.setWorkerVariable(kEmployee, 7, 300);
-    mem.setParam(kConcept, "RetAgrupBaseViv", "VIV");
-    mem.addGrouping("VIV", "V01");
-    mem.addHistory(kEmployee, "V01", day(2026, 2, 1), 600);
-    c.Denom_1 = -6;
-    c.Denom_2 = 6;
-    c.RetVlrUVT = 10;
-    VAR_TRAB(c, mem.host());
-    EXPECT_EQ(c.ERR, 0);
-    // -100 a month: no cap applies to a value that is not positive.
-    EXPECT_DOUBLE_EQ(c.DedViv, -600);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Shared set-up of the deduction tests: one employee on a memory host, a
-// period of 1 January to 30 June 2026 split at 31 March, and a check of
-// the exact trace lines of a pass, telling the lines written through the
-// trace writer from those appended directly.
+// period of 1 January to 30 June 2026, and a check of the exact trace
+// lines of a pass, telling the lines written through the trace writer
+// from those appended directly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,19 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "base/dates.h"
-#include "context/calc_context.h"
 #include "context/run_parameter.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/calc_fixture.h"
 
 namespace kolt3::testing {
 
-inline std::int32_t day(int y, int m, int d) {
-    return static_cast<std::int32_t>(dayNumber(y, m, d));
-}
-
 inline constexpr const char* kConcept = "R001";
-inline constexpr const char* kEmployee = "1001";
 
 // The employee, the concept (also in GLO:TAB_C) and the period.
 inline void setUpRun(host::memory::MemoryHost& mem, CalcContext& c) {
@@ -38,11 +31,11 @@ inline void setUpRun(host::memory::MemoryHost& mem, CalcContext& c) {
     c.RteBaseMes = "MES";
 }
 
-inline int callsOf(const host::memory::MemoryHost& mem, const std::string& function) {
-    int n = 0;
-    for (const auto& call : mem.calls) n += call.function == function ? 1 : 0;
-    return n;
-}
+// The same as a test fixture.
+class DeductionTest : public CalcTest {
+protected:
+    DeductionTest() { setUpRun(mem, c); }
+};
 
 // One expected trace line. `others` stands for one or more lines of an
 // operation called in between (written through the trace writer).

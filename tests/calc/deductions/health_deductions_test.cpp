@@ -33,15 +33,25 @@ void reviewHistory(host::memory::MemoryHost& mem) {
 
 // ---- calculaDeducSL -------------------------------------------------------
 
-void reviewPass(host::memory::MemoryHost& mem, CalcContext& c) {
+// The review of that history; unless a test says otherwise the period is
+// split at 31 March with 3 months on each side.
+struct Review {
+    const char* grouping = "SAL";  // "PrfAgr_Ded_Sl"
+    std::int32_t cutOff = day(2026, 3, 31);
+    double denom2 = 6, denom21 = 3, denom22 = 3;
+};
+
+void review(host::memory::MemoryHost& mem, CalcContext& c, const Review& r) {
     reviewHistory(mem);
-    mem.setParam(kConcept, "PrfAgr_Ded_Sl", "SAL");
-    c.PrfFechaCorte = day(2026, 3, 31);
-    c.Denom_2 = 6;
-    c.Denom21 = 3;
-    c.Denom22 = 3;
+    mem.setParam(kConcept, "PrfAgr_Ded_Sl", r.grouping);
+    c.PrfFechaCorte = r.cutOff;
+    c.Denom_2 = r.denom2;
+    c.Denom21 = r.denom21;
+    c.Denom22 = r.denom22;
     calculaDeducSL(c, mem.host());
 }
+
+void reviewPass(host::memory::MemoryHost& mem, CalcContext& c) { review(mem, c, {}); }
 
 TEST(HealthReview, FullTracedPass) {
     expectTrace(reviewPass,
@@ -63,31 +73,27 @@ struct ReviewCase {
     const char* name;
     const char* grouping;  // "PrfAgr_Ded_Sl"
     bool split;
-    double denom21, denom22;
+    double denom2, denom21, denom22;
     double wDed, wDed11, wDed12;
 };
 
 TEST(HealthReview, MonthlyAmountsUseTheWholePeriodDenominator) {
     const ReviewCase cases[] = {
-        {"no split", "SAL", false, 3, 3, 200, 0, 0},
-        {"split", "SAL", true, 3, 3, 200, 100, 100},
-        {"split, no first sub-period", "SAL", true, 0, 3, 200, 0, 100},
-        {"split, no second sub-period", "SAL", true, 3, 0, 200, 100, 0},
-        {"negative total", "NEG", true, 3, 3, 0, 0, 0},
-        {"blank grouping", "", true, 3, 3, 0, 0, 0},
+        {"no split", "SAL", false, 6, 3, 3, 200, 0, 0},
+        {"split", "SAL", true, 6, 3, 3, 200, 100, 100},
+        {"split, no first sub-period", "SAL", true, 6, 0, 3, 200, 0, 100},
+        {"split, no second sub-period", "SAL", true, 6, 3, 0, 200, 100, 0},
+        {"negative total", "NEG", true, 6, 3, 3, 0, 0, 0},
+        {"blank grouping", "", true, 6, 3, 3, 0, 0, 0},
+        {"a negative Denom_2 is divided as written", "SAL", false, -4, 0, 0, -300, 0, 0},
     };
     for (const ReviewCase& k : cases) {
         host::memory::MemoryHost mem;
         CalcContext c;
         setUpRun(mem, c);
-        reviewHistory(mem);
-        mem.setParam(kConcept, "PrfAgr_Ded_Sl", k.grouping);
-        c.PrfFechaCorte = k.split ? day(2026, 3, 31) : 0;
-        c.Denom_2 = 6;
-        c.Denom21 = k.denom21;
-        c.Denom22 = k.denom22;
         c.wDed11 = c.wDed12 = 99;
-        calculaDeducSL(c, mem.host());
+        const std::int32_t cutOff = k.split ? day(2026, 3, 31) : 0;
+        review(mem, c, {k.grouping, cutOff, k.denom2, k.denom21, k.denom22});
         EXPECT_DOUBLE_EQ(c.wDed, k.wDed) << k.name;
         EXPECT_DOUBLE_EQ(c.wDed11, k.wDed11) << k.name;
         EXPECT_DOUBLE_EQ(c.wDed12, k.wDed12) << k.name;
@@ -99,13 +105,7 @@ TEST(HealthReview, MonthlyAmountsUseTheWholePeriodDenominator) {
 // sub-period is an empty range (its first day, beyond any date, shows as
 // blanks), not one wrapped round to the earliest day.
 void reviewLastDayCutOff(host::memory::MemoryHost& mem, CalcContext& c) {
-    reviewHistory(mem);
-    mem.setParam(kConcept, "PrfAgr_Ded_Sl", "SAL");
-    c.PrfFechaCorte = std::numeric_limits<std::int32_t>::max();
-    c.Denom_2 = 6;
-    c.Denom21 = 0;
-    c.Denom22 = 3;
-    calculaDeducSL(c, mem.host());
+    review(mem, c, {.cutOff = std::numeric_limits<std::int32_t>::max(), .denom21 = 0});
     EXPECT_DOUBLE_EQ(c.wDed12, 0);
 }
 
@@ -133,10 +133,7 @@ TEST(HealthReview, BlankGroupingWritesOnlyTheFirstTwoLines) {
 }
 
 void reviewZeroDenominator(host::memory::MemoryHost& mem, CalcContext& c) {
-    reviewHistory(mem);
-    mem.setParam(kConcept, "PrfAgr_Ded_Sl", "SAL");
-    c.Denom_2 = 0;
-    calculaDeducSL(c, mem.host());
+    review(mem, c, {.cutOff = 0, .denom2 = 0});
     EXPECT_EQ(c.ERR, 2);
 }
 
@@ -151,33 +148,23 @@ TEST(HealthReview, ZeroDenominatorStopsTheEmployee) {
     expectUntracedLines(reviewZeroDenominator, {zeroDivisorLine("Denom_2")});
 }
 
-TEST(HealthReview, NegativeDenominatorIsCalculatedAsWritten) {
-    host::memory::MemoryHost mem;
-    CalcContext c;
-    setUpRun(mem, c);
-    reviewHistory(mem);
-    mem.setParam(kConcept, "PrfAgr_Ded_Sl", "SAL");
-    c.Denom_2 = -4;
-    calculaDeducSL(c, mem.host());
-    EXPECT_EQ(c.ERR, 0);
-    EXPECT_DOUBLE_EQ(c.wDed, -300);
-}
-
 // ---- DED_SAL: the health window -------------------------------------------
 
-class HealthWindowTest : public ::testing::Test {
+// Configured health and base denominators of 6 under the 360-day
+// calendar; Denom_3 as the previous employee left it.
+void healthDenominators(CalcContext& c) {
+    c.PrfDenomina_3 = 6;
+    c.PrfDenomina_1 = 6;
+    c.Denom_1 = 6;
+    c.Prf_TipCld = "N";
+    c.Denom_3 = 99;
+}
+
+class HealthWindowTest : public DeductionTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
     HealthWindowTest() {
-        setUpRun(mem, c);
         monthlyHealth(mem);
-        c.PrfDenomina_3 = 6;
-        c.PrfDenomina_1 = 6;
-        c.Denom_1 = 6;
-        c.Prf_TipCld = "N";
-        c.Denom_3 = 99;  // the previous employee's value
+        healthDenominators(c);
         param("PrfAgrup_Cpt_Sl", "SAL");
         param("Prf:VaribSldObl", "");
     }
@@ -279,11 +266,7 @@ TEST_F(HealthWindowTest, TotalMonthlyAmountAndVariable) {
         host::memory::MemoryHost m;
         CalcContext x;
         setUpRun(m, x);
-        x.PrfDenomina_3 = 6;
-        x.PrfDenomina_1 = 6;
-        x.Denom_1 = 6;
-        x.Prf_TipCld = "N";
-        x.Denom_3 = 99;
+        healthDenominators(x);
         m.addGrouping("SAL2", "S09");
         if (k.total != 0) m.addHistory(kEmployee, "S09", day(2026, 2, 1), k.total);
         m.setParam(kConcept, "PrfAgrup_Cpt_Sl", k.grouping);
@@ -318,11 +301,7 @@ void healthPass(host::memory::MemoryHost& mem, CalcContext& c) {
     mem.setParam(kConcept, "Prf:NoVerAnt", "N");
     mem.setParam(kConcept, "Prf:SldVlrCero", "N");
     mem.setParam(kConcept, "Prf:VerPerAct", "S");
-    c.PrfDenomina_3 = 6;
-    c.PrfDenomina_1 = 6;
-    c.Denom_1 = 6;
-    c.Prf_TipCld = "N";
-    c.Denom_3 = 99;
+    healthDenominators(c);
     c.RetSinActEMP = "N";
     DED_SAL(c, mem.host());
 }

@@ -29,15 +29,9 @@ void pensionHistory(host::memory::MemoryHost& mem) {
     mem.addHistory("2002", "P01", day(2026, 2, 1), 900);
 }
 
-class MandatoryTest : public ::testing::Test {
+class MandatoryTest : public DeductionTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
-    MandatoryTest() {
-        setUpRun(mem, c);
-        pensionHistory(mem);
-    }
+    MandatoryTest() { pensionHistory(mem); }
     void runAll() {
         calculaDeducObl(c, h);
         calculaTopDeducObl(c, h);

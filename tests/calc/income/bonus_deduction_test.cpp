@@ -43,6 +43,7 @@ struct BonusCase {
     double bonus, salary;  // period totals
     std::map<std::string, std::string> params;
     double wDedTIK, divisor;
+    double denom1 = 6;
 };
 
 TEST(BonusDeduction, DivisorAndCeilings) {
@@ -82,6 +83,7 @@ TEST(BonusDeduction, DivisorAndCeilings) {
         {"deduction below its ceiling", 120, 60, with({}), 20, 6},
         {"a negative RetDivTik is not used", 600, 0, {{"RetTipDivTik", "x"}, {"RetDivTik", "-3"}},
          100, 6},
+        {"a negative Denom_1 gives no deduction", 600, 0, {}, 0, -6, -6},
     };
     for (const BonusCase& k : cases) {
         host::memory::MemoryHost mem;
@@ -89,6 +91,7 @@ TEST(BonusDeduction, DivisorAndCeilings) {
         setUpRun(mem, c);
         bonusRun(mem, c, k.bonus, k.salary);
         for (const auto& [name, value] : k.params) mem.setParam(kConcept, name, value);
+        c.Denom_1 = k.denom1;
         c.wDedTIK = 55;
         calculaTIKE(c, mem.host());
         EXPECT_DOUBLE_EQ(c.wDedTIK, k.wDedTIK) << k.name;
@@ -109,18 +112,6 @@ TEST(BonusDeduction, BlankGroupingCallsNoHost) {
     calculaTIKE(c, mem.host());
     EXPECT_DOUBLE_EQ(c.wDedTIK, 0);
     EXPECT_TRUE(mem.calls.empty());
-}
-
-TEST(BonusDeduction, NegativeDenominatorGivesNoDeduction) {
-    host::memory::MemoryHost mem;
-    CalcContext c;
-    setUpRun(mem, c);
-    bonusRun(mem, c, 600, 0);
-    c.Denom_1 = -6;
-    calculaTIKE(c, mem.host());
-    EXPECT_EQ(c.ERR, 0);
-    EXPECT_DOUBLE_EQ(c.wDedTIK, 0);
-    EXPECT_DOUBLE_EQ(c.DivisorTiket, -6);
 }
 
 TEST(BonusDeduction, ParametersUseTheirKeys) {

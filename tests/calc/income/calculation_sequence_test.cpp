@@ -7,25 +7,19 @@
 #include <vector>
 
 #include "context/run_parameter.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/income/income_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-constexpr std::int32_t kJan1 = 82185;
-constexpr std::int32_t kJun30 = 82365;
+using namespace kolt3::testing;
 
 // One employee over six months, every denominator 6, UVT 1.25, no
 // mandatory or health groupings, the dependants deduction declared and a
 // marginal-rate table of class T1.
-struct Bench {
-    host::memory::MemoryHost mh;
-    host::Host& h = mh.host();
-    CalcContext c;
-
+struct Bench : AccumulationBench {
     Bench() {
         host::EmpRecord& e = h.data.emp();
-        e.EMPLEADO = "E001";
         e.APELLIDOS = "PEREZ GOMEZ";
         e.NOMBRES = "ANA";
         e.PORC_RET = 3;
@@ -35,35 +29,23 @@ struct Bench {
         host::PrfRecord& p = h.data.prf();
         p.Clase_TImp = "T1";
         p.Exn_Sem = 25;
-        mh.addTableRow({"T1", 0, 95, 0, 0, 0});
-        mh.addTableRow({"T1", 95, 150, 19, 95, 0});
-        mh.addGrouping("BAS", "SAL");
-        mh.addGrouping("B2", "HEX");
-        mh.addGrouping("INT", "ICE");
-        mh.addGrouping("BON", "TIK");
-        mh.setParam("RTF1", "RetAgBaseTik", "");
-        c.F_I = kJan1;
-        c.LOC_F_FIN = kJun30;
+        mem.addTableRow({"T1", 0, 95, 0, 0, 0});
+        mem.addTableRow({"T1", 95, 150, 19, 95, 0});
+        mem.addGrouping("BON", "TIK");
+        mem.setParam("RTF1", "RetAgBaseTik", "");
         c.Denom_1 = c.Denom_2 = c.Denom_3 = c.Denom_4 = 6;
         c.Denom11 = c.Denom12 = c.Denom21 = c.Denom22 = 3;
         c.RetVlrUVT = 1.25;
-        c.RetSemBas = "BAS";
-        c.RetAgrupa_Int = "INT";
         c.PRF_Vrb_Dep = 1;
-        mh.setWorkerVariable("E001", 1, 1);
+        mem.setWorkerVariable("E001", 1, 1);
     }
     void pay(const std::string& code, double value) {
-        mh.addHistory("E001", code, kJan1 + 10, value);
+        AccumulationBench::pay(code, kJan1 + 10, value);
     }
     std::set<std::string> functionsCalled() const {
         std::set<std::string> out;
-        for (const auto& call : mh.calls) out.insert(call.function);
+        for (const auto& call : mem.calls) out.insert(call.function);
         return out;
-    }
-    bool accumulated(const std::string& grouping) const {
-        for (const auto& call : mh.calls)
-            if (call.function == "O_SALPRO" && rtrim(call.args.at(3)) == grouping) return true;
-        return false;
     }
 };
 
@@ -74,7 +56,7 @@ TEST(CalculaPolitica, FullPassBuildsTheListingAndThePercentage) {
     CalculaPolitica(b.c, b.h);
     ASSERT_EQ(b.c.ERR, 0);
     // Written with tracing off.
-    EXPECT_EQ(b.mh.traceLines, std::vector<std::string>{"DEVENGADOS AL FINAL 1200"});
+    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{"DEVENGADOS AL FINAL 1200"});
     EXPECT_DOUBLE_EQ(b.c.LOC_ING_BRUT, 1200);
     EXPECT_DOUBLE_EQ(b.c.DedDep, 120);
     EXPECT_DOUBLE_EQ(b.c.FmtAmount15.value(), 1080);
@@ -114,7 +96,7 @@ TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
         EXPECT_EQ(b.c.ERR, 1);
         const std::vector<std::string> expected = {
             k.finalLine, "Empleado sin acumulado E001" + std::string(17, ' ') + "PEREZ GOMEZ"};
-        EXPECT_EQ(b.mh.traceLines, expected);
+        EXPECT_EQ(b.mem.traceLines, expected);
         EXPECT_DOUBLE_EQ(b.c.LOC_BASEVLR, k.finalBase);
         EXPECT_DOUBLE_EQ(b.c.LOC_ING_BRUT, k.finalBase);
         // No deduction, exempt-income or table step ran; nothing was listed.
@@ -135,8 +117,8 @@ TEST(CalculaPolitica, TracedBonusSubtraction) {
     b.pay("SAL", 600);
     b.pay("TIK", 4200);
     CalculaPolitica(b.c, b.h);
-    ASSERT_GE(b.mh.traceLines.size(), 6u);
-    const std::vector<std::string> last(b.mh.traceLines.end() - 6, b.mh.traceLines.end());
+    ASSERT_GE(b.mem.traceLines.size(), 6u);
+    const std::vector<std::string> last(b.mem.traceLines.end() - 6, b.mem.traceLines.end());
     const std::vector<std::string> expected = {
         " despues de calculaTIKE wDedTIK$ 700 RteBaseMes S",
         "DEVENGADOS AL FINAL 600 wDedTIK$ 700 DivisorTiket$ 6",
@@ -156,7 +138,7 @@ TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
     EXPECT_EQ(b.c.ERR, 2);
     const std::vector<std::string> expected = {
         "DEVENGADOS AL FINAL 1200", " Empleado E001 no calculado: divisor Denom_1 en cero"};
-    EXPECT_EQ(b.mh.traceLines, expected);
+    EXPECT_EQ(b.mem.traceLines, expected);
     EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), std::string(15, ' '));
     EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), std::string(7, ' '));
     EXPECT_EQ(b.functionsCalled().count("O_TABIMP"), 0u);
@@ -172,7 +154,7 @@ TEST(CalculaPolitica, AnOperationThatStopsTheEmployeeEndsTheSequence) {
     b.pay("TIK", 60);
     CalculaPolitica(b.c, b.h);
     EXPECT_EQ(b.c.ERR, 2);
-    EXPECT_EQ(b.mh.traceLines, std::vector<std::string>{
+    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
                                    " Empleado E001 no calculado: divisor Denom_1 en cero"});
     EXPECT_FALSE(b.accumulated("BON"));
     EXPECT_FALSE(b.accumulated("INT"));

@@ -7,49 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/memory_host.h"
+#include "tests/calc/income/income_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
-constexpr std::int32_t kMar31 = 82274;  // the cut-off date of the tests
-constexpr std::int32_t kJun30 = 82365;
+using namespace kolt3::testing;
 
 // One employee over the first half of 2026 with the four groupings set.
-struct Bench {
-    host::memory::MemoryHost mh;
-    host::Host& h = mh.host();
-    CalcContext c;
-
+struct Bench : AccumulationBench {
     Bench() {
         host::EmpRecord& e = h.data.emp();
-        e.EMPLEADO = "E001";
         e.ID_ALTERNO = "ALT1";
         e.TIPO_NOMINA = "QN";
-        c.F_I = kJan1;
-        c.LOC_F_FIN = kJun30;
-        c.Denom_1 = 6;
-        c.Denom11 = 3;
-        c.Denom12 = 3;
-        c.RetSemBas = "BAS";
         c.RetAgrupa_Otr = "OTR";
         c.RetAgrupa_2 = "B2";
-        c.RetAgrupa_Int = "INT";
-        mh.addGrouping("BAS", "SAL");
-        mh.addGrouping("OTR", "OTI");
-        mh.addGrouping("B2", "HEX");
-        mh.addGrouping("INT", "ICE");
-    }
-    void pay(const std::string& code, std::int32_t day, double value) {
-        mh.addHistory("E001", code, day, value);
-    }
-    // The groupings passed to O_SALPRO, trailing blanks removed, in order.
-    std::vector<std::string> salproGroupings() const {
-        std::vector<std::string> out;
-        for (const auto& call : mh.calls)
-            if (call.function == "O_SALPRO") out.emplace_back(rtrim(call.args.at(3)));
-        return out;
     }
 };
 
@@ -61,8 +33,8 @@ TEST(CalculabaseAcum, PassesTheEmployeeAndThePeriodStartTruncated) {
     b.c.RetAgrupa_Int = "";
     b.pay("SAL", kJan1, 100);
     CalculabaseAcum(b.c, b.h);
-    ASSERT_EQ(b.mh.calls.size(), 1u);
-    const std::vector<std::string>& a = b.mh.calls[0].args;
+    ASSERT_EQ(b.mem.calls.size(), 1u);
+    const std::vector<std::string>& a = b.mem.calls[0].args;
     ASSERT_EQ(a.size(), 7u);
     EXPECT_EQ(a[0], "ALT1");
     EXPECT_EQ(a[1], "QN");
@@ -225,8 +197,8 @@ TEST(CalculabaseAcum, SubPeriodTotalsAreTakenAsReturned) {
         EXPECT_DOUBLE_EQ(b.c.W_VLR11, k.vlr11);
         EXPECT_DOUBLE_EQ(b.c.W_VLR12, k.vlr12);
         std::vector<std::string> firstDays;
-        for (std::size_t i = 1; i < b.mh.calls.size(); ++i)
-            firstDays.push_back(b.mh.calls[i].args.at(4));
+        for (std::size_t i = 1; i < b.mem.calls.size(); ++i)
+            firstDays.push_back(b.mem.calls[i].args.at(4));
         EXPECT_EQ(firstDays, k.firstDays);
     }
 }
@@ -298,8 +270,8 @@ TEST(CalculabaseAcum, ZeroDenominatorWithBase2StopsTheEmployee) {
         b.pay("ICE", kJan1, 50);
         CalculabaseAcum(b.c, b.h);
         EXPECT_EQ(b.c.ERR, 2);
-        ASSERT_FALSE(b.mh.traceLines.empty());
-        EXPECT_EQ(b.mh.traceLines.back(), " Empleado E001 no calculado: divisor Denom_1 en cero");
+        ASSERT_FALSE(b.mem.traceLines.empty());
+        EXPECT_EQ(b.mem.traceLines.back(), " Empleado E001 no calculado: divisor Denom_1 en cero");
         EXPECT_TRUE(std::isfinite(b.c.W_VLRAG2));
         EXPECT_DOUBLE_EQ(b.c.LOC_BASEVLR, 1200);
         // Nothing after base 2 is accumulated.
@@ -314,7 +286,7 @@ TEST(CalculabaseAcum, ZeroDenominatorWithoutBase2IsNoError) {
     CalculabaseAcum(b.c, b.h);
     EXPECT_EQ(b.c.ERR, 0);
     EXPECT_DOUBLE_EQ(b.c.LOC_BASEVLR, 1200);
-    EXPECT_TRUE(b.mh.traceLines.empty());
+    EXPECT_TRUE(b.mem.traceLines.empty());
 }
 
 TEST(CalculabaseAcum, FullTracedPass) {
@@ -360,7 +332,7 @@ TEST(CalculabaseAcum, FullTracedPass) {
         " Base Acumulada LOC:BASEVLR 975 % Prestacional Integral 25",
         " LOC:BASEVLR 975 W_VLR11$ 525 W_VLR12$ 375",
     };
-    EXPECT_EQ(b.mh.traceLines, expected);
+    EXPECT_EQ(b.mem.traceLines, expected);
 }
 
 TEST(CalculabaseAcum, NothingIsTracedWhenTracingIsOff) {
@@ -371,7 +343,7 @@ TEST(CalculabaseAcum, NothingIsTracedWhenTracingIsOff) {
     b.pay("HEX", kJan1, 600);
     b.pay("ICE", kJan1, 50);
     CalculabaseAcum(b.c, b.h);
-    EXPECT_TRUE(b.mh.traceLines.empty());
+    EXPECT_TRUE(b.mem.traceLines.empty());
 }
 
 }  // namespace

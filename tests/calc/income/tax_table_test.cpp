@@ -6,26 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/memory_host.h"
+#include "tests/calc/income/income_fixture.h"
 
 namespace kolt3 {
 namespace {
 
+using namespace kolt3::testing;
+
 // A marginal-rate table in UVT: 0 up to 95, 19 % over 95, 28 % over 150;
 // class T0 has one row that covers a base of 0.
-struct Bench {
-    host::memory::MemoryHost mh;
-    host::Host& h = mh.host();
-    CalcContext c;
-
+struct Bench : EmployeeBench {
     Bench() {
-        h.data.emp().EMPLEADO = "E001";
         h.data.emp().PORC_RET = 3.456;
         h.data.prf().Clase_TImp = "T1";
-        mh.addTableRow({"T1", 0, 95, 0, 0, 0});
-        mh.addTableRow({"T1", 95, 150, 19, 95, 0});
-        mh.addTableRow({"T1", 150, std::nullopt, 28, 150, 10});
-        mh.addTableRow({"T0", -1, 10, 19, 95, 0});
+        mem.addTableRow({"T1", 0, 95, 0, 0, 0});
+        mem.addTableRow({"T1", 95, 150, 19, 95, 0});
+        mem.addTableRow({"T1", 150, std::nullopt, 28, 150, 10});
+        mem.addTableRow({"T0", -1, 10, 19, 95, 0});
         c.Denom_1 = 6;
         c.RetVlrUVT = 1.25;
         // What the previous employee left.
@@ -35,11 +32,15 @@ struct Bench {
         c.Impuesto = 9;
         c.Tarifa = 9;
     }
-    int tabimpCalls() const {
-        int n = 0;
-        for (const auto& call : mh.calls) n += call.function == "O_TABIMP";
-        return n;
+    // The percentage of a taxable base looked up under a table class.
+    void percentage(const char* tableClass, double baseGrav, double denom1, double uvt) {
+        h.data.prf().Clase_TImp = tableClass;
+        c.RPT_BASE_GRAV.store(baseGrav);
+        c.Denom_1 = denom1;
+        c.RetVlrUVT = uvt;
+        CalculaPorcentaje(c, h);
     }
+    int tabimpCalls() const { return callsOf(mem, "O_TABIMP"); }
 };
 
 struct LookupCase {
@@ -70,11 +71,7 @@ TEST(CalculaPorcentaje, TableLookup) {
     for (const LookupCase& k : cases) {
         SCOPED_TRACE(k.name);
         Bench b;
-        b.h.data.prf().Clase_TImp = k.tableClass;
-        b.c.RPT_BASE_GRAV.store(k.baseGrav);
-        b.c.Denom_1 = k.denom1;
-        b.c.RetVlrUVT = k.uvt;
-        CalculaPorcentaje(b.c, b.h);
+        b.percentage(k.tableClass, k.baseGrav, k.denom1, k.uvt);
         EXPECT_EQ(b.c.ERR, 0);
         EXPECT_DOUBLE_EQ(b.c.wBaseconvertir, k.baseGrav / k.denom1);
         EXPECT_EQ(b.c.BaseTabla, k.baseTabla);
@@ -96,7 +93,7 @@ TEST(CalculaPorcentaje, LooksTheClassAndTheRoundedBaseUp) {
     b.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(b.c, b.h);
     ASSERT_EQ(b.tabimpCalls(), 1);
-    const host::memory::Call& call = b.mh.calls.back();
+    const host::memory::Call& call = b.mem.calls.back();
     ASSERT_EQ(call.args.size(), 2u);
     EXPECT_EQ(call.args[0], "T1");
     EXPECT_EQ(call.args[1], "121");
@@ -119,13 +116,9 @@ TEST(CalculaPorcentaje, ZeroDivisorsStopTheEmployee) {
     for (const ZeroDivisorCase& k : cases) {
         SCOPED_TRACE(k.name);
         Bench b;
-        b.h.data.prf().Clase_TImp = k.tableClass;
-        b.c.RPT_BASE_GRAV.store(k.baseGrav);
-        b.c.Denom_1 = k.denom1;
-        b.c.RetVlrUVT = k.uvt;
-        CalculaPorcentaje(b.c, b.h);
+        b.percentage(k.tableClass, k.baseGrav, k.denom1, k.uvt);
         EXPECT_EQ(b.c.ERR, 2);
-        EXPECT_EQ(b.mh.traceLines, std::vector<std::string>{
+        EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
                                        std::string(" Empleado E001 no calculado: divisor ") +
                                        k.divisor + " en cero"});
         EXPECT_EQ(b.tabimpCalls(), k.lookups);
@@ -152,7 +145,7 @@ TEST(Ubica_RFT, TracedPass) {
         "Variable 2 Tabla 95 las UVT a adicionar Variable 3 Tabla 0 Impuesto$ 4.94 RPT:Base "
         "        121.00",
     };
-    EXPECT_EQ(b.mh.traceLines, expected);
+    EXPECT_EQ(b.mem.traceLines, expected);
 }
 
 TEST(Ubica_RFT, TracedPassWithoutARow) {
@@ -161,7 +154,7 @@ TEST(Ubica_RFT, TracedPassWithoutARow) {
     b.h.data.prf().Clase_TImp = "ZZ";
     b.c.wBaseconvertir = 151.25;
     Ubica_RFT(b.c, b.h);
-    EXPECT_EQ(b.mh.traceLines,
+    EXPECT_EQ(b.mem.traceLines,
               std::vector<std::string>{" Base de Tabla 121 wBaseconvertir$  151.25 w_TImp#  0 "
                                        "PRF:Clase_TImp ZZ VlrUVT 1.25"});
 }
@@ -169,26 +162,26 @@ TEST(Ubica_RFT, TracedPassWithoutARow) {
 TEST(Ubica_RFT, ItsLinesBypassTheTraceWritersErrorHandling) {
     Bench b;
     b.c.RetDebug = 1;
-    b.mh.failTraceAppendsFrom = 0;
+    b.mem.failTraceAppendsFrom = 0;
     b.c.wBaseconvertir = 151.25;
     Ubica_RFT(b.c, b.h);
-    EXPECT_TRUE(b.mh.stopPrompts.empty());
+    EXPECT_TRUE(b.mem.stopPrompts.empty());
     EXPECT_EQ(b.c.ERR, 0);
     EXPECT_EQ(b.c.BaseTabla, 121);
     // The percentage line of CalculaPorcentaje goes through the writer.
     Bench p;
     p.c.RetDebug = 1;
-    p.mh.failTraceAppendsFrom = 0;
+    p.mem.failTraceAppendsFrom = 0;
     p.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(p.c, p.h);
-    EXPECT_EQ(p.mh.stopPrompts.size(), 1u);
+    EXPECT_EQ(p.mem.stopPrompts.size(), 1u);
 }
 
 TEST(Ubica_RFT, NothingIsTracedWhenTracingIsOff) {
     Bench b;
     b.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(b.c, b.h);
-    EXPECT_TRUE(b.mh.traceLines.empty());
+    EXPECT_TRUE(b.mem.traceLines.empty());
     EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), "   4.08");
 }
 

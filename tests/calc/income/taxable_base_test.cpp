@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "host/memory/memory_host.h"
+#include "tests/calc/income/income_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-struct Bench {
-    host::memory::MemoryHost mh;
-    host::Host& h = mh.host();
-    CalcContext c;
-    Bench() { h.data.emp().EMPLEADO = "E001"; }
-};
+using namespace kolt3::testing;
+using Bench = EmployeeBench;
 
 // Amounts as the operations of the sequence leave them.
 struct Amounts {
@@ -109,7 +105,7 @@ TEST(TaxableBase, TracedWorkedExample) {
             " Var Vivienda " + zero12 + " Var Prepagada " + zero12 + " Variable dependiente " +
             zero12 + " Salud obligatoria " + right(12, "4"),
     };
-    EXPECT_EQ(b.mh.traceLines, expected);
+    EXPECT_EQ(b.mem.traceLines, expected);
 }
 
 TEST(TaxableBase, DeclaredDeductionsTotalIsTracedInWholeUnits) {
@@ -119,7 +115,7 @@ TEST(TaxableBase, DeclaredDeductionsTotalIsTracedInWholeUnits) {
     b.c.DedSld = 20.4;
     b.c.DedDep = 1030.5;
     income::listDeclaredDeductions(b.c, b.h);
-    EXPECT_EQ(b.mh.traceLines,
+    EXPECT_EQ(b.mem.traceLines,
               std::vector<std::string>{" Total Deducible " + right(12, "1,061") +
                                        " Salud 20.4 Vivienda 10.5 Dependiente 1030.5"});
 }
@@ -130,7 +126,7 @@ TEST(TaxableBase, ZeroDenominatorLeavesTheMonthlyBaseUnwritten) {
     runArithmetic(b, {300.40, 12.60, 0, 0, 0, 4.25, 0, 70.86, 0});
     EXPECT_EQ(b.c.ERR, 2);
     EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), right(15, "99"));
-    EXPECT_EQ(b.mh.traceLines, std::vector<std::string>{
+    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
                                    " Empleado E001 no calculado: divisor Denom_1 en cero"});
 }
 

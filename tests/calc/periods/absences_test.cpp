@@ -2,55 +2,37 @@
 
 #include <gtest/gtest.h>
 
-#include "base/dates.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/periods/periods_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+using namespace kolt3::testing;
+
+void denominators(CalcContext& c, std::int32_t days1, double d1, std::int32_t days2, double d2,
+                  std::int32_t days4, double d4) {
+    c.DIASDEN1 = days1;
+    c.Denom_1 = d1;
+    c.DIASDEN2 = days2;
+    c.Denom_2 = d2;
+    c.DIASDEN4 = days4;
+    c.Denom_4 = d4;
+}
 
 // Employee 1001 of payroll type Q1 over the first half of 2026, with the
 // review on and absences of grouping AU (concepts INC and VAC).
-class AbsencesTest : public ::testing::Test {
-protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
+void reviewedEmployee(CalcBench& b) {
+    selectEmployee(b.mem);
+    reviewAbsences(b.mem, b.c);
+    b.c.F_I = day(2026, 1, 1);
+    b.c.LOC_F_FIN = day(2026, 6, 30);
+    denominators(b.c, 360, 13, 360, 12, 360, 9);
+}
 
-    void SetUp() override {
-        host::EmpRecord e;
-        e.EMPLEADO = "1001";
-        e.TIPO_NOMINA = "Q1";
-        mem.addEmployee(e);
-        h.data.setSelection(host::File::EMP, "SELECT");
-        ASSERT_TRUE(h.data.next(host::File::EMP));
-        mem.addPayrollType("Q1", "Quincenal");
-        mem.addGrouping("AU", "INC");
-        mem.addGrouping("AU", "VAC");
-        c.RetSemPm1Ps3 = "A";
-        c.RteAgrup_Cpt_Au = "AU";
-        c.F_I = day(2026, 1, 1);
-        c.LOC_F_FIN = day(2026, 6, 30);
-        denominators(360, 13, 360, 12, 360, 9);
-    }
-    void denominators(std::int32_t days1, double d1, std::int32_t days2, double d2,
-                      std::int32_t days4, double d4) {
-        c.DIASDEN1 = days1;
-        c.Denom_1 = d1;
-        c.DIASDEN2 = days2;
-        c.Denom_2 = d2;
-        c.DIASDEN4 = days4;
-        c.Denom_4 = d4;
-    }
-    void absent(double days, const char* type = "M", std::int32_t on = 0) {
-        mem.addAbsence({"1001", "INC", type, on != 0 ? on : day(2026, 3, 2), days});
-    }
-    int revapeCalls() const {
-        int n = 0;
-        for (const auto& call : mem.calls) n += call.function == "O_REVAPE";
-        return n;
-    }
+class AbsencesTest : public CalcTest {
+protected:
+    void SetUp() override { reviewedEmployee(*this); }
+    int revapeCalls() const { return callsOf(mem, "O_REVAPE"); }
 };
 
 struct RatioCase {
@@ -75,34 +57,25 @@ TEST_F(AbsencesTest, DenominatorsShrinkByTheShareOfDaysAbsent) {
         {"365-day year", 365, 13, 73, 365, 10.4},
     };
     for (const RatioCase& k : cases) {
-        host::memory::MemoryHost fresh;
-        host::Host& fh = fresh.host();
-        host::EmpRecord e;
-        e.EMPLEADO = "1001";
-        e.TIPO_NOMINA = "Q1";
-        fresh.addEmployee(e);
-        fh.data.setSelection(host::File::EMP, "SELECT");
-        ASSERT_TRUE(fh.data.next(host::File::EMP));
-        fresh.addPayrollType("Q1", "Quincenal");
-        fresh.addGrouping("AU", "INC");
-        fresh.addAbsence({"1001", "INC", "M", day(2026, 3, 2), k.absent});
-        c.tnmLoaded = false;
-        denominators(k.days, k.denominator, k.days, k.denominator, k.days, k.denominator);
-        RevisaAusencias(c, fh);
+        CalcBench run;  // each case its own absence
+        reviewedEmployee(run);
+        absent(run.mem, k.absent);
+        denominators(run.c, k.days, k.denominator, k.days, k.denominator, k.days, k.denominator);
+        RevisaAusencias(run.c, run.h);
         SCOPED_TRACE(k.name);
-        EXPECT_DOUBLE_EQ(c.wDiaAus, k.absent);
-        EXPECT_EQ(c.DIASDEN1, k.daysAfter);
-        EXPECT_EQ(c.DIASDEN2, k.daysAfter);
-        EXPECT_EQ(c.DIASDEN4, k.daysAfter);
-        EXPECT_DOUBLE_EQ(c.Denom_1, k.expected);
-        EXPECT_DOUBLE_EQ(c.Denom_2, k.expected);
-        EXPECT_DOUBLE_EQ(c.Denom_4, k.expected);
+        EXPECT_DOUBLE_EQ(run.c.wDiaAus, k.absent);
+        EXPECT_EQ(run.c.DIASDEN1, k.daysAfter);
+        EXPECT_EQ(run.c.DIASDEN2, k.daysAfter);
+        EXPECT_EQ(run.c.DIASDEN4, k.daysAfter);
+        EXPECT_DOUBLE_EQ(run.c.Denom_1, k.expected);
+        EXPECT_DOUBLE_EQ(run.c.Denom_2, k.expected);
+        EXPECT_DOUBLE_EQ(run.c.Denom_4, k.expected);
     }
 }
 
 TEST_F(AbsencesTest, EachDenominatorUsesItsOwnDayCount) {
-    denominators(360, 13, 90, 3, 180, 6);
-    absent(30);
+    denominators(c, 360, 13, 90, 3, 180, 6);
+    absent(mem, 30);
     RevisaAusencias(c, h);
     EXPECT_DOUBLE_EQ(c.Denom_1, 13.0 * 330 / 360);
     EXPECT_DOUBLE_EQ(c.Denom_2, 2.0);
@@ -114,12 +87,12 @@ TEST_F(AbsencesTest, TheSwitchDecidesWhetherTheHostIsAsked) {
         const char* value;
         bool reviewed;
     } const cases[] = {{"A", true}, {"a", true}, {"N", false}, {" ", false}};
-    absent(30);
+    absent(mem, 30);
     for (const auto& k : cases) {
         mem.calls.clear();
         c.RetSemPm1Ps3 = k.value;
         c.DiaAus = 5;
-        denominators(360, 12, 360, 12, 360, 12);
+        denominators(c, 360, 12, 360, 12, 360, 12);
         RevisaAusencias(c, h);
         SCOPED_TRACE(k.value);
         EXPECT_EQ(revapeCalls(), k.reviewed ? 1 : 0);
@@ -131,9 +104,9 @@ TEST_F(AbsencesTest, TheSwitchDecidesWhetherTheHostIsAsked) {
 TEST_F(AbsencesTest, TheHostGetsTheGroupingTheTruncatedStartTheEndTheTypeAndTheFlag) {
     c.F_I = day(2026, 2, 1) + 0.75;
     c.RetTipAu = "";
-    absent(10, "M", day(2026, 1, 15));  // before F_I: not counted
-    absent(4, "M", day(2026, 2, 1));
-    absent(7, "V", day(2026, 3, 1));    // another type
+    absent(mem, 10, "M", day(2026, 1, 15));  // before F_I: not counted
+    absent(mem, 4, "M", day(2026, 2, 1));
+    absent(mem, 7, "V", day(2026, 3, 1));    // another type
     RevisaAusencias(c, h);
     ASSERT_EQ(revapeCalls(), 1);
     const host::memory::Call& call = mem.calls.back();
@@ -146,8 +119,8 @@ TEST_F(AbsencesTest, TheHostGetsTheGroupingTheTruncatedStartTheEndTheTypeAndTheF
 
 TEST_F(AbsencesTest, AGivenAbsenceTypeIsKept) {
     c.RetTipAu = "V";
-    absent(4, "M");
-    absent(7, "V");
+    absent(mem, 4, "M");
+    absent(mem, 7, "V");
     RevisaAusencias(c, h);
     EXPECT_EQ(c.RetTipAu.str(), "V   ");
     EXPECT_DOUBLE_EQ(c.wDiaAus, 7);
@@ -155,7 +128,7 @@ TEST_F(AbsencesTest, AGivenAbsenceTypeIsKept) {
 
 TEST_F(AbsencesTest, ABlankGroupingIsPassedOnAndCountsNothing) {
     c.RteAgrup_Cpt_Au = "";
-    absent(30);
+    absent(mem, 30);
     RevisaAusencias(c, h);
     ASSERT_EQ(revapeCalls(), 1);
     EXPECT_EQ(mem.calls.back().args[0], "    ");
@@ -164,7 +137,7 @@ TEST_F(AbsencesTest, ABlankGroupingIsPassedOnAndCountsNothing) {
 
 TEST_F(AbsencesTest, APayrollTypeWithoutRecordLeavesTheDenominatorsWithALogLine) {
     h.data.emp().TIPO_NOMINA = "ZZ";
-    absent(30);
+    absent(mem, 30);
     for (int employee = 0; employee < 2; ++employee) RevisaAusencias(c, h);
     EXPECT_EQ(mem.traceLines, (std::vector<std::string>{"Empleado sin Nomina Definida 1001",
                                                         "Empleado sin Nomina Definida 1001"}));
@@ -176,7 +149,7 @@ TEST_F(AbsencesTest, APayrollTypeWithoutRecordLeavesTheDenominatorsWithALogLine)
 }
 
 TEST_F(AbsencesTest, ThePayrollTypeIsLookedUpOnlyWhenItChanges) {
-    absent(30);
+    absent(mem, 30);
     RevisaAusencias(c, h);
     EXPECT_TRUE(c.tnmLoaded);
     EXPECT_EQ(c.tnmLoadedType, "Q1");
@@ -210,7 +183,7 @@ TEST_F(AbsencesTest, ThePayrollTypeKeyIsCutToFourCharacters) {
 
 TEST_F(AbsencesTest, TracesAFullReview) {
     c.RetDebug = 1;
-    absent(30);
+    absent(mem, 30);
     RevisaAusencias(c, h);
     EXPECT_EQ(mem.traceLines,
               (std::vector<std::string>{
@@ -239,7 +212,7 @@ TEST_F(AbsencesTest, TracesNoReductionWithoutAbsences) {
 }
 
 TEST_F(AbsencesTest, WritesNothingWhileTracingIsOff) {
-    absent(30);
+    absent(mem, 30);
     RevisaAusencias(c, h);
     EXPECT_DOUBLE_EQ(c.Denom_1, 13.0 * 330 / 360);
     EXPECT_TRUE(mem.traceLines.empty());

@@ -4,22 +4,18 @@
 
 #include <limits>
 
-#include "base/dates.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/periods/periods_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+using namespace kolt3::testing;
 
 // A health window of 1 January to 30 June 2026, configured denominators
 // 6 (health) and 13 (income base); the employee's period starts at 1
 // January, with a fraction so that its restoring shows.
-class RevDenomTest : public ::testing::Test {
+class RevDenomTest : public CalcTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
     const double periodStart = day(2026, 1, 1) + 0.25;
 
     RevDenomTest() {

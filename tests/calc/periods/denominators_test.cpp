@@ -4,22 +4,17 @@
 
 #include <limits>
 
-#include "base/dates.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/periods/periods_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+using namespace kolt3::testing;
 
 // A semi-annual period, 1 January to 30 June 2026, with the review of
-// absences off unless a test turns it on.
-class DenominatorsTest : public ::testing::Test {
+// absences off unless a test turns it on, and the employee 1001 current.
+class DenominatorsTest : public CalcTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
-
     DenominatorsTest() {
         c.LOC_F_INI = day(2026, 1, 1);
         c.LOC_F_FIN = day(2026, 6, 30);
@@ -35,16 +30,16 @@ protected:
         c.PrfDenomina_3 = d3;
         c.PrfDenomina_4 = d4;
     }
-    // The employee 1001 of payroll type Q1, current in the data library.
-    void SetUp() override {
-        host::EmpRecord e;
-        e.EMPLEADO = "1001";
-        e.TIPO_NOMINA = "Q1";
-        mem.addEmployee(e);
-        h.data.setSelection(host::File::EMP, "SELECT");
-        ASSERT_TRUE(h.data.next(host::File::EMP));
-    }
+    void SetUp() override { selectEmployee(mem); }
     void employee(std::int32_t seniority) { h.data.emp().F_ANTIGUEDAD = dayToPacked(seniority); }
+    // A new pass for an employee of this seniority: the start of the
+    // period and the moved flag as the driver resets them.
+    void recalculate(std::int32_t seniority) {
+        c.LOC_MOVDEN = 0;
+        c.F_I = c.LOC_F_INI;
+        employee(seniority);
+        calculaDenominadores(c, h);
+    }
 };
 
 struct ConfiguredCase {
@@ -65,7 +60,7 @@ TEST_F(DenominatorsTest, ConfiguredValuesAndTheirFallbacks) {
     for (const ConfiguredCase& k : cases) {
         configure(k.d1, k.d2, 0, k.d4);
         calculaDenominadores(c, h);
-        SCOPED_TRACE(testing::Message() << "PrfDenomina " << k.d1 << " " << k.d2 << " " << k.d4);
+        SCOPED_TRACE(::testing::Message() << "PrfDenomina " << k.d1 << " " << k.d2 << " " << k.d4);
         EXPECT_DOUBLE_EQ(c.Denom_1, k.denom1);
         EXPECT_DOUBLE_EQ(c.Denom_2, k.denom2);
         EXPECT_DOUBLE_EQ(c.Denom_4, k.denom4);
@@ -100,11 +95,8 @@ TEST_F(DenominatorsTest, OnlyAnEmployeeWhoJoinedAfterThePeriodStartIsProportiona
          180.0 * 13 / 365, 180.0 * 12 / 365, "   6.41"},
     };
     for (const SeniorityCase& k : cases) {
-        c.LOC_MOVDEN = 0;
-        c.F_I = c.LOC_F_INI;
         c.Prf_TipCld = k.calendar;
-        employee(k.seniority);
-        calculaDenominadores(c, h);
+        recalculate(k.seniority);
         SCOPED_TRACE(k.name);
         EXPECT_EQ(c.LOC_MOVDEN, k.moved);
         EXPECT_EQ(c.F_I, k.start);
@@ -143,12 +135,9 @@ TEST_F(DenominatorsTest, SubPeriodsAroundTheCutOff) {
     };
     for (const CutOffCase& k : cases) {
         c.LOC_F_FIN = k.periodEnd;
-        c.F_I = c.LOC_F_INI;
-        c.LOC_MOVDEN = 0;
         c.PrfFechaCorte = day(2026, 6, 30);
         c.RetSinDivDen = k.keepWhole;
-        employee(k.seniority);
-        calculaDenominadores(c, h);
+        recalculate(k.seniority);
         SCOPED_TRACE(k.name);
         EXPECT_DOUBLE_EQ(c.Denom11, k.denom11);
         EXPECT_DOUBLE_EQ(c.Denom12, k.denom12);
@@ -183,12 +172,9 @@ TEST_F(DenominatorsTest, WithoutACutOffTheSubPeriodFieldsKeepTheirValues) {
 // denominators.
 TEST_F(DenominatorsTest, AbsencesReduceTheProportionalDenominatorsBeforeTheSplit) {
     c.LOC_F_FIN = day(2026, 12, 31);
-    c.RetSemPm1Ps3 = "A";
-    c.RteAgrup_Cpt_Au = "AU";
     c.PrfFechaCorte = day(2026, 11, 30);
-    mem.addPayrollType("Q1", "Quincenal");
-    mem.addGrouping("AU", "INC");
-    mem.addAbsence({"1001", "INC", "M", day(2026, 11, 10), 9});
+    reviewAbsences(mem, c);
+    absent(mem, 9, "M", day(2026, 11, 10));
     employee(day(2026, 10, 1));  // 90 days to 31 December: 3 months
     calculaDenominadores(c, h);
     EXPECT_EQ(c.DIASDEN1, 90);
@@ -264,8 +250,7 @@ TEST_F(DenominatorsTest, TracesTheWholeDenominatorsKeptForBothSubPeriods) {
 
 TEST_F(DenominatorsTest, WritesNothingWhileTracingIsOff) {
     c.PrfFechaCorte = day(2026, 3, 31);
-    c.RetSemPm1Ps3 = "A";
-    mem.addPayrollType("Q1", "Quincenal");
+    reviewAbsences(mem, c);
     employee(day(2026, 2, 1));
     calculaDenominadores(c, h);
     EXPECT_TRUE(mem.traceLines.empty());

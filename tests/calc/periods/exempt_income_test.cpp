@@ -4,24 +4,19 @@
 
 #include <limits>
 
-#include "base/dates.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/periods/periods_fixture.h"
 
 namespace kolt3 {
 namespace {
 
-std::int32_t day(int y, int m, int d) { return static_cast<std::int32_t>(dayNumber(y, m, d)); }
+using namespace kolt3::testing;
 
 constexpr const char* kConcept = "RT01";
 
 // The run of 2026 for concept RT01, one UVT worth 50,000 (47,000 in 2025),
 // an employee whose period is 2026 with 13 as the cap's multiplier.
-class ExemptIncomeTest : public ::testing::Test {
+class ExemptIncomeTest : public CalcTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
-
     ExemptIncomeTest() {
         h.data.cpt().Concepto = kConcept;
         h.data.globals().SYF_ANO = "2026";
@@ -59,7 +54,7 @@ TEST_F(ExemptIncomeTest, ExemptPercentageDefaultsTo25) {
     for (const PercentageCase& k : cases) {
         h.data.prf().Exn_Sem = k.configured;
         VerPorcExc(c, h);
-        SCOPED_TRACE(testing::Message() << "Exn_Sem " << k.configured);
+        SCOPED_TRACE(::testing::Message() << "Exn_Sem " << k.configured);
         EXPECT_DOUBLE_EQ(h.data.prf().Exn_Sem, k.kept);
         EXPECT_DOUBLE_EQ(c.wPrcExn, k.fraction);
         EXPECT_EQ(c.Prf_TipExe.str(), "Renta          ");

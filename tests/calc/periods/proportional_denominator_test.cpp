@@ -5,20 +5,16 @@
 #include <cmath>
 #include <limits>
 
-#include "base/dates.h"
-#include "host/memory/memory_host.h"
+#include "tests/calc/periods/periods_fixture.h"
 
 namespace kolt3 {
 namespace {
 
+// The operation reads its dates as doubles, a time of day included.
 double day(int y, int m, int d) { return static_cast<double>(dayNumber(y, m, d)); }
 
-class PropDenoTest : public ::testing::Test {
+class PropDenoTest : public testing::CalcTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
-
     void run(const char* calendar, const char* mode, double denominator, double first,
              double last) {
         c.Prf_TipCld = calendar;
