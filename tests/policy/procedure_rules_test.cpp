@@ -24,6 +24,17 @@ struct RuleCase {
 // The computed percentage every calculated employee gets in these cases.
 constexpr double kComputed = 4.08;
 
+// Employee 1001 on a procedure, fetched into the record as the walk does.
+void fetchEmployee(host::memory::MemoryHost& mem, const char* procedure, double percentage = 0.0) {
+    host::EmpRecord e;
+    e.EMPLEADO = "1001";
+    e.Procedimto = procedure;
+    e.PORC_RET = percentage;
+    mem.addEmployee(e);
+    mem.setSelection(host::File::EMP, "SELECT");
+    ASSERT_TRUE(mem.next(host::File::EMP));
+}
+
 const RuleCase kCases[] = {
     {"S", "1", "S", "N", 1, 400, false, 0, "1", false},
     {"C", "1", "C", "N", 1, 400, true, kComputed, "1", false},
@@ -45,14 +56,8 @@ TEST(ProcedureRules, BehaviourOfEachRule) {
     for (const RuleCase& k : kCases) {
         host::memory::MemoryHost mem;
         host::Host& h = mem.host();
-        host::EmpRecord e;
-        e.EMPLEADO = "1001";
-        e.Procedimto = k.procedure;
-        e.PORC_RET = 1.5;
-        mem.addEmployee(e);
+        ASSERT_NO_FATAL_FAILURE(fetchEmployee(mem, k.procedure, 1.5));
         mem.globals().GLO_F_I = dayToPacked(static_cast<std::int32_t>(dayNumber(2026, k.startMonth, 1)));
-        h.data.setSelection(host::File::EMP, "SELECT");
-        ASSERT_TRUE(h.data.next(host::File::EMP));
 
         CalcContext c;
         c.RetSemPm1Ps4 = k.rule;
@@ -89,12 +94,7 @@ TEST(ProcedureRules, BehaviourOfEachRule) {
 TEST(ProcedureRules, RuleAWithAZeroPercentageStillUpdatesToProcedure2) {
     host::memory::MemoryHost mem;
     host::Host& h = mem.host();
-    host::EmpRecord e;
-    e.EMPLEADO = "1001";
-    e.Procedimto = "1";
-    mem.addEmployee(e);
-    h.data.setSelection(host::File::EMP, "SELECT");
-    ASSERT_TRUE(h.data.next(host::File::EMP));
+    ASSERT_NO_FATAL_FAILURE(fetchEmployee(mem, "1"));
     CalcContext c;
     c.RetSemPm1Ps4 = "A";
     c.RetSinActEMP = "N";
@@ -127,12 +127,7 @@ TEST(ProcedureRules, StageOneSLogsThePassedOverEmployee) {
 TEST(ProcedureRules, TracedUpdateAsksWhetherToGoOnTracingInteractively) {
     host::memory::MemoryHost mem;
     host::Host& h = mem.host();
-    host::EmpRecord e;
-    e.EMPLEADO = "1001";
-    e.Procedimto = "2";
-    mem.addEmployee(e);
-    h.data.setSelection(host::File::EMP, "SELECT");
-    ASSERT_TRUE(h.data.next(host::File::EMP));
+    ASSERT_NO_FATAL_FAILURE(fetchEmployee(mem, "2"));
     mem.messageAnswers.push_back(host::Answer::No);
     CalcContext c;
     c.RetDebug = 1;
