@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include <cctype>
+#include <limits>
 #include <variant>
 
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/sqlite/database_error.h"
+#include "host/sqlite/lookup_indexes.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/schema_catalog.h"
 
@@ -24,6 +26,9 @@ constexpr int kNotFound = 35;
 constexpr int kDuplicate = 40;
 constexpr int kBadOperation = 80;
 constexpr int kSqlError = 90;
+
+// How long a run waits for another writer of the database to finish.
+constexpr int kBusyWaitSeconds = 5;
 
 constexpr const char* kOnlyQueries = "solo se permite una consulta de lectura";
 
@@ -64,6 +69,15 @@ DbValue dateValue(PackedDate date) {
     const std::int32_t day = packedToDay(date);
     if (day <= 0) return std::monostate{};
     return dayToIso(day);
+}
+
+// Parameter names are compared without trailing blanks and without regard
+// to the case of their ASCII letters, as the params command finds them.
+inline std::string paramName(std::string_view name) {
+    std::string key(rtrim(name));
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return key;
 }
 
 // ---- the selection's statement --------------------------------------------
@@ -203,14 +217,18 @@ std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path) {
     const std::string missing = checkSchema(db.get());
     if (!missing.empty()) throw DatabaseError("la base de datos " + path + ": " + missing);
     // The indexes are an optimisation: a database that cannot take them
-    // (read-only, busy) runs without them.
-    sqlite3_exec(db.get(), indexSql(), nullptr, nullptr, nullptr);
-    return std::unique_ptr<SqliteHost>(new SqliteHost(std::move(db)));
+    // (read-only, busy) runs without them, and the notes say so.
+    sqlite3_busy_timeout(db.get(), kBusyWaitSeconds * 1000);
+    std::vector<std::string> notes = ensureLookupIndexes(db.get());
+    auto host = std::unique_ptr<SqliteHost>(new SqliteHost(std::move(db)));
+    host->notes_ = std::move(notes);
+    return host;
 }
 
-SqliteHost::SqliteHost(Database db) : db_(std::move(db)) {}
+SqliteHost::SqliteHost(Database db) : db_(std::move(db)), history_(db_.get()) {}
 
 SqliteHost::~SqliteHost() {
+    history_.close();
     statements_.clear();
     if (sqlite3_get_autocommit(db_.get()) == 0)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -239,17 +257,32 @@ void SqliteHost::loadSystemValues() {
 }
 
 Statement& SqliteHost::cached(std::string_view sql) {
+    ++statementCount_;  // each statement taken is run once
     auto found = statements_.find(sql);
     if (found == statements_.end())
         found = statements_.emplace(std::string(sql), Statement(db_.get(), sql)).first;
     return found->second;
 }
 
-void SqliteHost::execute(const char* sql) { sqlite::execute(db_.get(), sql); }
+void SqliteHost::execute(const char* sql) {
+    ++statementCount_;
+    sqlite::execute(db_.get(), sql);
+}
 
 // ---- transactions -------------------------------------------------------------
 
-void SqliteHost::beginRun() { execute("BEGIN IMMEDIATE"); }
+void SqliteHost::beginRun() {
+    forgetRunTables();
+    try {
+        execute("BEGIN IMMEDIATE");
+    } catch (const DatabaseError& e) {
+        if (sqlite3_errcode(db_.get()) == SQLITE_BUSY)
+            throw DatabaseError("la base de datos " + path() + " está ocupada por otra corrida o programa "
+                                "que escribe en ella (se esperó " + std::to_string(kBusyWaitSeconds) +
+                                " s): " + e.what());
+        throw;
+    }
+}
 
 void SqliteHost::commitRun() {
     inEmployee_ = false;
@@ -264,7 +297,7 @@ void SqliteHost::rollbackRun() {
 
 void SqliteHost::beginEmployee() {
     if (inEmployee_) keepEmployee();
-    execute("SAVEPOINT KOLT3_EMPLEADO");
+    Use(cached("SAVEPOINT KOLT3_EMPLEADO"))->run();
     inEmployee_ = true;
     unitSaved_.clear();
     unitUpdates_ = 0;
@@ -274,15 +307,17 @@ void SqliteHost::keepEmployee() {
     if (!inEmployee_) return;
     inEmployee_ = false;
     unitSaved_.clear();
-    execute("RELEASE KOLT3_EMPLEADO");
+    Use(cached("RELEASE KOLT3_EMPLEADO"))->run();
 }
 
 void SqliteHost::discardEmployee() {
     if (!inEmployee_) return;
     inEmployee_ = false;
-    execute("ROLLBACK TO KOLT3_EMPLEADO; RELEASE KOLT3_EMPLEADO");
+    Use(cached("ROLLBACK TO KOLT3_EMPLEADO"))->run();
+    Use(cached("RELEASE KOLT3_EMPLEADO"))->run();
+    // Only the current row can be put again; the rows before it are done.
     for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
-        empRows_[it->first] = std::move(it->second);
+        if (empCurrent_ && it->first == *empCurrent_) empRow_ = std::move(it->second);
     unitSaved_.clear();
     empRowsUpdated_ -= unitUpdates_;
     unitUpdates_ = 0;
@@ -343,8 +378,9 @@ void SqliteHost::setSelection(File file, std::string_view sql) {
 
 void SqliteHost::selectEmployees(std::string_view utf8Sql) {
     ++empSelections_;
-    empRows_.clear();
-    empCursor_ = 0;
+    ++statementCount_;
+    empSpool_.clear();
+    empNumber_ = 0;
     empCurrent_.reset();
     Statement query;
     if (const auto refused = prepareQuery(utf8Sql, query))
@@ -354,8 +390,10 @@ void SqliteHost::selectEmployees(std::string_view utf8Sql) {
     const int columns = sqlite3_column_count(s);
     std::vector<std::optional<EmpField>> fields;
     for (int i = 0; i < columns; ++i) fields.push_back(empField(sqlite3_column_name(s, i)));
-    // The whole selection is read now: rows the walk writes are neither
-    // fetched again nor skipped.
+    // The whole selection is read now, into the spool: rows the walk writes
+    // are neither fetched again nor skipped.
+    std::string error;
+    if (!empSpool_.start(error)) return fail(File::EMP, "Error de SQL", kSqlError, error);
     try {
         while (query.step()) {
             EmpRow row;
@@ -364,11 +402,18 @@ void SqliteHost::selectEmployees(std::string_view utf8Sql) {
                 readEmpField(row.stored, *fields[i], s, i);
                 if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = columnText(s, i);
             }
-            empRows_.push_back(std::move(row));
+            if (!empSpool_.add(row, error)) {
+                empSpool_.clear();
+                return fail(File::EMP, "Error de SQL", kSqlError, error);
+            }
         }
     } catch (const DatabaseError& e) {
-        empRows_.clear();
+        empSpool_.clear();
         return fail(File::EMP, "Error de SQL", kSqlError, e.what());
+    }
+    if (!empSpool_.finish(error)) {
+        empSpool_.clear();
+        return fail(File::EMP, "Error de SQL", kSqlError, error);
     }
     ok();
 }
@@ -397,9 +442,14 @@ void SqliteHost::selectPolicy(std::string_view utf8Sql) {
 bool SqliteHost::next(File file) {
     if (file == File::EMP) {
         ok();
-        if (empCursor_ >= empRows_.size()) return false;
-        empCurrent_ = empCursor_++;
-        emp_ = empRows_[*empCurrent_].stored;
+        std::string error;
+        if (!empSpool_.next(empRow_, error)) {
+            empCurrent_.reset();
+            if (!error.empty()) fail(File::EMP, "Error de lectura", kReadError, error);
+            return false;
+        }
+        empCurrent_ = empNumber_++;
+        emp_ = empRow_.stored;
         ++empRowsFetched_;
         return true;
     }
@@ -459,7 +509,7 @@ void SqliteHost::put(File file) {
 
 void SqliteHost::putEmployee() {
     if (!empCurrent_) return fail(File::EMP, "Registro no encontrado", kNotFound, "");
-    EmpRow& row = empRows_[*empCurrent_];
+    EmpRow& row = empRow_;
     if (!row.key)
         return fail(File::EMP, "Registro no encontrado", kNotFound,
                     "la selección no tiene la columna EMPLEADO");
@@ -558,12 +608,18 @@ void SqliteHost::putEmv() {
 }
 
 void SqliteHost::getTnm() {
-    Use q(cached("SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE TIPO_NOMINA = ?1 COLLATE RTRIM "
-                 "LIMIT 1"));
-    q->bind(1, toDb(tnm_.TIPO_NOMINA));
-    if (!q->step()) return fail(File::TNM, "Registro no encontrado", kNotFound, "");
-    tnm_.TIPO_NOMINA = fromDb(q->text(0));
-    tnm_.NOMBRE = fromDb(q->text(1));
+    const std::string code = toDb(tnm_.TIPO_NOMINA);
+    auto found = payrollTypes_.find(code);
+    if (found == payrollTypes_.end()) {
+        Use q(cached("SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE TIPO_NOMINA = ?1 COLLATE RTRIM "
+                     "LIMIT 1"));
+        q->bind(1, code);
+        TnmRow row;
+        if (q->step()) row = host::TnmRecord{fromDb(q->text(0)), fromDb(q->text(1))};
+        found = payrollTypes_.emplace(code, row).first;
+    }
+    if (!found->second) return fail(File::TNM, "Registro no encontrado", kNotFound, "");
+    tnm_ = *found->second;
     ok();
 }
 
@@ -575,50 +631,124 @@ void SqliteHost::append(File file) {
     ok();
 }
 
+// ---- the run's fixed tables -----------------------------------------------
+
+void SqliteHost::forgetRunTables() {
+    codes_.clear();
+    groupingsLoaded_ = false;
+    params_.clear();
+    taxTable_.clear();
+    taxTableLoaded_ = false;
+    legalValues_.clear();
+    payrollTypes_.clear();
+    pay_.forget();
+    payDays_ = {};
+    absences_.forget();
+    variablesLoaded_ = false;
+    history_.close();
+}
+
+void SqliteHost::loadGroupings() {
+    if (groupingsLoaded_) return;
+    Use q(cached("SELECT rtrim(AGRUPACION), rtrim(CONCEPTO) FROM AGRUPACION"));
+    while (q->step()) codes_.add(q->text(0), q->text(1));
+    groupingsLoaded_ = true;
+}
+
+const std::map<std::string, std::string>& SqliteHost::paramsOf(const std::string& key) {
+    auto found = params_.find(key);
+    if (found != params_.end()) return found->second;
+    std::map<std::string, std::string> values;
+    Use q(cached("SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE CONCEPTO = ?1 COLLATE RTRIM"));
+    q->bind(1, key);
+    while (q->step()) values.emplace(paramName(q->text(0)), utf8ToCp1252(q->text(1)));
+    return params_.emplace(key, std::move(values)).first->second;
+}
+
+void SqliteHost::loadTaxTable() {
+    if (taxTableLoaded_) return;
+    Use q(cached("SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET"));
+    while (q->step()) {
+        Rate rate;
+        rate.from = q->real(1);
+        if (!q->isNull(2)) rate.to = q->real(2);
+        rate.tim = host::TimRecord{q->real(3), q->real(4), q->real(5)};
+        taxTable_[q->text(0)].push_back(rate);
+    }
+    taxTableLoaded_ = true;
+}
+
+// ---- one employee's rows ----------------------------------------------------
+
+host::EmployeeAmounts& SqliteHost::historyOf(const std::string& employee, host::DayRange days) {
+    if (pay_.holds(employee, days)) return pay_;
+    if (pay_.holdsEmployee(employee)) {
+        // Days this employee's rows were not read for: read them now, and
+        // the ordered pass reads them for the next employees.
+        const host::DayRange had = pay_.covered();
+        if (days.first < had.first)
+            history_.loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
+        if (days.last > had.last)
+            history_.loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
+        pay_.extend(days);
+        payDays_ = payDays_.joined(days);
+        return pay_;
+    }
+    payDays_ = payDays_.joined(days);
+    history_.load(employee, payDays_, codes_, pay_);
+    return pay_;
+}
+
+host::EmployeeAmounts& SqliteHost::absencesOf(const std::string& employee) {
+    if (absences_.holdsEmployee(employee)) return absences_;
+    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()});
+    Use q(cached("SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS, rowid FROM AUSENCIA "
+                 "WHERE EMPLEADO = ?1 COLLATE RTRIM"));
+    q->bind(1, employee);
+    while (q->step()) {
+        const auto day = q->day(0);
+        if (!day) continue;
+        host::AmountRow row;
+        row.day = *day;
+        row.conceptId = codes_.codeId(q->text(1));
+        row.type = codes_.codeId(q->text(2));
+        row.amount = q->real(3);
+        row.order = sqlite3_column_int64((*q).get(), 4);
+        absences_.add(row);
+    }
+    return absences_;
+}
+
 // ---- payroll functions ----------------------------------------------------
 
 std::string SqliteHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
                                   std::string_view key, std::optional<std::uint8_t>) {
-    static const std::string sql =
-        std::string("SELECT VALOR FROM CPT_PARAM") + paramCondition() + " LIMIT 1";
-    Use q(cached(sql));
-    q->bind(1, toDb(key)).bind(2, toDb(name));
-    if (!q->step()) return std::string(d1);
-    return utf8ToCp1252(q->text(0));
-}
-
-double SqliteHost::sumInRange(Statement& query, std::int32_t first, std::int32_t last) {
-    // The text range narrows the rows through the index; the day test
-    // leaves out dates that are empty or invalid.
-    double sum = 0.0;
-    while (query.step()) {
-        const auto day = query.day(0);
-        if (day && *day >= first && *day <= last) sum += query.real(1);
-    }
-    // Like a stored value that is not finite, a sum that overflows reads as 0.
-    return std::isfinite(sum) ? sum : 0.0;
+    const auto& values = paramsOf(toDb(key));
+    const auto found = values.find(paramName(toDb(name)));
+    if (found == values.end()) return std::string(d1);
+    return found->second;
 }
 
 double SqliteHost::O_SALPRO(std::string_view, std::string_view, std::string_view emp,
                             std::string_view grouping, std::int32_t first, std::int32_t last,
                             std::uint8_t) {
     if (rtrim(grouping).empty() || first > last) return 0.0;
-    Use q(cached("SELECT FECHA, VALOR FROM NOMINA_HIST WHERE EMPLEADO = ?1 COLLATE RTRIM "
-                 "AND FECHA BETWEEN ?2 AND ?3 AND CONCEPTO COLLATE RTRIM IN "
-                 "(SELECT CONCEPTO FROM AGRUPACION WHERE AGRUPACION = ?4 COLLATE RTRIM)"));
-    q->bind(1, toDb(emp)).bind(2, dayToIso(first)).bind(3, dayToIso(last)).bind(4, toDb(grouping));
-    return sumInRange(*q, first, last);
+    loadGroupings();
+    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    if (members == nullptr) return 0.0;
+    return historyOf(toDb(emp), {first, last}).sum(*members, {first, last});
 }
 
 std::uint8_t SqliteHost::O_TABIMP(std::string_view tableClass, double base) {
-    Use q(cached("SELECT DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET "
-                 "WHERE CLASE = ?1 COLLATE RTRIM"));
-    q->bind(1, toDb(tableClass));
-    while (q->step()) {
-        const bool noUpperEnd = q->isNull(1);
-        if (q->real(0) < base && (noUpperEnd || base <= q->real(1))) {
-            tim_ = host::TimRecord{q->real(2), q->real(3), q->real(4)};
-            return 1;
+    loadTaxTable();
+    const auto found = taxTable_.find(toDb(tableClass));
+    if (found != taxTable_.end()) {
+        for (const Rate& rate : found->second) {
+            if (rate.from < base && (!rate.to || base <= *rate.to)) {
+                tim_ = rate.tim;
+                return 1;
+            }
         }
     }
     tim_ = host::TimRecord{};
@@ -627,28 +757,43 @@ std::uint8_t SqliteHost::O_TABIMP(std::string_view tableClass, double base) {
 
 double SqliteHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t,
                               std::uint8_t) {
+    std::pair<std::string, std::string> legal{toDb(key), toDb(year)};
+    const auto found = legalValues_.find(legal);
+    if (found != legalValues_.end()) return found->second;
     Use q(cached("SELECT VALOR FROM VALOR_LEGAL WHERE CLAVE = ?1 COLLATE RTRIM "
                  "AND ANO = ?2 COLLATE RTRIM LIMIT 1"));
-    q->bind(1, toDb(key)).bind(2, toDb(year));
-    return q->step() ? q->real(0) : 0.0;
+    q->bind(1, legal.first).bind(2, legal.second);
+    const double value = q->step() ? q->real(0) : 0.0;
+    legalValues_.emplace(std::move(legal), value);
+    return value;
 }
 
 double SqliteHost::LEERVRBTRB(std::uint8_t n) {
-    Use q(cached("SELECT VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM "
-                 "AND NUMERO = ?2 LIMIT 1"));
-    q->bind(1, toDb(emp_.EMPLEADO)).bind(2, static_cast<std::int64_t>(n));
-    return q->step() ? q->real(0) : 0.0;
+    const std::string employee = toDb(emp_.EMPLEADO);
+    if (!variablesLoaded_ || variablesOf_ != employee) {
+        variables_.clear();
+        Use q(cached("SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM"));
+        q->bind(1, employee);
+        while (q->step()) {
+            if (q->isNull(0)) continue;
+            variables_.emplace_back(sqlite3_column_int64((*q).get(), 0), q->real(1));
+        }
+        variablesOf_ = employee;
+        variablesLoaded_ = true;
+    }
+    for (const auto& [number, value] : variables_)
+        if (number == n) return value;
+    return 0.0;
 }
 
 double SqliteHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
                             std::string_view type, std::uint8_t) {
     if (rtrim(grouping).empty() || first > last) return 0.0;
-    Use q(cached("SELECT FECHA, DIAS FROM AUSENCIA WHERE EMPLEADO = ?1 COLLATE RTRIM "
-                 "AND FECHA BETWEEN ?2 AND ?3 AND TIPO = ?4 COLLATE RTRIM AND CONCEPTO COLLATE "
-                 "RTRIM IN (SELECT CONCEPTO FROM AGRUPACION WHERE AGRUPACION = ?5 COLLATE RTRIM)"));
-    q->bind(1, toDb(emp_.EMPLEADO)).bind(2, dayToIso(first)).bind(3, dayToIso(last));
-    q->bind(4, toDb(type)).bind(5, toDb(grouping));
-    return sumInRange(*q, first, last);
+    loadGroupings();
+    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    if (members == nullptr) return 0.0;
+    const std::uint32_t typeId = codes_.codeId(toDb(type));
+    return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
 }
 
 std::string SqliteHost::FNSQLFMT(std::string_view text) {

@@ -26,8 +26,11 @@
 #include <vector>
 
 #include "host/data_library.h"
+#include "host/payroll_amounts.h"
 #include "host/payroll_functions.h"
+#include "host/selection_spool.h"
 #include "host/sqlite/database.h"
+#include "host/sqlite/ordered_history.h"
 #include "host/sqlite/trace_sink.h"
 
 namespace kolt3::sqlite {
@@ -66,6 +69,12 @@ public:
     long empRowsUpdated() const { return empRowsUpdated_; }
     // Employee records written back, whether or not a value changed.
     long empPuts() const { return empPuts_; }
+    // Statements run on the database (queries, writes, savepoints), for
+    // the benchmarks.
+    long statementsRun() const { return statementCount_ + history_.statements(); }
+    // Lines for the user about the database, e.g. the lookup indexes made
+    // when it was opened.
+    const std::vector<std::string>& notes() const { return notes_; }
 
     // ---- DataLibrary --------------------------------------------------
     host::Globals& globals() override { return globals_; }
@@ -111,10 +120,15 @@ public:
 private:
     // An EMP row of the selection as read: the record the buffer is
     // compared with on put, and the stored code that finds the row.
-    struct EmpRow {
-        host::EmpRecord stored;
-        std::optional<std::string> key;  // EMPLEADO in UTF-8; none when not selected
+    using EmpRow = host::SelectedEmployee;
+    // A withholding-table row.
+    struct Rate {
+        double from = 0.0;
+        std::optional<double> to;  // none: no upper end
+        host::TimRecord tim;
     };
+    // A payroll type as stored.
+    using TnmRow = std::optional<host::TnmRecord>;
 
     explicit SqliteHost(Database db);
 
@@ -133,8 +147,16 @@ private:
     void putEmv();
     void getTnm();
     bool emvExists(const std::string& employee, const std::string& variable);
-    double sumInRange(Statement& query, std::int32_t first, std::int32_t last);
     void execute(const char* sql);
+    // What does not change during a run, read once; forgotten when a run
+    // begins.
+    void forgetRunTables();
+    void loadGroupings();
+    const std::map<std::string, std::string>& paramsOf(const std::string& key);
+    void loadTaxTable();
+    // The current employee's rows, read once an employee.
+    host::EmployeeAmounts& historyOf(const std::string& employee, host::DayRange days);
+    host::EmployeeAmounts& absencesOf(const std::string& employee);
 
     Database db_;
     std::map<std::string, Statement, std::less<>> statements_;
@@ -155,9 +177,11 @@ private:
     std::string fileInError_;
     std::string dataSourceMessage_;
 
-    std::vector<EmpRow> empRows_;
-    std::size_t empCursor_ = 0;
-    std::optional<std::size_t> empCurrent_;
+    // The selection is spooled; only the current row is in memory.
+    host::SelectionSpool empSpool_;
+    EmpRow empRow_;
+    long empNumber_ = 0;                   // rows fetched from the current selection
+    std::optional<long> empCurrent_;       // number of the row in empRow_
     std::optional<host::PrfRecord> prfRow_;
     bool prfFetched_ = true;
     std::optional<host::EmvRecord> emvStored_;  // the EMV row as last read or written
@@ -165,13 +189,35 @@ private:
     // The employee unit: rows whose stored record a put changed, and the
     // updates counted, undone by discardEmployee().
     bool inEmployee_ = false;
-    std::vector<std::pair<std::size_t, EmpRow>> unitSaved_;
+    std::vector<std::pair<long, EmpRow>> unitSaved_;
     long unitUpdates_ = 0;
 
     long empSelections_ = 0;
     long empPuts_ = 0;
     long empRowsFetched_ = 0;
     long empRowsUpdated_ = 0;
+    long statementCount_ = 0;
+    std::vector<std::string> notes_;
+
+    // The run's fixed tables.
+    host::GroupingTable codes_;
+    bool groupingsLoaded_ = false;
+    std::map<std::string, std::map<std::string, std::string>> params_;  // by concept, by name
+    std::map<std::string, std::vector<Rate>> taxTable_;                  // by class
+    bool taxTableLoaded_ = false;
+    std::map<std::pair<std::string, std::string>, double> legalValues_;
+    std::map<std::string, TnmRow> payrollTypes_;
+
+    // One employee's rows: the history through the ordered pass, over the
+    // days the accumulations have asked for so far; absences and worker
+    // variables by one query an employee.
+    OrderedHistory history_;
+    host::EmployeeAmounts pay_;
+    host::DayRange payDays_;
+    host::EmployeeAmounts absences_;
+    std::string variablesOf_;
+    bool variablesLoaded_ = false;
+    std::vector<std::pair<std::int64_t, double>> variables_;
 };
 
 }  // namespace kolt3::sqlite

@@ -1,0 +1,70 @@
+#include "host/payroll_amounts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kolt3::host {
+
+DayRange DayRange::joined(DayRange r) const {
+    if (r.empty()) return *this;
+    if (empty()) return r;
+    return {std::min(first, r.first), std::max(last, r.last)};
+}
+
+// ---- GroupingTable -----------------------------------------------------------
+
+std::uint32_t GroupingTable::codeId(std::string_view code) {
+    const auto found = ids_.find(std::string(code));
+    if (found != ids_.end()) return found->second;
+    const auto id = static_cast<std::uint32_t>(ids_.size() + 1);  // 0: no code
+    ids_.emplace(std::string(code), id);
+    return id;
+}
+
+void GroupingTable::add(std::string_view grouping, std::string_view conceptCode) {
+    const std::uint32_t id = codeId(conceptCode);
+    std::vector<bool>& members = groupings_[std::string(grouping)];
+    if (members.size() <= id) members.resize(id + 1, false);
+    members[id] = true;
+}
+
+const std::vector<bool>* GroupingTable::members(std::string_view grouping) const {
+    const auto found = groupings_.find(std::string(grouping));
+    return found == groupings_.end() ? nullptr : &found->second;
+}
+
+void GroupingTable::clear() {
+    ids_.clear();
+    groupings_.clear();
+}
+
+// ---- EmployeeAmounts ---------------------------------------------------------
+
+void EmployeeAmounts::reset(std::string employee, DayRange covered) {
+    employee_ = std::move(employee);
+    covered_ = covered;
+    loaded_ = true;
+    sorted_ = true;
+    rows_.clear();
+}
+
+double EmployeeAmounts::sum(const std::vector<bool>& members, DayRange r,
+                            std::optional<std::uint32_t> type) {
+    if (!sorted_) {
+        std::sort(rows_.begin(), rows_.end(), [](const AmountRow& a, const AmountRow& b) {
+            return a.day != b.day ? a.day < b.day : a.order < b.order;
+        });
+        sorted_ = true;
+    }
+    double total = 0.0;
+    for (const AmountRow& row : rows_) {
+        if (row.day < r.first || row.day > r.last) continue;
+        if (row.conceptId >= members.size() || !members[row.conceptId]) continue;
+        if (type && row.type != *type) continue;
+        total += row.amount;
+    }
+    return std::isfinite(total) ? total : 0.0;
+}
+
+}  // namespace kolt3::host

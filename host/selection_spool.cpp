@@ -1,0 +1,142 @@
+#include "host/selection_spool.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace kolt3::host {
+
+namespace {
+
+std::string systemMessage() { return errno != 0 ? std::strerror(errno) : "error de E/S"; }
+
+class Writer {
+public:
+    explicit Writer(std::string& out) : out_(out) {}
+    void text(std::string_view s) {
+        whole(static_cast<std::uint32_t>(s.size()));
+        out_.append(s);
+    }
+    template <typename T>
+    void whole(T v) { out_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+
+private:
+    std::string& out_;
+};
+
+class Reader {
+public:
+    explicit Reader(std::FILE* f) : f_(f) {}
+    bool ok() const { return ok_; }
+    std::string text() {
+        const auto size = whole<std::uint32_t>();
+        std::string s(size, '\0');
+        if (ok_ && size > 0) ok_ = std::fread(s.data(), 1, size, f_) == size;
+        return s;
+    }
+    template <typename T>
+    T whole() {
+        T v{};
+        if (ok_) ok_ = std::fread(&v, sizeof v, 1, f_) == 1;
+        return v;
+    }
+
+private:
+    std::FILE* f_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+SelectionSpool::~SelectionSpool() { clear(); }
+
+void SelectionSpool::clear() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    rows_ = 0;
+    read_ = 0;
+}
+
+bool SelectionSpool::start(std::string& error) {
+    clear();
+    errno = 0;
+    file_ = std::tmpfile();
+    if (file_ == nullptr) {
+        error = "no se puede crear el archivo temporal de la selección: " + systemMessage();
+        return false;
+    }
+    return true;
+}
+
+bool SelectionSpool::add(const SelectedEmployee& row, std::string& error) {
+    const EmpRecord& e = row.stored;
+    std::string record;
+    Writer w(record);
+    w.text(e.EMPLEADO.str());
+    w.text(e.APELLIDOS.str());
+    w.text(e.NOMBRES.str());
+    w.whole(e.F_ANTIGUEDAD.day);
+    w.whole(e.F_ANTIGUEDAD.month);
+    w.whole(e.F_ANTIGUEDAD.year);
+    w.text(e.TIPO_NOMINA);
+    w.text(e.ID_ALTERNO);
+    w.text(e.Rel_Laboral);
+    w.text(e.Procedimto.str());
+    w.whole(e.PORC_RET);
+    w.whole(e.Fact_Prest);
+    w.text(e.DATO_EMV);
+    w.text(e.ESTADO);
+    w.whole(e.IND_P_LIQ);
+    w.whole(static_cast<std::uint8_t>(row.key ? 1 : 0));
+    if (row.key) w.text(*row.key);
+    errno = 0;
+    if (file_ == nullptr || std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
+        error = "no se puede escribir el archivo temporal de la selección: " + systemMessage();
+        return false;
+    }
+    ++rows_;
+    return true;
+}
+
+bool SelectionSpool::finish(std::string& error) {
+    errno = 0;
+    if (file_ == nullptr || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
+        error = "no se puede leer el archivo temporal de la selección: " + systemMessage();
+        return false;
+    }
+    read_ = 0;
+    return true;
+}
+
+bool SelectionSpool::next(SelectedEmployee& row, std::string& error) {
+    if (file_ == nullptr || read_ >= rows_) return false;
+    Reader r(file_);
+    EmpRecord& e = row.stored;
+    e.EMPLEADO = r.text();
+    e.APELLIDOS = r.text();
+    e.NOMBRES = r.text();
+    e.F_ANTIGUEDAD.day = r.whole<std::uint8_t>();
+    e.F_ANTIGUEDAD.month = r.whole<std::uint8_t>();
+    e.F_ANTIGUEDAD.year = r.whole<std::uint16_t>();
+    e.TIPO_NOMINA = r.text();
+    e.ID_ALTERNO = r.text();
+    e.Rel_Laboral = r.text();
+    e.Procedimto = r.text();
+    e.PORC_RET = r.whole<double>();
+    e.Fact_Prest = r.whole<double>();
+    e.DATO_EMV = r.text();
+    e.ESTADO = r.text();
+    e.IND_P_LIQ = r.whole<std::int32_t>();
+    const bool keyed = r.whole<std::uint8_t>() != 0;
+    row.key.reset();
+    if (keyed) row.key = r.text();
+    if (!r.ok()) {
+        error = "no se puede leer el archivo temporal de la selección";
+        return false;
+    }
+    ++read_;
+    return true;
+}
+
+}  // namespace kolt3::host

@@ -1,0 +1,100 @@
+#include "host/sqlite/lookup_indexes.h"
+
+#include <string_view>
+
+#include "base/text.h"
+#include "host/sqlite/database.h"
+#include "host/sqlite/database_error.h"
+
+namespace kolt3::sqlite {
+
+namespace {
+
+struct IndexColumn {
+    const char* name;
+    bool code;  // compared without trailing blanks: the index must use RTRIM
+};
+
+struct LookupIndex {
+    const char* name;
+    const char* table;
+    std::vector<IndexColumn> columns;
+};
+
+const std::vector<LookupIndex>& lookupIndexes() {
+    static const std::vector<LookupIndex> all = {
+        {"KOLT3_NOMINA_HIST_EMP_FECHA", "NOMINA_HIST", {{"EMPLEADO", true}, {"FECHA", false}}},
+        {"KOLT3_AUSENCIA_EMP_FECHA", "AUSENCIA", {{"EMPLEADO", true}, {"FECHA", false}}},
+        {"KOLT3_VARIABLE_TRAB_EMP", "VARIABLE_TRAB", {{"EMPLEADO", true}, {"NUMERO", false}}},
+        {"KOLT3_EMV_EMP_VARIABLE", "EMV", {{"EMPLEADO", true}, {"VARIABLE", true}}},
+        {"KOLT3_CPT_PARAM_CONCEPTO", "CPT_PARAM", {{"CONCEPTO", true}}},
+        {"KOLT3_EMP_EMPLEADO", "EMP", {{"EMPLEADO", false}}},
+    };
+    return all;
+}
+
+struct Column {
+    std::string name;
+    std::string collation;
+};
+
+// The key columns of every complete (not partial) index of a table.
+std::vector<std::vector<Column>> tableIndexes(sqlite3* db, const char* table) {
+    std::vector<std::vector<Column>> indexes;
+    Statement list(db, "SELECT name FROM pragma_index_list(?1) WHERE partial = 0");
+    list.bind(1, std::string_view(table));
+    std::vector<std::string> names;
+    while (list.step()) names.push_back(list.text(0));
+    for (const auto& name : names) {
+        Statement info(db, "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
+        info.bind(1, name);
+        std::vector<Column> columns;
+        while (info.step()) columns.push_back({info.text(0), info.text(1)});
+        indexes.push_back(std::move(columns));
+    }
+    return indexes;
+}
+
+bool serves(const std::vector<Column>& index, const LookupIndex& wanted) {
+    if (index.size() < wanted.columns.size()) return false;
+    for (std::size_t i = 0; i < wanted.columns.size(); ++i) {
+        if (!sameTextNoCase(index[i].name, wanted.columns[i].name)) return false;
+        if (wanted.columns[i].code && !sameTextNoCase(index[i].collation, "RTRIM")) return false;
+    }
+    return true;
+}
+
+std::string columnList(const LookupIndex& wanted, bool withCollation) {
+    std::string list;
+    for (const auto& c : wanted.columns) {
+        if (!list.empty()) list += ", ";
+        list += c.name;
+        if (withCollation && c.code) list += " COLLATE RTRIM";
+    }
+    return list;
+}
+
+}  // namespace
+
+std::vector<std::string> ensureLookupIndexes(sqlite3* db) {
+    std::vector<std::string> lines;
+    for (const LookupIndex& wanted : lookupIndexes()) {
+        bool found = false;
+        for (const auto& index : tableIndexes(db, wanted.table)) found = found || serves(index, wanted);
+        if (found) continue;
+        const std::string sql = "CREATE INDEX IF NOT EXISTS " + std::string(wanted.name) + " ON " +
+                                wanted.table + " (" + columnList(wanted, true) + ")";
+        const std::string what = "el índice " + std::string(wanted.name) + " en " + wanted.table +
+                                 " (" + columnList(wanted, false) + ")";
+        try {
+            execute(db, sql.c_str());
+            lines.push_back("se creó " + what + " para las búsquedas de la corrida");
+        } catch (const DatabaseError& e) {
+            lines.push_back("no se pudo crear " + what + " (" + e.what() +
+                            "): las búsquedas leerán la tabla entera");
+        }
+    }
+    return lines;
+}
+
+}  // namespace kolt3::sqlite

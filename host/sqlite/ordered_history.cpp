@@ -1,0 +1,104 @@
+#include "host/sqlite/ordered_history.h"
+
+#include "base/dates.h"
+#include "base/text.h"
+
+namespace kolt3::sqlite {
+
+namespace {
+
+// The walk skips forward over at most this many rows of employees it does
+// not need before it seeks instead.
+constexpr int kMaxSkipped = 256;
+
+constexpr const char* kColumns = "SELECT rtrim(EMPLEADO), FECHA, rtrim(CONCEPTO), VALOR, rowid FROM NOMINA_HIST ";
+
+std::string rowCode(sqlite3_stmt* s) { return columnText(s, 0); }
+
+}  // namespace
+
+void OrderedHistory::close() {
+    pass_ = Statement();
+    range_ = Statement();
+    open_ = false;
+    atEnd_ = true;
+}
+
+void OrderedHistory::seek(const std::string& employee, host::DayRange days) {
+    if (pass_.get() == nullptr) {
+        pass_ = Statement(db_, std::string(kColumns) +
+                                   "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
+                                   "ORDER BY EMPLEADO COLLATE RTRIM, FECHA");
+    }
+    pass_.reset();
+    pass_.bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
+    ++statements_;
+    days_ = days;
+    open_ = true;
+    from_ = employee;
+    fromIncluded_ = true;
+    step();
+}
+
+void OrderedHistory::step() {
+    atEnd_ = !pass_.step();
+    if (!atEnd_) current_ = rowCode(pass_.get());
+}
+
+void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    const auto day = columnDay(s, 1);
+    if (!day) return;  // a row without a valid date is in no range
+    host::AmountRow row;
+    row.day = *day;
+    const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+    row.conceptId = codes.codeId(code != nullptr ? std::string_view(code, sqlite3_column_bytes(s, 2))
+                                                  : std::string_view());
+    row.amount = columnReal(s, 3);
+    row.order = sqlite3_column_int64(s, 4);
+    out.add(row);
+}
+
+void OrderedHistory::load(const std::string& employee, host::DayRange days,
+                          host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    out.reset(employee, days);
+    if (days.empty()) return;
+    // The pass still holds every row of the codes from from_ on.
+    const bool ahead = open_ && days.first == days_.first && days.last == days_.last &&
+                       (employee > from_ || (fromIncluded_ && employee == from_));
+    if (!ahead) {
+        seek(employee, days);
+    } else {
+        // Forward over the rows of employees the walk does not need.
+        int skipped = 0;
+        while (!atEnd_ && current_ < employee) {
+            if (++skipped > kMaxSkipped) {
+                seek(employee, days);
+                break;
+            }
+            step();
+        }
+    }
+    while (!atEnd_ && current_ == employee) {
+        take(pass_.get(), codes, out);
+        step();
+    }
+    from_ = employee;
+    fromIncluded_ = false;
+}
+
+void OrderedHistory::loadRange(const std::string& employee, host::DayRange days,
+                               host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    if (days.empty()) return;
+    if (range_.get() == nullptr) {
+        range_ = Statement(db_, std::string(kColumns) +
+                                    "WHERE EMPLEADO = ?1 COLLATE RTRIM AND FECHA BETWEEN ?2 AND ?3 "
+                                    "ORDER BY FECHA");
+    }
+    range_.reset();
+    range_.bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
+    ++statements_;
+    while (range_.step()) take(range_.get(), codes, out);
+    sqlite3_reset(range_.get());
+}
+
+}  // namespace kolt3::sqlite

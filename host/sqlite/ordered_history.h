@@ -1,0 +1,51 @@
+// The payroll history read in one ordered pass alongside the employee
+// walk: one statement walks NOMINA_HIST by employee code (trailing blanks
+// ignored) and hands each employee's rows over as the walk reaches them.
+// An employee that comes out of order, or far ahead, costs one seek of the
+// index; employees in code order cost nothing beyond reading their rows.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/payroll_amounts.h"
+#include "host/sqlite/database.h"
+
+namespace kolt3::sqlite {
+
+class OrderedHistory {
+public:
+    explicit OrderedHistory(sqlite3* db) : db_(db) {}
+
+    // Puts the rows of an employee (UTF-8, without trailing blanks) dated
+    // within days into out. Throws DatabaseError when the query fails.
+    void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+              host::EmployeeAmounts& out);
+    // Reads only the rows of an employee within days (an extension of a
+    // range already read) into out.
+    void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                   host::EmployeeAmounts& out);
+    // Statements started (seeks of the pass and range reads).
+    long statements() const { return statements_; }
+    void close();
+
+private:
+    void seek(const std::string& employee, host::DayRange days);
+    void step();
+    void take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out);
+
+    sqlite3* db_;
+    Statement pass_;
+    Statement range_;
+    host::DayRange days_;
+    bool open_ = false;
+    bool atEnd_ = true;
+    std::string current_;  // code of the row the pass stands on
+    std::string from_;     // the pass holds the rows of every code after this one
+    bool fromIncluded_ = false;  // ... and of this one
+    long statements_ = 0;
+};
+
+}  // namespace kolt3::sqlite
