@@ -12,6 +12,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "cli/errors.h"
+#include "cli/flushing_runtime.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
 #include "host/sqlite/database_error.h"
@@ -59,14 +60,23 @@ public:
     explicit CountingTrace(sqlite::TraceSink& inner) : inner_(inner) {}
     bool appendLine(std::string_view line, std::string& error) override {
         if (inner_.appendLine(line, error)) return true;
-        if (failed_ == 0) firstError_ = error;
-        ++failed_;
+        count(error);
+        return false;
+    }
+    bool flush(std::string& error) override {
+        if (inner_.flush(error)) return true;
+        count(error);
         return false;
     }
     long failed() const { return failed_; }
     const std::string& firstError() const { return firstError_; }
 
 private:
+    void count(const std::string& error) {
+        if (failed_ == 0) firstError_ = error;
+        ++failed_;
+    }
+
     sqlite::TraceSink& inner_;
     long failed_ = 0;
     std::string firstError_;
@@ -160,6 +170,7 @@ int runCommand(const RunOptions& o) {
     } catch (const sqlite::DatabaseError& e) {
         throw CommandError(kDatabase, e.what());
     }
+    for (const std::string& note : db->notes()) std::cout << "Base de datos: " << note << '\n';
 
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
@@ -171,7 +182,8 @@ int runCommand(const RunOptions& o) {
     console::ConsoleRuntime runtime(*db, o.destination, terminal);
     setGlobals(db->globals(), o, pathbase);
 
-    host::Host host{runtime, *db, *db, runtime};
+    FlushingRuntime flushing(runtime, trace);
+    host::Host host{flushing, *db, *db, runtime};
     try {
         db->beginRun();
         host::bindHost(&host);

@@ -20,37 +20,63 @@ std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string&
     return std::unique_ptr<TraceFile>(new TraceFile(fd, path));
 }
 
+namespace {
+
+// Lines are written once this much is pending.
+constexpr std::size_t kBlock = 64 * 1024;
+
+}  // namespace
+
 TraceFile::~TraceFile() {
+    std::string error;
+    flush(error);
     if (fd_ >= 0) ::close(fd_);
 }
 
-// Unbuffered: a write that fails is reported with its own record and
-// leaves nothing pending, and a run that stops keeps its trace up to the
-// last line.
 bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
     if (fd_ < 0) {
         error = std::strerror(EBADF);
         return false;
     }
-    std::string line = cp1252ToUtf8(rtrim(cp1252Line));
-    line += '\n';
+    pending_ += cp1252ToUtf8(rtrim(cp1252Line));
+    pending_ += '\n';
+    // The first line goes out at once, so a file that takes no line at all
+    // is reported by that line.
+    if (pending_.size() < kBlock && tried_) return true;
+    tried_ = true;
+    return flush(error);
+}
+
+// A block that cannot be written is reported once, by the line whose
+// append wrote it, and leaves nothing pending.
+bool TraceFile::flush(std::string& error) {
+    if (pending_.empty()) return true;
+    if (fd_ < 0) {
+        pending_.clear();
+        error = std::strerror(EBADF);
+        return false;
+    }
     std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+    while (written < pending_.size()) {
+        const ssize_t n = ::write(fd_, pending_.data() + written, pending_.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = std::strerror(n < 0 ? errno : EIO);
+            pending_.clear();
             return false;
         }
         written += static_cast<std::size_t>(n);
     }
+    pending_.clear();
     return true;
 }
 
 bool TraceFile::close(std::string& error) {
     if (fd_ < 0) return true;
+    const bool flushed = flush(error);
     const int rc = ::close(fd_);
     fd_ = -1;
+    if (!flushed) return false;
     if (rc != 0) {
         error = std::strerror(errno);
         return false;

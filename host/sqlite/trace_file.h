@@ -1,5 +1,7 @@
 // The trace file: opened for appending, one record a line in UTF-8,
-// trailing blanks removed, ended by a line feed.
+// trailing blanks removed, ended by a line feed. Lines are buffered and
+// written in blocks; flush() writes what is pending (before a prompt, and
+// when the file is closed or goes away).
 #pragma once
 
 #include <memory>
@@ -20,8 +22,11 @@ public:
     TraceFile& operator=(const TraceFile&) = delete;
 
     bool appendLine(std::string_view cp1252Line, std::string& error) override;
-    // Closes the file; false with the system's message when the last
-    // writes could not be completed.
+    // Writes the pending lines; false with the system's message when they
+    // could not be written (they are then lost).
+    bool flush(std::string& error) override;
+    // Flushes and closes the file; false with the system's message when
+    // the last writes could not be completed.
     bool close(std::string& error);
 
     const std::string& path() const { return path_; }
@@ -31,6 +36,8 @@ private:
 
     int fd_;
     std::string path_;
+    std::string pending_;
+    bool tried_ = false;  // a line has been written
 };
 
 }  // namespace kolt3::sqlite

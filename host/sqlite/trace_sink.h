@@ -12,6 +12,9 @@ public:
     // Writes one trace record (Windows-1252) as a line. False, with the
     // system's message in error, when it could not be written.
     virtual bool appendLine(std::string_view cp1252Line, std::string& error) = 0;
+    // Writes what a buffering sink holds; false, with the system's message,
+    // when it could not.
+    virtual bool flush(std::string& /*error*/) { return true; }
 };
 
 }  // namespace kolt3::sqlite
