@@ -15,7 +15,7 @@ DayRange DayRange::joined(DayRange r) const {
 // ---- GroupingTable -----------------------------------------------------------
 
 std::uint32_t GroupingTable::codeId(std::string_view code) {
-    const auto found = ids_.find(std::string(code));
+    const auto found = ids_.find(code);
     if (found != ids_.end()) return found->second;
     const auto id = static_cast<std::uint32_t>(ids_.size() + 1);  // 0: no code
     ids_.emplace(std::string(code), id);
@@ -30,7 +30,7 @@ void GroupingTable::add(std::string_view grouping, std::string_view conceptCode)
 }
 
 const std::vector<bool>* GroupingTable::members(std::string_view grouping) const {
-    const auto found = groupings_.find(std::string(grouping));
+    const auto found = groupings_.find(grouping);
     return found == groupings_.end() ? nullptr : &found->second;
 }
 

@@ -43,8 +43,13 @@ public:
     void clear();
 
 private:
-    std::unordered_map<std::string, std::uint32_t> ids_;
-    std::unordered_map<std::string, std::vector<bool>> groupings_;
+    // Found by a string_view, without making a string.
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+    std::unordered_map<std::string, std::vector<bool>, Hash, std::equal_to<>> groupings_;
 };
 
 // One stored amount: a payroll value or the days of an absence.

@@ -140,7 +140,9 @@ Database Database::open(const std::string& path, Mode mode) {
     if (exists && std::filesystem::is_directory(path, ec))
         throw DatabaseError(path + " es una carpeta, no una base de datos");
 
-    int flags = SQLITE_OPEN_READWRITE;
+    // One connection serves one thread: SQLite's own locking of each call
+    // is not needed.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::CreateIfMissing) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -11,9 +11,14 @@ namespace {
 // not need before it seeks instead.
 constexpr int kMaxSkipped = 256;
 
-constexpr const char* kColumns = "SELECT rtrim(EMPLEADO), FECHA, rtrim(CONCEPTO), VALOR, rowid FROM NOMINA_HIST ";
+constexpr const char* kColumns = "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR, rowid FROM NOMINA_HIST ";
 
-std::string rowCode(sqlite3_stmt* s) { return columnText(s, 0); }
+// A text column as stored, without a copy; valid until the next step.
+std::string_view textOf(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(s, column))};
+}
 
 }  // namespace
 
@@ -42,17 +47,23 @@ void OrderedHistory::seek(const std::string& employee, host::DayRange days) {
 
 void OrderedHistory::step() {
     atEnd_ = !pass_.step();
-    if (!atEnd_) current_ = rowCode(pass_.get());
+    if (atEnd_) return;
+    const std::string_view code = rtrim(textOf(pass_.get(), 0));
+    if (code != current_) current_.assign(code);
 }
 
 void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out) {
-    const auto day = columnDay(s, 1);
-    if (!day) return;  // a row without a valid date is in no range
+    // Rows of one date follow each other: the date is read once.
+    if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return;  // no date: in no range
+    const std::string_view date = textOf(s, 1);
+    if (date != dateText_) {
+        dateText_.assign(date);
+        date_ = isoToDay(date);
+    }
+    if (!date_) return;
     host::AmountRow row;
-    row.day = *day;
-    const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-    row.conceptId = codes.codeId(code != nullptr ? std::string_view(code, sqlite3_column_bytes(s, 2))
-                                                  : std::string_view());
+    row.day = *date_;
+    row.conceptId = codes.codeId(rtrim(textOf(s, 2)));
     row.amount = columnReal(s, 3);
     row.order = sqlite3_column_int64(s, 4);
     out.add(row);

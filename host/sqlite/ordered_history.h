@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/payroll_amounts.h"
@@ -45,6 +46,8 @@ private:
     std::string current_;  // code of the row the pass stands on
     std::string from_;     // the pass holds the rows of every code after this one
     bool fromIncluded_ = false;  // ... and of this one
+    std::string dateText_;        // the last date read, and its day
+    std::optional<std::int32_t> date_;
     long statements_ = 0;
 };
 

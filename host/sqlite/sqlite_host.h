@@ -75,6 +75,9 @@ public:
     // Lines for the user about the database, e.g. the lookup indexes made
     // when it was opened.
     const std::vector<std::string>& notes() const { return notes_; }
+    // The days of history the ordered pass reads for each employee: those
+    // the run's accumulations asked for.
+    host::DayRange historyDays() const { return payDays_; }
 
     // ---- DataLibrary --------------------------------------------------
     host::Globals& globals() override { return globals_; }

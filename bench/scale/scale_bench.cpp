@@ -1,0 +1,140 @@
+// The scale benchmark: whole web-mode runs of companies of any size, with
+// the lower bound measured in the same process: one ordered scan that reads
+// every history row the run needs. It prints its figures; it asserts
+// nothing. scripts/bench.sh runs the whole matrix.
+//
+//   kolt3_scale make --employees N FILE    a company as another program leaves it
+//   kolt3_scale run  --db FILE [--trace]   one run and its scan, one line of figures
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/dates.h"
+#include "bench/scale/company.h"
+#include "bench/scale/scan.h"
+#include "host/console/console_runtime.h"
+#include "host/host.h"
+#include "host/sqlite/admin.h"
+#include "host/sqlite/database.h"
+#include "host/sqlite/sqlite_host.h"
+#include "host/sqlite/trace_file.h"
+#include "policy/run_flow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+double peakRssMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Figures {
+    long employees = 0;
+    long statements = 0;
+    double run = 0.0;
+    kolt3::bench::ScanResult scan;
+};
+
+void setGlobals(kolt3::host::Globals& g, const fs::path& dir) {
+    g.SYF_PROCESO_WEB = "Prax.exe";
+    g.GLO_F_I = kolt3::dayToPacked(*kolt3::isoToDay("2025-07-01"));
+    g.GLO_F_F = kolt3::dayToPacked(*kolt3::isoToDay("2026-06-30"));
+    g.SYF_ANO = "2026";
+    g.GLO_USUARIO = "BENCH";
+    g.SYF_PATHBASE = dir.string() + "/";
+    g.SYF_CNFOPCION = "kolt3 bench";
+}
+
+Figures runSqlite(const std::string& path, bool traced, const fs::path& dir) {
+    {
+        auto db = kolt3::sqlite::Database::open(path, kolt3::sqlite::Database::Mode::Existing);
+        kolt3::sqlite::setParam(db.get(), "RF01", "RetDebug", traced ? "1" : "0");
+    }
+    {
+        const auto t = Clock::now();
+        auto first = kolt3::sqlite::SqliteHost::open(path);  // makes the lookup indexes once
+        for (const auto& note : first->notes()) std::cerr << "  " << note << " (" << seconds(t) << " s)\n";
+    }
+    kolt3::bench::scanSqlite(path, std::nullopt);  // warms the file cache for both
+
+    Figures f;
+    const auto t = Clock::now();
+    auto db = kolt3::sqlite::SqliteHost::open(path);
+    db->loadConcept("RF01");
+    db->loadSystemValues();
+    std::string error;
+    auto trace = kolt3::sqlite::TraceFile::open((dir / "bench.trace").string(), error);
+    db->setTraceSink(trace.get());
+    kolt3::console::ConsoleRuntime runtime(*db, std::nullopt, false);
+    setGlobals(db->globals(), dir);
+    kolt3::host::Host host{runtime, *db, *db, runtime};
+    db->beginRun();
+    kolt3::runKolt3(host);
+    db->commitRun();
+    trace->close(error);
+    f.run = seconds(t);
+    f.employees = db->empRowsFetched();
+    f.statements = db->statementsRun();
+    f.scan = kolt3::bench::scanSqlite(path, db->historyDays());
+    return f;
+}
+
+int usage() {
+    std::cerr << "uso: kolt3_scale make --employees N FILE | run --db FILE [--trace] [--label TEXT]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usage();
+    try {
+        if (args[0] == "make" && args.size() == 4 && args[1] == "--employees") {
+            const auto t = Clock::now();
+            kolt3::bench::writeCompany(args[3], std::stoi(args[2]));
+            std::cerr << "company of " << args[2] << " employees in " << args[3] << " (" << seconds(t) << " s)\n";
+            return 0;
+        }
+        if (args[0] == "run") {
+            std::string db, label;
+            bool traced = false;
+            for (std::size_t i = 1; i < args.size(); ++i) {
+                if (args[i] == "--db" && i + 1 < args.size()) db = args[++i];
+                else if (args[i] == "--label" && i + 1 < args.size()) label = args[++i];
+                else if (args[i] == "--trace") traced = true;
+                else return usage();
+            }
+            if (db.empty()) return usage();
+            const fs::path dir = fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
+            fs::create_directories(dir);
+            const Figures f = runSqlite(db, traced, dir);
+            fs::remove_all(dir);
+            const double perSecond = f.run > 0 ? f.employees / f.run : 0.0;
+            std::printf("%s | %ld | %s | %.2f | %.0f | %.1f | %.2f | %ld | %.1f | %.1f\n",
+                        label.empty() ? "sqlite" : label.c_str(), f.employees, traced ? "on" : "off", f.run,
+                        perSecond, f.employees > 0 ? double(f.statements) / f.employees : 0.0, f.scan.seconds,
+                        f.scan.rows, f.scan.seconds > 0 ? f.run / f.scan.seconds : 0.0, peakRssMiB());
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "kolt3_scale: " << e.what() << '\n';
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,39 @@
+#include "bench/scale/scan.h"
+
+#include <chrono>
+
+#include "base/dates.h"
+#include "host/sqlite/database.h"
+
+namespace kolt3::bench {
+
+ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> days) {
+    using Clock = std::chrono::steady_clock;
+    auto db = sqlite::Database::open(path, sqlite::Database::Mode::Existing);
+    const auto t = Clock::now();
+    sqlite::Statement scan(db.get(),
+                           "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR FROM NOMINA_HIST "
+                           "WHERE EMPLEADO COLLATE RTRIM >= '' AND FECHA BETWEEN ?1 AND ?2 "
+                           "ORDER BY EMPLEADO COLLATE RTRIM, FECHA");
+    const host::DayRange all{-1'000'000'000, 1'000'000'000};
+    const host::DayRange d = days.value_or(all);
+    scan.bind(1, dayToIso(d.first)).bind(2, dayToIso(d.last));
+    ScanResult r;
+    double sum = 0.0;
+    std::size_t bytes = 0;
+    sqlite3_stmt* s = scan.get();
+    while (scan.step()) {
+        // Each column decoded once, the texts without a copy.
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, 0)) + sqlite3_column_bytes(s, 2);
+        sqlite3_column_text(s, 0);
+        sqlite3_column_text(s, 2);
+        const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        if (date != nullptr && isoToDay(std::string_view(date, sqlite3_column_bytes(s, 1)))) sum += scan.real(3);
+        ++r.rows;
+    }
+    r.seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    if (sum == 0.5 && bytes == 0) r.rows = -1;  // keeps the reads from being optimised away
+    return r;
+}
+
+}  // namespace kolt3::bench
