@@ -20,17 +20,19 @@ using host::File;
 
 namespace {
 
-constexpr int kWriteError = 5;
-constexpr int kReadError = 30;
-constexpr int kNotFound = 35;
-constexpr int kDuplicate = 40;
-constexpr int kBadOperation = 80;
-constexpr int kSqlError = 90;
+using host::kOnlyQueries;
 
 // How long a run waits for another writer of the database to finish.
 constexpr int kBusyWaitSeconds = 5;
 
-constexpr const char* kOnlyQueries = "solo se permite una consulta de lectura";
+// Parameter names are compared without trailing blanks and without regard
+// to the case of their ASCII letters, as the params command finds them.
+std::string paramName(std::string_view name) {
+    std::string key(rtrim(name));
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return key;
+}
 
 // ---- texts at the database boundary ----------------------------------------
 
@@ -69,15 +71,6 @@ DbValue dateValue(PackedDate date) {
     const std::int32_t day = packedToDay(date);
     if (day <= 0) return std::monostate{};
     return dayToIso(day);
-}
-
-// Parameter names are compared without trailing blanks and without regard
-// to the case of their ASCII letters, as the params command finds them.
-inline std::string paramName(std::string_view name) {
-    std::string key(rtrim(name));
-    for (char& ch : key)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return key;
 }
 
 // ---- the selection's statement --------------------------------------------
@@ -216,9 +209,9 @@ std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path) {
     Database db = Database::open(path, Database::Mode::Existing);
     const std::string missing = checkSchema(db.get());
     if (!missing.empty()) throw DatabaseError("la base de datos " + path + ": " + missing);
+    sqlite3_busy_timeout(db.get(), kBusyWaitSeconds * 1000);
     // The indexes are an optimisation: a database that cannot take them
     // (read-only, busy) runs without them, and the notes say so.
-    sqlite3_busy_timeout(db.get(), kBusyWaitSeconds * 1000);
     std::vector<std::string> notes = ensureLookupIndexes(db.get());
     auto host = std::unique_ptr<SqliteHost>(new SqliteHost(std::move(db)));
     host->notes_ = std::move(notes);
@@ -324,22 +317,6 @@ void SqliteHost::discardEmployee() {
     emvStored_.reset();
 }
 
-// ---- error state ------------------------------------------------------------
-
-void SqliteHost::ok() {
-    errorText_.clear();
-    errorCode_ = 0;
-    fileInError_.clear();
-    dataSourceMessage_.clear();
-}
-
-void SqliteHost::fail(File file, std::string text, int code, std::string message) {
-    errorText_ = std::move(text);
-    errorCode_ = code;
-    fileInError_ = host::fileName(file);
-    dataSourceMessage_ = std::move(message);
-}
-
 // ---- selections -------------------------------------------------------------
 
 std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statement& query) {
@@ -369,31 +346,24 @@ std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statem
     return std::nullopt;
 }
 
-void SqliteHost::setSelection(File file, std::string_view sql) {
-    const std::string utf8 = cp1252ToUtf8(sql);
-    if (file == File::EMP) return selectEmployees(utf8);
-    if (file == File::PRF) return selectPolicy(utf8);
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void SqliteHost::selectEmployees(std::string_view utf8Sql) {
+void SqliteHost::selectEmployees(std::string_view sql) {
     ++empSelections_;
     ++statementCount_;
     empSpool_.clear();
     empNumber_ = 0;
     empCurrent_.reset();
     Statement query;
-    if (const auto refused = prepareQuery(utf8Sql, query))
-        return fail(File::EMP, "Error de SQL", kSqlError, *refused);
+    if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
+        return fail(host::sqlError(File::EMP, *refused));
 
     sqlite3_stmt* s = query.get();
     const int columns = sqlite3_column_count(s);
     std::vector<std::optional<EmpField>> fields;
     for (int i = 0; i < columns; ++i) fields.push_back(empField(sqlite3_column_name(s, i)));
-    // The whole selection is read now, into the spool: rows the walk writes
-    // are neither fetched again nor skipped.
+    // The whole selection is read now, into the spool: rows the walk
+    // writes are neither fetched again nor skipped.
     std::string error;
-    if (!empSpool_.start(error)) return fail(File::EMP, "Error de SQL", kSqlError, error);
+    if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
     try {
         while (query.step()) {
             EmpRow row;
@@ -404,115 +374,50 @@ void SqliteHost::selectEmployees(std::string_view utf8Sql) {
             }
             if (!empSpool_.add(row, error)) {
                 empSpool_.clear();
-                return fail(File::EMP, "Error de SQL", kSqlError, error);
+                return fail(host::sqlError(File::EMP, error));
             }
         }
-    } catch (const DatabaseError& e) {
+    } catch (...) {
         empSpool_.clear();
-        return fail(File::EMP, "Error de SQL", kSqlError, e.what());
+        throw;
     }
     if (!empSpool_.finish(error)) {
         empSpool_.clear();
-        return fail(File::EMP, "Error de SQL", kSqlError, error);
+        return fail(host::sqlError(File::EMP, error));
     }
-    ok();
 }
 
-void SqliteHost::selectPolicy(std::string_view utf8Sql) {
-    prfRow_.reset();
-    prfFetched_ = true;
+void SqliteHost::selectPolicy(std::string_view sql) {
     Statement query;
-    if (const auto refused = prepareQuery(utf8Sql, query))
-        return fail(File::PRF, "Error de SQL", kSqlError, *refused);
-    try {
-        if (query.step()) {
-            sqlite3_stmt* s = query.get();
-            host::PrfRecord row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                readPrfColumn(row, sqlite3_column_name(s, i), s, i);
-            prfRow_ = row;
-        }
-    } catch (const DatabaseError& e) {
-        return fail(File::PRF, "Error de SQL", kSqlError, e.what());
-    }
-    prfFetched_ = false;
-    ok();
+    if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
+        return fail(host::sqlError(File::PRF, *refused));
+    if (!query.step()) return holdPolicyRow(std::nullopt);
+    sqlite3_stmt* s = query.get();
+    host::PrfRecord row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i)
+        readPrfColumn(row, sqlite3_column_name(s, i), s, i);
+    holdPolicyRow(row);
 }
 
-bool SqliteHost::next(File file) {
-    if (file == File::EMP) {
-        ok();
-        std::string error;
-        if (!empSpool_.next(empRow_, error)) {
-            empCurrent_.reset();
-            if (!error.empty()) fail(File::EMP, "Error de lectura", kReadError, error);
-            return false;
-        }
-        empCurrent_ = empNumber_++;
-        emp_ = empRow_.stored;
-        ++empRowsFetched_;
-        return true;
+bool SqliteHost::nextEmployee() {
+    std::string error;
+    if (!empSpool_.next(empRow_, error)) {
+        empCurrent_.reset();
+        if (!error.empty()) fail(host::readError(File::EMP, error));
+        return false;
     }
-    if (file == File::PRF) {
-        ok();
-        if (prfFetched_ || !prfRow_) return false;
-        prfFetched_ = true;
-        prf_ = *prfRow_;
-        return true;
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-    return false;
+    empCurrent_ = empNumber_++;
+    emp_ = empRow_.stored;
+    ++empRowsFetched_;
+    return true;
 }
 
 // ---- record operations ----------------------------------------------------
 
-void SqliteHost::clear(File file) {
-    if (file == File::EMV) {
-        emv_ = host::EmvRecord{};
-        return ok();
-    }
-    if (file == File::TNM) {
-        tnm_ = host::TnmRecord{};
-        return ok();
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void SqliteHost::get(File file) {
-    try {
-        if (file == File::EMV) return getEmv();
-        if (file == File::TNM) return getTnm();
-    } catch (const DatabaseError& e) {
-        return fail(file, "Error de lectura", kReadError, e.what());
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void SqliteHost::add(File file) {
-    if (file != File::EMV) return fail(file, "Operación no permitida", kBadOperation, "");
-    try {
-        addEmv();
-    } catch (const DatabaseError& e) {
-        fail(file, "Error de escritura", kWriteError, e.what());
-    }
-}
-
-void SqliteHost::put(File file) {
-    try {
-        if (file == File::EMP) return putEmployee();
-        if (file == File::EMV) return putEmv();
-    } catch (const DatabaseError& e) {
-        return fail(file, "Error de escritura", kWriteError, e.what());
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
 void SqliteHost::putEmployee() {
-    if (!empCurrent_) return fail(File::EMP, "Registro no encontrado", kNotFound, "");
+    if (!empCurrent_) return fail(host::notFound(File::EMP));
     EmpRow& row = empRow_;
-    if (!row.key)
-        return fail(File::EMP, "Registro no encontrado", kNotFound,
-                    "la selección no tiene la columna EMPLEADO");
+    if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
 
     ++empPuts_;
     std::string sql = "UPDATE EMP SET ";
@@ -524,7 +429,7 @@ void SqliteHost::putEmployee() {
         values.push_back(*value);
         sql += std::string(column.name) + " = ?" + std::to_string(values.size());
     }
-    if (values.empty()) return ok();
+    if (values.empty()) return;
     sql += " WHERE EMPLEADO = ?" + std::to_string(values.size() + 1);
 
     Use update(cached(sql));
@@ -540,7 +445,6 @@ void SqliteHost::putEmployee() {
     }
     if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
     row.stored = emp_;
-    ok();
 }
 
 bool SqliteHost::emvExists(const std::string& employee, const std::string& variable) {
@@ -550,34 +454,32 @@ bool SqliteHost::emvExists(const std::string& employee, const std::string& varia
     return q->step();
 }
 
-void SqliteHost::getEmv() {
+void SqliteHost::getVariable() {
     Use q(cached("SELECT VALOR, DATO_EMP FROM EMV WHERE EMPLEADO = ?1 COLLATE RTRIM "
                  "AND VARIABLE = ?2 COLLATE RTRIM LIMIT 1"));
     q->bind(1, toDb(emv_.EMPLEADO)).bind(2, toDb(emv_.VARIABLE));
     if (!q->step()) {
         emvStored_.reset();
-        return fail(File::EMV, "Registro no encontrado", kNotFound, "");
+        return fail(host::notFound(File::EMV));
     }
     emv_.VALOR = fromDb(q->text(0));
     emv_.DATO_EMP = fromDb(q->text(1));
     emvStored_ = emv_;
-    ok();
 }
 
-void SqliteHost::addEmv() {
+void SqliteHost::addVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
     const std::string variable = toDb(emv_.VARIABLE);
     if (emvExists(employee, variable))
-        return fail(File::EMV, "Registro duplicado", kDuplicate, "");
+        return fail(host::duplicateKey(File::EMV));
     Use insert(cached("INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) "
                       "VALUES (?1, ?2, ?3, ?4)"));
     insert->bind(1, employee).bind(2, variable).bind(3, toDb(emv_.VALOR)).bind(4, toDb(emv_.DATO_EMP));
     insert->run();
     emvStored_ = emv_;
-    ok();
 }
 
-void SqliteHost::putEmv() {
+void SqliteHost::putVariable() {
     // Against the row as last read, only the changed fields are written.
     const bool sameRow = emvStored_ && sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) &&
                          sameText(emvStored_->VARIABLE, emv_.VARIABLE);
@@ -591,7 +493,7 @@ void SqliteHost::putEmv() {
     };
     change("VALOR", emv_.VALOR, sameRow ? std::string_view(emvStored_->VALOR) : "");
     change("DATO_EMP", emv_.DATO_EMP, sameRow ? std::string_view(emvStored_->DATO_EMP) : "");
-    if (values.empty()) return ok();
+    if (values.empty()) return;
     const int keyIndex = static_cast<int>(values.size()) + 1;
     sql += " WHERE EMPLEADO = ?" + std::to_string(keyIndex) + " COLLATE RTRIM AND VARIABLE = ?" +
            std::to_string(keyIndex + 1) + " COLLATE RTRIM";
@@ -601,13 +503,11 @@ void SqliteHost::putEmv() {
         bindValue(*update, static_cast<int>(i + 1), values[i]);
     update->bind(keyIndex, toDb(emv_.EMPLEADO)).bind(keyIndex + 1, toDb(emv_.VARIABLE));
     update->run();
-    if (sqlite3_changes(db_.get()) == 0)
-        return fail(File::EMV, "Registro no encontrado", kNotFound, "");
+    if (sqlite3_changes(db_.get()) == 0) return fail(host::notFound(File::EMV));
     emvStored_ = emv_;
-    ok();
 }
 
-void SqliteHost::getTnm() {
+void SqliteHost::getPayrollType() {
     const std::string code = toDb(tnm_.TIPO_NOMINA);
     auto found = payrollTypes_.find(code);
     if (found == payrollTypes_.end()) {
@@ -618,17 +518,14 @@ void SqliteHost::getTnm() {
         if (q->step()) row = host::TnmRecord{fromDb(q->text(0)), fromDb(q->text(1))};
         found = payrollTypes_.emplace(code, row).first;
     }
-    if (!found->second) return fail(File::TNM, "Registro no encontrado", kNotFound, "");
+    if (!found->second) return fail(host::notFound(File::TNM));
     tnm_ = *found->second;
-    ok();
 }
 
-void SqliteHost::append(File file) {
-    if (file != File::RRU) return fail(file, "Operación no permitida", kBadOperation, "");
+void SqliteHost::appendTrace() {
     std::string error;
     if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
-        return fail(file, "Error de escritura", kWriteError, error);
-    ok();
+        fail(host::writeError(File::RRU, error));
 }
 
 // ---- the run's fixed tables -----------------------------------------------
@@ -794,15 +691,6 @@ double SqliteHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::
     if (members == nullptr) return 0.0;
     const std::uint32_t typeId = codes_.codeId(toDb(type));
     return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
-}
-
-std::string SqliteHost::FNSQLFMT(std::string_view text) {
-    std::string literal = "'";
-    for (const char c : text) {
-        literal += c;
-        if (c == '\'') literal += '\'';
-    }
-    return literal + "'";
 }
 
 }  // namespace kolt3::sqlite

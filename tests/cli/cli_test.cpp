@@ -199,6 +199,32 @@ TEST(DemoCommand, RefusesAnExistingCompany) {
     expectRefusedAndUnchanged(w, "demo", "demo.db");
 }
 
+// --employees sizes the company; a size out of range is a usage error that
+// names the option and makes no file.
+TEST(DemoCommand, EmployeesSizeTheCompany) {
+    struct Case {
+        std::string employees;
+        int exitCode;
+        std::string count;  // of EMP rows; "" when no file is made
+    };
+    const Case cases[] = {
+        {"1", 0, "1"}, {"37", 0, "37"}, {"600", 0, "600"},
+        {"0", 2, ""},  {"-5", 2, ""},   {"1000001", 2, ""},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        const Outcome o = w.run({"demo", "d.db", "--employees", c.employees});
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.employees << "\n" << o.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(o.err.find("--employees"), std::string::npos) << o.err;
+            EXPECT_EQ(w.files().count("d.db"), 0u) << c.employees;
+            continue;
+        }
+        EXPECT_NE(o.out.find(": " + c.employees + " empleados,"), std::string::npos) << o.out;
+        EXPECT_EQ(Db(w.path("d.db")).rows("SELECT COUNT(*) FROM EMP")[0], c.count);
+    }
+}
+
 // ---- params --------------------------------------------------------------
 
 TEST(ParamsCommand, SetStoresDatesOfDateParametersAsDayNumbers) {

@@ -12,6 +12,7 @@
 
 #include "base/dates.h"
 #include "host/data_library.h"
+#include "host/host_error.h"
 #include "host/payroll_functions.h"
 
 namespace kolt3::host::contract {
@@ -106,25 +107,19 @@ inline const std::vector<Param> kParams = {
 
 // ---- the error state --------------------------------------------------------
 
-struct ErrorState {
-    std::string text;
-    int code;
-    std::string file;
-    std::string message;
-};
-
-inline void expectError(const DataLibrary& d, const ErrorState& e, const std::string& where) {
+inline void expectError(const DataLibrary& d, const HostError& e, const std::string& where) {
     EXPECT_EQ(d.errorText(), e.text) << where;
-    EXPECT_EQ(d.errorCode(), e.code) << where;
-    EXPECT_EQ(d.fileInError(), e.file) << where;
+    EXPECT_EQ(d.errorCode(), static_cast<int>(e.code)) << where;
+    EXPECT_EQ(d.fileInError(), fileName(e.file)) << where;
     EXPECT_EQ(d.dataSourceMessage(), e.message) << where;
 }
 
 inline void expectOk(const DataLibrary& d, const std::string& where) {
-    expectError(d, {"", 0, "", ""}, where);
+    EXPECT_EQ(d.errorText(), "") << where;
+    EXPECT_EQ(d.errorCode(), 0) << where;
+    EXPECT_EQ(d.fileInError(), "") << where;
+    EXPECT_EQ(d.dataSourceMessage(), "") << where;
 }
-
-inline ErrorState notFound(const char* file) { return {"Registro no encontrado", 35, file, ""}; }
 
 // ---- payroll functions --------------------------------------------------------
 
@@ -277,9 +272,9 @@ inline void expectVariableAddGetPut(DataLibrary& d, const char* datoEmp,
                                     const char* datoEmpRead) {
     emvKey(d, "E1", "SALUD");
     d.get(File::EMV);
-    expectError(d, notFound("EMV"), "get of a missing record");
+    expectError(d, notFound(File::EMV), "get of a missing record");
     d.put(File::EMV);
-    expectError(d, notFound("EMV"), "put of a missing record");
+    expectError(d, notFound(File::EMV), "put of a missing record");
 
     d.emv().VALOR = "100";
     d.emv().DATO_EMP = datoEmp;
@@ -287,7 +282,7 @@ inline void expectVariableAddGetPut(DataLibrary& d, const char* datoEmp,
     expectOk(d, "add");
     emvKey(d, "E1                  ", "SALUD   ");
     d.add(File::EMV);
-    expectError(d, {"Registro duplicado", 40, "EMV", ""}, "second add");
+    expectError(d, duplicateKey(File::EMV), "second add");
 
     d.get(File::EMV);
     expectOk(d, "get");
@@ -309,7 +304,7 @@ inline void expectPayrollTypes(DataLibrary& d) {
     d.clear(File::TNM);
     d.tnm().TIPO_NOMINA = "MN";
     d.get(File::TNM);
-    expectError(d, notFound("TNM"), "get MN");
+    expectError(d, notFound(File::TNM), "get MN");
 }
 
 }  // namespace kolt3::host::contract
