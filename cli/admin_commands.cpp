@@ -8,6 +8,7 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "cli/database_url.h"
 #include "cli/demo/company.h"
 #include "cli/demo/writer.h"
 #include "cli/errors.h"
@@ -20,17 +21,6 @@
 namespace kolt3::cli {
 
 namespace {
-
-sqlite::Database openExisting(const std::string& file) {
-    try {
-        sqlite::Database db = sqlite::Database::open(file, sqlite::Database::Mode::Existing);
-        const std::string missing = sqlite::checkSchema(db.get());
-        if (!missing.empty()) throw databaseError(file, missing);
-        return db;
-    } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
-    }
-}
 
 // A new or empty database with the schema, for init and demo.
 sqlite::Database openEmpty(const std::string& file) {
@@ -46,9 +36,9 @@ sqlite::Database openEmpty(const std::string& file) {
     }
 }
 
-void requireConcept(const sqlite::Database& db, const std::string& conceptCode) {
-    if (!sqlite::conceptExists(db.get(), conceptCode)) {
-        throw databaseError(db.path(), "el concepto " + conceptCode + " no existe en CPT");
+void requireConcept(ParamStore& db, const std::string& conceptCode) {
+    if (!db.conceptExists(conceptCode)) {
+        throw databaseError(db.name(), "el concepto " + conceptCode + " no existe en CPT");
     }
 }
 
@@ -97,6 +87,7 @@ std::string storedParameterValue(const std::string& name, const std::string& val
 }
 
 int initCommand(const std::string& file) {
+    if (isServerUrl(file)) return initServer(file);
     openEmpty(file);
     std::cout << "Base de datos creada: " << file << '\n';
     return kCompleted;
@@ -107,6 +98,7 @@ int demoCommand(const std::string& file, int employees) {
         throw usageError("--employees", fmt::format("se espera un número de 1 a {}, no {}",
                                                     demo::kMaxEmployees, employees));
     }
+    if (isServerUrl(file)) return demoServer(file, employees);
     sqlite::Database db = openEmpty(file);
     demo::DemoSummary summary;
     try {
@@ -122,9 +114,9 @@ int demoCommand(const std::string& file, int employees) {
 }
 
 int paramsList(const std::string& file, const std::string& conceptCode) {
-    sqlite::Database db = openExisting(file);
+    ParamStore db = ParamStore::open(file);
     requireConcept(db, conceptCode);
-    const auto stored = sqlite::listParams(db.get(), conceptCode);
+    const auto stored = db.list(conceptCode);
     auto storedValue = [&](const char* name) -> std::optional<std::string> {
         for (const auto& [n, v] : stored)
             if (sameTextNoCase(n, name)) return v;
@@ -148,10 +140,10 @@ int paramsList(const std::string& file, const std::string& conceptCode) {
 }
 
 int paramsGet(const std::string& file, const std::string& conceptCode, const std::string& name) {
-    sqlite::Database db = openExisting(file);
+    ParamStore db = ParamStore::open(file);
     requireConcept(db, conceptCode);
     const ParameterInfo* info = findParameter(name);
-    const auto value = sqlite::getParam(db.get(), conceptCode, name);
+    const auto value = db.get(conceptCode, name);
     if (value) {
         std::cout << shown(info, *value) << '\n';
     } else if (info != nullptr) {
@@ -165,10 +157,10 @@ int paramsGet(const std::string& file, const std::string& conceptCode, const std
 int paramsSet(const std::string& file, const std::string& conceptCode, const std::string& name,
               const std::string& value) {
     const std::string stored = storedParameterValue(name, value);
-    sqlite::Database db = openExisting(file);
+    ParamStore db = ParamStore::open(file);
     requireConcept(db, conceptCode);
     try {
-        sqlite::setParam(db.get(), conceptCode, name, stored);
+        db.set(conceptCode, name, stored);
     } catch (const sqlite::DatabaseError& e) {
         throw CommandError(kDatabase, e.what());
     }

@@ -15,7 +15,7 @@ using namespace kolt3::cli;
 
 void addRun(CLI::App& app, RunOptions& o, int& code) {
     CLI::App* run = app.add_subcommand("run", "recalcula el porcentaje de retención semestral");
-    run->add_option("--db", o.db, "base de datos SQLite")->required();
+    run->add_option("--db", o.db, "base de datos: archivo SQLite o postgresql://...")->required();
     run->add_option("--from", o.from, "inicio del periodo (AAAA-MM-DD)");
     run->add_option("--to", o.to, "fin del periodo (AAAA-MM-DD)");
     run->add_option("--year", o.year, "año de la corrida (por omisión, el de --to)");
@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
     std::string file;
     app.add_subcommand("init", "crea una base de datos vacía con el esquema")
         ->callback([&] { code = initCommand(file); })
-        ->add_option("FILE", file, "archivo de la base de datos")->required();
+        ->add_option("FILE", file, "archivo de la base de datos o postgresql://...")->required();
     std::string demoFile;
     int demoEmployees = demo::kDefaultEmployees;
     CLI::App* demo = app.add_subcommand("demo", "crea una compañía de demostración");
     demo->callback([&] { code = demoCommand(demoFile, demoEmployees); });
-    demo->add_option("FILE", demoFile, "archivo de la base de datos")->required();
+    demo->add_option("FILE", demoFile, "archivo de la base de datos o postgresql://...")->required();
     demo->add_option("--employees", demoEmployees, "número de empleados (por omisión, 240)");
 
     CLI::App* params = app.add_subcommand("params", "parámetros del concepto");
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     for (CLI::App* sub : {params->add_subcommand("list", "lista los parámetros que lee la política"),
                           params->add_subcommand("get", "muestra un parámetro"),
                           params->add_subcommand("set", "define un parámetro (fechas AAAA-MM-DD)")}) {
-        sub->add_option("--db", db, "base de datos SQLite")->required();
+        sub->add_option("--db", db, "base de datos: archivo SQLite o postgresql://...")->required();
         sub->add_option("--concept", conceptCode, "concepto")->required();
         if (sub->get_name() != "list") sub->add_option("NAME", name, "nombre del parámetro")->required();
         if (sub->get_name() == "set") sub->add_option("VALUE", value, "valor")->required();

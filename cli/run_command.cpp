@@ -11,10 +11,12 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "cli/database_url.h"
 #include "cli/errors.h"
 #include "cli/flushing_runtime.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
+#include "host/run_abort.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
@@ -102,7 +104,7 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
     g.SYF_FONTSIZE = o.fontSize;
 }
 
-void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db,
+void report(const console::ConsoleRuntime& runtime, const host::DatabaseHost& db,
             const std::string& tracePath, bool walked) {
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
@@ -122,6 +124,18 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
     }
     std::cout << ", actualizados: " << db.empPuts() << " (con cambios: " << db.empRowsUpdated()
               << ")\n";
+}
+
+// A run the database stopped: a log line in the trace, the run rolled
+// back, exit 3.
+[[noreturn]] void stopOnDatabase(host::DatabaseHost& db, sqlite::TraceSink& trace, const std::string& message) {
+    host::bindHost(nullptr);
+    db.rollbackRun();
+    const std::string line = "Corrida detenida por la base de datos: " + message + "; no se guardó ningún cambio";
+    std::string error;
+    trace.appendLine(utf8ToCp1252(line), error);
+    trace.flush(error);
+    throw CommandError(kDatabase, message + "; no se guardó ningún cambio");
 }
 
 }  // namespace
@@ -162,9 +176,9 @@ int runCommand(const RunOptions& o) {
     const std::string pathbase = withSeparator(o.pathbase);
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
 
-    std::unique_ptr<sqlite::SqliteHost> db;
+    std::unique_ptr<host::DatabaseHost> db;
     try {
-        db = sqlite::SqliteHost::open(o.db);
+        db = openRunHost(o.db);
         db->loadConcept(o.conceptCode);
         db->loadSystemValues();
     } catch (const sqlite::DatabaseError& e) {
@@ -196,9 +210,9 @@ int runCommand(const RunOptions& o) {
         std::cerr << "kolt3: " << e.what() << "; no se guardó ningún cambio\n";
         return kStoppedByValidation;
     } catch (const sqlite::DatabaseError& e) {
-        host::bindHost(nullptr);
-        db->rollbackRun();
-        throw CommandError(kDatabase, std::string(e.what()) + "; no se guardó ningún cambio");
+        stopOnDatabase(*db, trace, e.what());
+    } catch (const host::RunAbort& e) {
+        stopOnDatabase(*db, trace, e.what());
     }
     std::string closeError;
     const bool traceClosed = !traceFile || traceFile->close(closeError);

@@ -279,13 +279,15 @@ void SqliteHost::beginRun() {
 
 void SqliteHost::commitRun() {
     inEmployee_ = false;
+    history_.close();
     execute("COMMIT");
 }
 
 void SqliteHost::rollbackRun() {
     inEmployee_ = false;
     unitSaved_.clear();
-    if (sqlite3_get_autocommit(db_.get()) == 0) execute("ROLLBACK");
+    history_.close();
+    if (sqlite3_get_autocommit(db_.get()) == 0) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteHost::beginEmployee() {

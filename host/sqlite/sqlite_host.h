@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_core.h"
+#include "host/database_host.h"
 #include "host/payroll_amounts.h"
 #include "host/selection_spool.h"
 #include "host/sqlite/database.h"
@@ -30,7 +30,7 @@
 
 namespace kolt3::sqlite {
 
-class SqliteHost final : public host::HostCore {
+class SqliteHost final : public host::DatabaseHost {
 public:
     // Opens an existing database for a run. Throws DatabaseError naming the
     // file when it does not exist, is not an SQLite database or lacks a
@@ -44,35 +44,25 @@ public:
     sqlite3* handle() const { return db_.get(); }
     const std::string& path() const { return db_.path(); }
 
-    // CPT:RECORD of the run's concept (code in UTF-8). Throws DatabaseError
-    // "la base de datos F: el concepto X no existe en CPT".
-    void loadConcept(std::string_view utf8Code);
-    // VSY:RECORD from the first row of VSY (zeros when it has none).
-    void loadSystemValues();
-    // Where RRU appends go; nullptr (the default): they are dropped.
-    void setTraceSink(TraceSink* sink) { traceSink_ = sink; }
-
-    // One transaction per run. Throw DatabaseError when the database
-    // refuses (a busy file, a full disk).
-    void beginRun();
-    void commitRun();
-    void rollbackRun();  // nothing when no run is open
-
-    // What the command reports.
-    long empSelections() const { return empSelections_; }
-    long empRowsFetched() const { return empRowsFetched_; }
-    long empRowsUpdated() const { return empRowsUpdated_; }
-    // Employee records written back, whether or not a value changed.
-    long empPuts() const { return empPuts_; }
-    // Statements run on the database (queries, writes, savepoints), for
-    // the benchmarks.
-    long statementsRun() const { return statementCount_ + history_.statements(); }
-    // Lines for the user about the database, e.g. the lookup indexes made
-    // when it was opened.
-    const std::vector<std::string>& notes() const { return notes_; }
-    // The days of history the ordered pass reads for each employee: those
-    // the run's accumulations asked for.
-    host::DayRange historyDays() const { return payDays_; }
+    // ---- DatabaseHost -------------------------------------------------
+    const std::string& name() const override { return db_.path(); }
+    void loadConcept(std::string_view utf8Code) override;
+    void loadSystemValues() override;
+    void setTraceSink(TraceSink* sink) override { traceSink_ = sink; }
+    // BEGIN IMMEDIATE: another writer of the file is waited for a few
+    // seconds, then the run is refused with a clear message.
+    void beginRun() override;
+    void commitRun() override;
+    void rollbackRun() override;
+    long empSelections() const override { return empSelections_; }
+    long empRowsFetched() const override { return empRowsFetched_; }
+    long empRowsUpdated() const override { return empRowsUpdated_; }
+    long empPuts() const override { return empPuts_; }
+    long statementsRun() const override { return statementCount_ + history_.statements(); }
+    const std::vector<std::string>& notes() const override { return notes_; }
+    // The days the ordered pass reads for each employee: those the run's
+    // accumulations asked for.
+    host::DayRange historyDays() const override { return payDays_; }
 
     // ---- DataLibrary --------------------------------------------------
     // Savepoints; they throw DatabaseError when the database refuses.

@@ -1,20 +1,11 @@
-// Where the reference host writes the trace records (file RRU).
+// Where the reference host writes the trace records (file RRU): the
+// interface every database host shares.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "host/trace_sink.h"
 
 namespace kolt3::sqlite {
 
-class TraceSink {
-public:
-    virtual ~TraceSink() = default;
-    // Writes one trace record (Windows-1252) as a line. False, with the
-    // system's message in error, when it could not be written.
-    virtual bool appendLine(std::string_view cp1252Line, std::string& error) = 0;
-    // Writes what a buffering sink holds; false, with the system's message,
-    // when it could not.
-    virtual bool flush(std::string& /*error*/) { return true; }
-};
+using TraceSink = host::TraceSink;
 
 }  // namespace kolt3::sqlite

@@ -1,0 +1,197 @@
+#include "host/postgres/connection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <regex>
+#include <utility>
+
+#include "base/dates.h"
+#include "base/number_text.h"
+#include "host/data_source_error.h"
+#include "host/run_abort.h"
+
+namespace kolt3::postgres {
+
+namespace {
+
+// Types whose values are numbers, read as numbers; any other value is text
+// and follows the rule of numeric text.
+bool numericType(Oid type) {
+    switch (type) {
+        case 20: case 21: case 23: case 700: case 701: case 1700: return true;  // ints, floats, numeric
+        default: return false;
+    }
+}
+
+double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+
+// The server's message without its trailing line feed.
+std::string serverMessage(PGconn* conn, PGresult* r) {
+    std::string m = r != nullptr ? PQresultErrorMessage(r) : "";
+    if (m.empty() && conn != nullptr) m = PQerrorMessage(conn);
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    if (m.rfind("ERROR:  ", 0) == 0) m = m.substr(8);
+    return m.empty() ? std::string("sin mensaje del servidor") : m;
+}
+
+}  // namespace
+
+// ---- Result -----------------------------------------------------------------
+
+Result& Result::operator=(Result&& other) noexcept {
+    if (this != &other) {
+        PQclear(r_);
+        r_ = std::exchange(other.r_, nullptr);
+    }
+    return *this;
+}
+
+long Result::changed() const {
+    const char* n = r_ != nullptr ? PQcmdTuples(r_) : "";
+    return n[0] != '\0' ? std::atol(n) : 0;
+}
+
+std::string_view Result::view(int row, int column) const {
+    if (isNull(row, column)) return {};
+    return {PQgetvalue(r_, row, column), static_cast<std::size_t>(PQgetlength(r_, row, column))};
+}
+
+double Result::real(int row, int column) const {
+    if (isNull(row, column)) return 0.0;
+    const std::string_view v = view(row, column);
+    if (!numericType(PQftype(r_, column))) return finiteOrZero(textToReal(v));
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (ec != std::errc() || end != v.data() + v.size()) return 0.0;  // NaN, Infinity
+    return finiteOrZero(value);
+}
+
+std::int32_t Result::whole(int row, int column) const {
+    if (isNull(row, column)) return 0;
+    const std::string_view v = view(row, column);
+    if (!numericType(PQftype(r_, column))) return textToWhole(v);
+    return truncateWhole(real(row, column));
+}
+
+std::int64_t Result::whole64(int row, int column) const {
+    if (isNull(row, column)) return 0;
+    std::int64_t value = 0;
+    const std::string_view v = view(row, column);
+    std::from_chars(v.data(), v.data() + v.size(), value);
+    return value;
+}
+
+std::optional<std::int32_t> Result::day(int row, int column) const {
+    if (isNull(row, column)) return std::nullopt;
+    return isoToDay(view(row, column));
+}
+
+// ---- Connection -------------------------------------------------------------
+
+std::string shownUrl(const std::string& url) {
+    static const std::regex password(R"(^(postgres(?:ql)?://[^:/@]*):[^@]*@)");
+    std::string shown = std::regex_replace(url, password, "$1:***@");
+    static const std::regex query(R"((password=)[^&]*)");
+    return std::regex_replace(shown, query, "$1***");
+}
+
+bool isPostgresUrl(std::string_view db) {
+    return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
+
+Connection Connection::open(const std::string& url) {
+    const char* keys[] = {"connect_timeout", "dbname", "client_encoding", nullptr};
+    const char* values[] = {"10", url.c_str(), "UTF8", nullptr};
+    Connection c;
+    c.name_ = shownUrl(url);
+    c.conn_ = PQconnectdbParams(keys, values, 1);
+    if (c.conn_ == nullptr || PQstatus(c.conn_) != CONNECTION_OK) {
+        throw host::DataSourceError("no se puede conectar con la base de datos " + c.name_ + ": " +
+                                    serverMessage(c.conn_, nullptr));
+    }
+    // Messages in a language the command can pass on, numbers in full.
+    c.command("SET client_min_messages = warning; SET extra_float_digits = 3");
+    return c;
+}
+
+Connection::~Connection() { PQfinish(conn_); }
+
+Connection::Connection(Connection&& other) noexcept
+    : conn_(std::exchange(other.conn_, nullptr)),
+      name_(std::move(other.name_)),
+      prepared_(std::move(other.prepared_)),
+      statements_(other.statements_) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        PQfinish(conn_);
+        conn_ = std::exchange(other.conn_, nullptr);
+        name_ = std::move(other.name_);
+        prepared_ = std::move(other.prepared_);
+        statements_ = other.statements_;
+    }
+    return *this;
+}
+
+Result Connection::check(PGresult* r, const std::string& sql) {
+    const ExecStatusType status = r != nullptr ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Result(r);
+    const std::string message = serverMessage(conn_, r);
+    const char* field = r != nullptr ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string state = field != nullptr ? field : "";
+    const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+    PQclear(r);
+    (void)sql;
+    if (lost) throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + message);
+    if (state == "55P03")
+        throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
+                             "escribe en ella (se esperó " + std::to_string(kLockWaitSeconds) + " s): " + message);
+    if (state == "40001" || state == "40P01")
+        throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
+                             " durante esta corrida; vuelva a ejecutarla: " + message);
+    throw host::DataSourceError(message);
+}
+
+Result Connection::exec(const std::string& sql, const Params& params) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    ++statements_;
+    return check(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                              values.data(), nullptr, nullptr, 0),
+                 sql);
+}
+
+Result Connection::run(const char* name, const char* sql, const Params& params) {
+    if (std::find(prepared_.begin(), prepared_.end(), name) == prepared_.end()) {
+        ++statements_;
+        check(PQprepare(conn_, name, sql, 0, nullptr), sql);
+        prepared_.emplace_back(name);
+    }
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    ++statements_;
+    return check(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr,
+                                nullptr, 0),
+                 sql);
+}
+
+void Connection::command(const std::string& sql) {
+    ++statements_;
+    check(PQexec(conn_, sql.c_str()), sql);
+}
+
+bool Connection::inTransaction() const {
+    const PGTransactionStatusType s = PQtransactionStatus(conn_);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+std::string Connection::literal(std::string_view text) const {
+    char* quoted = PQescapeLiteral(conn_, text.data(), text.size());
+    if (quoted == nullptr) throw host::DataSourceError(serverMessage(conn_, nullptr));
+    std::string result(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+}  // namespace kolt3::postgres

@@ -1,0 +1,99 @@
+// A connection to a PostgreSQL server through libpq, with the reading rules
+// of the host: NULL, text that is not a number and values that are not
+// finite read as 0; dates are ISO texts. Every failure throws: a lost
+// connection, a lock not granted in time and a concurrent change as
+// host::RunAbort, anything else as host::DataSourceError, with the
+// server's message.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolt3::postgres {
+
+// How long a write waits for another writer's lock before the run stops.
+inline constexpr int kLockWaitSeconds = 5;
+
+// Parameters are texts (UTF-8); none: NULL.
+using Params = std::vector<std::optional<std::string>>;
+
+// A query's rows.
+class Result {
+public:
+    Result() = default;
+    explicit Result(PGresult* r) : r_(r) {}
+    ~Result() { PQclear(r_); }
+    Result(Result&& other) noexcept : r_(other.r_) { other.r_ = nullptr; }
+    Result& operator=(Result&& other) noexcept;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    int rows() const { return r_ != nullptr ? PQntuples(r_) : 0; }
+    int columns() const { return r_ != nullptr ? PQnfields(r_) : 0; }
+    const char* columnName(int column) const { return PQfname(r_, column); }
+    long changed() const;  // rows an UPDATE, INSERT or DELETE touched
+
+    bool isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
+    std::string_view view(int row, int column) const;
+    std::string text(int row, int column) const { return std::string(view(row, column)); }
+    double real(int row, int column) const;
+    std::int32_t whole(int row, int column) const;
+    std::int64_t whole64(int row, int column) const;
+    std::optional<std::int32_t> day(int row, int column) const;
+
+private:
+    PGresult* r_ = nullptr;
+};
+
+class Connection {
+public:
+    // Throws DataSourceError with the server's message when the server
+    // cannot be reached or refuses the login. The URL is shown without its
+    // password.
+    static Connection open(const std::string& url);
+
+    Connection() = default;
+    ~Connection();
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    PGconn* get() const { return conn_; }
+    const std::string& name() const { return name_; }
+
+    // One statement with its parameters.
+    Result exec(const std::string& sql, const Params& params = {});
+    // A statement prepared once under a name and run again by it.
+    Result run(const char* name, const char* sql, const Params& params);
+    // Commands without parameters and results, one or more.
+    void command(const std::string& sql);
+    // Whether a transaction is open on the server.
+    bool inTransaction() const;
+    // Statements sent, for the benchmarks.
+    long statements() const { return statements_; }
+
+    // The same text as a literal for a statement.
+    std::string literal(std::string_view text) const;
+
+private:
+    Result check(PGresult* r, const std::string& sql);
+
+    PGconn* conn_ = nullptr;
+    std::string name_;
+    std::vector<std::string> prepared_;
+    long statements_ = 0;
+};
+
+// The URL without its password, to name the server in messages.
+std::string shownUrl(const std::string& url);
+
+// Whether a --db value names a PostgreSQL server rather than a file.
+bool isPostgresUrl(std::string_view db);
+
+}  // namespace kolt3::postgres

@@ -1,0 +1,101 @@
+#include "host/postgres/ordered_history.h"
+
+#include "base/dates.h"
+#include "base/text.h"
+
+namespace kolt3::postgres {
+
+namespace {
+
+constexpr int kBlockRows = 2000;
+constexpr int kMaxSkipped = 256;
+
+constexpr const char* kColumns =
+    "SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM NOMINA_HIST ";
+
+}  // namespace
+
+void OrderedHistory::forget() {
+    cursor_.clear();
+    block_ = Result();
+    atEnd_ = true;
+}
+
+void OrderedHistory::open(const std::string& employee, host::DayRange days) {
+    if (!cursor_.empty()) db_.command("CLOSE " + cursor_);
+    cursor_ = "kolt3_historia_" + std::to_string(++cursors_);
+    db_.exec("DECLARE " + cursor_ + " NO SCROLL CURSOR FOR " + kColumns +
+                 "WHERE rtrim(EMPLEADO) COLLATE \"C\" >= $1 AND FECHA BETWEEN $2 AND $3 "
+                 "ORDER BY rtrim(EMPLEADO) COLLATE \"C\", FECHA",
+             {employee, dayToIso(days.first), dayToIso(days.last)});
+    days_ = days;
+    from_ = employee;
+    fromIncluded_ = true;
+    block_ = Result();
+    row_ = 0;
+    atEnd_ = false;
+    if (fetch()) current_ = block_.text(row_, 0);
+}
+
+bool OrderedHistory::fetch() {
+    block_ = db_.exec("FETCH " + std::to_string(kBlockRows) + " FROM " + cursor_);
+    row_ = 0;
+    atEnd_ = block_.rows() == 0;
+    return !atEnd_;
+}
+
+void OrderedHistory::take(const Result& r, int row, host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    const auto day = r.day(row, 1);
+    if (!day) return;  // a row without a valid date is in no range
+    host::AmountRow a;
+    a.day = *day;
+    a.conceptId = codes.codeId(r.view(row, 2));
+    a.amount = r.real(row, 3);
+    a.order = ++order_;
+    out.add(a);
+}
+
+void OrderedHistory::load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                          host::EmployeeAmounts& out) {
+    out.reset(employee, days);
+    if (days.empty()) return;
+    if (!db_.inTransaction()) return loadRange(employee, days, codes, out);
+    const bool ahead = !cursor_.empty() && days.first == days_.first && days.last == days_.last &&
+                       (employee > from_ || (fromIncluded_ && employee == from_));
+    // Steps to the next row; false at the end.
+    auto step = [&] {
+        if (++row_ >= block_.rows() && !fetch()) return false;
+        current_.assign(block_.view(row_, 0));
+        return true;
+    };
+    if (!ahead) {
+        open(employee, days);
+    } else {
+        int skipped = 0;
+        while (!atEnd_ && current_ < employee) {
+            if (++skipped > kMaxSkipped) {
+                open(employee, days);
+                break;
+            }
+            step();
+        }
+    }
+    while (!atEnd_ && current_ == employee) {
+        take(block_, row_, codes, out);
+        step();
+    }
+    from_ = employee;
+    fromIncluded_ = false;
+}
+
+void OrderedHistory::loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                               host::EmployeeAmounts& out) {
+    if (days.empty()) return;
+    Result r = db_.run("kolt3_historia_empleado",
+                       "SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM NOMINA_HIST "
+                       "WHERE rtrim(EMPLEADO) COLLATE \"C\" = $1 AND FECHA BETWEEN $2 AND $3 ORDER BY FECHA",
+                       {employee, dayToIso(days.first), dayToIso(days.last)});
+    for (int i = 0; i < r.rows(); ++i) take(r, i, codes, out);
+}
+
+}  // namespace kolt3::postgres

@@ -1,0 +1,50 @@
+// The payroll history read in one ordered pass alongside the employee
+// walk, as the SQLite host does it: inside the run's transaction a cursor
+// walks NOMINA_HIST by employee code (trailing blanks ignored, byte order)
+// and is fetched from in blocks; an employee out of order, or far ahead,
+// costs one new cursor. Outside a run each employee is one query.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/payroll_amounts.h"
+#include "host/postgres/connection.h"
+
+namespace kolt3::postgres {
+
+class OrderedHistory {
+public:
+    explicit OrderedHistory(Connection& db) : db_(db) {}
+
+    // Puts the rows of an employee (UTF-8, without trailing blanks) dated
+    // within days into out.
+    void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+              host::EmployeeAmounts& out);
+    // Reads only the rows of an employee within days into out.
+    void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                   host::EmployeeAmounts& out);
+    // The cursor is gone (the transaction or the savepoint it was opened in
+    // ended): the next load opens another.
+    void forget();
+
+private:
+    void open(const std::string& employee, host::DayRange days);
+    bool fetch();  // the next block; false at the end of the cursor
+    void take(const Result& r, int row, host::GroupingTable& codes, host::EmployeeAmounts& out);
+
+    Connection& db_;
+    std::string cursor_;  // name of the open cursor; empty: none
+    long cursors_ = 0;
+    host::DayRange days_;
+    Result block_;
+    int row_ = 0;
+    bool atEnd_ = true;
+    std::string current_;     // code of the row the pass stands on
+    std::string from_;        // the pass holds the rows of every code after this one
+    bool fromIncluded_ = false;
+    std::int64_t order_ = 0;  // rows in the order they came
+};
+
+}  // namespace kolt3::postgres

@@ -1,0 +1,589 @@
+#include "host/postgres/pg_host.h"
+
+#include <charconv>
+#include <limits>
+
+#include "base/dates.h"
+#include "base/encoding.h"
+#include "base/text.h"
+#include "host/data_source_error.h"
+#include "host/postgres/schema.h"
+#include "host/run_abort.h"
+
+namespace kolt3::postgres {
+
+using host::File;
+
+namespace {
+
+// ---- texts at the database boundary ----------------------------------------
+
+std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+
+std::string fromDb(std::string_view utf8) {
+    const std::string text = utf8ToCp1252(utf8);
+    return std::string(rtrim(text));
+}
+
+std::string realText(double v) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
+}
+
+std::optional<std::string> dateText(PackedDate date) {
+    const std::int32_t day = packedToDay(date);
+    if (day <= 0) return std::nullopt;
+    return dayToIso(day);
+}
+
+std::string paramName(std::string_view name) {
+    std::string key(rtrim(name));
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return key;
+}
+
+// ---- EMP columns ----------------------------------------------------------
+
+enum class EmpField {
+    EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL,
+    PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ
+};
+
+struct EmpColumn {
+    const char* name;
+    EmpField field;
+};
+
+constexpr EmpColumn empColumns[] = {
+    {"EMPLEADO", EmpField::EMPLEADO},       {"APELLIDOS", EmpField::APELLIDOS},
+    {"NOMBRES", EmpField::NOMBRES},         {"F_ANTIGUEDAD", EmpField::F_ANTIGUEDAD},
+    {"TIPO_NOMINA", EmpField::TIPO_NOMINA}, {"ID_ALTERNO", EmpField::ID_ALTERNO},
+    {"REL_LABORAL", EmpField::REL_LABORAL}, {"PROCEDIMTO", EmpField::PROCEDIMTO},
+    {"PORC_RET", EmpField::PORC_RET},       {"FACT_PREST", EmpField::FACT_PREST},
+    {"DATO_EMV", EmpField::DATO_EMV},       {"ESTADO", EmpField::ESTADO},
+    {"IND_P_LIQ", EmpField::IND_P_LIQ},
+};
+
+std::optional<EmpField> empField(const char* columnName) {
+    if (columnName == nullptr) return std::nullopt;
+    for (const auto& c : empColumns)
+        if (sameTextNoCase(columnName, c.name)) return c.field;
+    return std::nullopt;
+}
+
+void readEmpField(host::EmpRecord& r, EmpField field, const Result& q, int row, int col) {
+    switch (field) {
+        case EmpField::EMPLEADO: r.EMPLEADO = fromDb(q.view(row, col)); break;
+        case EmpField::APELLIDOS: r.APELLIDOS = fromDb(q.view(row, col)); break;
+        case EmpField::NOMBRES: r.NOMBRES = fromDb(q.view(row, col)); break;
+        case EmpField::F_ANTIGUEDAD: r.F_ANTIGUEDAD = dayToPacked(q.day(row, col).value_or(0)); break;
+        case EmpField::TIPO_NOMINA: r.TIPO_NOMINA = fromDb(q.view(row, col)); break;
+        case EmpField::ID_ALTERNO: r.ID_ALTERNO = fromDb(q.view(row, col)); break;
+        case EmpField::REL_LABORAL: r.Rel_Laboral = fromDb(q.view(row, col)); break;
+        case EmpField::PROCEDIMTO: r.Procedimto = fromDb(q.view(row, col)); break;
+        case EmpField::PORC_RET: r.PORC_RET = q.real(row, col); break;
+        case EmpField::FACT_PREST: r.Fact_Prest = q.real(row, col); break;
+        case EmpField::DATO_EMV: r.DATO_EMV = fromDb(q.view(row, col)); break;
+        case EmpField::ESTADO: r.ESTADO = fromDb(q.view(row, col)); break;
+        case EmpField::IND_P_LIQ: r.IND_P_LIQ = q.whole(row, col); break;
+    }
+}
+
+using Change = std::optional<std::optional<std::string>>;  // none: unchanged; inner none: NULL
+
+Change textChange(std::string_view now, std::string_view was) {
+    if (rtrim(now) == rtrim(was)) return std::nullopt;
+    return std::optional<std::string>(toDb(now));
+}
+
+Change realChange(double now, double was) {
+    if (now == was) return std::nullopt;
+    return std::optional<std::string>(realText(now));
+}
+
+// As in the SQLite host: only fields whose buffer differs from the row as
+// read are written.
+Change empChange(EmpField field, const host::EmpRecord& now, const host::EmpRecord& was) {
+    switch (field) {
+        case EmpField::EMPLEADO: return textChange(now.EMPLEADO, was.EMPLEADO);
+        case EmpField::APELLIDOS: return textChange(now.APELLIDOS, was.APELLIDOS);
+        case EmpField::NOMBRES: return textChange(now.NOMBRES, was.NOMBRES);
+        case EmpField::F_ANTIGUEDAD:
+            if (now.F_ANTIGUEDAD == was.F_ANTIGUEDAD) return std::nullopt;
+            return dateText(now.F_ANTIGUEDAD);
+        case EmpField::TIPO_NOMINA: return textChange(now.TIPO_NOMINA, was.TIPO_NOMINA);
+        case EmpField::ID_ALTERNO: return textChange(now.ID_ALTERNO, was.ID_ALTERNO);
+        case EmpField::REL_LABORAL: return textChange(now.Rel_Laboral, was.Rel_Laboral);
+        case EmpField::PROCEDIMTO: return textChange(now.Procedimto, was.Procedimto);
+        case EmpField::PORC_RET: return realChange(now.PORC_RET, was.PORC_RET);
+        case EmpField::FACT_PREST: return realChange(now.Fact_Prest, was.Fact_Prest);
+        case EmpField::DATO_EMV: return textChange(now.DATO_EMV, was.DATO_EMV);
+        case EmpField::ESTADO: return textChange(now.ESTADO, was.ESTADO);
+        case EmpField::IND_P_LIQ:
+            if (now.IND_P_LIQ == was.IND_P_LIQ) return std::nullopt;
+            return std::optional<std::string>(std::to_string(now.IND_P_LIQ));
+    }
+    return std::nullopt;
+}
+
+void readPrfColumn(host::PrfRecord& r, const char* name, const Result& q, int col) {
+    if (name == nullptr) return;
+    if (sameTextNoCase(name, "CLASE_TIMP")) r.Clase_TImp = fromDb(q.view(0, col));
+    else if (sameTextNoCase(name, "EXN_SEM")) r.Exn_Sem = q.real(0, col);
+    else if (sameTextNoCase(name, "PRC_OBL")) r.Prc_Obl = q.real(0, col);
+    else if (sameTextNoCase(name, "VRB_SLD")) r.Vrb_Sld = static_cast<std::int16_t>(q.whole(0, col));
+    else if (sameTextNoCase(name, "N_VAR_TRAB")) r.N_Var_Trab = static_cast<std::int16_t>(q.whole(0, col));
+}
+
+}  // namespace
+
+// ---- opening and loading ------------------------------------------------------
+
+std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
+    Connection db = Connection::open(url);
+    const std::string missing = checkSchema(db);
+    if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
+    std::vector<std::string> notes = ensureLookupIndexes(db);
+    auto host = std::unique_ptr<PgHost>(new PgHost(std::move(db)));
+    host->notes_ = std::move(notes);
+    return host;
+}
+
+PgHost::PgHost(Connection db) : db_(std::move(db)), history_(db_) {}
+
+PgHost::~PgHost() { rollbackRun(); }
+
+void PgHost::loadConcept(std::string_view utf8Code) {
+    Result q = db_.exec("SELECT CONCEPTO, NOMBRE FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1",
+                        {std::string(rtrim(utf8Code))});
+    if (q.rows() == 0)
+        throw host::DataSourceError("la base de datos " + name() + ": el concepto " +
+                                    std::string(rtrim(utf8Code)) + " no existe en CPT");
+    cpt_.Concepto = fromDb(q.view(0, 0));
+    cpt_.NOMBRE = fromDb(q.view(0, 1));
+}
+
+void PgHost::loadSystemValues() {
+    Result q = db_.exec("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN FROM VSY LIMIT 1");
+    vsy_ = host::VsyRecord{};
+    if (q.rows() == 0) return;
+    vsy_.SAL_MIN_CONV = q.real(0, 0);
+    vsy_.SAL_MIN_LEGA = q.real(0, 1);
+    vsy_.SAL_MIN_EMPR = q.real(0, 2);
+    vsy_.Porc_Sal_Int = q.real(0, 3);
+    vsy_.Rel_SalIn = fromDb(q.view(0, 4));
+}
+
+// ---- transactions -------------------------------------------------------------
+
+void PgHost::beginRun() {
+    forgetRunTables();
+    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = '" +
+                std::to_string(kLockWaitSeconds) + "s'");
+}
+
+void PgHost::commitRun() {
+    inEmployee_ = false;
+    history_.forget();
+    db_.command("COMMIT");
+}
+
+void PgHost::rollbackRun() {
+    inEmployee_ = false;
+    unitSaved_.clear();
+    history_.forget();
+    if (db_.get() != nullptr && PQstatus(db_.get()) == CONNECTION_OK && db_.inTransaction())
+        PQclear(PQexec(db_.get(), "ROLLBACK"));
+}
+
+void PgHost::beginEmployee() {
+    if (inEmployee_) keepEmployee();
+    db_.command("SAVEPOINT kolt3_empleado");
+    inEmployee_ = true;
+    unitSaved_.clear();
+    unitUpdates_ = 0;
+}
+
+void PgHost::keepEmployee() {
+    if (!inEmployee_) return;
+    inEmployee_ = false;
+    unitSaved_.clear();
+    db_.command("RELEASE SAVEPOINT kolt3_empleado");
+}
+
+void PgHost::discardEmployee() {
+    if (!inEmployee_) return;
+    inEmployee_ = false;
+    db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado; RELEASE SAVEPOINT kolt3_empleado");
+    // A cursor opened in the savepoint is gone with it.
+    history_.forget();
+    for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
+        if (empCurrent_ && it->first == *empCurrent_) empRow_ = std::move(it->second);
+    unitSaved_.clear();
+    empRowsUpdated_ -= unitUpdates_;
+    unitUpdates_ = 0;
+    emvStored_.reset();
+}
+
+// ---- selections -------------------------------------------------------------
+
+// A selection runs as one statement of the extended protocol (so one
+// statement only) in a read-only transaction or savepoint, so nothing it
+// could do is written.
+template <typename OnRow>
+std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow onRow) {
+    const bool inRun = db_.inTransaction();
+    db_.command(inRun ? "SAVEPOINT kolt3_seleccion; SET LOCAL transaction_read_only = on"
+                      : "BEGIN READ ONLY");
+    std::optional<std::string> refused;
+    PGconn* c = db_.get();
+    if (PQsendQueryParams(c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
+        refused = PQerrorMessage(c);
+    } else {
+        PQsetSingleRowMode(c);
+        while (PGresult* r = PQgetResult(c)) {
+            Result row(r);
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_SINGLE_TUPLE) {
+                if (!refused) onRow(row);
+            } else if (status == PGRES_TUPLES_OK) {
+                if (!refused && row.columns() == 0) refused = host::kOnlyQueries;
+            } else if (status == PGRES_COMMAND_OK) {
+                if (!refused) refused = host::kOnlyQueries;
+            } else if (!refused) {
+                std::string m = PQresultErrorMessage(r);
+                while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+                if (m.rfind("ERROR:  ", 0) == 0) m = m.substr(8);
+                refused = m;
+            }
+        }
+    }
+    if (PQstatus(c) != CONNECTION_OK)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name() + ": " +
+                             refused.value_or(""));
+    db_.command(inRun ? "ROLLBACK TO SAVEPOINT kolt3_seleccion; RELEASE SAVEPOINT kolt3_seleccion"
+                      : "ROLLBACK");
+    return refused;
+}
+
+void PgHost::selectEmployees(std::string_view sql) {
+    ++empSelections_;
+    empSpool_.clear();
+    empNumber_ = 0;
+    empCurrent_.reset();
+    std::string error;
+    if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
+    std::vector<std::optional<EmpField>> fields;
+    bool spooled = true;
+    const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
+        if (fields.empty())
+            for (int i = 0; i < r.columns(); ++i) fields.push_back(empField(r.columnName(i)));
+        EmpRow row;
+        for (int i = 0; i < r.columns(); ++i) {
+            if (!fields[i]) continue;
+            readEmpField(row.stored, *fields[i], r, 0, i);
+            if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = r.text(0, i);
+        }
+        if (spooled && !empSpool_.add(row, error)) spooled = false;
+    });
+    if (refused || !spooled || !empSpool_.finish(error)) {
+        empSpool_.clear();
+        return fail(host::sqlError(File::EMP, refused.value_or(error)));
+    }
+}
+
+void PgHost::selectPolicy(std::string_view sql) {
+    std::optional<host::PrfRecord> first;
+    const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
+        if (first) return;
+        host::PrfRecord row;
+        for (int i = 0; i < r.columns(); ++i) readPrfColumn(row, r.columnName(i), r, i);
+        first = row;
+    });
+    if (refused) return fail(host::sqlError(File::PRF, *refused));
+    holdPolicyRow(first);
+}
+
+bool PgHost::nextEmployee() {
+    std::string error;
+    if (!empSpool_.next(empRow_, error)) {
+        empCurrent_.reset();
+        if (!error.empty()) fail(host::readError(File::EMP, error));
+        return false;
+    }
+    empCurrent_ = empNumber_++;
+    emp_ = empRow_.stored;
+    ++empRowsFetched_;
+    return true;
+}
+
+// ---- record operations ----------------------------------------------------
+
+void PgHost::putEmployee() {
+    if (!empCurrent_) return fail(host::notFound(File::EMP));
+    EmpRow& row = empRow_;
+    if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
+
+    ++empPuts_;
+    std::string sql = "UPDATE EMP SET ";
+    std::string name = "kolt3_emp";
+    Params values;
+    for (const auto& column : empColumns) {
+        const Change value = empChange(column.field, emp_, row.stored);
+        if (!value) continue;
+        if (!values.empty()) sql += ", ";
+        values.push_back(*value);
+        sql += std::string(column.name) + " = $" + std::to_string(values.size());
+        name += "_" + std::to_string(static_cast<int>(column.field));
+    }
+    if (values.empty()) return;
+    sql += " WHERE EMPLEADO = $" + std::to_string(values.size() + 1);
+    values.push_back(*row.key);
+    const Result r = db_.run(name.c_str(), sql.c_str(), values);
+
+    if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
+    if (r.changed() > 0) {
+        ++empRowsUpdated_;
+        if (inEmployee_) ++unitUpdates_;
+    }
+    if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
+    row.stored = emp_;
+}
+
+bool PgHost::emvExists(const std::string& employee, const std::string& variable) {
+    return db_.run("kolt3_emv_existe",
+                   "SELECT 1 FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 LIMIT 1",
+                   {employee, variable})
+               .rows() > 0;
+}
+
+void PgHost::getVariable() {
+    const Result q = db_.run("kolt3_emv_lee",
+                             "SELECT VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 "
+                             "LIMIT 1",
+                             {toDb(emv_.EMPLEADO), toDb(emv_.VARIABLE)});
+    if (q.rows() == 0) {
+        emvStored_.reset();
+        return fail(host::notFound(File::EMV));
+    }
+    emv_.VALOR = fromDb(q.view(0, 0));
+    emv_.DATO_EMP = fromDb(q.view(0, 1));
+    emvStored_ = emv_;
+}
+
+void PgHost::addVariable() {
+    const std::string employee = toDb(emv_.EMPLEADO);
+    const std::string variable = toDb(emv_.VARIABLE);
+    if (emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
+    db_.run("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
+            {employee, variable, toDb(emv_.VALOR), toDb(emv_.DATO_EMP)});
+    emvStored_ = emv_;
+}
+
+void PgHost::putVariable() {
+    const bool sameRow = emvStored_ && sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) &&
+                         sameText(emvStored_->VARIABLE, emv_.VARIABLE);
+    const bool valor = !sameRow || rtrim(emv_.VALOR) != rtrim(emvStored_->VALOR);
+    const bool dato = !sameRow || rtrim(emv_.DATO_EMP) != rtrim(emvStored_->DATO_EMP);
+    if (!valor && !dato) return;
+    std::string sql = "UPDATE EMV SET ";
+    std::string name = "kolt3_emv_cambia";
+    Params values;
+    if (valor) {
+        values.emplace_back(toDb(emv_.VALOR));
+        sql += "VALOR = $1";
+        name += "_valor";
+    }
+    if (dato) {
+        values.emplace_back(toDb(emv_.DATO_EMP));
+        sql += std::string(valor ? ", " : "") + "DATO_EMP = $" + std::to_string(values.size());
+        name += "_dato";
+    }
+    const std::size_t key = values.size() + 1;
+    sql += " WHERE rtrim(EMPLEADO) = $" + std::to_string(key) + " AND rtrim(VARIABLE) = $" + std::to_string(key + 1);
+    values.emplace_back(toDb(emv_.EMPLEADO));
+    values.emplace_back(toDb(emv_.VARIABLE));
+    if (db_.run(name.c_str(), sql.c_str(), values).changed() == 0) return fail(host::notFound(File::EMV));
+    emvStored_ = emv_;
+}
+
+void PgHost::getPayrollType() {
+    const std::string code = toDb(tnm_.TIPO_NOMINA);
+    auto found = payrollTypes_.find(code);
+    if (found == payrollTypes_.end()) {
+        const Result q = db_.run("kolt3_tnm", "SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE rtrim(TIPO_NOMINA) = $1 LIMIT 1",
+                                 {code});
+        std::optional<host::TnmRecord> row;
+        if (q.rows() > 0) row = host::TnmRecord{fromDb(q.view(0, 0)), fromDb(q.view(0, 1))};
+        found = payrollTypes_.emplace(code, row).first;
+    }
+    if (!found->second) return fail(host::notFound(File::TNM));
+    tnm_ = *found->second;
+}
+
+void PgHost::appendTrace() {
+    std::string error;
+    if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
+        fail(host::writeError(File::RRU, error));
+}
+
+// ---- the run's fixed tables -----------------------------------------------
+
+void PgHost::forgetRunTables() {
+    codes_.clear();
+    groupingsLoaded_ = false;
+    params_.clear();
+    taxTable_.clear();
+    taxTableLoaded_ = false;
+    legalValues_.clear();
+    payrollTypes_.clear();
+    pay_.forget();
+    payDays_ = {};
+    absences_.forget();
+    variablesLoaded_ = false;
+    history_.forget();
+}
+
+void PgHost::loadGroupings() {
+    if (groupingsLoaded_) return;
+    const Result q = db_.exec("SELECT rtrim(AGRUPACION), rtrim(CONCEPTO) FROM AGRUPACION");
+    for (int i = 0; i < q.rows(); ++i) codes_.add(q.view(i, 0), q.view(i, 1));
+    groupingsLoaded_ = true;
+}
+
+const std::map<std::string, std::string>& PgHost::paramsOf(const std::string& key) {
+    auto found = params_.find(key);
+    if (found != params_.end()) return found->second;
+    std::map<std::string, std::string> values;
+    const Result q = db_.run("kolt3_parametros", "SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE rtrim(CONCEPTO) = $1",
+                             {key});
+    for (int i = 0; i < q.rows(); ++i) values.emplace(paramName(q.view(i, 0)), utf8ToCp1252(q.view(i, 1)));
+    return params_.emplace(key, std::move(values)).first->second;
+}
+
+void PgHost::loadTaxTable() {
+    if (taxTableLoaded_) return;
+    const Result q = db_.exec("SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET");
+    for (int i = 0; i < q.rows(); ++i) {
+        Rate rate;
+        rate.from = q.real(i, 1);
+        if (!q.isNull(i, 2)) rate.to = q.real(i, 2);
+        rate.tim = host::TimRecord{q.real(i, 3), q.real(i, 4), q.real(i, 5)};
+        taxTable_[q.text(i, 0)].push_back(rate);
+    }
+    taxTableLoaded_ = true;
+}
+
+// ---- one employee's rows ----------------------------------------------------
+
+host::EmployeeAmounts& PgHost::historyOf(const std::string& employee, host::DayRange days) {
+    if (pay_.holds(employee, days)) return pay_;
+    if (pay_.holdsEmployee(employee)) {
+        const host::DayRange had = pay_.covered();
+        if (days.first < had.first) history_.loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
+        if (days.last > had.last) history_.loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
+        pay_.extend(days);
+        payDays_ = payDays_.joined(days);
+        return pay_;
+    }
+    payDays_ = payDays_.joined(days);
+    history_.load(employee, payDays_, codes_, pay_);
+    return pay_;
+}
+
+host::EmployeeAmounts& PgHost::absencesOf(const std::string& employee) {
+    if (absences_.holdsEmployee(employee)) return absences_;
+    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()});
+    const Result q = db_.run("kolt3_ausencias",
+                             "SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA WHERE rtrim(EMPLEADO) = $1 "
+                             "ORDER BY FECHA",
+                             {employee});
+    for (int i = 0; i < q.rows(); ++i) {
+        const auto day = q.day(i, 0);
+        if (!day) continue;
+        host::AmountRow row;
+        row.day = *day;
+        row.conceptId = codes_.codeId(q.view(i, 1));
+        row.type = codes_.codeId(q.view(i, 2));
+        row.amount = q.real(i, 3);
+        row.order = i;
+        absences_.add(row);
+    }
+    return absences_;
+}
+
+// ---- payroll functions ----------------------------------------------------
+
+std::string PgHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view, std::string_view key,
+                              std::optional<std::uint8_t>) {
+    const auto& values = paramsOf(toDb(key));
+    const auto found = values.find(paramName(toDb(name)));
+    if (found == values.end()) return std::string(d1);
+    return found->second;
+}
+
+double PgHost::O_SALPRO(std::string_view, std::string_view, std::string_view emp, std::string_view grouping,
+                        std::int32_t first, std::int32_t last, std::uint8_t) {
+    if (rtrim(grouping).empty() || first > last) return 0.0;
+    loadGroupings();
+    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    if (members == nullptr) return 0.0;
+    return historyOf(toDb(emp), {first, last}).sum(*members, {first, last});
+}
+
+std::uint8_t PgHost::O_TABIMP(std::string_view tableClass, double base) {
+    loadTaxTable();
+    const auto found = taxTable_.find(toDb(tableClass));
+    if (found != taxTable_.end()) {
+        for (const Rate& rate : found->second) {
+            if (rate.from < base && (!rate.to || base <= *rate.to)) {
+                tim_ = rate.tim;
+                return 1;
+            }
+        }
+    }
+    tim_ = host::TimRecord{};
+    return 0;
+}
+
+double PgHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t, std::uint8_t) {
+    std::pair<std::string, std::string> legal{toDb(key), toDb(year)};
+    const auto found = legalValues_.find(legal);
+    if (found != legalValues_.end()) return found->second;
+    const Result q = db_.run("kolt3_valor_legal",
+                             "SELECT VALOR FROM VALOR_LEGAL WHERE rtrim(CLAVE) = $1 AND rtrim(ANO) = $2 LIMIT 1",
+                             {legal.first, legal.second});
+    const double value = q.rows() > 0 ? q.real(0, 0) : 0.0;
+    legalValues_.emplace(std::move(legal), value);
+    return value;
+}
+
+double PgHost::LEERVRBTRB(std::uint8_t n) {
+    const std::string employee = toDb(emp_.EMPLEADO);
+    if (!variablesLoaded_ || variablesOf_ != employee) {
+        variables_.clear();
+        const Result q = db_.run("kolt3_variables",
+                                 "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee});
+        for (int i = 0; i < q.rows(); ++i)
+            if (!q.isNull(i, 0)) variables_.emplace_back(q.whole64(i, 0), q.real(i, 1));
+        variablesOf_ = employee;
+        variablesLoaded_ = true;
+    }
+    for (const auto& [number, value] : variables_)
+        if (number == n) return value;
+    return 0.0;
+}
+
+double PgHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last, std::string_view type,
+                        std::uint8_t) {
+    if (rtrim(grouping).empty() || first > last) return 0.0;
+    loadGroupings();
+    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    if (members == nullptr) return 0.0;
+    const std::uint32_t typeId = codes_.codeId(toDb(type));
+    return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
+}
+
+}  // namespace kolt3::postgres

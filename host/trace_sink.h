@@ -1,0 +1,20 @@
+// Where a database host writes the trace records (file RRU).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kolt3::host {
+
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    // Writes one trace record (Windows-1252) as a line. False, with the
+    // system's message in error, when it could not be written.
+    virtual bool appendLine(std::string_view cp1252Line, std::string& error) = 0;
+    // Writes what a buffering sink holds; false, with the system's message,
+    // when it could not.
+    virtual bool flush(std::string& /*error*/) { return true; }
+};
+
+}  // namespace kolt3::host
