@@ -29,5 +29,18 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); p
   start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
 "$bindir/createdb" -h "$dir" -p "$port" -U kolt3 kolt3
 
+# For the tests of a lost connection: stop the server at once (keeping its
+# data) and start it again on the same port.
+cat >"$dir/stop-now" <<EOS
+#!/usr/bin/env bash
+${run[*]} "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+EOS
+cat >"$dir/start-again" <<EOS
+#!/usr/bin/env bash
+${run[*]} "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+  -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir -c fsync=off" start >/dev/null
+EOS
+chmod +x "$dir/stop-now" "$dir/start-again"
+
 echo "KOLT3_PG_DIR=$dir"
 echo "KOLT3_PG_URL=postgresql://kolt3@127.0.0.1:$port/kolt3"

@@ -4,7 +4,8 @@
 // nothing. scripts/bench.sh runs the whole matrix.
 //
 //   kolt3_scale make --employees N FILE    a company as another program leaves it
-//   kolt3_scale run  --db FILE [--trace]   one run and its scan, one line of figures
+//   kolt3_scale load FILE URL              the same rows into a PostgreSQL database
+//   kolt3_scale run  --db FILE|URL [--trace]  one run and its scan, one line of figures
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,6 +21,10 @@
 #include "base/dates.h"
 #include "bench/scale/company.h"
 #include "bench/scale/scan.h"
+#include "cli/database_url.h"
+#include "host/postgres/admin.h"
+#include "host/postgres/connection.h"
+#include "host/postgres/schema.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
 #include "host/sqlite/admin.h"
@@ -60,21 +65,33 @@ void setGlobals(kolt3::host::Globals& g, const fs::path& dir) {
     g.SYF_CNFOPCION = "kolt3 bench";
 }
 
-Figures runSqlite(const std::string& path, bool traced, const fs::path& dir) {
-    {
-        auto db = kolt3::sqlite::Database::open(path, kolt3::sqlite::Database::Mode::Existing);
-        kolt3::sqlite::setParam(db.get(), "RF01", "RetDebug", traced ? "1" : "0");
+void setTraceParam(const std::string& db, bool traced) {
+    const char* value = traced ? "1" : "0";
+    if (kolt3::cli::isServerUrl(db)) {
+        auto c = kolt3::postgres::Connection::open(db);
+        kolt3::postgres::setParam(c, "RF01", "RetDebug", value);
+        return;
     }
+    auto file = kolt3::sqlite::Database::open(db, kolt3::sqlite::Database::Mode::Existing);
+    kolt3::sqlite::setParam(file.get(), "RF01", "RetDebug", value);
+}
+
+kolt3::bench::ScanResult scan(const std::string& db, std::optional<kolt3::host::DayRange> days) {
+    return kolt3::cli::isServerUrl(db) ? kolt3::bench::scanPostgres(db, days) : kolt3::bench::scanSqlite(db, days);
+}
+
+Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
+    setTraceParam(path, traced);
     {
         const auto t = Clock::now();
-        auto first = kolt3::sqlite::SqliteHost::open(path);  // makes the lookup indexes once
+        auto first = kolt3::cli::openRunHost(path);  // makes the lookup indexes once
         for (const auto& note : first->notes()) std::cerr << "  " << note << " (" << seconds(t) << " s)\n";
     }
-    kolt3::bench::scanSqlite(path, std::nullopt);  // warms the file cache for both
+    scan(path, std::nullopt);  // warms the caches for both
 
     Figures f;
     const auto t = Clock::now();
-    auto db = kolt3::sqlite::SqliteHost::open(path);
+    auto db = kolt3::cli::openRunHost(path);
     db->loadConcept("RF01");
     db->loadSystemValues();
     std::string error;
@@ -90,12 +107,12 @@ Figures runSqlite(const std::string& path, bool traced, const fs::path& dir) {
     f.run = seconds(t);
     f.employees = db->empRowsFetched();
     f.statements = db->statementsRun();
-    f.scan = kolt3::bench::scanSqlite(path, db->historyDays());
+    f.scan = scan(path, db->historyDays());
     return f;
 }
 
 int usage() {
-    std::cerr << "uso: kolt3_scale make --employees N FILE | run --db FILE [--trace] [--label TEXT]\n";
+    std::cerr << "uso: kolt3_scale make --employees N FILE | load FILE URL | run --db FILE|URL [--trace] [--label TEXT]\n";
     return 2;
 }
 
@@ -111,6 +128,17 @@ int main(int argc, char** argv) {
             std::cerr << "company of " << args[2] << " employees in " << args[3] << " (" << seconds(t) << " s)\n";
             return 0;
         }
+        if (args[0] == "load" && args.size() == 3) {
+            const auto t = Clock::now();
+            auto from = kolt3::sqlite::Database::open(args[1], kolt3::sqlite::Database::Mode::Existing);
+            auto to = kolt3::postgres::Connection::open(args[2]);
+            to.command("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
+            kolt3::postgres::createSchema(to, false);  // the host makes its indexes on its first run
+            kolt3::cli::copyToServer(from.get(), to);
+            to.command("ANALYZE");
+            std::cerr << args[1] << " loaded into " << to.name() << " (" << seconds(t) << " s)\n";
+            return 0;
+        }
         if (args[0] == "run") {
             std::string db, label;
             bool traced = false;
@@ -123,11 +151,11 @@ int main(int argc, char** argv) {
             if (db.empty()) return usage();
             const fs::path dir = fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
             fs::create_directories(dir);
-            const Figures f = runSqlite(db, traced, dir);
+            const Figures f = runOnce(db, traced, dir);
             fs::remove_all(dir);
             const double perSecond = f.run > 0 ? f.employees / f.run : 0.0;
             std::printf("%s | %ld | %s | %.2f | %.0f | %.1f | %.2f | %ld | %.1f | %.1f\n",
-                        label.empty() ? "sqlite" : label.c_str(), f.employees, traced ? "on" : "off", f.run,
+                        label.empty() ? (kolt3::cli::isServerUrl(db) ? "postgresql" : "sqlite") : label.c_str(), f.employees, traced ? "on" : "off", f.run,
                         perSecond, f.employees > 0 ? double(f.statements) / f.employees : 0.0, f.scan.seconds,
                         f.scan.rows, f.scan.seconds > 0 ? f.run / f.scan.seconds : 0.0, peakRssMiB());
             return 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/dates.h"
+#include "host/postgres/connection.h"
 #include "host/sqlite/database.h"
 
 namespace kolt3::bench {
@@ -33,6 +34,35 @@ ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> day
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - t).count();
     if (sum == 0.5 && bytes == 0) r.rows = -1;  // keeps the reads from being optimised away
+    return r;
+}
+
+ScanResult scanPostgres(const std::string& url, std::optional<host::DayRange> days) {
+    using Clock = std::chrono::steady_clock;
+    auto db = postgres::Connection::open(url);
+    const auto t = Clock::now();
+    const host::DayRange all{-1'000'000'000, 1'000'000'000};
+    const host::DayRange d = days.value_or(all);
+    db.command("BEGIN");
+    db.exec("DECLARE kolt3_scan NO SCROLL CURSOR FOR SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), "
+            "VALOR FROM NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" >= '' AND FECHA BETWEEN $1 AND $2 "
+            "ORDER BY rtrim(EMPLEADO) COLLATE \"C\", FECHA",
+            {dayToIso(d.first), dayToIso(d.last)});
+    ScanResult r;
+    double sum = 0.0;
+    std::size_t bytes = 0;
+    for (;;) {
+        postgres::Result block = db.exec("FETCH 2000 FROM kolt3_scan");
+        if (block.rows() == 0) break;
+        for (int i = 0; i < block.rows(); ++i) {
+            bytes += block.view(i, 0).size() + block.view(i, 2).size();
+            if (block.day(i, 1)) sum += block.real(i, 3);
+            ++r.rows;
+        }
+    }
+    db.command("COMMIT");
+    r.seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    if (sum == 0.5 && bytes == 0) r.rows = -1;
     return r;
 }
 

@@ -16,5 +16,7 @@ struct ScanResult {
 
 // The rows dated within days (all rows when none), by employee code.
 ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> days);
+// The same on a PostgreSQL server, through a cursor fetched in blocks.
+ScanResult scanPostgres(const std::string& url, std::optional<host::DayRange> days);
 
 }  // namespace kolt3::bench

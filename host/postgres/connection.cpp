@@ -26,14 +26,27 @@ bool numericType(Oid type) {
 
 double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-// The server's message without its trailing line feed.
+}  // namespace
+
+// The server's message on one line: its primary text and detail, or the
+// connection's message.
 std::string serverMessage(PGconn* conn, PGresult* r) {
-    std::string m = r != nullptr ? PQresultErrorMessage(r) : "";
-    if (m.empty() && conn != nullptr) m = PQerrorMessage(conn);
-    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    std::string m;
+    const char* primary = r != nullptr ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    if (primary != nullptr) {
+        m = primary;
+        if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) m += std::string(" (") + detail + ")";
+    } else if (conn != nullptr) {
+        m = PQerrorMessage(conn);
+    }
+    for (char& ch : m)
+        if (ch == '\n' || ch == '\t') ch = ' ';
+    while (!m.empty() && m.back() == ' ') m.pop_back();
     if (m.rfind("ERROR:  ", 0) == 0) m = m.substr(8);
     return m.empty() ? std::string("sin mensaje del servidor") : m;
 }
+
+namespace {
 
 }  // namespace
 

@@ -90,6 +90,10 @@ private:
     long statements_ = 0;
 };
 
+// The server's message of a failed result (or of the connection) on one
+// line.
+std::string serverMessage(PGconn* conn, PGresult* r);
+
 // The URL without its password, to name the server in messages.
 std::string shownUrl(const std::string& url);
 

@@ -146,6 +146,10 @@ std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
     const std::string missing = checkSchema(db);
     if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
     std::vector<std::string> notes = ensureLookupIndexes(db);
+    // The host's lookups go through their indexes whatever the statistics
+    // say: EMV grows during the run from rows the statistics never saw (an
+    // empty table would be scanned for every employee).
+    db.command("SET enable_seqscan = off");
     auto host = std::unique_ptr<PgHost>(new PgHost(std::move(db)));
     host->notes_ = std::move(notes);
     return host;
@@ -235,12 +239,14 @@ void PgHost::discardEmployee() {
 template <typename OnRow>
 std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow onRow) {
     const bool inRun = db_.inTransaction();
-    db_.command(inRun ? "SAVEPOINT kolt3_seleccion; SET LOCAL transaction_read_only = on"
-                      : "BEGIN READ ONLY");
+    // The selection is planned as the server likes it.
+    db_.command(inRun ? "SAVEPOINT kolt3_seleccion; SET LOCAL transaction_read_only = on; "
+                        "SET LOCAL enable_seqscan = on"
+                      : "BEGIN READ ONLY; SET LOCAL enable_seqscan = on");
     std::optional<std::string> refused;
     PGconn* c = db_.get();
     if (PQsendQueryParams(c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
-        refused = PQerrorMessage(c);
+        refused = serverMessage(c, nullptr);
     } else {
         PQsetSingleRowMode(c);
         while (PGresult* r = PQgetResult(c)) {
@@ -253,10 +259,7 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
             } else if (status == PGRES_COMMAND_OK) {
                 if (!refused) refused = host::kOnlyQueries;
             } else if (!refused) {
-                std::string m = PQresultErrorMessage(r);
-                while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
-                if (m.rfind("ERROR:  ", 0) == 0) m = m.substr(8);
-                refused = m;
+                refused = serverMessage(c, r);
             }
         }
     }

@@ -1,0 +1,285 @@
+// Whole runs of the command on a PostgreSQL database: on the same data the
+// two hosts give the same listing, records, EMV rows and trace; a server
+// that cannot be used stops the command with exit 3 and writes nothing; a
+// lock held by another writer is waited for, then refused; a connection
+// lost in the middle of a run rolls it back, and the run done again gives
+// the full result.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/database_url.h"
+#include "host/postgres/connection.h"
+#include "host/postgres/schema.h"
+#include "host/sqlite/database.h"
+#include "tests/cli/command_runner.h"
+#include "tests/postgres/pg_support.h"
+
+namespace kolt3::postgres {
+namespace {
+
+namespace fs = std::filesystem;
+using cli::test_support::Outcome;
+using cli::test_support::Workspace;
+using cli::test_support::lines;
+using cli::test_support::readOutput;
+using test_support::ScratchDatabase;
+
+std::vector<std::string> runArgs(const std::string& db, const std::string& user) {
+    return {"run", "--db", db, "--concept", "RF01", "--from", "2025-07-01", "--to", "2026-06-30",
+            "--web", "--user", user, "--pathbase", ".", "--trace", user + ".trace"};
+}
+
+// The trace without the version line, which names the build.
+std::vector<std::string> traceLines(const Workspace& w, const std::string& user) {
+    std::vector<std::string> out;
+    for (const auto& line : lines(readOutput(w.path(user + ".trace"))))
+        if (line.rfind(" Version ", 0) != 0) out.push_back(line);
+    return out;
+}
+
+// The written records of a database, in one form for both hosts.
+std::vector<std::string> sqliteRecords(const fs::path& file) {
+    cli::test_support::Db db(file);
+    std::vector<std::string> out;
+    for (const auto& row : db.table("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO"))
+        out.push_back("EMP|" + row[0] + "|" + row[1] + "|" + std::to_string(std::stod(row[2].empty() ? "0" : row[2])));
+    for (const auto& row : db.table("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV ORDER BY EMPLEADO, VARIABLE"))
+        out.push_back("EMV|" + row[0] + "|" + row[1] + "|" + row[2] + "|" + row[3]);
+    return out;
+}
+
+std::vector<std::string> serverRecords(const std::string& url) {
+    Connection db = Connection::open(url);
+    std::vector<std::string> out;
+    Result emp = db.exec("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
+    for (int i = 0; i < emp.rows(); ++i)
+        out.push_back("EMP|" + emp.text(i, 0) + "|" + emp.text(i, 1) + "|" + std::to_string(emp.real(i, 2)));
+    Result emv = db.exec("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV ORDER BY EMPLEADO COLLATE \"C\", VARIABLE COLLATE \"C\"");
+    for (int i = 0; i < emv.rows(); ++i)
+        out.push_back("EMV|" + emv.text(i, 0) + "|" + emv.text(i, 1) + "|" + emv.text(i, 2) + "|" + emv.text(i, 3));
+    return out;
+}
+
+// A copy of an SQLite file's rows on a new server database.
+void copyToServer(const fs::path& file, const std::string& url) {
+    sqlite::Database from = sqlite::Database::open(file.string(), sqlite::Database::Mode::Existing);
+    Connection to = Connection::open(url);
+    to.command("BEGIN");
+    postgres::createSchema(to);
+    cli::copyToServer(from.get(), to);
+    to.command("COMMIT");
+}
+
+// Runs the same run on the file and on the server and compares what both
+// wrote.
+void expectSameRun(const Workspace& w, const std::string& file, const std::string& url, const std::string& what) {
+    SCOPED_TRACE(what);
+    for (const char* name : {"SQL.trace", "PG.trace", "KOLT3SQL.txt", "KOLT3PG.txt"}) fs::remove(w.path(name));
+    const Outcome onFile = w.run(runArgs(file, "SQL"));
+    const Outcome onServer = w.run(runArgs(url, "PG"));
+    ASSERT_EQ(onFile.exitCode, 0) << onFile.err;
+    ASSERT_EQ(onServer.exitCode, 0) << onServer.err;
+    EXPECT_EQ(readOutput(w.path("KOLT3PG.txt")), readOutput(w.path("KOLT3SQL.txt")));
+    const auto fileTrace = traceLines(w, "SQL");
+    const auto serverTrace = traceLines(w, "PG");
+    EXPECT_GT(fileTrace.size(), 3u);
+    ASSERT_EQ(serverTrace.size(), fileTrace.size());
+    for (std::size_t i = 1; i < fileTrace.size(); ++i)  // the first line names the listing's file
+        ASSERT_EQ(serverTrace[i], fileTrace[i]) << "trace line " << i + 1;
+    EXPECT_EQ(serverRecords(url), sqliteRecords(w.path(file)));
+}
+
+class ServerRuns : public ::testing::Test {
+protected:
+    void SetUp() override { KOLT3_REQUIRE_SERVER(); }
+};
+
+TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
+    Workspace w("kolt3_pg_same");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "300"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"}).exitCode, 0);
+    {
+        ScratchDatabase server;
+        copyToServer(w.path("demo.db"), server.url());
+        expectSameRun(w, "demo.db", server.url(), "the demo company, every employee traced");
+    }
+    // The golden company's runs, one after another: among them employees
+    // that are not calculated, whose writes are undone.
+    cli::test_support::initDatabase(w, "golden.db");
+    int step = 0;
+    for (const char* sql : {"company.sql", "zero_divisor.sql", "rewrite_health.sql"}) {
+        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() / sql);
+        ScratchDatabase server;
+        copyToServer(w.path("golden.db"), server.url());
+        fs::copy_file(w.path("golden.db"), w.path("golden" + std::to_string(++step) + ".db"));
+        expectSameRun(w, "golden" + std::to_string(step) + ".db", server.url(), sql);
+    }
+}
+
+TEST_F(ServerRuns, InitDemoAndParamsWorkOnTheServer) {
+    Workspace w("kolt3_pg_admin");
+    ScratchDatabase server;
+    Outcome o = w.run({"init", server.url()});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    o = w.run({"demo", server.url(), "--employees", "30"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("30 empleados"), std::string::npos) << o.out;
+    o = w.run({"demo", server.url()});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find("ya tiene datos"), std::string::npos) << o.err;
+    o = w.run({"init", server.url()});
+    EXPECT_EQ(o.exitCode, 2) << o.err;
+
+    o = w.run({"params", "set", "--db", server.url(), "--concept", "RF01", "RetFechaCorte", "2025-11-30"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    o = w.run({"params", "get", "--db", server.url(), "--concept", "RF01", "retfechacorte"});
+    EXPECT_EQ(o.out, "82153 (2025-11-30)\n") << o.err;
+    o = w.run({"params", "list", "--db", server.url(), "--concept", "RF01"});
+    EXPECT_NE(o.out.find("RetFechaCorte     82153 (2025-11-30)"), std::string::npos) << o.out;
+    o = w.run({"params", "get", "--db", server.url(), "--concept", "XX01", "RetDebug"});
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_NE(o.err.find("el concepto XX01 no existe en CPT"), std::string::npos) << o.err;
+}
+
+// The server's URL with another user or port.
+std::string withUser(const std::string& url, const std::string& user) {
+    const auto scheme = url.find("://") + 3;
+    const auto at = url.find('@', scheme);
+    return url.substr(0, scheme) + user + url.substr(at);
+}
+
+std::string withPort(const std::string& url, const std::string& port) {
+    const auto at = url.find('@');
+    const auto colon = url.find(':', at);
+    const auto slash = url.find('/', colon);
+    return url.substr(0, colon + 1) + port + url.substr(slash);
+}
+
+TEST_F(ServerRuns, AServerThatCannotBeUsedStopsTheCommandWithItsMessage) {
+    ScratchDatabase incomplete;
+    {
+        Connection c = incomplete.connect();
+        postgres::createSchema(c);
+        c.command("DROP TABLE TNM");
+    }
+    const std::string server = test_support::serverUrl();
+    struct Case {
+        const char* what;
+        std::string url;
+        std::vector<std::string> said;
+    } const cases[] = {
+        {"nobody listens on the port", withPort(server, "1"), {"no se puede conectar", "127.0.0.1"}},
+        {"the login is refused", withUser(server, "nadie"), {"no se puede conectar", "\"nadie\""}},
+        {"the database does not exist", server + "_no_existe", {"no se puede conectar", "no_existe"}},
+        {"a table is missing", incomplete.url(), {"falta la tabla TNM"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Workspace w("kolt3_pg_fault");
+        const Outcome o = w.run(runArgs(k.url, "PG"));
+        EXPECT_EQ(o.exitCode, 3) << o.err;
+        for (const auto& text : k.said) EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+        EXPECT_TRUE(w.files().empty()) << "nothing written";
+        const Outcome params = w.run({"params", "list", "--db", k.url, "--concept", "RF01"});
+        EXPECT_EQ(params.exitCode, 3) << params.err;
+    }
+}
+
+TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
+    Workspace w("kolt3_pg_lock");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "40"}).exitCode, 0);
+    ScratchDatabase server;
+    copyToServer(w.path("demo.db"), server.url());
+    const auto before = serverRecords(server.url());
+
+    Connection writer = server.connect();
+    writer.command("BEGIN; LOCK TABLE EMP IN EXCLUSIVE MODE");
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = w.run(runArgs(server.url(), "PG"));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    writer.command("ROLLBACK");
+
+    EXPECT_EQ(o.exitCode, 3) << o.err;
+    EXPECT_NE(o.err.find("bloqueada por otra corrida o programa"), std::string::npos) << o.err;
+    EXPECT_GE(waited, kLockWaitSeconds - 0.5);
+    const auto trace = traceLines(w, "PG");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().rfind("Corrida detenida por la base de datos: ", 0), 0u) << trace.back();
+    EXPECT_EQ(serverRecords(server.url()), before);
+    // Once the writer is done, the run goes through.
+    EXPECT_EQ(w.run(runArgs(server.url(), "PG")).exitCode, 0);
+}
+
+// A private cluster of this test's own, which it stops in the middle of a
+// run.
+class PrivateCluster {
+public:
+    PrivateCluster() {
+        const std::string script = std::string(KOLT3_SOURCE_DIR) + "/scripts/pg-start.sh";
+        FILE* out = ::popen(script.c_str(), "r");
+        char line[512];
+        while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
+            std::string l(line);
+            while (!l.empty() && l.back() == '\n') l.pop_back();
+            if (l.rfind("KOLT3_PG_DIR=", 0) == 0) dir = l.substr(13);
+            if (l.rfind("KOLT3_PG_URL=", 0) == 0) url = l.substr(13);
+        }
+        if (out != nullptr) ::pclose(out);
+    }
+    ~PrivateCluster() {
+        if (!dir.empty()) std::system((std::string(KOLT3_SOURCE_DIR) + "/scripts/pg-stop.sh " + dir).c_str());
+    }
+    int stopNow() const { return std::system((dir + "/stop-now").c_str()); }
+    int startAgain() const { return std::system((dir + "/start-again").c_str()); }
+
+    std::string dir;
+    std::string url;
+};
+
+TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
+    Workspace w("kolt3_pg_lost");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "2000"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"}).exitCode, 0);
+    PrivateCluster cluster;
+    ASSERT_FALSE(cluster.url.empty()) << "the private cluster did not start";
+    copyToServer(w.path("demo.db"), cluster.url);
+    const auto before = serverRecords(cluster.url);
+
+    Outcome interrupted;
+    std::thread run([&] { interrupted = w.run(runArgs(cluster.url, "PG")); });
+    // Stopped once the run is well under way.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::error_code ec;
+    for (;;) {
+        const auto size = fs::file_size(w.path("PG.trace"), ec);
+        if ((!ec && size >= 300'000) || std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(cluster.stopNow(), 0);
+    run.join();
+
+    EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
+    EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos) << interrupted.err;
+    EXPECT_NE(interrupted.err.find("no se guardó ningún cambio"), std::string::npos) << interrupted.err;
+    const auto trace = traceLines(w, "PG");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().rfind("Corrida detenida por la base de datos: se perdió la conexión", 0), 0u)
+        << trace.back();
+    EXPECT_FALSE(fs::exists(w.path("KOLT3PG.txt"))) << "no listing of an interrupted run";
+
+    ASSERT_EQ(cluster.startAgain(), 0);
+    EXPECT_EQ(serverRecords(cluster.url), before) << "the interrupted run changed nothing";
+    fs::remove(w.path("PG.trace"));
+    expectSameRun(w, "demo.db", cluster.url, "the run done again");
+}
+
+}  // namespace
+}  // namespace kolt3::postgres
