@@ -5,6 +5,9 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev)
+# The PostgreSQL host: the client library, and the server the tests and
+# benchmarks start a private cluster of (scripts/pg-start.sh).
+packages+=(libpq-dev postgresql python3)
 
 missing=()
 for p in "${packages[@]}"; do

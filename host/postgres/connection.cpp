@@ -167,6 +167,12 @@ Result Connection::check(PGresult* r, const std::string& sql) {
 }
 
 Result Connection::exec(const std::string& sql, const Params& params) {
+    if (pipelined_) {
+        Result got;
+        sendText(sql, params, {[&got](Result& r) { got = std::move(r); }, false});
+        readPipeline();
+        return got;
+    }
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     ++statements_;
@@ -175,8 +181,18 @@ Result Connection::exec(const std::string& sql, const Params& params) {
                  sql);
 }
 
+bool Connection::prepared(const char* name) const {
+    return std::find(prepared_.begin(), prepared_.end(), name) != prepared_.end();
+}
+
 Result Connection::run(const char* name, const char* sql, const Params& params) {
-    if (std::find(prepared_.begin(), prepared_.end(), name) == prepared_.end()) {
+    if (pipelined_) {
+        Result got;
+        sendPrepared(name, sql, params, {[&got](Result& r) { got = std::move(r); }, false});
+        readPipeline();
+        return got;
+    }
+    if (!prepared(name)) {
         ++statements_;
         check(PQprepare(conn_, name, sql, 0, nullptr), sql);
         prepared_.emplace_back(name);
@@ -190,8 +206,138 @@ Result Connection::run(const char* name, const char* sql, const Params& params) 
 }
 
 void Connection::command(const std::string& sql) {
+    if (pipelined_) {
+        // One statement at a time in a pipeline (the commands hold no ';'
+        // inside a literal).
+        std::size_t start = 0;
+        while (start < sql.size()) {
+            std::size_t end = sql.find(';', start);
+            if (end == std::string::npos) end = sql.size();
+            const std::string one = sql.substr(start, end - start);
+            if (one.find_first_not_of(' ') != std::string::npos) sendText(one, {}, {{}, false});
+            start = end + 1;
+        }
+        readPipeline();
+        return;
+    }
     ++statements_;
     check(PQexec(conn_, sql.c_str()), sql);
+}
+
+// ---- pipeline mode ------------------------------------------------------------
+
+void Connection::enterPipeline() {
+    if (pipelined_) return;
+    if (PQenterPipelineMode(conn_) != 1) throw host::DataSourceError(serverMessage(conn_, nullptr));
+    pipelined_ = true;
+}
+
+void Connection::leavePipeline() {
+    if (!pipelined_) return;
+    try {
+        sync();
+    } catch (...) {
+        PQexitPipelineMode(conn_);
+        pipelined_ = false;
+        throw;
+    }
+    PQexitPipelineMode(conn_);
+    pipelined_ = false;
+}
+
+void Connection::sync() {
+    if (pipelined_ && !inFlight_.empty()) readPipeline();
+}
+
+void Connection::defer(const char* name, const char* sql, const Params& params,
+                       std::function<void(Result&)> onResult) {
+    if (!pipelined_) {
+        Result r = name != nullptr ? run(name, sql, params) : exec(sql, params);
+        if (onResult) onResult(r);
+        return;
+    }
+    if (name == nullptr) return sendText(sql, params, {std::move(onResult), true});
+    sendPrepared(name, sql, params, {std::move(onResult), true});
+}
+
+void Connection::sendText(const std::string& sql, const Params& params, InFlight what) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    ++statements_;
+    if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                          nullptr, 0) != 1)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
+                             serverMessage(conn_, nullptr));
+    inFlight_.push_back(std::move(what));
+}
+
+void Connection::sendPrepared(const char* name, const char* sql, const Params& params, InFlight what) {
+    if (!prepared(name)) {
+        ++statements_;
+        if (PQsendPrepare(conn_, name, sql, 0, nullptr) != 1)
+            throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
+                                 serverMessage(conn_, nullptr));
+        inFlight_.push_back({{}, what.deferred});
+        prepared_.emplace_back(name);
+    }
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    ++statements_;
+    if (PQsendQueryPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0) != 1)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
+                             serverMessage(conn_, nullptr));
+    inFlight_.push_back(std::move(what));
+}
+
+void Connection::readPipeline() {
+    std::vector<InFlight> sent = std::move(inFlight_);
+    inFlight_.clear();
+    if (PQpipelineSync(conn_) != 1)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
+                             serverMessage(conn_, nullptr));
+    // The first failure, and whether a deferred statement had it.
+    std::optional<std::string> failure;
+    std::string state;
+    bool failedDeferred = false;
+    for (InFlight& s : sent) {
+        PGresult* first = nullptr;
+        while (PGresult* r = PQgetResult(conn_)) {
+            if (first == nullptr) first = r;
+            else PQclear(r);
+        }
+        if (first == nullptr) {
+            if (!failure) failure = serverMessage(conn_, nullptr);
+            continue;
+        }
+        Result result(first);
+        const ExecStatusType status = PQresultStatus(first);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            if (s.onResult) s.onResult(result);
+        } else if (status != PGRES_PIPELINE_ABORTED && !failure) {
+            failure = serverMessage(conn_, first);
+            const char* field = PQresultErrorField(first, PG_DIAG_SQLSTATE);
+            state = field != nullptr ? field : "";
+            failedDeferred = s.deferred;
+        }
+    }
+    // The sync's own result closes the round.
+    while (PGresult* r = PQgetResult(conn_)) {
+        const bool done = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (done) break;
+    }
+    if (!failure) return;
+    if (PQstatus(conn_) == CONNECTION_BAD)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + *failure);
+    if (state == "55P03")
+        throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
+                             "escribe en ella (se esperó " + std::to_string(kLockWaitSeconds) + " s): " + *failure);
+    if (state == "40001" || state == "40P01")
+        throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
+                             " durante esta corrida; vuelva a ejecutarla: " + *failure);
+    if (failedDeferred)
+        throw host::RunAbort("no se pudo escribir en la base de datos " + name_ + ": " + *failure);
+    throw host::DataSourceError(*failure);
 }
 
 bool Connection::inTransaction() const {

@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,24 @@ public:
     Result run(const char* name, const char* sql, const Params& params);
     // Commands without parameters and results, one or more.
     void command(const std::string& sql);
+
+    // Pipeline mode (inside a run): statements whose result the run does
+    // not wait for are sent with defer() and travel with the next statement
+    // that is waited for, so a run's writes and savepoints cost no round
+    // trip of their own. A deferred statement that fails ends the run
+    // (host::RunAbort): its error can no longer be reported by the
+    // operation that sent it.
+    void enterPipeline();
+    // Reads what is pending and leaves pipeline mode; throws as sync().
+    void leavePipeline();
+    bool pipelined() const { return pipelined_; }
+    // A prepared statement (prepared once under its name; none: a single
+    // unprepared statement) whose result goes to onResult when it arrives;
+    // outside pipeline mode it runs at once.
+    void defer(const char* name, const char* sql, const Params& params,
+               std::function<void(Result&)> onResult = {});
+    // Reads the results of every statement sent so far.
+    void sync();
     // Whether a transaction is open on the server.
     bool inTransaction() const;
     // Statements sent, for the benchmarks.
@@ -83,11 +102,23 @@ public:
 
 private:
     Result check(PGresult* r, const std::string& sql);
+    // A statement sent in pipeline mode: what to do with its result.
+    struct InFlight {
+        std::function<void(Result&)> onResult;
+        bool deferred = false;
+    };
+    void sendPrepared(const char* name, const char* sql, const Params& params, InFlight what);
+    void sendText(const std::string& sql, const Params& params, InFlight what);
+    // Sends a sync and reads every result up to it.
+    void readPipeline();
+    bool prepared(const char* name) const;
 
     PGconn* conn_ = nullptr;
     std::string name_;
     std::vector<std::string> prepared_;
     long statements_ = 0;
+    bool pipelined_ = false;
+    std::vector<InFlight> inFlight_;
 };
 
 // The server's message of a failed result (or of the connection) on one

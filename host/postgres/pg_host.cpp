@@ -141,6 +141,10 @@ void readPrfColumn(host::PrfRecord& r, const char* name, const Result& q, int co
 
 // ---- opening and loading ------------------------------------------------------
 
+const char* PgHost::preparedName(const std::string& name) { return preparedNames_.insert(name).first->c_str(); }
+
+std::string PgHost::emvKey(const host::EmvRecord& r) { return toDb(r.EMPLEADO) + '\0' + toDb(r.VARIABLE); }
+
 std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
     Connection db = Connection::open(url);
     const std::string missing = checkSchema(db);
@@ -182,15 +186,19 @@ void PgHost::loadSystemValues() {
 
 // ---- transactions -------------------------------------------------------------
 
+// Inside a run the connection is in pipeline mode: savepoints and writes
+// travel with the next read.
 void PgHost::beginRun() {
     forgetRunTables();
     db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = '" +
                 std::to_string(kLockWaitSeconds) + "s'");
+    db_.enterPipeline();
 }
 
 void PgHost::commitRun() {
     inEmployee_ = false;
     history_.forget();
+    db_.leavePipeline();
     db_.command("COMMIT");
 }
 
@@ -198,14 +206,21 @@ void PgHost::rollbackRun() {
     inEmployee_ = false;
     unitSaved_.clear();
     history_.forget();
-    if (db_.get() != nullptr && PQstatus(db_.get()) == CONNECTION_OK && db_.inTransaction())
-        PQclear(PQexec(db_.get(), "ROLLBACK"));
+    emvKnown_.reset();
+    if (db_.get() == nullptr || PQstatus(db_.get()) != CONNECTION_OK) return;
+    try {
+        db_.leavePipeline();
+    } catch (...) {
+        // What was pending is rolled back with the rest.
+    }
+    if (db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
 }
 
 void PgHost::beginEmployee() {
     if (inEmployee_) keepEmployee();
-    db_.command("SAVEPOINT kolt3_empleado");
+    db_.defer(nullptr, "SAVEPOINT kolt3_empleado", {});
     inEmployee_ = true;
+    ++unit_;
     unitSaved_.clear();
     unitUpdates_ = 0;
 }
@@ -214,13 +229,16 @@ void PgHost::keepEmployee() {
     if (!inEmployee_) return;
     inEmployee_ = false;
     unitSaved_.clear();
-    db_.command("RELEASE SAVEPOINT kolt3_empleado");
+    db_.defer(nullptr, "RELEASE SAVEPOINT kolt3_empleado", {});
 }
 
 void PgHost::discardEmployee() {
     if (!inEmployee_) return;
     inEmployee_ = false;
+    db_.sync();  // the unit's updates are counted before they are undone
     db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado; RELEASE SAVEPOINT kolt3_empleado");
+    emvKnown_.reset();
+    emvRowsLoaded_ = false;
     // A cursor opened in the savepoint is gone with it.
     history_.forget();
     for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
@@ -238,6 +256,9 @@ void PgHost::discardEmployee() {
 // could do is written.
 template <typename OnRow>
 std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow onRow) {
+    // Row by row is not for a pipeline: what is pending is read first.
+    const bool piped = db_.pipelined();
+    db_.leavePipeline();
     const bool inRun = db_.inTransaction();
     // The selection is planned as the server likes it.
     db_.command(inRun ? "SAVEPOINT kolt3_seleccion; SET LOCAL transaction_read_only = on; "
@@ -268,6 +289,7 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
                              refused.value_or(""));
     db_.command(inRun ? "ROLLBACK TO SAVEPOINT kolt3_seleccion; RELEASE SAVEPOINT kolt3_seleccion"
                       : "ROLLBACK");
+    if (piped) db_.enterPipeline();
     return refused;
 }
 
@@ -344,13 +366,15 @@ void PgHost::putEmployee() {
     if (values.empty()) return;
     sql += " WHERE EMPLEADO = $" + std::to_string(values.size() + 1);
     values.push_back(*row.key);
-    const Result r = db_.run(name.c_str(), sql.c_str(), values);
+    // Counted when the result arrives, for the unit it was made in.
+    const bool inUnit = inEmployee_;
+    db_.defer(preparedName(name), sql.c_str(), values, [this, inUnit, unit = unit_](Result& r) {
+        if (r.changed() == 0) return;
+        ++empRowsUpdated_;
+        if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
+    });
 
     if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
-    if (r.changed() > 0) {
-        ++empRowsUpdated_;
-        if (inEmployee_) ++unitUpdates_;
-    }
     if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
     row.stored = emp_;
 }
@@ -363,10 +387,26 @@ bool PgHost::emvExists(const std::string& employee, const std::string& variable)
 }
 
 void PgHost::getVariable() {
+    const std::string employee = toDb(emv_.EMPLEADO);
+    // The current employee's variables come with the employee's other rows.
+    if (employee == toDb(emp_.EMPLEADO) && !(emvRowsLoaded_ && emvRowsOf_ == employee)) loadEmployeeRows(employee);
+    if (emvRowsLoaded_ && emvRowsOf_ == employee) {
+        const auto found = emvRows_.find(toDb(emv_.VARIABLE));
+        emvKnown_ = std::make_pair(emvKey(emv_), found != emvRows_.end());
+        if (found == emvRows_.end()) {
+            emvStored_.reset();
+            return fail(host::notFound(File::EMV));
+        }
+        emv_.VALOR = fromDb(found->second.first);
+        emv_.DATO_EMP = fromDb(found->second.second);
+        emvStored_ = emv_;
+        return;
+    }
     const Result q = db_.run("kolt3_emv_lee",
                              "SELECT VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 "
                              "LIMIT 1",
                              {toDb(emv_.EMPLEADO), toDb(emv_.VARIABLE)});
+    emvKnown_ = std::make_pair(emvKey(emv_), q.rows() > 0);
     if (q.rows() == 0) {
         emvStored_.reset();
         return fail(host::notFound(File::EMV));
@@ -379,9 +419,14 @@ void PgHost::getVariable() {
 void PgHost::addVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
     const std::string variable = toDb(emv_.VARIABLE);
-    if (emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
-    db_.run("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
-            {employee, variable, toDb(emv_.VALOR), toDb(emv_.DATO_EMP)});
+    // A key the run has just looked up needs no second look.
+    const auto key = emvKey(emv_);
+    const bool known = emvKnown_ && emvKnown_->first == key;
+    if (known ? emvKnown_->second : emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
+    db_.defer("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
+              {employee, variable, toDb(emv_.VALOR), toDb(emv_.DATO_EMP)});
+    emvKnown_ = std::make_pair(key, true);
+    if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {toDb(emv_.VALOR), toDb(emv_.DATO_EMP)};
     emvStored_ = emv_;
 }
 
@@ -408,7 +453,16 @@ void PgHost::putVariable() {
     sql += " WHERE rtrim(EMPLEADO) = $" + std::to_string(key) + " AND rtrim(VARIABLE) = $" + std::to_string(key + 1);
     values.emplace_back(toDb(emv_.EMPLEADO));
     values.emplace_back(toDb(emv_.VARIABLE));
-    if (db_.run(name.c_str(), sql.c_str(), values).changed() == 0) return fail(host::notFound(File::EMV));
+    // A row the run knows is there is rewritten without waiting.
+    const auto known = emvKey(emv_);
+    if (emvKnown_ && emvKnown_->first == known && emvKnown_->second) {
+        db_.defer(preparedName(name), sql.c_str(), values);
+    } else {
+        if (db_.run(preparedName(name), sql.c_str(), values).changed() == 0) return fail(host::notFound(File::EMV));
+        emvKnown_ = std::make_pair(known, true);
+    }
+    if (emvRowsLoaded_ && emvRowsOf_ == toDb(emv_.EMPLEADO))
+        emvRows_[toDb(emv_.VARIABLE)] = {toDb(emv_.VALOR), toDb(emv_.DATO_EMP)};
     emvStored_ = emv_;
 }
 
@@ -446,6 +500,7 @@ void PgHost::forgetRunTables() {
     payDays_ = {};
     absences_.forget();
     variablesLoaded_ = false;
+    emvRowsLoaded_ = false;
     history_.forget();
 }
 
@@ -496,8 +551,23 @@ host::EmployeeAmounts& PgHost::historyOf(const std::string& employee, host::DayR
     return pay_;
 }
 
-host::EmployeeAmounts& PgHost::absencesOf(const std::string& employee) {
-    if (absences_.holdsEmployee(employee)) return absences_;
+// The employee's worker variables and absences, read in one round trip.
+void PgHost::loadEmployeeRows(const std::string& employee) {
+    variables_.clear();
+    db_.defer("kolt3_variables", "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee},
+              [this](Result& q) {
+                  for (int i = 0; i < q.rows(); ++i)
+                      if (!q.isNull(i, 0)) variables_.emplace_back(q.whole64(i, 0), q.real(i, 1));
+              });
+    variablesOf_ = employee;
+    variablesLoaded_ = true;
+    emvRows_.clear();
+    db_.defer("kolt3_emv_empleado", "SELECT rtrim(VARIABLE), VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1",
+              {employee}, [this](Result& q) {
+                  for (int i = 0; i < q.rows(); ++i) emvRows_.emplace(q.text(i, 0), std::make_pair(q.text(i, 1), q.text(i, 2)));
+              });
+    emvRowsOf_ = employee;
+    emvRowsLoaded_ = true;
     absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()});
     const Result q = db_.run("kolt3_ausencias",
                              "SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA WHERE rtrim(EMPLEADO) = $1 "
@@ -514,6 +584,10 @@ host::EmployeeAmounts& PgHost::absencesOf(const std::string& employee) {
         row.order = i;
         absences_.add(row);
     }
+}
+
+host::EmployeeAmounts& PgHost::absencesOf(const std::string& employee) {
+    if (!absences_.holdsEmployee(employee)) loadEmployeeRows(employee);
     return absences_;
 }
 
@@ -565,15 +639,7 @@ double PgHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint
 
 double PgHost::LEERVRBTRB(std::uint8_t n) {
     const std::string employee = toDb(emp_.EMPLEADO);
-    if (!variablesLoaded_ || variablesOf_ != employee) {
-        variables_.clear();
-        const Result q = db_.run("kolt3_variables",
-                                 "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee});
-        for (int i = 0; i < q.rows(); ++i)
-            if (!q.isNull(i, 0)) variables_.emplace_back(q.whole64(i, 0), q.real(i, 1));
-        variablesOf_ = employee;
-        variablesLoaded_ = true;
-    }
+    if (!variablesLoaded_ || variablesOf_ != employee) loadEmployeeRows(employee);
     for (const auto& [number, value] : variables_)
         if (number == n) return value;
     return 0.0;

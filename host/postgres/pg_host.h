@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -101,6 +102,11 @@ private:
     void loadTaxTable();
     host::EmployeeAmounts& historyOf(const std::string& employee, host::DayRange days);
     host::EmployeeAmounts& absencesOf(const std::string& employee);
+    void loadEmployeeRows(const std::string& employee);
+    // The names of statements prepared with a built text live as long as
+    // the host.
+    const char* preparedName(const std::string& name);
+    static std::string emvKey(const host::EmvRecord& r);
 
     Connection db_;
     host::TraceSink* traceSink_ = nullptr;
@@ -113,8 +119,17 @@ private:
     std::optional<host::EmvRecord> emvStored_;
 
     bool inEmployee_ = false;
+    long unit_ = 0;  // employee units begun
     std::vector<std::pair<long, EmpRow>> unitSaved_;
     long unitUpdates_ = 0;
+    // Whether the EMV key last looked up or written is stored.
+    std::optional<std::pair<std::string, bool>> emvKnown_;
+    std::set<std::string> preparedNames_;
+    // The current employee's EMV rows (variable, VALOR, DATO_EMP), kept in
+    // step with the run's own writes.
+    std::string emvRowsOf_;
+    bool emvRowsLoaded_ = false;
+    std::map<std::string, std::pair<std::string, std::string>> emvRows_;
 
     long empSelections_ = 0;
     long empPuts_ = 0;
