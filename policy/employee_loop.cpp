@@ -6,10 +6,10 @@
 
 #include "base/dates.h"
 #include "base/text.h"
-#include "calc/income/calculation_sequence.h"
 #include "calc/periods/denominators.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
+#include "policy/calculation_sequence.h"
 #include "policy/procedure_rules.h"
 #include "policy/run_parameters.h"
 

@@ -1,8 +1,6 @@
 #include "calc/deductions/health_deductions.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "base/dates.h"
 #include "base/text.h"
@@ -15,7 +13,6 @@
 #include "output/trace_log.h"
 
 namespace kolt3 {
-
 
 namespace {
 

@@ -1,16 +1,11 @@
 #include "calc/deductions/mandatory_deductions.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-
 #include "calc/accumulate.h"
 #include "context/parameter_names.h"
 #include "context/run_parameter.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
-
 
 void calculaDeducObl(CalcContext& c, host::Host& h) {
     c.wDedObl = 0;

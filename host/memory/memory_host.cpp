@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <set>
-
 #include "base/number_text.h"
 #include "base/text.h"
 

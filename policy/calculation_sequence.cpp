@@ -1,4 +1,4 @@
-#include "calc/income/calculation_sequence.h"
+#include "policy/calculation_sequence.h"
 
 #include <initializer_list>
 
