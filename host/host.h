@@ -20,8 +20,4 @@ void bindHost(Host* host);
 // The host bound to the calling thread; nullptr when none is bound.
 Host* boundHost();
 
-// A run is in web mode when SYF:PROCESO_WEB, without trailing blanks and
-// compared without regard to case, is "Prax.exe".
-bool isWebMode(const Globals& globals);
-
 }  // namespace kolt3::host

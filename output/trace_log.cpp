@@ -1,6 +1,7 @@
 #include "output/trace_log.h"
 
 #include "base/dates.h"
+#include "context/web_mode.h"
 #include "host/host.h"
 
 namespace kolt3 {
@@ -20,7 +21,7 @@ void writeTrace(host::Host& h, std::string_view line) {
     const std::string error = h.data.errorText();
     if (error.empty()) return;
     const std::string failure = joinLine(error, " RRU ", h.data.dataSourceMessage());
-    if (host::isWebMode(h.data.globals())) {
+    if (isWebMode(h.data.globals())) {
         // The failed line is lost; the error line gets one more try.
         appendTraceDirect(h, failure);
     } else {

@@ -7,6 +7,7 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "calc/periods/denominators.h"
+#include "context/web_mode.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
 #include "policy/calculation_sequence.h"
@@ -37,7 +38,7 @@ void selectEmployees(CalcContext& c, host::Host& h) {
     h.data.setSelection(host::File::EMP, sql);
     if (h.data.errorCode() == 0) return;
     const std::string text = joinLine(h.data.errorText(), " ", h.data.dataSourceMessage(), " ", sql);
-    if (host::isWebMode(g)) {
+    if (isWebMode(g)) {
         logDirect(h, text);
     } else {
         h.runtime.setClipboard(sql);
@@ -114,7 +115,7 @@ void setNames(CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
     const std::string names = std::string(e.APELLIDOS.trimmed()) + " " + std::string(e.NOMBRES.trimmed());
     c.LOC_APENMB = ltrim(names);
-    if (!host::isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
+    if (!isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
 }
 
 // Amounts so large that they overflow (from parameter texts of hundreds of

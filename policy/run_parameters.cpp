@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "context/parameter_names.h"
 #include "context/run_parameter.h"
+#include "context/web_mode.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
@@ -34,7 +35,7 @@ void readUvtOfYear(CalcContext& c, host::Host& h) {
 }
 
 void stopRun(host::Host& h) {
-    if (host::isWebMode(h.data.globals())) {
+    if (isWebMode(h.data.globals())) {
         logLine(h, " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado ");
     } else {
         h.runtime.messageBox("Fechas para el recalculo MAL DEFINIDAS ",
@@ -64,7 +65,7 @@ void loadPolicyRecord(CalcContext& c, host::Host& h) {
     h.data.setSelection(host::File::PRF, c.LOC_SQLPRF.str());
     if (h.data.errorCode() != 0) {
         const std::string text = joinLine(h.data.errorText(), " prf ", h.data.dataSourceMessage());
-        if (host::isWebMode(h.data.globals())) {
+        if (isWebMode(h.data.globals())) {
             logDirect(h, text);
         } else {
             h.runtime.stopPrompt(text);

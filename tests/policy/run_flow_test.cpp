@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/dates.h"
+#include "context/web_mode.h"
 #include "host/memory/memory_host.h"
 
 namespace kolt3 {
@@ -42,7 +43,7 @@ TEST_F(RunFlowTest, ModeFollowsTheWebExecutableName) {
     for (const Case& k : cases) {
         host::Globals g;
         g.SYF_PROCESO_WEB = k.executable;
-        EXPECT_EQ(host::isWebMode(g), k.web) << "'" << k.executable << "'";
+        EXPECT_EQ(isWebMode(g), k.web) << "'" << k.executable << "'";
     }
 }
 
