@@ -6,6 +6,10 @@
 #include "host/runtime.h"
 #include "host/system_library.h"
 
+// What the policy's shared library exports to a host program; everything
+// else is built hidden.
+#define KOLT3_API __attribute__((visibility("default")))
+
 namespace kolt3::host {
 
 struct Host {
@@ -16,8 +20,8 @@ struct Host {
 };
 
 // Binds the host of the calling thread (nullptr unbinds).
-void bindHost(Host* host);
+KOLT3_API void bindHost(Host* host);
 // The host bound to the calling thread; nullptr when none is bound.
-Host* boundHost();
+KOLT3_API Host* boundHost();
 
 }  // namespace kolt3::host

@@ -4,8 +4,7 @@
 
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
-
-extern "C" void KOLT3(void);
+#include "policy/kolt3.h"
 
 namespace kolt3 {
 namespace {
