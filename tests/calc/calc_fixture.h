@@ -11,12 +11,9 @@
 #include "base/dates.h"
 #include "context/calc_context.h"
 #include "host/memory/memory_host.h"
+#include "tests/support/days.h"
 
 namespace kolt3::testing {
-
-inline std::int32_t day(int y, int m, int d) {
-    return static_cast<std::int32_t>(dayNumber(y, m, d));
-}
 
 inline constexpr const char* kEmployee = "1001";
 

@@ -14,12 +14,11 @@
 #include "host/data_library.h"
 #include "host/host_error.h"
 #include "host/payroll_functions.h"
+#include "tests/support/days.h"
 
 namespace kolt3::host::contract {
 
-inline std::int32_t day(int y, int m, int d) {
-    return static_cast<std::int32_t>(dayNumber(y, m, d));
-}
+using testing::day;
 
 // ---- the rows -------------------------------------------------------------
 

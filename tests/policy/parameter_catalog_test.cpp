@@ -8,13 +8,14 @@
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
+#include "tests/support/web_run.h"
 
 namespace kolt3 {
 namespace {
 
-constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
+using testing::kJan1;
+using testing::kJun30;
 constexpr std::int32_t kApr1 = kJan1 + 90;
-constexpr std::int32_t kJun30 = 82365;  // 30 June 2026
 
 // The names of the parameters one web run of a small company asks the
 // host for. Each setting is a (name, value) pair stored for the concept;
@@ -23,14 +24,7 @@ constexpr std::int32_t kJun30 = 82365;  // 30 June 2026
 // window's end.
 std::set<std::string> namesAskedFor(const std::vector<std::pair<std::string, std::string>>& settings) {
     host::memory::MemoryHost mem;
-    host::Globals& g = mem.globals();
-    g.SYF_PROCESO_WEB = "Prax.exe";
-    g.GLO_F_I = dayToPacked(kJan1);
-    g.GLO_F_F = dayToPacked(kJun30);
-    g.SYF_ANO = "2026";
-    g.GLO_USUARIO = "T";
-    mem.cpt().Concepto = "RF01";
-    mem.setLegal("UVT", "2026", 100);
+    testing::setUpWebRun(mem, "T");
     mem.setLegal("UVT", "2025", 100);
     for (const auto& [name, value] : settings) mem.setParam("RF01", name, value);
     mem.addGrouping("BASE", "SAL");

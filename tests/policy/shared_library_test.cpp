@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "base/dates.h"
 #include "host/memory/memory_host.h"
+#include "tests/support/web_run.h"
 
 namespace kolt3 {
 namespace {
@@ -48,16 +48,7 @@ TEST(SharedLibrary, RunsOnTheHostBoundThroughItsExports) {
     ASSERT_NE(bind, nullptr);
 
     host::memory::MemoryHost mem;
-    host::Globals& g = mem.globals();
-    g.SYF_PROCESO_WEB = "Prax.exe";
-    g.GLO_F_I = dayToPacked(82185);
-    g.GLO_F_F = dayToPacked(82365);
-    g.SYF_ANO = "2026";
-    g.GLO_USUARIO = "DL";
-    mem.cpt().Concepto = "RF01";
-    mem.setLegal("UVT", "2026", 100);
-    mem.setParam("RF01", "RetDebugEmp", "");
-    mem.setParam("RF01", "RetDebug", "0");
+    testing::setUpWebRun(mem, "DL");
     run();  // nothing bound in the library yet
     EXPECT_TRUE(mem.textFiles.empty());
     bind(&mem.host());

@@ -12,9 +12,6 @@
 
 namespace kolt3::testing {
 
-inline constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
-inline constexpr std::int32_t kMar31 = 82274;  // the cut-off date of the tests
-inline constexpr std::int32_t kJun30 = 82365;
 
 // The employee E001 as the current EMP record.
 struct EmployeeBench : CalcBench {
