@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/calc/income/income_fixture.h"
+#include "tests/support/golden_lines.h"
 
 namespace kolt3 {
 namespace {
@@ -307,32 +308,7 @@ TEST(CalculabaseAcum, FullTracedPass) {
     b.pay("HEX", kJan1, 600);
     b.pay("ICE", kJan1, 50);
     CalculabaseAcum(b.c, b.h);
-    const std::vector<std::string> expected = {
-        "",
-        " Inicia CalculabaseAcum LOC:BASEVLR 1200 de Agrupacion BAS  entre el 01.01.2026 y el "
-        "30.06.2026 DENOM_1$ 6",
-        " ANTES Base Acumulada 1200 divisor 6 RteBaseMes S",
-        " OTRO_ING RetAgrupa_Otr OTR",
-        " Calcula Otro Ingreso Acumulada W_OTROING$ 250.6 de Agrupacion RetAgrupa_Otr OTR  entre "
-        "el 01.01.2026 y el 30.06.2026",
-        " DESPUES BUSCAR OTRO INGRESO ACUMULADO 250.6 Otros_Ing 250.6 rpt:Otros_ing          251",
-        " Calcula Base 2 Acumulada W_VLRAG2$ 600 de Agrupacion B2   entre el 01.01.2026 y el "
-        "30.06.2026 LOC:DIASLAB 180",
-        " RteBaseMes S LOC:DIASLAB 180 W_VLRAG2$ 100",
-        " DESPUES Base Acumulada 1200 W_VLRAG2$ 100 BASE DEVENGADO 0",
-        " Base Total Acumulada LOC:BASEVLR 1300 W_VLRAG2$ 100",
-        " BASEINT RetAgrupa_Int INT",
-        " Calcula Base Intereses Acumulada W_VLRAGint$ 50 de Agrupacion INT  entre el 01.01.2026 "
-        "y el 30.06.2026 LOC:DIASLAB 180",
-        " RteBaseMes S LOC:DIASLAB 180 W_VLRAGint$ 50 DENOM_1$ 6",
-        " Base Ingresos brutos Total LOC:ING_BRUT 1250 valor intereses 50",
-        " W_VLR11$ 700 de Agrupacion BAS  entre el 01.01.2026 y el 31.03.2026 DENOM_1$ 6",
-        " W_VLR12$ 500 de Agrupacion BAS  entre el 01.04.2026 y el 30.06.2026 DENOM_1$ 6",
-        " LOC:BASEVLR 1300 W_VLR11$ 700 W_VLR12$ 500",
-        " Base Acumulada LOC:BASEVLR 975 % Prestacional Integral 25",
-        " LOC:BASEVLR 975 W_VLR11$ 525 W_VLR12$ 375",
-    };
-    EXPECT_EQ(b.mem.traceLines, expected);
+    EXPECT_EQ(b.mem.traceLines, goldenLines("tests/calc/income/golden/FullTracedPass.trace"));
 }
 
 TEST(CalculabaseAcum, NothingIsTracedWhenTracingIsOff) {
