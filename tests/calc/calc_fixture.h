@@ -18,14 +18,14 @@ namespace kolt3::testing {
 inline constexpr const char* kEmployee = "1001";
 
 // A calculation context and the memory host it is calculated against.
-struct CalcBench {
+struct CalcFixture {
     host::memory::MemoryHost mem;
     host::Host& h = mem.host();
     CalcContext c;
 };
 
 // The same as a test fixture.
-class CalcTest : public ::testing::Test, public CalcBench {};
+class CalcTest : public ::testing::Test, public CalcFixture {};
 
 // How many times the host was asked for one payroll function.
 inline int callsOf(const host::memory::MemoryHost& mem, const std::string& function) {

@@ -16,8 +16,8 @@ namespace {
 using namespace kolt3::testing;
 
 // One employee over the first half of 2026 with the four groupings set.
-struct Bench : AccumulationBench {
-    Bench() {
+struct Fixture : AccumulationFixture {
+    Fixture() {
         host::EmpRecord& e = h.data.emp();
         e.ID_ALTERNO = "ALT1";
         e.TIPO_NOMINA = "QN";
@@ -27,7 +27,7 @@ struct Bench : AccumulationBench {
 };
 
 TEST(CalculabaseAcum, PassesTheEmployeeAndThePeriodStartTruncated) {
-    Bench b;
+    Fixture b;
     b.c.F_I = kJan1 + 0.75;
     b.c.RetAgrupa_Otr = "";
     b.c.RetAgrupa_2 = "";
@@ -70,7 +70,7 @@ TEST(CalculabaseAcum, PeriodTotals) {
     };
     for (const TotalsCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.Denom_1 = k.denom1;
         b.pay("SAL", kJan1 + 10, k.base);
         if (k.otros != 0) b.pay("OTI", kJan1 + 20, k.otros);
@@ -91,7 +91,7 @@ TEST(CalculabaseAcum, PeriodTotals) {
 TEST(CalculabaseAcum, NoPositiveBaseStopsBeforeEveryOtherAccumulation) {
     for (double total : {0.0, -50.0}) {
         SCOPED_TRACE(total);
-        Bench b;
+        Fixture b;
         b.c.PrfFechaCorte = kMar31;
         b.c.W_OTROING = 7;
         b.c.LOC_Otros_Ing = 7;
@@ -135,7 +135,7 @@ TEST(CalculabaseAcum, BlankGroupingsAreNotAccumulated) {
     };
     for (const GroupingCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgrupa_Otr = k.otr;
         b.c.RetAgrupa_2 = k.b2;
         b.c.RetAgrupa_Int = k.inte;
@@ -149,7 +149,7 @@ TEST(CalculabaseAcum, BlankGroupingsAreNotAccumulated) {
 }
 
 TEST(CalculabaseAcum, BlankTaxableGroupingStillAsksTheHost) {
-    Bench b;
+    Fixture b;
     b.c.RetSemBas = "";
     b.pay("SAL", kJan1, 1200);
     CalculabaseAcum(b.c, b.h);
@@ -180,7 +180,7 @@ TEST(CalculabaseAcum, SubPeriodTotalsAreTakenAsReturned) {
     };
     for (const SubPeriodCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgrupa_Otr = "";
         b.c.RetAgrupa_2 = "";
         b.c.RetAgrupa_Int = "";
@@ -233,7 +233,7 @@ TEST(CalculabaseAcum, IntegralSalaryReduction) {
     };
     for (const IntegralCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgrupa_Otr = "";
         b.c.RetAgrupa_Int = "INT";
         b.c.PrfFechaCorte = kMar31;
@@ -263,7 +263,7 @@ TEST(CalculabaseAcum, IntegralSalaryReduction) {
 TEST(CalculabaseAcum, ZeroDenominatorWithBase2StopsTheEmployee) {
     for (std::uint8_t debug : {0, 1}) {
         SCOPED_TRACE(int(debug));
-        Bench b;
+        Fixture b;
         b.c.RetDebug = debug;
         b.c.Denom_1 = 0;
         b.pay("SAL", kJan1, 1200);
@@ -281,7 +281,7 @@ TEST(CalculabaseAcum, ZeroDenominatorWithBase2StopsTheEmployee) {
 }
 
 TEST(CalculabaseAcum, ZeroDenominatorWithoutBase2IsNoError) {
-    Bench b;
+    Fixture b;
     b.c.Denom_1 = 0;
     b.pay("SAL", kJan1, 1200);
     CalculabaseAcum(b.c, b.h);
@@ -291,7 +291,7 @@ TEST(CalculabaseAcum, ZeroDenominatorWithoutBase2IsNoError) {
 }
 
 TEST(CalculabaseAcum, FullTracedPass) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.c.F_I = kJan1 + 0.5;
     b.c.RteBaseMes = "S";
@@ -312,7 +312,7 @@ TEST(CalculabaseAcum, FullTracedPass) {
 }
 
 TEST(CalculabaseAcum, NothingIsTracedWhenTracingIsOff) {
-    Bench b;
+    Fixture b;
     b.c.PrfFechaCorte = kMar31;
     b.pay("SAL", kJan1, 1200);
     b.pay("OTI", kJan1, 10);
