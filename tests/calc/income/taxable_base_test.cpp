@@ -29,10 +29,10 @@ void runArithmetic(Fixture& b, const Amounts& a) {
     b.c.RPT_BASESAL.store(a.baseSal);
     b.c.LOC_Otros_Ing = a.otros;
     b.c.Denom_1 = a.denom1;
-    income::listDeclaredDeductions(b.c, b.h);
-    income::exemptIncomeBase(b.c, b.h);
+    listDeclaredDeductions(b.c, b.h);
+    exemptIncomeBase(b.c, b.h);
     b.c.SalExcento = a.salExcento;
-    income::taxableBase(b.c, b.h);
+    taxableBase(b.c, b.h);
 }
 
 struct ArithmeticCase {
@@ -114,7 +114,7 @@ TEST(TaxableBase, DeclaredDeductionsTotalIsTracedInWholeUnits) {
     b.c.DedViv = 10.5;
     b.c.DedSld = 20.4;
     b.c.DedDep = 1030.5;
-    income::listDeclaredDeductions(b.c, b.h);
+    listDeclaredDeductions(b.c, b.h);
     EXPECT_EQ(b.mem.traceLines,
               std::vector<std::string>{" Total Deducible " + right(12, "1,061") +
                                        " Salud 20.4 Vivienda 10.5 Dependiente 1030.5"});
