@@ -2,7 +2,7 @@
 
 #include "base/dates.h"
 #include "context/parameter_names.h"
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "context/web_mode.h"
 #include "output/trace_log.h"
 

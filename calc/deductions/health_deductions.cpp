@@ -9,7 +9,7 @@
 #include "calc/periods/denominator_revision.h"
 #include "calc/zero_divisor.h"
 #include "context/parameter_names.h"
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {

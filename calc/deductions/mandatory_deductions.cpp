@@ -2,7 +2,7 @@
 
 #include "calc/accumulate.h"
 #include "context/parameter_names.h"
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {

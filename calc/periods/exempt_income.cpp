@@ -4,7 +4,7 @@
 #include "base/decimal.h"
 #include "base/number_text.h"
 #include "context/parameter_names.h"
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {

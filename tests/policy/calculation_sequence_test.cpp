@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "tests/calc/income/income_fixture.h"
 
 namespace kolt3 {
