@@ -56,7 +56,7 @@ void switchOnForEmployee(CalcContext& c, host::Host& h) {
     if (sameText(c.RetDebugEmp, h.data.emp().EMPLEADO)) c.RetDebug = 1;
 }
 
-void writeEmployeeHeader3(const CalcContext& c, host::Host& h) {
+void writeEmployeeStartLine(const CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
     trace(c, h, " ****************Para la Politica KOLT2  Inicia Debug para ", Trim{e.APELLIDOS},
           " ", Trim{e.NOMBRES}, " EMP:F_ANTIGUEDAD ", D6{double(packedToDay(e.F_ANTIGUEDAD))},

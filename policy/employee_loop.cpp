@@ -60,7 +60,7 @@ bool prepareEmployee(CalcContext& c, host::Host& h) {
     c.RPT_BASE.store(0.0);
     c.FmtAmount15.store(0.0);
     switchOnForEmployee(c, h);
-    writeEmployeeHeader3(c, h);
+    writeEmployeeStartLine(c, h);
 
     readEmployeeParametersFirst(c, h);
     traceDirect(c, h, " EMP:EMPLEADO ", e.EMPLEADO, " PRf:NPAG ", c.PRf_NPAG, " CPT:Concepto ",
