@@ -15,8 +15,8 @@ namespace kolt3::host {
 struct Host {
     Runtime& runtime;
     DataLibrary& data;
-    PayrollFunctions& novcalc;
-    SystemLibrary& novsys;
+    PayrollFunctions& payroll;
+    SystemLibrary& system;
 };
 
 // Binds the host of the calling thread (nullptr unbinds).

@@ -24,8 +24,8 @@ std::int32_t hireDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUE
 
 void selectEmployees(CalcContext& c, host::Host& h) {
     host::Globals& g = h.data.globals();
-    c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.novcalc.FNSQLFMT(" ") + " AND " +
-                   "EMP.IND_P_LIQ <> " + h.novcalc.FNSQLFMT("0");
+    c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.payroll.FNSQLFMT(" ") + " AND " +
+                   "EMP.IND_P_LIQ <> " + h.payroll.FNSQLFMT("0");
     if (!rtrim(g.GLO_FILTRADO).empty()) {
         c.LOC_SQLEMP = std::string(c.LOC_SQLEMP.trimmed()) + " AND " + std::string(rtrim(g.GLO_FILTRADO));
     }

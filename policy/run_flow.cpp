@@ -66,7 +66,7 @@ void runKolt3(host::Host& h) {
     if (web) {
         prepareWebOutput(h);
     } else {
-        h.novsys.O_GETDEV();
+        h.system.O_GETDEV();
         if (g.GLOBALRESPONSE != 1) return;
     }
     resetRequest(h);

@@ -27,7 +27,7 @@ void checkPeriodDates(CalcContext& c, host::Host& h) {
 
 void readUvtOfYear(CalcContext& c, host::Host& h) {
     const host::Globals& g = h.data.globals();
-    c.RetVlrUVT = h.novcalc.LEERESSO_P("UVT", g.SYF_ANO.str(), 1, 0);
+    c.RetVlrUVT = h.payroll.LEERESSO_P("UVT", g.SYF_ANO.str(), 1, 0);
     if (!(c.RetVlrUVT > 0.0)) {
         logDirect(h, "Tabla ESSO ValorUVT No encontrado , para el A\xD1O SYF:ANO ", g.SYF_ANO);
         c.LOC_MALDEF = 1;

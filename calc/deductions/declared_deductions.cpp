@@ -14,7 +14,7 @@ namespace {
 
 // LEERVRBTRB takes the variable number as one byte.
 double declaredValue(host::Host& h, std::int16_t number) {
-    return h.novcalc.LEERVRBTRB(static_cast<std::uint8_t>(number));
+    return h.payroll.LEERVRBTRB(static_cast<std::uint8_t>(number));
 }
 
 }  // namespace

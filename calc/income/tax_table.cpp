@@ -32,7 +32,7 @@ void Ubica_RFT(CalcContext& c, host::Host& h) {
     // The table is keyed by whole UVT, rounded in decimal.
     c.BaseTabla = roundDecimal(c.wBaseconvertir / c.RetVlrUVT, 0);
     const std::string& tableClass = h.data.prf().Clase_TImp;
-    c.w_TImp = h.novcalc.O_TABIMP(tableClass, c.BaseTabla);
+    c.w_TImp = h.payroll.O_TABIMP(tableClass, c.BaseTabla);
     traceDirect(c, h, " Base de Tabla ", c.BaseTabla, " wBaseconvertir$  ", c.wBaseconvertir,
                 " w_TImp#  ", c.w_TImp, " PRF:Clase_TImp ", tableClass, " VlrUVT ", c.RetVlrUVT);
     if (c.w_TImp <= 0) return;

@@ -42,7 +42,7 @@ void splitCap(CalcContext& c, host::Host& h) {
 // current one; the employee is still calculated.
 void capWithCutOff(CalcContext& c, host::Host& h) {
     const std::string year = plainNumber(previousYear(h));
-    c.RetVlrUVT1 = h.novcalc.LEERESSO_P("UVT", year, 1, 0);
+    c.RetVlrUVT1 = h.payroll.LEERESSO_P("UVT", year, 1, 0);
     trace(c, h, " VerTope RetVlrUVT1 ", c.RetVlrUVT1, " SYF:ANO - 1 ", year);
     if (c.RetVlrUVT1 <= 0) {
         logDirect(h, "Tabla ESSO RetVlrUVT1 No encontrado , para el A\xD1O SYF:ANO - 1  ", year);
