@@ -90,9 +90,8 @@ ResolvedFont resolveFont(const std::string& typeface) {
 }
 
 std::string describeFont(const ResolvedFont& font) {
-    if (!font.fallback) return utf8ToCp1252("fuente del reporte: " + font.family);
-    return utf8ToCp1252("fuente del reporte: " + font.requested + " no est\xc3\xa1 instalada; se usa " +
-                        font.family);
+    if (!font.fallback) return "fuente del reporte: " + font.family;
+    return "fuente del reporte: " + font.requested + " no est\xc3\xa1 instalada; se usa " + font.family;
 }
 
 }  // namespace kolt3::report
