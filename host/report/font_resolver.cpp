@@ -95,3 +95,8 @@ std::string describeFont(const ResolvedFont& font) {
 }
 
 }  // namespace kolt3::report
+
+// fontconfig links its patterns by offsets rather than pointers, so the leak
+// checker of a sanitizer build takes the patterns fontconfig keeps cached
+// for the whole process for lost memory. Those reports are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
