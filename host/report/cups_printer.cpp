@@ -38,8 +38,12 @@ struct Destination {
 PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) {
     PrintResult result;
     struct stat info {};
-    if (::stat(pdfPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno ? errno : ENOENT);
+    if (::stat(pdfPath.c_str(), &info) != 0) {
+        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = "no se puede imprimir " + pdfPath + ": no es un archivo";
         return result;
     }
 
