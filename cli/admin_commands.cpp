@@ -1,6 +1,5 @@
 #include "cli/admin_commands.h"
 
-#include <filesystem>
 #include <iostream>
 
 #include <fmt/core.h>

@@ -1,7 +1,6 @@
 // `kolt3 init`, `kolt3 demo` and `kolt3 params`.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace kolt3::cli {

@@ -1,6 +1,7 @@
 #include "cli/demo/reference_data.h"
 
 #include "base/dates.h"
+#include "context/parameter_names.h"
 
 namespace kolt3::cli::demo {
 
@@ -24,30 +25,30 @@ std::vector<RunParameter> runParameters() {
     const std::string last = std::to_string(day(kPeriodLast));
     return {
         // run level
-        {"RetDebug", "0"}, {"RetDebugEmp", ""}, {"RetSemBas", "BASE"}, {"RetSemPen", "PENS"},
-        {"RetSemPm1Ps1", "I"}, {"RetSemPm1Ps2", "N"}, {"RetSemPm1Ps3", "A"}, {"RetSemDenB", "13"},
-        {"RetDen1Prop", "P"}, {"RetSemDenP", "12"}, {"RetSemDenS", "12"}, {"RetAgTik", "BONO"},
-        {"RetAgrupa_2", ""}, {"RetAgrupa_Int", "INTC"}, {"RetSemDenD", "13"},
+        {param::RetDebug, "0"}, {param::RetDebugEmp, ""}, {param::RetSemBas, "BASE"}, {param::RetSemPen, "PENS"},
+        {param::RetSemPm1Ps1, "I"}, {param::RetSemPm1Ps2, "N"}, {param::RetSemPm1Ps3, "A"}, {param::RetSemDenB, "13"},
+        {param::RetDen1Prop, "P"}, {param::RetSemDenP, "12"}, {param::RetSemDenS, "12"}, {param::RetAgTik, "BONO"},
+        {param::RetAgrupa_2, ""}, {param::RetAgrupa_Int, "INTC"}, {param::RetSemDenD, "13"},
         // per employee
-        {"RetSinActEMP", "N"}, {"RetSemPm1Ps4", "A"}, {"RettopProc1", "360"}, {"PRf:NPAG", "N"},
-        {"RetAgrupa_Otr", "OTRI"}, {"RetTipAu", "M"}, {"RteAgrup_Cpt_Au", "AUSE"}, {"RetFechaCorte", cut},
-        {"RetSinDivDen", "N"}, {"RteBaseMes", "S"}, {"RetVlrUVT", "52374"}, {"RteTopDias", "0"},
-        {"Prf:TipCld", "C"}, {"TopDed", ""}, {"PRF:Vrb_Dep", "3"}, {"PrfFechaCorteE", cut},
+        {param::RetSinActEMP, "N"}, {param::RetSemPm1Ps4, "A"}, {param::RettopProc1, "360"}, {param::PRf_NPAG, "N"},
+        {param::RetAgrupa_Otr, "OTRI"}, {param::RetTipAu, "M"}, {param::RteAgrup_Cpt_Au, "AUSE"}, {param::RetFechaCorte, cut},
+        {param::RetSinDivDen, "N"}, {param::RteBaseMes, "S"}, {param::RetVlrUVT, "52374"}, {param::RteTopDias, "0"},
+        {param::Prf_TipCld, "C"}, {param::TopDed, ""}, {param::PRF_Vrb_Dep, "3"}, {param::PrfFechaCorteE, cut},
         // bonus deduction: 41 UVT a month for salaries up to 310 UVT
-        {"RetTipDivTik", "1"}, {"RetDivTik", "0"}, {"RetAgBaseTik", "BSAL"}, {"RetFactPres", "S"},
-        {"RetSalTopeBas", "UVT"}, {"RetNSalTopeBas", "310"}, {"RetTopTik", "0"}, {"RetSalTopeTik", "UVT"},
-        {"RetNSalTopeTik", "41"},
+        {param::RetTipDivTik, "1"}, {param::RetDivTik, "0"}, {param::RetAgBaseTik, "BSAL"}, {param::RetFactPres, "S"},
+        {param::RetSalTopeBas, "UVT"}, {param::RetNSalTopeBas, "310"}, {param::RetTopTik, "0"}, {param::RetSalTopeTik, "UVT"},
+        {param::RetNSalTopeTik, "41"},
         // exempt income
-        {"Prf:TipExe", "RENTA EXENTA"}, {"RetExcAnt", "25"}, {"RetTopeExn", "0"},
+        {param::Prf_TipExe, "RENTA EXENTA"}, {param::RetExcAnt, "25"}, {param::RetTopeExn, "0"},
         // mandatory deductions
-        {"RetTopeDedObl", "S"},
+        {param::RetTopeDedObl, "S"},
         // health
-        {"PrfAgr_Ded_Sl", "SALU"}, {"PrfAgrup_Cpt_Sl", "SALU"}, {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},
-        {"Prf:Fechaini", first}, {"Prf:Fechafin", last}, {"Prf:NoVerAnt", "N"}, {"Prf:SldVlrCero", "N"},
-        {"Prf:VerPerAct", "N"}, {"Prf:FechafinN", last},
+        {param::PrfAgr_Ded_Sl, "SALU"}, {param::PrfAgrup_Cpt_Sl, "SALU"}, {param::Prf_VaribSldObl, "SALUD_OBLIGATORIA"},
+        {param::Prf_Fechaini, first}, {param::Prf_Fechafin, last}, {param::Prf_NoVerAnt, "N"}, {param::Prf_SldVlrCero, "N"},
+        {param::Prf_VerPerAct, "N"}, {param::Prf_FechafinN, last},
         // declared deductions: the legal caps by default
-        {"RetAgrupBaseViv", "VIVI"}, {"RetTopViv", "0"}, {"TopSalud", "0"}, {"TopDepend", "0"},
-        {"PorcDep", "10"}, {"Ret:DenDep", "DV"},
+        {param::RetAgrupBaseViv, "VIVI"}, {param::RetTopViv, "0"}, {param::TopSalud, "0"}, {param::TopDepend, "0"},
+        {param::PorcDep, "10"}, {param::Ret_DenDep, "DV"},
     };
 }
 

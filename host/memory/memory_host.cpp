@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include <set>
-
 #include "base/number_text.h"
 #include "base/text.h"
 
@@ -176,9 +174,9 @@ double MemoryHost::O_SALPRO(std::string_view id2, std::string_view type, std::st
 std::uint8_t MemoryHost::O_TABIMP(std::string_view tableClass, double base) {
     calls.push_back({"O_TABIMP", {std::string(tableClass), plainNumber(base)}});
     for (const auto& row : table_) {
-        if (sameText(row.tableClass, tableClass) && row.desde < base &&
-            (!row.hasta || base <= *row.hasta)) {
-            tim_ = TimRecord{row.tasa, row.resta, row.suma};
+        if (sameText(row.tableClass, tableClass) && row.fromUvt < base &&
+            (!row.toUvt || base <= *row.toUvt)) {
+            tim_ = TimRecord{row.ratePercent, row.lessUvt, row.plusUvt};
             return 1;
         }
     }

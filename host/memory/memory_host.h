@@ -17,11 +17,11 @@ namespace kolt3::host::memory {
 
 struct TableRow {
     std::string tableClass;
-    double desde = 0.0;
-    std::optional<double> hasta;  // none: no upper end
-    double tasa = 0.0;
-    double resta = 0.0;
-    double suma = 0.0;
+    double fromUvt = 0.0;
+    std::optional<double> toUvt;  // none: no upper end
+    double ratePercent = 0.0;
+    double lessUvt = 0.0;
+    double plusUvt = 0.0;
 };
 
 struct HistoryRow {

@@ -48,10 +48,11 @@ void newRunDatabase(const Workspace& w, const std::string& name, const std::vect
     }
 }
 
-// The golden company of tests/cli/golden (four employees, three listed).
+// The golden company (four employees, three listed): the input of the
+// first golden case.
 void goldenCompany(const Workspace& w, const std::string& name) {
     ASSERT_NO_FATAL_FAILURE(initDatabase(w, name));
-    applySqlFile(w.path(name), goldenDir() / "company.sql");
+    applySqlFile(w.path(name), goldenDir() / "01-first-run" / "input.sql");
 }
 
 std::vector<std::string> webRun(const std::string& db, std::vector<std::string> extra = {}) {

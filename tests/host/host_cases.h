@@ -14,12 +14,11 @@
 #include "host/data_library.h"
 #include "host/host_error.h"
 #include "host/payroll_functions.h"
+#include "tests/support/days.h"
 
 namespace kolt3::host::contract {
 
-inline std::int32_t day(int y, int m, int d) {
-    return static_cast<std::int32_t>(dayNumber(y, m, d));
-}
+using testing::day;
 
 // ---- the rows -------------------------------------------------------------
 
@@ -204,9 +203,9 @@ inline void expectTableRows(PayrollFunctions& f, DataLibrary& d) {
     for (const auto& k : cases) {
         d.tim() = TimRecord{7, 7, 7};
         EXPECT_EQ(f.O_TABIMP(k.tableClass, k.base), k.found) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(d.tim().valor1, k.tim.valor1) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(d.tim().valor2, k.tim.valor2) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(d.tim().valor3, k.tim.valor3) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(d.tim().ratePercent, k.tim.ratePercent) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(d.tim().lessUvt, k.tim.lessUvt) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(d.tim().plusUvt, k.tim.plusUvt) << k.tableClass << " " << k.base;
     }
 }
 
