@@ -73,8 +73,10 @@ public:
     // Every row of the query, its columns joined by "|"; NULL reads "NULL".
     std::vector<std::string> rows(const std::string& sql) const;
 
-    // Every row of every table, "TABLE|values", sorted.
+    // Every row of every table but the run history's, "TABLE|values", sorted.
     std::vector<std::string> dump() const;
+    // Every row of the run history's tables (KOLT3_RUN...), the same way.
+    std::vector<std::string> history() const;
 
 private:
     sqlite3* db_ = nullptr;
