@@ -4,11 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/text.h"
-
 namespace kolt3::cli {
-
-const char* const kEmployeeHeader = " ------------------------------------INICIA CALCULO EMPLEADO ";
 
 namespace {
 
@@ -35,15 +31,6 @@ std::string digestOf(const std::string& bytes) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
-}
-
-// The employee code of a header line: what follows the fixed text, up to
-// the dashes that close it.
-std::string headerCode(const std::string& line) {
-    std::string code = line.substr(std::string(kEmployeeHeader).size());
-    const auto dashes = code.find("---------------------------------------------");
-    if (dashes != std::string::npos) code.resize(dashes);
-    return std::string(rtrim(code));
 }
 
 }  // namespace
@@ -78,15 +65,12 @@ RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start
         return trace;
     }
     trace.available = true;
-    std::vector<std::string>* into = &trace.runLines;
     std::size_t from = 0;
     while (from < bytes->size()) {
         auto eol = bytes->find('\n', from);
         if (eol == std::string::npos) eol = bytes->size();
-        std::string line = bytes->substr(from, eol - from);
+        trace.lines.push_back(bytes->substr(from, eol - from));
         from = eol + 1;
-        if (line.starts_with(kEmployeeHeader)) into = &trace.employees[headerCode(line)];
-        into->push_back(std::move(line));
     }
     return trace;
 }

@@ -1,11 +1,10 @@
 // The part of a trace file that one run appended: where it lies, its
-// digest, and its lines split by employee. The trace file is appended to by
-// every run and may be rotated or removed, so a reader checks that the
-// bytes are still the run's before it uses them.
+// digest, and its lines. The trace file is appended to by every run and may
+// be rotated or removed, so a reader checks that the bytes are still the
+// run's before it uses them.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,16 +21,10 @@ std::optional<std::string> spanDigest(const std::string& path, std::int64_t star
 struct RunTrace {
     bool available = false;
     std::string why;  // why it is not available (Spanish)
-    std::vector<std::string> runLines;  // lines before the first employee header
-    // Lines of each employee, by the code its header line shows: from its
-    // header up to the next one.
-    std::map<std::string, std::vector<std::string>> employees;
+    std::vector<std::string> lines;
 };
 
-// The line that opens an employee's part of the trace.
-extern const char* const kEmployeeHeader;
-
-// Reads the run's part of its trace file and splits it by employee.
+// Reads the run's part of its trace file.
 RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,
                       std::optional<std::int64_t> end, const std::string& digest);
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "base/encoding.h"
+#include "base/decimal.h"
 #include "base/text.h"
 #include "cli/history_common.h"
 #include "host/run_recorder.h"
@@ -48,11 +48,15 @@ std::string plain(double value) {
     return text;
 }
 
-// Digits grouped in threes with ".", decimals after ",".
+// The value rounded as the listing rounds (half away from zero), digits
+// grouped in threes with ".", decimals after ",", "-" when negative.
 std::string grouped(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
-    std::string digits = text;
+    std::string digits = roundedDecimal(value, decimals);
+    std::string sign;
+    if (digits.starts_with("-")) {
+        sign = "-";
+        digits.erase(0, 1);
+    }
     std::string fraction;
     if (const auto dot = digits.find('.'); dot != std::string::npos) {
         fraction = "," + digits.substr(dot + 1);
@@ -63,12 +67,7 @@ std::string grouped(double value, int decimals) {
         if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
         out += digits[i];
     }
-    return out + fraction;
-}
-
-bool negative(double value, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) < 0;
+    return sign + out + fraction;
 }
 
 // The sort key of a date shown as DD.MM.YYYY.
@@ -191,7 +190,33 @@ std::string chart(const std::vector<EmployeeRow>& rows, int& up, int& down, int&
     return svg + "</svg>\n";
 }
 
-std::string traceKey(const std::string& code) { return cp1252ToUtf8(utf8ToCp1252(code)); }
+// The run's trace lines written while an employee was the current one.
+struct Span {
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+
+// Each employee's span of the trace: from its first line to the next
+// employee's first line (the last one to the end of the walk).
+std::vector<Span> traceSpans(const RunPage& page) {
+    const std::size_t size = page.trace.lines.size();
+    const auto at = [&](std::int64_t line) { return std::min<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(line, 0)), size); };
+    const std::size_t walkEnd = page.run.traceWalkEnd ? at(*page.run.traceWalkEnd) : size;
+    std::vector<Span> spans(page.employees.size());
+    for (std::size_t i = 0; i < page.employees.size(); ++i) {
+        if (!page.employees[i].traceLine) continue;
+        spans[i].from = at(*page.employees[i].traceLine);
+        spans[i].to = walkEnd;
+        for (std::size_t j = i + 1; j < page.employees.size(); ++j) {
+            if (page.employees[j].traceLine) {
+                spans[i].to = at(*page.employees[j].traceLine);
+                break;
+            }
+        }
+        spans[i].to = std::max(spans[i].to, spans[i].from);
+    }
+    return spans;
+}
 
 void historyTable(std::string& html, const std::vector<EmployeeRow>& series, std::int64_t runId) {
     html += "<table class=\"historia\"><thead><tr><th>Corrida</th><th>Tipo</th><th>Inicio</th><th>Resultado</th>"
@@ -208,7 +233,7 @@ void historyTable(std::string& html, const std::vector<EmployeeRow>& series, std
     html += "</tbody></table>\n";
 }
 
-void employeeDetail(std::string& html, const RunPage& page, const EmployeeRow& r) {
+void employeeDetail(std::string& html, const RunPage& page, const EmployeeRow& r, Span span) {
     html += "<details class=\"empleado\" id=\"e-" + std::to_string(r.seq) + "\"><summary><span class=\"codigo\">" +
             escapeHtml(r.code) + "</span> " + escapeHtml(r.name) + " — " + outcomeText(r.outcome) + "</summary>\n";
     html += "<div class=\"cuerpo\">\n";
@@ -226,12 +251,12 @@ void employeeDetail(std::string& html, const RunPage& page, const EmployeeRow& r
     html += "<h4>Traza</h4>\n";
     if (!page.trace.available) {
         html += "<p class=\"aviso\">La traza no está disponible: " + escapeHtml(page.trace.why) + ".</p>\n";
-    } else if (const auto lines = page.trace.employees.find(traceKey(r.code)); lines != page.trace.employees.end()) {
+    } else if (span.to > span.from) {
         html += "<pre class=\"traza\">";
-        for (const std::string& line : lines->second) html += escapeHtml(line) + "\n";
+        for (std::size_t i = span.from; i < span.to; ++i) html += escapeHtml(page.trace.lines[i]) + "\n";
         html += "</pre>\n";
     } else {
-        html += "<p class=\"aviso\">La corrida no trazó a este empleado.</p>\n";
+        html += "<p class=\"aviso\">La traza no tiene líneas de este empleado.</p>\n";
     }
     html += "</div></details>\n";
 }
@@ -378,13 +403,12 @@ std::string escapeHtml(std::string_view text) {
 
 std::string pesos(double value) {
     const bool whole = std::fabs(value - std::round(value)) < 0.005;
-    const int decimals = whole ? 0 : 2;
-    return std::string(negative(value, decimals) ? "-" : "") + "$ " + grouped(value, decimals);
+    std::string amount = grouped(value, whole ? 0 : 2);
+    if (amount.starts_with("-")) return "-$ " + amount.substr(1);
+    return "$ " + amount;
 }
 
-std::string decimalEs(double value) {
-    return std::string(negative(value, 2) ? "-" : "") + grouped(value, 2);
-}
+std::string decimalEs(double value) { return grouped(value, 2); }
 
 std::string buildRunPage(const RunPage& page) {
     const sqlite::RunSummary& run = page.run;
@@ -519,15 +543,19 @@ std::string buildRunPage(const RunPage& page) {
     if (!page.trace.available) {
         html += "<p class=\"aviso\" id=\"traza-no-disponible\">La traza de la corrida no está disponible: " +
                 escapeHtml(page.trace.why) + ".</p>\n";
-    } else if (page.trace.employees.empty() && !undo) {
-        html += "<p>La corrida no trazó a ningún empleado (parámetros RetDebug y RetDebugEmp); la traza solo tiene "
-                "las líneas de registro de la corrida.</p>\n";
     }
-    for (const EmployeeRow& r : page.employees) employeeDetail(html, page, r);
-    if (page.trace.available && !page.trace.runLines.empty()) {
+    const std::vector<Span> spans = traceSpans(page);
+    for (std::size_t i = 0; i < page.employees.size(); ++i) employeeDetail(html, page, page.employees[i], spans[i]);
+    if (page.trace.available) {
+        // The lines before the first employee and after the walk.
+        std::vector<const std::string*> runLines;
+        const std::size_t first = spans.empty() || !page.employees.front().traceLine ? page.trace.lines.size() : spans.front().from;
+        const std::size_t last = spans.empty() ? page.trace.lines.size() : spans.back().to;
+        for (std::size_t i = 0; i < page.trace.lines.size(); ++i)
+            if (i < first || i >= last) runLines.push_back(&page.trace.lines[i]);
         html += "<details class=\"empleado\" id=\"traza-corrida\"><summary>Líneas de la corrida en la traza (" +
-                std::to_string(page.trace.runLines.size()) + ")</summary><div class=\"cuerpo\"><pre class=\"traza\">";
-        for (const std::string& line : page.trace.runLines) html += escapeHtml(line) + "\n";
+                std::to_string(runLines.size()) + ")</summary><div class=\"cuerpo\"><pre class=\"traza\">";
+        for (const std::string* line : runLines) html += escapeHtml(*line) + "\n";
         html += "</pre></div></details>\n";
     }
     html += "</section>\n</main>\n";

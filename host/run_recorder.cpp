@@ -90,6 +90,7 @@ struct RecorderState {
         r.percentageBefore = e.PORC_RET;
         r.procedureAfter = r.procedureBefore;
         r.percentageAfter = r.percentageBefore;
+        r.traceLine = record.traceLines;
         record.employees.push_back(std::move(r));
         current = true;
         opened = closed = written = false;
@@ -144,6 +145,7 @@ public:
         if (file == File::EMP) {
             impl_.current = false;
             if (fetched) impl_.fetched(inner_.emp());
+            else if (!impl_.record.traceLinesAtWalkEnd) impl_.record.traceLinesAtWalkEnd = impl_.record.traceLines;
         }
         return fetched;
     }
@@ -165,7 +167,7 @@ public:
     }
     void append(File file) override {
         inner_.append(file);
-        if (file != File::RRU) return;
+        if (file != File::RRU || inner_.errorCode() != 0) return;
         ++impl_.record.traceLines;
         impl_.logged(rtrim(inner_.rru().str()));
     }

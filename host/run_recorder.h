@@ -50,6 +50,9 @@ struct EmployeeRecord {
     // Why an employee was not calculated, not listed or not written back:
     // the log line that says so, or the data library's error of the write.
     std::string reason;
+    // The first line the run's trace got while this employee was the
+    // current one (counting the lines written since the run began).
+    long traceLine = 0;
 };
 
 // The run as the recorder saw it.
@@ -57,7 +60,10 @@ struct RunRecord {
     std::vector<EmployeeRecord> employees;  // in the order fetched
     std::string listingFile;  // the text file the run made new (Windows-1252), if any
     long listingLines = 0;    // lines appended to it, the header included
-    long traceLines = 0;      // RRU appends
+    long traceLines = 0;      // RRU lines written
+    // The trace lines written by the end of the employee walk (the rest are
+    // the run's closing lines); nothing when the walk did not end.
+    std::optional<long> traceLinesAtWalkEnd;
 
     long count(EmployeeOutcome outcome) const;
 };

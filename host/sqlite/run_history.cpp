@@ -22,25 +22,26 @@ constexpr const char* kCreateTables =
     " YEAR TEXT, MODE TEXT, DESTINATION TEXT, FILTER TEXT, COMPANY TEXT, VERSION TEXT,"
     " EXIT_CODE INTEGER, SELECTED INTEGER, LISTED INTEGER, UPDATED INTEGER, CHANGED INTEGER,"
     " NOT_CALCULATED INTEGER, PASSED_OVER INTEGER, LEFT_ALONE INTEGER,"
-    " LISTING_FILE TEXT, TRACE_FILE TEXT, TRACE_START INTEGER, TRACE_END INTEGER, TRACE_DIGEST TEXT);"
+    " LISTING_FILE TEXT, TRACE_FILE TEXT, TRACE_START INTEGER, TRACE_END INTEGER, TRACE_DIGEST TEXT,"
+    " TRACE_WALK_END INTEGER);"
     "CREATE TABLE IF NOT EXISTS KOLT3_RUN_EMPLOYEE ("
     " RUN_ID INTEGER NOT NULL REFERENCES KOLT3_RUN (RUN_ID), SEQ INTEGER NOT NULL,"
     " EMPLEADO TEXT COLLATE RTRIM NOT NULL, NAME TEXT, OUTCOME TEXT NOT NULL,"
     " PROCEDURE_BEFORE TEXT, PERCENTAGE_BEFORE REAL, PROCEDURE_AFTER TEXT, PERCENTAGE_AFTER REAL,"
     " CHANGED INTEGER, PROCEDURE_LISTED TEXT, PERCENTAGE_LISTED REAL, MONTHLY_BASE REAL,"
-    " BASE_UVT REAL, REASON TEXT, LISTING_LINE TEXT, PRIMARY KEY (RUN_ID, SEQ));"
+    " BASE_UVT REAL, REASON TEXT, LISTING_LINE TEXT, TRACE_LINE INTEGER, PRIMARY KEY (RUN_ID, SEQ));"
     "CREATE INDEX IF NOT EXISTS KOLT3_RUN_EMPLOYEE_EMP ON KOLT3_RUN_EMPLOYEE (EMPLEADO COLLATE RTRIM, RUN_ID);";
 
 constexpr const char* kRunColumns =
     "RUN_ID, KIND, UNDOES, STARTED, ENDED, USER_CODE, CONCEPT, PERIOD_FROM, PERIOD_TO, YEAR, MODE,"
     " DESTINATION, FILTER, COMPANY, VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED,"
     " NOT_CALCULATED, PASSED_OVER, LEFT_ALONE, LISTING_FILE, TRACE_FILE, TRACE_START, TRACE_END,"
-    " TRACE_DIGEST";
+    " TRACE_DIGEST, TRACE_WALK_END";
 
 constexpr const char* kRowColumns =
     "e.RUN_ID, e.SEQ, e.EMPLEADO, e.NAME, e.OUTCOME, e.PROCEDURE_BEFORE, e.PERCENTAGE_BEFORE,"
     " e.PROCEDURE_AFTER, e.PERCENTAGE_AFTER, e.CHANGED, e.PROCEDURE_LISTED, e.PERCENTAGE_LISTED,"
-    " e.MONTHLY_BASE, e.BASE_UVT, e.REASON, e.LISTING_LINE, r.STARTED, r.KIND";
+    " e.MONTHLY_BASE, e.BASE_UVT, e.REASON, e.LISTING_LINE, r.STARTED, r.KIND, e.TRACE_LINE";
 
 struct OutcomeWord {
     RowOutcome outcome;
@@ -146,7 +147,7 @@ std::int64_t insertRun(sqlite3* db, RunKind kind, std::optional<std::int64_t> un
                        const RunSettings& s, const RunSummary& counts) {
     Statement insert(db, std::string("INSERT INTO KOLT3_RUN (") + kRunColumns +
                              ") VALUES (NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                             "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27)");
+                             "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
     insert.bind(1, kindWord(kind));
     bindOptional(insert, 2, undoes);
     const std::string* texts[] = {&s.started, &s.ended,       &s.user,   &s.conceptCode, &s.from,
@@ -163,6 +164,7 @@ std::int64_t insertRun(sqlite3* db, RunKind kind, std::optional<std::int64_t> un
     bindOptional(insert, index++, s.traceStart);
     bindOptional(insert, index++, s.traceEnd);
     insert.bind(index++, std::string_view(s.traceDigest));
+    bindOptional(insert, index++, counts.traceWalkEnd);
     insert.run();
     return sqlite3_last_insert_rowid(db);
 }
@@ -181,14 +183,15 @@ void insertRow(Statement& insert, std::int64_t runId, const EmployeeRow& r) {
     bindOptional(insert, 14, r.baseUvt);
     insert.bind(15, std::string_view(r.reason));
     bindOptional(insert, 16, r.listingLine);
+    bindOptional(insert, 17, r.traceLine);
     insert.run();
 }
 
 constexpr const char* kInsertRow =
     "INSERT INTO KOLT3_RUN_EMPLOYEE (RUN_ID, SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE,"
     " PERCENTAGE_BEFORE, PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED,"
-    " PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, REASON, LISTING_LINE)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)";
+    " PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, REASON, LISTING_LINE, TRACE_LINE)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 bool changedValues(const std::string& procBefore, double porcBefore, const std::string& procAfter,
                    double porcAfter) {
@@ -215,6 +218,7 @@ RunSummary readRun(const Statement& s) {
     r.settings.traceStart = optionalWhole(s, column++);
     r.settings.traceEnd = optionalWhole(s, column++);
     r.settings.traceDigest = s.text(column++);
+    r.traceWalkEnd = optionalWhole(s, column++);
     return r;
 }
 
@@ -238,6 +242,7 @@ EmployeeRow readRow(const Statement& s) {
     r.listingLine = optionalText(s, 15);
     r.runStarted = s.text(16);
     r.runKind = kindOf(s.text(17));
+    r.traceLine = optionalWhole(s, 18);
     return r;
 }
 
@@ -314,6 +319,7 @@ std::int64_t recordRun(sqlite3* db, const RunSettings& settings, const host::Run
         r.baseUvt = e.baseUvt;
         r.reason = cp1252ToUtf8(e.reason);
         if (e.listingLine) r.listingLine = cp1252ToUtf8(*e.listingLine);
+        r.traceLine = e.traceLine;
         ++counts.selected;
         if (r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated) ++counts.listed;
         if (r.outcome == RowOutcome::Updated) ++counts.updated;
@@ -322,6 +328,7 @@ std::int64_t recordRun(sqlite3* db, const RunSettings& settings, const host::Run
         if (r.outcome == RowOutcome::PassedOver) ++counts.passedOver;
         rows.push_back(std::move(r));
     }
+    if (record.traceLinesAtWalkEnd) counts.traceWalkEnd = *record.traceLinesAtWalkEnd;
     const std::int64_t id = insertRun(db, RunKind::Run, std::nullopt, settings, counts);
     Statement insert(db, kInsertRow);
     for (const EmployeeRow& r : rows) insertRow(insert, id, r);
@@ -383,6 +390,7 @@ UndoResult undoRun(sqlite3* db, std::int64_t runId, bool force, const RunSetting
             undo.monthlyBase.reset();
             undo.baseUvt.reset();
             undo.listingLine.reset();
+            undo.traceLine.reset();
             undo.reason = refusal(db, runId, row);
             current.reset();
             current.bind(1, std::string_view(row.code));

@@ -59,6 +59,8 @@ struct RunSummary {
     long notCalculated = 0;
     long passedOver = 0;
     long leftAlone = 0;  // undo: employees not put back
+    // Trace lines of the run written by the end of its employee walk.
+    std::optional<std::int64_t> traceWalkEnd;
 };
 
 // What a row of KOLT3_RUN_EMPLOYEE says happened.
@@ -81,6 +83,9 @@ struct EmployeeRow {
     std::optional<double> baseUvt;
     std::string reason;
     std::optional<std::string> listingLine;
+    // The first of the run's trace lines written while the employee was
+    // the current one (0 for the run's first line).
+    std::optional<std::int64_t> traceLine;
     // The run the row belongs to (for an employee's series).
     std::string runStarted;
     RunKind runKind = RunKind::Run;
