@@ -314,3 +314,41 @@ TEST(Undo, BadInputChangesNothingAndSaysWhy) {
 
 }  // namespace
 }  // namespace kolt3::cli
+
+namespace kolt3::cli {
+namespace {
+
+using namespace test_support;
+
+// The demo company: a second run with another UVT value changes many
+// percentages; undoing it gives back every record the first run left.
+TEST(Undo, OnTheDemoCompanyTheSecondRunUndoneGivesBackTheFirstRunsRecords) {
+    Workspace w;
+    ASSERT_EQ(w.run({"demo", "demo.db"}).exitCode, 0);
+    const std::vector<std::string> demoRun{"run",        "--db",  "demo.db", "--web",  "--concept", "RF01",
+                                           "--from",     "2025-07-01",       "--to",   "2026-06-30", "--user",
+                                           "DEMO",       "--pathbase",       "."};
+    const auto records = [&] { return Db(w.path("demo.db")).rows("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY 1"); };
+    ASSERT_EQ(w.run(demoRun).exitCode, 0);
+    const std::vector<std::string> afterFirst = records();
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetVlrUVT", "49799"}).exitCode, 0);
+    ASSERT_EQ(w.run(demoRun).exitCode, 0);
+    ASSERT_NE(records(), afterFirst);
+    const std::string changed = Db(w.path("demo.db")).rows("SELECT CHANGED FROM KOLT3_RUN WHERE RUN_ID = 2").at(0);
+    ASSERT_NE(changed, "0");
+
+    const Outcome series = w.run({"history", "--db", "demo.db", "--employee", "10010140", "--format", "csv"});
+    ASSERT_EQ(series.exitCode, 0) << series.err;
+    const auto csv = lines(series.out);
+    ASSERT_EQ(csv.size(), 3u) << series.out;
+    EXPECT_TRUE(csv[1].starts_with("1,corrida,")) << csv[1];
+    EXPECT_TRUE(csv[2].starts_with("2,corrida,")) << csv[2];
+
+    const Outcome undo = w.run({"undo", "--db", "demo.db", "2"});
+    ASSERT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_NE(undo.out.find("restaurados " + changed + ", sin restaurar 0"), std::string::npos) << undo.out;
+    EXPECT_EQ(records(), afterFirst);
+}
+
+}  // namespace
+}  // namespace kolt3::cli
