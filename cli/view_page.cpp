@@ -106,6 +106,18 @@ std::vector<Cell> listingCells(const EmployeeRow& r) {
         }
         cells.push_back(std::move(c));
     }
+    if (!r.listingLine) {
+        // Without a text file the record gives the procedures and
+        // percentages; the new percentage only when it was written back.
+        cells[2].shown = cells[2].key = r.procedureBefore;
+        cells[3].shown = cells[3].key = r.procedureAfter;
+        cells[4].key = plain(r.percentageBefore);
+        cells[4].shown = decimalEs(r.percentageBefore) + " %";
+        if (r.outcome == RowOutcome::Updated) {
+            cells[5].key = plain(r.percentageAfter);
+            cells[5].shown = decimalEs(r.percentageAfter) + " %";
+        }
+    }
     return cells;
 }
 
@@ -493,8 +505,8 @@ std::string buildRunPage(const RunPage& page) {
                 "<span id=\"conteo\">" + std::to_string(listed.size()) + " de " + std::to_string(listed.size()) +
                 " empleados</span><span>Pulse una columna para ordenar y una fila para ver el detalle.</span></div>\n";
         if (!listed.empty() && !listed.front()->listingLine) {
-            html += "<p class=\"aviso\">Este destino no escribió el archivo de texto: el listado muestra solo el "
-                    "código, el nombre y el resultado.</p>\n";
+            html += "<p class=\"aviso\">Este destino no escribió el archivo de texto: el listado muestra los "
+                    "procedimientos y porcentajes del registro del empleado, sin los montos.</p>\n";
         }
         html += "<div class=\"tabla\"><table id=\"tabla-listado\"><thead><tr>";
         for (const Column& c : kColumns) {

@@ -254,31 +254,40 @@ std::string percentText(double value) {
 
 std::string number(std::int64_t n) { return std::to_string(n); }
 
-// Why the undo of runId leaves the employee of row alone; empty when it
-// may be put back. current: its procedure and percentage now.
-std::string refusal(sqlite3* db, std::int64_t runId, const EmployeeRow& row) {
-    Statement undone(db,
-                     "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID "
-                     "WHERE u.UNDOES = ?1 AND ue.EMPLEADO = ?2 AND ue.OUTCOME = 'RESTAURADO' LIMIT 1");
-    undone.bind(1, runId).bind(2, std::string_view(row.code));
-    if (undone.step())
-        return "la corrida " + number(runId) + " ya se deshizo para este empleado (reversión " +
-               number(sqlite3_column_int64(undone.get(), 0)) + ")";
-    // A later run that changed the employee, unless that change was undone.
-    Statement later(db,
-                    "SELECT e.RUN_ID FROM KOLT3_RUN_EMPLOYEE e WHERE e.EMPLEADO = ?1 AND e.RUN_ID > ?2 "
-                    "AND e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED = 1 AND NOT EXISTS ("
-                    " SELECT 1 FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
-                    " WHERE u.UNDOES = e.RUN_ID AND ue.EMPLEADO = e.EMPLEADO AND ue.OUTCOME = 'RESTAURADO')"
-                    " ORDER BY e.RUN_ID DESC LIMIT 1");
-    later.bind(1, std::string_view(row.code)).bind(2, runId);
-    if (later.step()) {
-        const auto laterId = sqlite3_column_int64(later.get(), 0);
-        return "la corrida " + number(runId) + " no es la última que lo cambió: la corrida " +
-               number(laterId) + " también lo actualizó (deshaga primero la corrida " + number(laterId) + ")";
+// Why the undo of a run leaves an employee alone (empty when it may be put
+// back): the run was already undone for it, or a later run changed it and
+// that change was not undone.
+class Refusals {
+public:
+    explicit Refusals(sqlite3* db)
+        : undone_(db, "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID "
+                      "WHERE u.UNDOES = ?1 AND ue.EMPLEADO = ?2 AND ue.OUTCOME = 'RESTAURADO' LIMIT 1"),
+          later_(db, "SELECT e.RUN_ID FROM KOLT3_RUN_EMPLOYEE e WHERE e.EMPLEADO = ?1 AND e.RUN_ID > ?2 "
+                     "AND e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED = 1 AND NOT EXISTS ("
+                     " SELECT 1 FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
+                     " WHERE u.UNDOES = e.RUN_ID AND ue.EMPLEADO = e.EMPLEADO AND ue.OUTCOME = 'RESTAURADO')"
+                     " ORDER BY e.RUN_ID DESC LIMIT 1") {}
+
+    std::string of(std::int64_t runId, const EmployeeRow& row) {
+        undone_.reset();
+        undone_.bind(1, runId).bind(2, std::string_view(row.code));
+        if (undone_.step())
+            return "la corrida " + number(runId) + " ya se deshizo para este empleado (reversión " +
+                   number(sqlite3_column_int64(undone_.get(), 0)) + ")";
+        later_.reset();
+        later_.bind(1, std::string_view(row.code)).bind(2, runId);
+        if (later_.step()) {
+            const auto laterId = sqlite3_column_int64(later_.get(), 0);
+            return "la corrida " + number(runId) + " no es la última que lo cambió: la corrida " +
+                   number(laterId) + " también lo actualizó (deshaga primero la corrida " + number(laterId) + ")";
+        }
+        return {};
     }
-    return {};
-}
+
+private:
+    Statement undone_;
+    Statement later_;
+};
 
 }  // namespace
 
@@ -381,6 +390,7 @@ UndoResult undoRun(sqlite3* db, std::int64_t runId, bool force, const RunSetting
     try {
         Statement current(db, "SELECT PROCEDIMTO, PORC_RET FROM EMP WHERE EMPLEADO = ?1 COLLATE RTRIM LIMIT 1");
         Statement restore(db, "UPDATE EMP SET PROCEDIMTO = ?1, PORC_RET = ?2 WHERE EMPLEADO = ?3 COLLATE RTRIM");
+        Refusals refusals(db);
         for (const EmployeeRow& row : runEmployees(db, runId)) {
             if (row.outcome != RowOutcome::Updated || !row.changed) continue;
             EmployeeRow undo = row;
@@ -391,7 +401,7 @@ UndoResult undoRun(sqlite3* db, std::int64_t runId, bool force, const RunSetting
             undo.baseUvt.reset();
             undo.listingLine.reset();
             undo.traceLine.reset();
-            undo.reason = refusal(db, runId, row);
+            undo.reason = refusals.of(runId, row);
             current.reset();
             current.bind(1, std::string_view(row.code));
             const bool exists = current.step();
