@@ -1,6 +1,5 @@
 #include "host/run_recorder.h"
 
-#include <array>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -63,9 +62,9 @@ std::optional<double> listingAmount(const std::vector<std::string>& columns, std
     return value;
 }
 
-// ---- the state shared by the two decorators -----------------------------------
-
 namespace {
+
+// ---- the state shared by the two decorators -----------------------------------
 
 struct RecorderState {
     RunRecord record;
@@ -77,7 +76,6 @@ struct RecorderState {
     bool written = false;
     std::string notCalculatedReason;  // the first such log line
     std::string errorLine;
-    std::string passOverReason;
 
     EmployeeRecord* employee() { return current ? &record.employees.back() : nullptr; }
 
@@ -96,7 +94,6 @@ struct RecorderState {
         opened = closed = written = false;
         notCalculatedReason.clear();
         errorLine.clear();
-        passOverReason.clear();
     }
 
     void logged(std::string_view line) {
@@ -127,7 +124,7 @@ struct RecorderState {
 
 class RecordingData final : public DataLibrary {
 public:
-    RecordingData(DataLibrary& inner, RecorderState& impl) : inner_(inner), impl_(impl) {}
+    RecordingData(DataLibrary& inner, RecorderState& state) : inner_(inner), state_(state) {}
 
     Globals& globals() override { return inner_.globals(); }
     EmpRecord& emp() override { return inner_.emp(); }
@@ -143,9 +140,9 @@ public:
     bool next(File file) override {
         const bool fetched = inner_.next(file);
         if (file == File::EMP) {
-            impl_.current = false;
-            if (fetched) impl_.fetched(inner_.emp());
-            else if (!impl_.record.traceLinesAtWalkEnd) impl_.record.traceLinesAtWalkEnd = impl_.record.traceLines;
+            state_.current = false;
+            if (fetched) state_.fetched(inner_.emp());
+            else if (!state_.record.traceLinesAtWalkEnd) state_.record.traceLinesAtWalkEnd = state_.record.traceLines;
         }
         return fetched;
     }
@@ -155,21 +152,21 @@ public:
     void put(File file) override {
         inner_.put(file);
         if (file != File::EMP) return;
-        EmployeeRecord* e = impl_.employee();
+        EmployeeRecord* e = state_.employee();
         if (e == nullptr) return;
         if (inner_.errorCode() != 0) {
             e->reason = "no se pudo actualizar EMP: " + inner_.errorText() + " " + inner_.dataSourceMessage();
             return;
         }
-        impl_.written = true;
+        state_.written = true;
         e->procedureAfter = std::string(inner_.emp().Procedimto.trimmed());
         e->percentageAfter = inner_.emp().PORC_RET;
     }
     void append(File file) override {
         inner_.append(file);
         if (file != File::RRU || inner_.errorCode() != 0) return;
-        ++impl_.record.traceLines;
-        impl_.logged(rtrim(inner_.rru().str()));
+        ++state_.record.traceLines;
+        state_.logged(rtrim(inner_.rru().str()));
     }
 
     std::string errorText() const override { return inner_.errorText(); }
@@ -179,36 +176,36 @@ public:
 
     void beginEmployee() override {
         inner_.beginEmployee();
-        if (impl_.current) impl_.opened = true;
+        if (state_.current) state_.opened = true;
     }
     void keepEmployee() override {
         inner_.keepEmployee();
-        EmployeeRecord* e = impl_.employee();
-        if (e == nullptr || !impl_.opened || impl_.closed) return;
-        impl_.closed = true;
-        e->outcome = impl_.written ? EmployeeOutcome::Updated : EmployeeOutcome::Listed;
+        EmployeeRecord* e = state_.employee();
+        if (e == nullptr || !state_.opened || state_.closed) return;
+        state_.closed = true;
+        e->outcome = state_.written ? EmployeeOutcome::Updated : EmployeeOutcome::Listed;
     }
     void discardEmployee() override {
         inner_.discardEmployee();
-        EmployeeRecord* e = impl_.employee();
-        if (e == nullptr || !impl_.opened || impl_.closed) return;
-        impl_.closed = true;
+        EmployeeRecord* e = state_.employee();
+        if (e == nullptr || !state_.opened || state_.closed) return;
+        state_.closed = true;
         // Whatever was written for the employee is undone.
         e->outcome = EmployeeOutcome::NotCalculated;
         e->procedureAfter = e->procedureBefore;
         e->percentageAfter = e->percentageBefore;
         e->listingLine.reset();
-        e->reason = !impl_.notCalculatedReason.empty() ? impl_.notCalculatedReason : impl_.errorLine;
+        e->reason = !state_.notCalculatedReason.empty() ? state_.notCalculatedReason : state_.errorLine;
     }
 
 private:
     DataLibrary& inner_;
-    RecorderState& impl_;
+    RecorderState& state_;
 };
 
 class RecordingRuntime final : public Runtime {
 public:
-    RecordingRuntime(Runtime& inner, RecorderState& impl) : inner_(inner), impl_(impl) {}
+    RecordingRuntime(Runtime& inner, RecorderState& state) : inner_(inner), state_(state) {}
 
     std::int32_t today() override { return inner_.today(); }
     std::int32_t clockTime() override { return inner_.clockTime(); }
@@ -223,22 +220,22 @@ public:
     void progressClose() override { inner_.progressClose(); }
 
     std::string textMakeNew(std::string_view name) override {
-        impl_.record.listingFile = std::string(rtrim(name));
-        impl_.record.listingLines = 0;
+        state_.record.listingFile = std::string(rtrim(name));
+        state_.record.listingLines = 0;
         return inner_.textMakeNew(name);
     }
     std::string textAppend(std::string_view line) override {
         std::string error = inner_.textAppend(line);
         if (!error.empty()) return error;
-        ++impl_.record.listingLines;
-        impl_.listed(rtrim(line));
+        ++state_.record.listingLines;
+        state_.listed(rtrim(line));
         return error;
     }
     std::string textClose() override { return inner_.textClose(); }
 
 private:
     Runtime& inner_;
-    RecorderState& impl_;
+    RecorderState& state_;
 };
 
 }  // namespace
