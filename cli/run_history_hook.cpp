@@ -1,6 +1,7 @@
 #include "cli/run_history_hook.h"
 
 #include <ctime>
+#include <filesystem>
 
 #include "base/dates.h"
 #include "base/encoding.h"
@@ -19,6 +20,15 @@ std::string isoDate(PackedDate date) {
 }
 
 std::string utf8(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+
+// The history is read from other folders than the run's: files are kept by
+// their absolute names.
+std::string absolute(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
 
 }  // namespace
 
@@ -52,8 +62,8 @@ std::int64_t RunHistoryHook::record(int exitCode) {
     s.company = utf8(g.GLO_EMPRESA.str());
     s.version = utf8(g.SYF_CNFOPCION.str());
     s.exitCode = exitCode;
-    s.listingFile = utf8(run.listingFile);
-    s.traceFile = tracePath_;
+    s.listingFile = absolute(utf8(run.listingFile));
+    s.traceFile = absolute(tracePath_);
     if (traceStart_ || fileSize(tracePath_)) {
         // A trace file made by this run started empty.
         s.traceStart = traceStart_.value_or(0);

@@ -57,7 +57,8 @@ TEST(RunHistory, ARunRecordsItselfAndEveryEmployeeItFetched) {
                       "VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED, NOT_CALCULATED, PASSED_OVER, "
                       "LISTING_FILE, TRACE_FILE FROM KOLT3_RUN"),
               (std::vector<std::string>{"1|CORRIDA|ANA|RF01|2025-07-01|2026-06-30|2026|web|ARCHIVO|kolt3 0.1.0|0|4|3|"
-                                        "2|2|0|1|./KOLT3ANA.txt|./KOLT3ANA.trace"}));
+                                        "2|2|0|1|" + w.path("KOLT3ANA.txt").string() + "|" +
+                                        w.path("KOLT3ANA.trace").string()}));
     // Before and after from the records, the listed percentage and the bases
     // from the listing line (see run1_export.txt).
     EXPECT_EQ(db.rows("SELECT SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, PERCENTAGE_BEFORE, PROCEDURE_AFTER, "
@@ -147,7 +148,7 @@ TEST(HistoryCommand, ListsRunsNewestFirstAndAnEmployeesSeriesInEachFormat) {
     EXPECT_TRUE(csv[0].starts_with("corrida,tipo,deshace,inicio,")) << csv[0];
     EXPECT_TRUE(csv[1].starts_with("2,corrida,,")) << csv[1];
     EXPECT_NE(csv[1].find(",\"EMP.EMPLEADO IN ('E002', 'E999')\","), std::string::npos) << csv[1];
-    EXPECT_TRUE(csv[1].ends_with(",./KOLT3ANA.txt,./KOLT3ANA.trace\r")) << csv[1];
+    EXPECT_TRUE(csv[1].ends_with("/KOLT3ANA.txt," + w.path("KOLT3ANA.trace").string() + "\r")) << csv[1];
     EXPECT_TRUE(csv[2].starts_with("1,corrida,,")) << csv[2];
 
     const Outcome text = w.run({"history", "--db", "company.db", "--employee", "E002"});

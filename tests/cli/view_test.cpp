@@ -153,7 +153,8 @@ TEST(ViewPage, AMissingOrRotatedTraceStillGivesThePage) {
         ASSERT_EQ(o.exitCode, 0) << o.err;
         EXPECT_NE(o.out.find("Traza no disponible"), std::string::npos) << o.out;
         const std::string page = readFile(w.path("pagina.html"));
-        EXPECT_NE(page.find("La traza de la corrida no está disponible: el archivo de traza run.trace " + c.says),
+        EXPECT_NE(page.find("La traza de la corrida no está disponible: el archivo de traza " +
+                            w.path("run.trace").string() + " " + c.says),
                   std::string::npos);
         EXPECT_EQ(count(page, "<tr class=\"fila\""), 5);
         EXPECT_EQ(page.find("INICIA CALCULO EMPLEADO"), std::string::npos);
