@@ -21,6 +21,9 @@ bool isNotCalculatedReason(std::string_view line) {
            line.starts_with("Empleado sin acumulado ");
 }
 bool isErrorLine(std::string_view line) { return line.starts_with(" ERR# Despues de politica "); }
+// The traced line before the update, which says why a record is not
+// written back.
+bool isUpdateLine(std::string_view line) { return line.starts_with(" PARA ACTUALIZAR EMP "); }
 // The log line of an employee on procedure 1 passed over by rule "S", and
 // the traced line of one passed over because its payroll was settled
 // elsewhere (" RetSinActEMPOrg " marks the traced line of every employee
@@ -76,6 +79,7 @@ struct RecorderState {
     bool written = false;
     std::string notCalculatedReason;  // the first such log line
     std::string errorLine;
+    std::string updateLine;
 
     EmployeeRecord* employee() { return current ? &record.employees.back() : nullptr; }
 
@@ -94,6 +98,7 @@ struct RecorderState {
         opened = closed = written = false;
         notCalculatedReason.clear();
         errorLine.clear();
+        updateLine.clear();
     }
 
     void logged(std::string_view line) {
@@ -105,6 +110,7 @@ struct RecorderState {
         }
         if (notCalculatedReason.empty() && isNotCalculatedReason(line)) notCalculatedReason = line;
         if (isErrorLine(line)) errorLine = line;
+        if (isUpdateLine(line)) updateLine = line;
     }
 
     void listed(std::string_view line) {
@@ -184,6 +190,12 @@ public:
         if (e == nullptr || !state_.opened || state_.closed) return;
         state_.closed = true;
         e->outcome = state_.written ? EmployeeOutcome::Updated : EmployeeOutcome::Listed;
+        if (e->outcome == EmployeeOutcome::Listed && e->reason.empty()) {
+            e->reason = !state_.updateLine.empty()
+                            ? state_.updateLine
+                            : "no se actualiz\xF3: RetSinActEMP S o V para el empleado (par\xE1metro o regla "
+                              "del procedimiento 1)";  // Windows-1252, as the records
+        }
     }
     void discardEmployee() override {
         inner_.discardEmployee();

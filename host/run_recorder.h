@@ -48,7 +48,9 @@ struct EmployeeRecord {
     std::optional<double> monthlyBase;           // column "BASE MES"
     std::optional<double> baseUvt;               // column "BASE UVT"
     // Why an employee was not calculated, not listed or not written back:
-    // the log line that says so, or the data library's error of the write.
+    // the log line that says so (for a record not written back, the traced
+    // line before the update, or a general reason when the run was not
+    // traced), or the data library's error of the write.
     std::string reason;
     // The first line the run's trace got while this employee was the
     // current one (counting the lines written since the run began).

@@ -70,6 +70,9 @@ TEST(RunHistory, ARunRecordsItselfAndEveryEmployeeItFetched) {
                   "3|E003|LOPEZ MARIA|ACTUALIZADO|1|1.5|2|4.33|1|2|4.33|3690000.0|123.0",
                   "4|E004|RUIZ PEDRO|PASADO_POR_ALTO|2|2.0|2|2.0|0|NULL|NULL|NULL|NULL",
               }));
+    EXPECT_EQ(db.rows("SELECT REASON FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E001'"),
+              (std::vector<std::string>{"no se actualizó: RetSinActEMP S o V para el empleado (parámetro o regla "
+                                        "del procedimiento 1)"}));
     // The line as the listing file holds it (the fixture is in UTF-8).
     std::string e002;
     for (const std::string& line : lines(readFile(goldenDir() / "run1_export.txt")))

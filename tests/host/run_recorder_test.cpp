@@ -81,6 +81,7 @@ TEST_F(Recorder, KeepsEachEmployeesCourseAsTheRunGoes) {
     data.beginEmployee();
     const std::string cut = listingLine("D", " 0.00", "   1,000.00", "  1.00").substr(0, 59);
     runtime.textAppend(cut);
+    log(" PARA ACTUALIZAR EMP RetSinActEMP V RetSinActEMPOrg V");
     data.keepEmployee();
 
     EXPECT_FALSE(data.next(File::EMP));
@@ -111,21 +112,22 @@ TEST_F(Recorder, KeepsEachEmployeesCourseAsTheRunGoes) {
     EXPECT_FALSE(d.monthlyBase);
     EXPECT_FALSE(d.baseUvt);
     EXPECT_EQ(d.percentageAfter, 2.0);
+    EXPECT_EQ(d.reason, " PARA ACTUALIZAR EMP RetSinActEMP V RetSinActEMPOrg V");
 
-    // Trace lines: the run's first, then A's, B's, C's two; none for D.
+    // Trace lines: the run's first, then A's, B's, C's two, D's.
     EXPECT_EQ(a.traceLine, 1);
     EXPECT_EQ(b.traceLine, 2);
     EXPECT_EQ(c.traceLine, 3);
     EXPECT_EQ(d.traceLine, 5);
-    EXPECT_EQ(run.traceLinesAtWalkEnd, 5);
-    EXPECT_EQ(run.traceLines, 6);
+    EXPECT_EQ(run.traceLinesAtWalkEnd, 6);
+    EXPECT_EQ(run.traceLines, 7);
     EXPECT_EQ(run.listingFile, "KOLT3ANA.txt");
     EXPECT_EQ(run.listingLines, 3);
     EXPECT_EQ(run.count(EmployeeOutcome::Listed), 1);
 
     // Everything went through to the host.
     EXPECT_EQ(mem.employees[1].PORC_RET, 4.33);
-    EXPECT_EQ(mem.traceLines.size(), 6u);
+    EXPECT_EQ(mem.traceLines.size(), 7u);
     EXPECT_EQ(mem.textFiles["KOLT3ANA.txt"].size(), 3u);
 }
 
