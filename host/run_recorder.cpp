@@ -1,5 +1,6 @@
 #include "host/run_recorder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "base/text.h"
@@ -171,8 +172,11 @@ public:
     void append(File file) override {
         inner_.append(file);
         if (file != File::RRU || inner_.errorCode() != 0) return;
-        ++state_.record.traceLines;
-        state_.logged(rtrim(inner_.rru().str()));
+        const std::string_view line = rtrim(inner_.rru().str());
+        // A record that holds a line feed (a filter typed on two lines)
+        // takes more than one line of the file.
+        state_.record.traceLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+        state_.logged(line);
     }
 
     std::string errorText() const override { return inner_.errorText(); }

@@ -62,7 +62,7 @@ struct RunRecord {
     std::vector<EmployeeRecord> employees;  // in the order fetched
     std::string listingFile;  // the text file the run made new (Windows-1252), if any
     long listingLines = 0;    // lines appended to it, the header included
-    long traceLines = 0;      // RRU lines written
+    long traceLines = 0;      // lines of the trace file written (RRU)
     // The trace lines written by the end of the employee walk (the rest are
     // the run's closing lines); nothing when the walk did not end.
     std::optional<long> traceLinesAtWalkEnd;

@@ -180,6 +180,25 @@ TEST(ViewPage, AnAppendedTraceStaysTheRunsAndEachRunSeesItsOwnPart) {
     EXPECT_NE(second.find("— Corrida 2</h1>"), std::string::npos);
 }
 
+TEST(ViewPage, AFilterOnTwoLinesDoesNotShiftTheEmployeesTraceLines) {
+    Workspace w;
+    ASSERT_NO_FATAL_FAILURE(company(w));
+    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                             "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace", "run.trace",
+                             "--filter", "EMP.EMPLEADO <> 'E009'\n  AND EMP.EMPLEADO <> 'E008'"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "pagina.html"}).exitCode, 0);
+    const std::string page = readFile(w.path("pagina.html"));
+    EXPECT_NE(detail(page, 2).find("<pre class=\"traza\"> ****************Para la Politica KOLT2  Inicia Debug para "
+                                   "MUÑOZ DÍAZ ANA"),
+              std::string::npos)
+        << detail(page, 2);
+    EXPECT_NE(detail(page, 1).find("<pre class=\"traza\"> ------------------------------------INICIA CALCULO "
+                                   "EMPLEADO E001-"),
+              std::string::npos)
+        << detail(page, 1);
+}
+
 TEST(ViewPage, BadInputWritesNoPage) {
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(company(w));

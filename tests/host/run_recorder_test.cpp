@@ -53,7 +53,7 @@ TEST_F(Recorder, KeepsEachEmployeesCourseAsTheRunGoes) {
     EXPECT_EQ(runtime.textMakeNew("KOLT3ANA.txt"), "");
     runtime.textAppend("EMPLEADO|NOMBRE|");
     data.setSelection(File::EMP, "SELECT * FROM EMP");
-    log(" run line");
+    log(" FILTRADO SELECT * FROM EMP WHERE A = 1 AND (B = 2\n OR C = 3)");
 
     // A: passed over by rule S, with its log line.
     ASSERT_TRUE(data.next(File::EMP));
@@ -114,13 +114,14 @@ TEST_F(Recorder, KeepsEachEmployeesCourseAsTheRunGoes) {
     EXPECT_EQ(d.percentageAfter, 2.0);
     EXPECT_EQ(d.reason, " PARA ACTUALIZAR EMP RetSinActEMP V RetSinActEMPOrg V");
 
-    // Trace lines: the run's first, then A's, B's, C's two, D's.
-    EXPECT_EQ(a.traceLine, 1);
-    EXPECT_EQ(b.traceLine, 2);
-    EXPECT_EQ(c.traceLine, 3);
-    EXPECT_EQ(d.traceLine, 5);
-    EXPECT_EQ(run.traceLinesAtWalkEnd, 6);
-    EXPECT_EQ(run.traceLines, 7);
+    // Lines of the trace file: the run's first two (one record with a line
+    // feed), then A's, B's, C's two, D's.
+    EXPECT_EQ(a.traceLine, 2);
+    EXPECT_EQ(b.traceLine, 3);
+    EXPECT_EQ(c.traceLine, 4);
+    EXPECT_EQ(d.traceLine, 6);
+    EXPECT_EQ(run.traceLinesAtWalkEnd, 7);
+    EXPECT_EQ(run.traceLines, 8);
     EXPECT_EQ(run.listingFile, "KOLT3ANA.txt");
     EXPECT_EQ(run.listingLines, 3);
     EXPECT_EQ(run.count(EmployeeOutcome::Listed), 1);
