@@ -18,8 +18,7 @@
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
-
-extern "C" void KOLT3(void);
+#include "policy/kolt3.h"
 
 namespace kolt3::cli {
 

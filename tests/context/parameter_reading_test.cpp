@@ -1,4 +1,4 @@
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,9 @@
 -- declared deductions cannot carry over inside one run: their variable
 -- numbers come from the one PRF record (and PRF:Vrb_Dep from the concept),
 -- so every calculated employee reads its own values, 0 when it has none.
--- Expected results: golden/run1_*.txt; every value is worked out there.
--- Later runs on the same database: zero_divisor.sql, rewrite_health.sql.
+-- Expected results: listing.txt, trace.txt and records.txt beside this
+-- file; every value is worked out there.
+-- Later runs on the same database: 02-zero-divisor, 03-health-rewritten.
 
 INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES
   ('RF01', 'RETENCION SEMESTRAL'),

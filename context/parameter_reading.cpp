@@ -1,4 +1,4 @@
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 
 #include "base/decimal.h"
 #include "base/number_text.h"
@@ -18,11 +18,11 @@ std::string readParam(host::Host& h, std::string_view name, ParamKey key,
                       std::string_view d1, std::string_view d2) {
     switch (key) {
         case ParamKey::Concept:
-            return h.novcalc.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto);
+            return h.payroll.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto);
         case ParamKey::Concept0:
-            return h.novcalc.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto, std::uint8_t{0});
+            return h.payroll.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto, std::uint8_t{0});
         case ParamKey::TabC:
-            return h.novcalc.VARCPTGEN(name, d1, d2, tabCConcept(h.data.globals()),
+            return h.payroll.VARCPTGEN(name, d1, d2, tabCConcept(h.data.globals()),
                                        std::uint8_t{0});
     }
     return {};

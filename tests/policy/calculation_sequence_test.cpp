@@ -1,4 +1,4 @@
-#include "calc/income/calculation_sequence.h"
+#include "policy/calculation_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "tests/calc/income/income_fixture.h"
 
 namespace kolt3 {
@@ -17,8 +17,8 @@ using namespace kolt3::testing;
 // One employee over six months, every denominator 6, UVT 1.25, no
 // mandatory or health groupings, the dependants deduction declared and a
 // marginal-rate table of class T1.
-struct Bench : AccumulationBench {
-    Bench() {
+struct Fixture : AccumulationFixture {
+    Fixture() {
         host::EmpRecord& e = h.data.emp();
         e.APELLIDOS = "PEREZ GOMEZ";
         e.NOMBRES = "ANA";
@@ -40,7 +40,7 @@ struct Bench : AccumulationBench {
         mem.setWorkerVariable("E001", 1, 1);
     }
     void pay(const std::string& code, double value) {
-        AccumulationBench::pay(code, kJan1 + 10, value);
+        AccumulationFixture::pay(code, kJan1 + 10, value);
     }
     std::set<std::string> functionsCalled() const {
         std::set<std::string> out;
@@ -50,7 +50,7 @@ struct Bench : AccumulationBench {
 };
 
 TEST(CalculaPolitica, FullPassBuildsTheListingAndThePercentage) {
-    Bench b;
+    Fixture b;
     b.pay("SAL", 1200);
     b.pay("ICE", 500);  // interest: not part of the dependants' gross income
     CalculaPolitica(b.c, b.h);
@@ -88,7 +88,7 @@ TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
     };
     for (const NoIncomeCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgTik = "BON";
         if (k.income != 0) b.pay("SAL", k.income);
         if (k.bonus != 0) b.pay("TIK", k.bonus);
@@ -110,7 +110,7 @@ TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
 }
 
 TEST(CalculaPolitica, TracedBonusSubtraction) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.c.RteBaseMes = "S";
     b.c.RetAgTik = "BON";
@@ -131,7 +131,7 @@ TEST(CalculaPolitica, TracedBonusSubtraction) {
 }
 
 TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
-    Bench b;
+    Fixture b;
     b.c.Denom_1 = 0;
     b.pay("SAL", 1200);
     CalculaPolitica(b.c, b.h);
@@ -145,7 +145,7 @@ TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
 }
 
 TEST(CalculaPolitica, AnOperationThatStopsTheEmployeeEndsTheSequence) {
-    Bench b;
+    Fixture b;
     b.c.Denom_1 = 0;
     b.c.RetAgrupa_2 = "B2";
     b.c.RetAgTik = "BON";

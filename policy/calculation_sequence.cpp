@@ -1,4 +1,4 @@
-#include "calc/income/calculation_sequence.h"
+#include "policy/calculation_sequence.h"
 
 #include <initializer_list>
 
@@ -58,10 +58,10 @@ void CalculaPolitica(CalcContext& c, host::Host& h) {
     trace(c, h, " Total Deducible Salud obligatoria ", c.wDedsld, " base ", c.RPT_BASESAL,
           " Prf:TipExe ", c.Prf_TipExe);
     if (!run(c, h, {VAR_TRAB})) return;
-    income::listDeclaredDeductions(c, h);
-    income::exemptIncomeBase(c, h);
+    listDeclaredDeductions(c, h);
+    exemptIncomeBase(c, h);
     if (!run(c, h, {CalculaSalExc})) return;
-    income::taxableBase(c, h);
+    taxableBase(c, h);
     if (c.ERR > 0) return;
     CalculaPorcentaje(c, h);
 }
