@@ -7,6 +7,7 @@
 #include "cli/admin_commands.h"
 #include "cli/demo/reference_data.h"
 #include "cli/errors.h"
+#include "cli/history_cli.h"
 #include "cli/run_command.h"
 
 namespace {
@@ -72,11 +73,12 @@ int main(int argc, char** argv) {
 
     RunOptions runOptions;
     addRun(app, runOptions, code);
+    addHistoryCommands(app, code);
 
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) {
-            std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run)\n"
+            std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, history, undo, view)\n"
                          "(kolt3 --help muestra las opciones)\n";
             return kUsage;
         }

@@ -14,6 +14,7 @@
 #include "cli/database_url.h"
 #include "cli/errors.h"
 #include "cli/flushing_runtime.h"
+#include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
 #include "host/run_abort.h"
@@ -137,6 +138,13 @@ void report(const console::ConsoleRuntime& runtime, const host::DatabaseHost& db
     throw CommandError(kDatabase, message + "; no se guardó ningún cambio");
 }
 
+// The exit code of a run that went through: 4 when an output could not be
+// written, 1 when it stopped in its validation (it selected nobody).
+int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed) {
+    if (!runtime.failures().empty() || traceFailed) return kOutput;
+    return walked ? int(kCompleted) : int(kStoppedByValidation);
+}
+
 }  // namespace
 
 void checkRunOptions(const RunOptions& o) {
@@ -196,12 +204,26 @@ int runCommand(const RunOptions& o) {
     setGlobals(db->globals(), o, pathbase);
 
     FlushingRuntime flushing(runtime, trace);
-    host::Host host{flushing, *db, *db, runtime};
+    // [run history] The policy sees the host through the history's recorder
+    // (the run history lives in the SQLite file; a server run has none).
+    auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get());
+    std::optional<RunHistoryHook> history;
+    if (file != nullptr) history.emplace(*file, flushing, tracePath);
+    host::Host host{history ? history->runtime() : static_cast<host::Runtime&>(flushing),
+                    history ? history->data() : static_cast<host::DataLibrary&>(*db), *db, runtime};
+    std::string closeError;
+    bool traceClosed = true;
     try {
         db->beginRun();
         host::bindHost(&host);
         KOLT3();
         host::bindHost(nullptr);
+        // [run history] The trace is closed first, so the exit code is known
+        // when the run records itself in its own transaction.
+        traceClosed = !traceFile || traceFile->close(closeError);
+        if (history && !runtime.dialogCancelled()) {
+            history->record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed));
+        }
         db->commitRun();
     } catch (const console::ProgramHalt& e) {
         host::bindHost(nullptr);
@@ -213,32 +235,27 @@ int runCommand(const RunOptions& o) {
     } catch (const host::RunAbort& e) {
         stopOnDatabase(*db, trace, e.what());
     }
-    std::string closeError;
-    const bool traceClosed = !traceFile || traceFile->close(closeError);
-
     if (runtime.dialogCancelled()) {
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
     }
     const bool walked = db->empSelections() > 0;
     report(runtime, *db, tracePath, walked);
-    int code = walked ? int(kCompleted) : int(kStoppedByValidation);
-    if (code == kStoppedByValidation) {
+    if (history) std::cout << "Historial: corrida " << history->recordedId() << '\n';  // [run history]
+    const int code = exitCodeOf(walked, runtime, trace.failed() > 0 || !traceClosed);
+    if (!walked) {
         std::cerr << "kolt3: la corrida se detuvo en su validación (fechas o valor UVT); vea la traza "
                   << tracePath << '\n';
     }
     for (const std::string& failure : runtime.failures()) {
         std::cerr << "kolt3: no se pudo escribir " << failure << '\n';
-        code = kOutput;
     }
     if (trace.failed() > 0) {
         std::cerr << "kolt3: no se pudieron escribir " << trace.failed() << " líneas de la traza "
                   << tracePath << ": " << trace.firstError() << '\n';
-        code = kOutput;
     }
     if (!traceClosed) {
         std::cerr << "kolt3: la traza " << tracePath << " no se completó: " << closeError << '\n';
-        code = kOutput;
     }
     return code;
 }

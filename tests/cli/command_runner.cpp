@@ -170,7 +170,19 @@ long long Db::count(const std::string& sql, const std::vector<std::string>& para
 
 std::vector<std::string> Db::dump() const {
     std::vector<std::string> all;
-    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    // The run history's own tables change with every run; their tests read them.
+    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
+        for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::vector<std::string> Db::history() const {
+    std::vector<std::string> all;
+    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
         for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
     }
     std::sort(all.begin(), all.end());

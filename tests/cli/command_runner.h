@@ -84,8 +84,10 @@ public:
 
     sqlite3* handle() const { return db_; }
 
-    // Every row of every table, "TABLE|values", sorted.
+    // Every row of every table but the run history's, "TABLE|values", sorted.
     std::vector<std::string> dump() const;
+    // Every row of the run history's tables (KOLT3_RUN...), the same way.
+    std::vector<std::string> history() const;
 
 private:
     sqlite3* db_ = nullptr;

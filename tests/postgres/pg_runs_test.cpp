@@ -114,13 +114,12 @@ TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
     // The golden company's runs, one after another: among them employees
     // that are not calculated, whose writes are undone.
     cli::test_support::initDatabase(w, "golden.db");
-    int step = 0;
-    for (const char* sql : {"company.sql", "zero_divisor.sql", "rewrite_health.sql"}) {
-        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() / sql);
+    for (const char* name : {"01-first-run", "02-zero-divisor", "03-health-rewritten"}) {
+        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() / name / "input.sql");
         ScratchDatabase server;
         copyToServer(w.path("golden.db"), server.url());
-        fs::copy_file(w.path("golden.db"), w.path("golden" + std::to_string(++step) + ".db"));
-        expectSameRun(w, "golden" + std::to_string(step) + ".db", server.url(), sql);
+        // The file goes on to the next case with this run's results.
+        expectSameRun(w, "golden.db", server.url(), name);
     }
 }
 
