@@ -3,7 +3,8 @@
 # whole web-mode runs with the trace off and on, on SQLite and on a private
 # PostgreSQL cluster, each with its lower bound (one ordered scan of the
 # history rows the run needs) measured in the same process. Prints one
-# table row a run. The companies are made once, in build-bench/data.
+# table row a run (the lines about the indexes a first run makes go to
+# standard error). The companies are made once, in build-bench/data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,7 +12,7 @@ sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(1000 10000 100000)
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLT3_TESTS=OFF >/dev/null
-cmake --build build-bench --target kolt3_scale
+cmake --build build-bench --target kolt3_scale --parallel "${KOLT3_JOBS:-$(nproc)}" >&2
 bench=build-bench/kolt3_scale
 data=build-bench/data
 mkdir -p "$data"

@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
             const Figures f = runOnce(db, traced, dir);
             fs::remove_all(dir);
             const double perSecond = f.run > 0 ? f.employees / f.run : 0.0;
-            std::printf("%s | %ld | %s | %.2f | %.0f | %.1f | %.2f | %ld | %.1f | %.1f\n",
+            std::printf("| %s | %ld | %s | %.2f | %.0f | %.1f | %.2f | %ld | %.1f | %.1f |\n",
                         label.empty() ? (kolt3::cli::isServerUrl(db) ? "postgresql" : "sqlite") : label.c_str(), f.employees, traced ? "on" : "off", f.run,
                         perSecond, f.employees > 0 ? double(f.statements) / f.employees : 0.0, f.scan.seconds,
                         f.scan.rows, f.scan.seconds > 0 ? f.run / f.scan.seconds : 0.0, peakRssMiB());

@@ -196,7 +196,7 @@ void PgHost::beginRun() {
 }
 
 void PgHost::commitRun() {
-    inEmployee_ = false;
+    if (inEmployee_) keepEmployee();  // the open unit is kept, as a commit keeps a savepoint
     history_.forget();
     db_.leavePipeline();
     db_.command("COMMIT");
@@ -205,6 +205,7 @@ void PgHost::commitRun() {
 void PgHost::rollbackRun() {
     inEmployee_ = false;
     unitSaved_.clear();
+    unitWrites_.clear();
     history_.forget();
     emvKnown_.reset();
     if (db_.get() == nullptr || PQstatus(db_.get()) != CONNECTION_OK) return;
@@ -216,31 +217,61 @@ void PgHost::rollbackRun() {
     if (db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
 }
 
+// An employee's writes are held by the host until the employee is kept, so
+// a discarded employee costs nothing on the server. Only when the unit must
+// read what it wrote does it open a savepoint and send them.
 void PgHost::beginEmployee() {
     if (inEmployee_) keepEmployee();
-    db_.defer(nullptr, "SAVEPOINT kolt3_empleado", {});
     inEmployee_ = true;
     ++unit_;
+    unitSavepoint_ = false;
+    unitWrites_.clear();
     unitSaved_.clear();
     unitUpdates_ = 0;
+}
+
+void PgHost::write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult) {
+    if (inEmployee_ && !unitSavepoint_) {
+        unitWrites_.push_back({name, sql, std::move(values), std::move(onResult)});
+        return;
+    }
+    db_.defer(name, sql.c_str(), values, std::move(onResult));
+}
+
+void PgHost::sendUnitWrites() {
+    for (Write& w : unitWrites_) db_.defer(w.name, w.sql.c_str(), w.values, std::move(w.onResult));
+    unitWrites_.clear();
+}
+
+void PgHost::beforeRead() {
+    if (!inEmployee_ || unitSavepoint_ || unitWrites_.empty()) return;
+    db_.defer(nullptr, "SAVEPOINT kolt3_empleado", {});
+    unitSavepoint_ = true;
+    sendUnitWrites();
 }
 
 void PgHost::keepEmployee() {
     if (!inEmployee_) return;
     inEmployee_ = false;
     unitSaved_.clear();
-    db_.defer(nullptr, "RELEASE SAVEPOINT kolt3_empleado", {});
+    sendUnitWrites();
+    if (unitSavepoint_) db_.defer(nullptr, "RELEASE SAVEPOINT kolt3_empleado", {});
+    unitSavepoint_ = false;
 }
 
 void PgHost::discardEmployee() {
     if (!inEmployee_) return;
     inEmployee_ = false;
-    db_.sync();  // the unit's updates are counted before they are undone
-    db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado; RELEASE SAVEPOINT kolt3_empleado");
+    unitWrites_.clear();  // never sent
+    if (unitSavepoint_) {
+        db_.sync();  // the unit's updates are counted before they are undone
+        db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado; RELEASE SAVEPOINT kolt3_empleado");
+        // A cursor opened in the savepoint is gone with it.
+        history_.forget();
+    }
+    unitSavepoint_ = false;
     emvKnown_.reset();
     emvRowsLoaded_ = false;
-    // A cursor opened in the savepoint is gone with it.
-    history_.forget();
     for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
         if (empCurrent_ && it->first == *empCurrent_) empRow_ = std::move(it->second);
     unitSaved_.clear();
@@ -257,6 +288,7 @@ void PgHost::discardEmployee() {
 template <typename OnRow>
 std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow onRow) {
     // Row by row is not for a pipeline: what is pending is read first.
+    beforeRead();
     const bool piped = db_.pipelined();
     db_.leavePipeline();
     const bool inRun = db_.inTransaction();
@@ -368,7 +400,7 @@ void PgHost::putEmployee() {
     values.push_back(*row.key);
     // Counted when the result arrives, for the unit it was made in.
     const bool inUnit = inEmployee_;
-    db_.defer(preparedName(name), sql.c_str(), values, [this, inUnit, unit = unit_](Result& r) {
+    write(preparedName(name), sql, values, [this, inUnit, unit = unit_](Result& r) {
         if (r.changed() == 0) return;
         ++empRowsUpdated_;
         if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
@@ -380,6 +412,7 @@ void PgHost::putEmployee() {
 }
 
 bool PgHost::emvExists(const std::string& employee, const std::string& variable) {
+    beforeRead();
     return db_.run("kolt3_emv_existe",
                    "SELECT 1 FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 LIMIT 1",
                    {employee, variable})
@@ -402,6 +435,7 @@ void PgHost::getVariable() {
         emvStored_ = emv_;
         return;
     }
+    beforeRead();
     const Result q = db_.run("kolt3_emv_lee",
                              "SELECT VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 "
                              "LIMIT 1",
@@ -423,8 +457,8 @@ void PgHost::addVariable() {
     const auto key = emvKey(emv_);
     const bool known = emvKnown_ && emvKnown_->first == key;
     if (known ? emvKnown_->second : emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
-    db_.defer("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
-              {employee, variable, toDb(emv_.VALOR), toDb(emv_.DATO_EMP)});
+    write("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
+          {employee, variable, toDb(emv_.VALOR), toDb(emv_.DATO_EMP)});
     emvKnown_ = std::make_pair(key, true);
     if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {toDb(emv_.VALOR), toDb(emv_.DATO_EMP)};
     emvStored_ = emv_;
@@ -456,8 +490,9 @@ void PgHost::putVariable() {
     // A row the run knows is there is rewritten without waiting.
     const auto known = emvKey(emv_);
     if (emvKnown_ && emvKnown_->first == known && emvKnown_->second) {
-        db_.defer(preparedName(name), sql.c_str(), values);
+        write(preparedName(name), sql, values);
     } else {
+        beforeRead();
         if (db_.run(preparedName(name), sql.c_str(), values).changed() == 0) return fail(host::notFound(File::EMV));
         emvKnown_ = std::make_pair(known, true);
     }
@@ -553,6 +588,7 @@ host::EmployeeAmounts& PgHost::historyOf(const std::string& employee, host::DayR
 
 // The employee's worker variables and absences, read in one round trip.
 void PgHost::loadEmployeeRows(const std::string& employee) {
+    beforeRead();
     variables_.clear();
     db_.defer("kolt3_variables", "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee},
               [this](Result& q) {

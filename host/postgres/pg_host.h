@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,6 +104,13 @@ private:
     host::EmployeeAmounts& historyOf(const std::string& employee, host::DayRange days);
     host::EmployeeAmounts& absencesOf(const std::string& employee);
     void loadEmployeeRows(const std::string& employee);
+    // A write of the current employee: held until the employee is kept (or
+    // until the unit reads), then sent without waiting.
+    void write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult = {});
+    void sendUnitWrites();
+    // Before a read that could see the unit's writes: they go out, behind a
+    // savepoint.
+    void beforeRead();
     // The names of statements prepared with a built text live as long as
     // the host.
     const char* preparedName(const std::string& name);
@@ -122,6 +130,14 @@ private:
     long unit_ = 0;  // employee units begun
     std::vector<std::pair<long, EmpRow>> unitSaved_;
     long unitUpdates_ = 0;
+    struct Write {
+        const char* name;
+        std::string sql;
+        Params values;
+        std::function<void(Result&)> onResult;
+    };
+    std::vector<Write> unitWrites_;
+    bool unitSavepoint_ = false;
     // Whether the EMV key last looked up or written is stored.
     std::optional<std::pair<std::string, bool>> emvKnown_;
     std::set<std::string> preparedNames_;
