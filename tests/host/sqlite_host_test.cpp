@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -502,6 +503,27 @@ TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
 }
 
 // ---- transactions -------------------------------------------------------------------
+
+// Another writer holding the file: the run waits a few seconds for it, then
+// is refused with a message that says so, and nothing is written.
+TEST_F(RecordTest, ARunWaitsForAnotherWriterThenIsRefused) {
+    Database other = Database::open(path, Database::Mode::Existing);
+    execute(other.get(), "BEGIN IMMEDIATE; UPDATE EMP SET PORC_RET = 1 WHERE EMPLEADO = 'E1'");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        h->beginRun();
+        ADD_FAILURE() << "the run began";
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("está ocupada por otra corrida o programa"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    execute(other.get(), "ROLLBACK");
+    // Once the other writer is done, a run goes through.
+    ASSERT_NO_FATAL_FAILURE(changeE1InARun(70));
+    h->commitRun();
+    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"), (std::vector<std::string>{"70.0"}));
+}
 
 TEST_F(RecordTest, AnInterruptedRunChangesNothing) {
     ASSERT_NO_FATAL_FAILURE(changeE1InARun(50));
