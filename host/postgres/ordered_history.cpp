@@ -68,6 +68,12 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days, host
         current_.assign(block_.view(row_, 0));
         return true;
     };
+    if (!ahead && !cursor_.empty() && days.first == days_.first && days.last == days_.last) {
+        // An employee the pass has gone by (the server returns updated rows
+        // in another order): one query, and the pass stays where it is for
+        // the employees after it.
+        return loadRange(employee, days, codes, out);
+    }
     if (!ahead) {
         open(employee, days);
     } else {

@@ -1,8 +1,9 @@
 // The payroll history read in one ordered pass alongside the employee
 // walk, as the SQLite host does it: inside the run's transaction a cursor
 // walks NOMINA_HIST by employee code (trailing blanks ignored, byte order)
-// and is fetched from in blocks; an employee out of order, or far ahead,
-// costs one new cursor. Outside a run each employee is one query.
+// and is fetched from in blocks; an employee the pass has gone by costs one
+// query of its own, one far ahead a new cursor. Outside a run each employee
+// is one query.
 #pragma once
 
 #include <cstdint>
