@@ -77,6 +77,9 @@ constexpr LookupIndex kIndexes[] = {
     {"kolt3_variable_trab_emp", "VARIABLE_TRAB", "(rtrim(EMPLEADO)), NUMERO", "EMPLEADO, NUMERO"},
     {"kolt3_emv_emp_variable", "EMV", "(rtrim(EMPLEADO)), (rtrim(VARIABLE))", "EMPLEADO, VARIABLE"},
     {"kolt3_cpt_param_concepto", "CPT_PARAM", "(rtrim(CONCEPTO))", "CONCEPTO"},
+    {"kolt3_valor_legal_clave_ano", "VALOR_LEGAL", "(rtrim(CLAVE)), (rtrim(ANO))", "CLAVE, ANO"},
+    {"kolt3_tnm_tipo_nomina", "TNM", "(rtrim(TIPO_NOMINA))", "TIPO_NOMINA"},
+    {"kolt3_cpt_concepto", "CPT", "(rtrim(CONCEPTO))", "CONCEPTO"},
 };
 
 std::string createIndexSql(const LookupIndex& index) {

@@ -29,6 +29,9 @@ const std::vector<LookupIndex>& lookupIndexes() {
         {"KOLT3_EMV_EMP_VARIABLE", "EMV", {{"EMPLEADO", true}, {"VARIABLE", true}}},
         {"KOLT3_CPT_PARAM_CONCEPTO", "CPT_PARAM", {{"CONCEPTO", true}}},
         {"KOLT3_EMP_EMPLEADO", "EMP", {{"EMPLEADO", false}}},
+        {"KOLT3_VALOR_LEGAL_CLAVE_ANO", "VALOR_LEGAL", {{"CLAVE", true}, {"ANO", true}}},
+        {"KOLT3_TNM_TIPO_NOMINA", "TNM", {{"TIPO_NOMINA", true}}},
+        {"KOLT3_CPT_CONCEPTO", "CPT", {{"CONCEPTO", true}}},
     };
     return all;
 }
