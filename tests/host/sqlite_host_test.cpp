@@ -256,6 +256,59 @@ TEST_F(FunctionsTest, WorkerVariablesBelongToTheCurrentEmployee) {
 
 TEST_F(FunctionsTest, SqlLiteralsDoubleTheirQuotes) { contract::expectSqlLiterals(*h); }
 
+// A database another program made from the schema: keys in the default
+// collation, only the primary keys and the history index the schema names.
+// The host makes the indexes its lookups need, once, says so, and answers
+// the same.
+TEST(ForeignDatabase, LookupIndexesAreMadeOnceAndTheAnswersStayTheSame) {
+    TempFolder folder;
+    const std::string path = folder.file("otra.db");
+    {
+        Database db = Database::open(path, Database::Mode::CreateIfMissing);
+        execute(db.get(),
+                "CREATE TABLE EMP (EMPLEADO TEXT PRIMARY KEY, APELLIDOS TEXT, NOMBRES TEXT, F_ANTIGUEDAD TEXT,"
+                " TIPO_NOMINA TEXT, ID_ALTERNO TEXT, REL_LABORAL TEXT, PROCEDIMTO TEXT, PORC_RET REAL,"
+                " FACT_PREST REAL, DATO_EMV TEXT, ESTADO TEXT COLLATE RTRIM, IND_P_LIQ INTEGER);"
+                "CREATE TABLE PRF (CLASE_TIMP TEXT, EXN_SEM REAL, PRC_OBL REAL, VRB_SLD INTEGER, N_VAR_TRAB INTEGER);"
+                "CREATE TABLE VSY (SAL_MIN_CONV REAL, SAL_MIN_LEGA REAL, SAL_MIN_EMPR REAL, PORC_SAL_INT REAL,"
+                " REL_SALIN TEXT);"
+                "CREATE TABLE CPT (CONCEPTO TEXT PRIMARY KEY, NOMBRE TEXT);"
+                "CREATE TABLE CPT_PARAM (CONCEPTO TEXT, PARAMETRO TEXT, VALOR TEXT, PRIMARY KEY (CONCEPTO, PARAMETRO));"
+                "CREATE TABLE AGRUPACION (AGRUPACION TEXT, CONCEPTO TEXT, PRIMARY KEY (AGRUPACION, CONCEPTO));"
+                "CREATE TABLE NOMINA_HIST (EMPLEADO TEXT, CONCEPTO TEXT, FECHA TEXT, VALOR REAL);"
+                "CREATE INDEX NOMINA_HIST_EMPLEADO_FECHA ON NOMINA_HIST (EMPLEADO, FECHA);"
+                "CREATE TABLE TABLA_RET (CLASE TEXT, DESDE_UVT REAL, HASTA_UVT REAL, TASA REAL, RESTA_UVT REAL,"
+                " SUMA_UVT REAL);"
+                "CREATE TABLE VALOR_LEGAL (CLAVE TEXT, ANO TEXT, VALOR REAL, PRIMARY KEY (CLAVE, ANO));"
+                "CREATE TABLE VARIABLE_TRAB (EMPLEADO TEXT, NUMERO INTEGER, VALOR REAL, PRIMARY KEY (EMPLEADO, NUMERO));"
+                "CREATE TABLE AUSENCIA (EMPLEADO TEXT, CONCEPTO TEXT, TIPO TEXT, FECHA TEXT, DIAS REAL);"
+                "CREATE TABLE TNM (TIPO_NOMINA TEXT PRIMARY KEY, NOMBRE TEXT);"
+                "CREATE TABLE EMV (EMPLEADO TEXT, VARIABLE TEXT, VALOR TEXT, DATO_EMP TEXT,"
+                " PRIMARY KEY (EMPLEADO, VARIABLE));");
+        insertContractRows(db.get());
+        execute(db.get(), "INSERT INTO TNM VALUES ('QN', 'Quincenal')");
+    }
+    auto h = SqliteHost::open(path);
+    for (const auto& note : h->notes()) EXPECT_EQ(note.rfind("se creó el índice KOLT3_", 0), 0u) << note;
+    EXPECT_EQ(h->notes().size(), 8u);
+    h->emp().EMPLEADO = "E1";
+    for (bool inRun : {false, true}) {
+        SCOPED_TRACE(inRun ? "in a run" : "outside a run");
+        if (inRun) h->beginRun();
+        contract::expectSalpro(*h);
+        contract::expectRevape(*h, *h);
+        contract::expectTableRows(*h, *h);
+        contract::expectParams(*h);
+        contract::expectLegalValues(*h);
+        contract::expectWorkerVariables(*h, *h);
+        contract::expectPayrollTypes(*h);
+        if (inRun) h->rollbackRun();
+    }
+    h.reset();
+    // Kept in the database: the next run makes none.
+    EXPECT_TRUE(SqliteHost::open(path)->notes().empty());
+}
+
 // ---- EMP and PRF ------------------------------------------------------------------
 
 const char* const kPolicySelection =
