@@ -404,7 +404,7 @@ TEST(WebRun, AFilterThatIsNotOneReadOnlyQueryIsRefusedAndChangesNothing) {
         const std::vector<std::string> before = Db(w.path("company.db")).dump();
         const Outcome o = w.run(webRun("company.db", {"--filter", filter}));
         EXPECT_EQ(o.exitCode, 0) << o.err;
-        const std::string sql = std::string(kSelection) + " AND " + filter;
+        const std::string sql = std::string(kSelection) + " AND (" + filter + ")";
         const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
         const bool refused = std::any_of(trace.begin(), trace.end(), [&](const std::string& l) {
             return l.starts_with("Error de SQL ") && l.ends_with(" " + sql) && l.size() > sql.size() + 14;
