@@ -130,6 +130,24 @@ void execute(sqlite3* db, const char* sql) {
     }
 }
 
+WriteCheck checkWritable(sqlite3* db) {
+    using Result = WriteCheck::Result;
+    if (sqlite3_db_readonly(db, "main") == 1) return {Result::ReadOnly, "abierta solo para lectura"};
+    const auto refusal = [db](int rc) {
+        const int primary = rc & 0xff;
+        const Result result = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Result::Busy : Result::ReadOnly;
+        return WriteCheck{result, message(db)};
+    };
+    if (const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return refusal(rc);
+    // A write makes SQLite create its journal; the rollback leaves the file
+    // as it was.
+    const int rc = sqlite3_exec(db, "CREATE TABLE main.kolt3_write_check (x)", nullptr, nullptr, nullptr);
+    WriteCheck check = rc == SQLITE_OK ? WriteCheck{} : refusal(rc);
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return check;
+}
+
 // ---- Database ---------------------------------------------------------------
 
 Database Database::open(const std::string& path, Mode mode) {
