@@ -39,9 +39,11 @@ run_one() {
   rm -rf "$work"
   mkdir -p "$work/corpus"
   cp fuzz/corpus/"$target"/* "$work/corpus/"
+  local dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="$PWD/fuzz/$target.dict")
   local start=$SECONDS
   if (cd "$work" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        "../../$target" "${limit[@]}" -max_len=512 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+        "../../$target" "${limit[@]}" "${dict[@]}" -max_len=512 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
         corpus > log 2>&1); then
     local done_line
     done_line=$(grep -E '^Done [0-9]+ runs' "$work/log" | tail -1 || true)
