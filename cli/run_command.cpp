@@ -118,9 +118,10 @@ void checkOutputs(const RunOptions& o, const std::string& tracePath) {
         }
         if (const auto reason = cannotCreateIn(folder)) throw outputFolderNotWritable("--tmpfile", folder, *reason);
     }
-    // An existing trace must open for appending; a new one needs a folder
-    // that takes files. Nothing is created here.
-    const int fd = ::open(tracePath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // An existing trace must open for appending (without blocking, so a pipe
+    // with no reader is refused too); a new one needs a folder that takes
+    // files. Nothing is created here.
+    const int fd = ::open(tracePath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         ::close(fd);
         return;
