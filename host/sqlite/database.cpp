@@ -135,8 +135,12 @@ WriteCheck checkWritable(sqlite3* db) {
     if (sqlite3_db_readonly(db, "main") == 1) return {Result::ReadOnly, "abierta solo para lectura"};
     const auto refusal = [db](int rc) {
         const int primary = rc & 0xff;
-        const Result result = primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Result::Busy : Result::ReadOnly;
-        return WriteCheck{result, message(db)};
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return WriteCheck{Result::Busy, message(db)};
+        // The file opened for writing but its journal cannot be made beside it.
+        if (primary == SQLITE_CANTOPEN) {
+            return WriteCheck{Result::ReadOnly, "no se puede crear el diario de SQLite en su carpeta: " + message(db)};
+        }
+        return WriteCheck{Result::ReadOnly, message(db)};
     };
     if (const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return refusal(rc);
