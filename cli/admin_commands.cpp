@@ -106,7 +106,9 @@ int demoCommand(const std::string& file) {
     DemoSummary summary;
     try {
         summary = createDemoCompany(db.get());
-    } catch (const std::exception& e) {
+    } catch (const std::runtime_error& e) {
+        // The demo's writes report a refused statement so; anything else is
+        // a fault of the command.
         throw databaseError(file, e.what());
     }
     std::cout << fmt::format(
