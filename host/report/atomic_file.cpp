@@ -1,0 +1,129 @@
+#include "host/report/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace kolt3::report {
+
+namespace {
+
+std::string folderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string failure(const std::string& path, int error) {
+    return "no se pudo escribir el archivo " + path + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() { discard(); }
+
+std::string AtomicFile::open(const std::string& path) {
+    discard();
+    path_ = path;
+    error_.clear();
+    if (path.empty() || path.back() == '/') return error_ = "falta el nombre del archivo a escribir";
+    // A fresh hidden name beside the final one, created with the usual
+    // permissions (what the umask leaves of 0666), as the final file gets.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folderOf(path) + "/." + baseOf(path) + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return error_ = failure(path, errno);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return error_ = failure(path, e);
+    }
+    temp_ = temp;
+    return {};
+}
+
+void AtomicFile::write(std::string_view bytes) {
+    if (!file_ || !error_.empty() || bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = failure(path_, errno);
+}
+
+std::string AtomicFile::commit() {
+    if (!file_) {
+        std::string e = error_.empty() ? "el archivo " + path_ + " no está abierto" : error_;
+        discard();
+        return e;
+    }
+    if (error_.empty() && std::fflush(file_) != 0) error_ = failure(path_, errno);
+    if (error_.empty() && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) error_ = failure(path_, errno);
+    int closed = std::fclose(file_);
+    int closeError = errno;
+    file_ = nullptr;
+    if (error_.empty() && closed != 0) error_ = failure(path_, closeError);
+    if (error_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) error_ = failure(path_, errno);
+    if (!error_.empty()) {
+        std::string e = error_;
+        discard();
+        error_ = e;
+        return e;
+    }
+    temp_.clear();
+    return {};
+}
+
+void AtomicFile::discard() {
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+}
+
+std::string writeFileAtomically(const std::string& path, std::string_view bytes) {
+    AtomicFile file;
+    if (std::string e = file.open(path); !e.empty()) return e;
+    file.write(bytes);
+    return file.commit();
+}
+
+std::string copyFileAtomically(const std::string& from, const std::string& to) {
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return "no se pudo leer el archivo " + from + ": " + std::strerror(errno);
+    AtomicFile out;
+    if (std::string e = out.open(to); !e.empty()) {
+        std::fclose(in);
+        return e;
+    }
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) out.write(std::string_view(buffer, n));
+    bool readError = std::ferror(in) != 0;
+    int e = errno;
+    std::fclose(in);
+    if (readError) {
+        out.discard();
+        return "no se pudo leer el archivo " + from + ": " + std::strerror(e);
+    }
+    return out.commit();
+}
+
+}  // namespace kolt3::report
