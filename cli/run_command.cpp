@@ -18,14 +18,14 @@
 #include "cli/host_binding.h"
 #include "cli/progress_line.h"
 #include "cli/watched_data.h"
+#include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
-
-extern "C" void KOLT3(void);
+#include "policy/kolt3.h"
 
 namespace kolt3::cli {
 
@@ -199,6 +199,14 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
     std::cout << '\n';
 }
 
+// The exit code of a run that went through: 4 when an output or an
+// employee's record could not be written, 1 when it stopped in its
+// validation (it selected nobody).
+int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed, bool writesFailed) {
+    if (!runtime.failures().empty() || traceFailed || writesFailed) return kOutput;
+    return walked ? int(kCompleted) : int(kStoppedByValidation);
+}
+
 }  // namespace
 
 void checkRunOptions(const RunOptions& o) {
@@ -268,17 +276,30 @@ int runCommand(const RunOptions& o) {
     // dialog there instead.
     ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !terminal));
     long fetched = 0;
-    WatchedData data(*db, [&](const host::EmpRecord& e) {
+    // [run history] The policy sees the host through the history's recorder.
+    RunHistoryHook history(*db, runtime, tracePath);
+    WatchedData data(history.data(), [&](const host::EmpRecord& e) {
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
                                                std::string(rtrim(e.APELLIDOS.str())) + " " +
                                                std::string(rtrim(e.NOMBRES.str())));
         progress.employee(fetched++, static_cast<long>(db->empRowsSelected()), shown);
     });
-    host::Host host{runtime, data, *db, runtime};
+    host::Host host{history.runtime(), data, *db, runtime};
+    std::string closeError;
+    bool traceClosed = true;
     try {
         db->beginRun();
-        HostBinding bound(host);
-        KOLT3();
+        {
+            HostBinding bound(host);
+            KOLT3();
+        }
+        // [run history] The trace is closed first, so the exit code is known
+        // when the run records itself in its own transaction.
+        traceClosed = !traceFile || traceFile->close(closeError);
+        if (!runtime.dialogCancelled()) {
+            history.record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed,
+                                      data.employeesNotUpdated() > 0));
+        }
     } catch (const console::ProgramHalt& e) {
         progress.clear();
         db->rollbackRun();
@@ -302,9 +323,6 @@ int runCommand(const RunOptions& o) {
             // Closing the connection rolls back what is left.
         }
     }
-    std::string closeError;
-    const bool traceClosed = !traceFile || traceFile->close(closeError);
-
     if (runtime.dialogCancelled()) {
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
@@ -313,6 +331,7 @@ int runCommand(const RunOptions& o) {
     result.written = data.employeesWritten();
     result.notUpdated = data.employeesNotUpdated();
     report(runtime, *db, tracePath, result);
+    if (result.saved) std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
     int code = result.walked ? int(kCompleted) : int(kStoppedByValidation);
     if (code == kStoppedByValidation) reportError(stoppedByValidation(tracePath));
     if (result.notUpdated > 0 && result.saved) {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "fuzz/fuzz_input.h"
 
 using namespace kolt3;

@@ -6,10 +6,11 @@
 
 #include "base/dates.h"
 #include "base/text.h"
-#include "calc/income/calculation_sequence.h"
 #include "calc/periods/denominators.h"
+#include "context/web_mode.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
+#include "policy/calculation_sequence.h"
 #include "policy/procedure_rules.h"
 #include "policy/run_parameters.h"
 
@@ -23,8 +24,8 @@ std::int32_t hireDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUE
 
 void selectEmployees(CalcContext& c, host::Host& h) {
     host::Globals& g = h.data.globals();
-    c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.novcalc.FNSQLFMT(" ") + " AND " +
-                   "EMP.IND_P_LIQ <> " + h.novcalc.FNSQLFMT("0");
+    c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.payroll.FNSQLFMT(" ") + " AND " +
+                   "EMP.IND_P_LIQ <> " + h.payroll.FNSQLFMT("0");
     // In parentheses, so that a filter holding OR cannot reach past the
     // fixed conditions to retired employees or those not to be settled.
     if (!rtrim(g.GLO_FILTRADO).empty()) {
@@ -39,7 +40,7 @@ void selectEmployees(CalcContext& c, host::Host& h) {
     h.data.setSelection(host::File::EMP, sql);
     if (h.data.errorCode() == 0) return;
     const std::string text = joinLine(h.data.errorText(), " ", h.data.dataSourceMessage(), " ", sql);
-    if (host::isWebMode(g)) {
+    if (isWebMode(g)) {
         logDirect(h, text);
     } else {
         h.runtime.setClipboard(sql);
@@ -61,7 +62,7 @@ bool prepareEmployee(CalcContext& c, host::Host& h) {
     c.RPT_BASE.store(0.0);
     c.FmtAmount15.store(0.0);
     switchOnForEmployee(c, h);
-    writeEmployeeHeader3(c, h);
+    writeEmployeeStartLine(c, h);
 
     readEmployeeParametersFirst(c, h);
     traceDirect(c, h, " EMP:EMPLEADO ", e.EMPLEADO, " PRf:NPAG ", c.PRf_NPAG, " CPT:Concepto ",
@@ -116,7 +117,7 @@ void setNames(CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
     const std::string names = std::string(e.APELLIDOS.trimmed()) + " " + std::string(e.NOMBRES.trimmed());
     c.LOC_APENMB = ltrim(names);
-    if (!host::isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
+    if (!isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
 }
 
 // Amounts so large that they overflow (from parameter texts of hundreds of
