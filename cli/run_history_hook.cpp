@@ -7,6 +7,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "cli/run_trace.h"
+#include "context/web_mode.h"
 #include "host/host.h"
 #include "host/sqlite/run_history.h"
 
@@ -56,7 +57,7 @@ std::int64_t RunHistoryHook::record(int exitCode) {
     s.from = isoDate(g.GLO_F_I);
     s.to = isoDate(g.GLO_F_F);
     s.year = utf8(g.SYF_ANO.str());
-    s.mode = host::isWebMode(g) ? "web" : "interactivo";
+    s.mode = isWebMode(g) ? "web" : "interactivo";
     s.destination = utf8(g.SYF_DESTINO.str());
     s.filter = utf8(g.GLO_FILTRADO);
     s.company = utf8(g.GLO_EMPRESA.str());

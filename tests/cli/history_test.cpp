@@ -16,7 +16,7 @@ using namespace test_support;
 
 void goldenCompany(const Workspace& w, const std::string& name = "company.db") {
     ASSERT_NO_FATAL_FAILURE(initDatabase(w, name));
-    applySqlFile(w.path(name), goldenDir() / "company.sql");
+    applySqlFile(w.path(name), goldenDir() / "01-first-run" / "input.sql");
 }
 
 std::vector<std::string> webRun(std::vector<std::string> extra = {}) {
@@ -60,7 +60,7 @@ TEST(RunHistory, ARunRecordsItselfAndEveryEmployeeItFetched) {
                                         "2|2|0|1|" + w.path("KOLT3ANA.txt").string() + "|" +
                                         w.path("KOLT3ANA.trace").string()}));
     // Before and after from the records, the listed percentage and the bases
-    // from the listing line (see run1_export.txt).
+    // from the listing line (see 01-first-run/listing.txt).
     EXPECT_EQ(db.rows("SELECT SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, PERCENTAGE_BEFORE, PROCEDURE_AFTER, "
                       "PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED, PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT "
                       "FROM KOLT3_RUN_EMPLOYEE ORDER BY SEQ"),
@@ -75,7 +75,7 @@ TEST(RunHistory, ARunRecordsItselfAndEveryEmployeeItFetched) {
                                         "del procedimiento 1)"}));
     // The line as the listing file holds it (the fixture is in UTF-8).
     std::string e002;
-    for (const std::string& line : lines(readFile(goldenDir() / "run1_export.txt")))
+    for (const std::string& line : lines(readFile(goldenDir() / "01-first-run" / "listing.txt")))
         if (line.starts_with("E002|")) e002 = line;
     EXPECT_EQ(db.rows("SELECT LISTING_LINE FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E002'"),
               (std::vector<std::string>{e002}));

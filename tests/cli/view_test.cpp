@@ -23,7 +23,7 @@ using namespace test_support;
 // The golden company and three more employees (see view_company.sql).
 void company(const Workspace& w) {
     ASSERT_NO_FATAL_FAILURE(initDatabase(w, "company.db"));
-    applySqlFile(w.path("company.db"), goldenDir() / "company.sql");
+    applySqlFile(w.path("company.db"), goldenDir() / "01-first-run" / "input.sql");
     applySqlFile(w.path("company.db"), goldenDir() / "view_company.sql");
 }
 

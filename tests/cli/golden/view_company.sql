@@ -1,4 +1,4 @@
--- Applied after company.sql for the page tests: E005 and E006 are paid
+-- Applied after 01-first-run/input.sql (the golden company) for the page tests: E005 and E006 are paid
 -- like E003 (listed and updated), E006 twice as much; E005's code and
 -- names hold markup characters, E006's names letters outside
 -- Windows-1252. EΩ7's code cannot be held by the run's records, so its
