@@ -28,11 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-// The golden company of tests/cli/golden (four employees, three listed;
-// E002 and E003 are written back).
+// The golden company: the input of the first golden case (four employees,
+// three listed; E002 and E003 are written back).
 void goldenCompany(const Workspace& w, const std::string& name) {
     ASSERT_NO_FATAL_FAILURE(initDatabase(w, name));
-    applySqlFile(w.path(name), goldenDir() / "company.sql");
+    applySqlFile(w.path(name), goldenDir() / "01-first-run" / "input.sql");
 }
 
 // A run of the golden period as user ANA, in web mode unless told; the
