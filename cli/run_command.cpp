@@ -94,15 +94,12 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
 
 void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db,
             const std::string& tracePath, bool walked) {
+    reportOutputs(runtime, std::cout);
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
-        std::cout << "Listado: " << file.name << '\n';
-        listed = file.lines - 1;  // the header line
+        if (file.kind == console::ConsoleRuntime::Kind::Listing) listed = file.lines - 1;  // the header line
     }
-    if (listed < 0 && runtime.failures().empty()) {
-        std::cout << "Listado: este destino no escribe archivo de texto (el informe impreso, su "
-                     "vista previa y las imágenes de página aún no están disponibles)\n";
-    }
+    if (runtime.previewShown()) listed = runtime.reportDetails();
     std::cout << "Traza: " << tracePath << '\n';
     if (!walked) return;
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
@@ -167,8 +164,7 @@ int runCommand(const RunOptions& o) {
     CountingTrace trace(traceFile ? static_cast<sqlite::TraceSink&>(*traceFile) : unwritable);
     db->setTraceSink(&trace);
 
-    const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0;
-    console::ConsoleRuntime runtime(*db, o.destination, terminal);
+    console::ConsoleRuntime runtime(*db, consoleSettings(o.destination, o.interactive));
     setGlobals(db->globals(), o, pathbase);
 
     host::Host host{runtime, *db, *db, runtime};

@@ -13,6 +13,10 @@ namespace kolt3::host {
 
 enum class Align { Left, Center, Right };
 
+// The page header's label of this name shows the page number: "Página", a
+// blank and the number right-aligned in 4 positions.
+inline constexpr const char* kPageNumberControl = "PAGENO";
+
 // One text control of a band. x and y are measured from the band's top left
 // corner; a control with a fixed text is a label, one without is a field
 // whose text comes with each printing of the band, in the order of the

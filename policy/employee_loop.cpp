@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "calc/income/calculation_sequence.h"
 #include "calc/periods/denominators.h"
+#include "output/report.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
 #include "policy/procedure_rules.h"
@@ -159,6 +160,7 @@ void calculateEmployee(CalcContext& c, host::Host& h) {
         return;
     }
     procedureStage3(c, h);
+    if (!host::isWebMode(h.data.globals())) printReportDetail(c, h);
     if (toTextFile(h)) appendEmployeeLine(c, h);
     c.LOC_NUMEMP = c.LOC_NUMEMP + 1;
     updateEmployee(c, h);

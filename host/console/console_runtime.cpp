@@ -1,9 +1,13 @@
 #include "host/console/console_runtime.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -11,19 +15,18 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "host/console/console_report.h"
+#include "host/report/atomic_file.h"
+#include "host/report/page_text.h"
+#include "host/report/pdf_writer.h"
 
 namespace kolt3::console {
 
 namespace {
 
-std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+constexpr const char* kDestinations[] = {"Pantalla", "Archivo", "MetaFile", "Disco"};
 
-std::string askLine(std::string_view prompt) {
-    std::cerr << prompt << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return {};
-    return answer;
-}
+std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
 
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
@@ -32,11 +35,56 @@ std::tm localNow() {
     return parts;
 }
 
+// The first letter of an answer, upper case; empty for an empty answer.
+char answerLetter(const std::string& answer) {
+    const std::string a = upper(ltrim(rtrim(answer)));
+    return a.empty() ? '\0' : a[0];
+}
+
+// A program found on PATH.
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+bool hasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Runs a command with the text on its standard input; true when it ran and
+// exited with 0.
+bool pipeTo(const char* command, const std::string& text) {
+    std::FILE* pipe = ::popen(command, "w");
+    if (pipe == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), pipe) == text.size();
+    const int status = ::pclose(pipe);
+    return written && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (const char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
 }  // namespace
 
-ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, std::optional<std::string> destination,
-                               bool interactiveTerminal)
-    : data_(data), destination_(std::move(destination)), terminal_(interactiveTerminal) {}
+ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
+    : data_(data), settings_(std::move(settings)), report_(std::make_unique<ConsoleReport>(*this)) {}
 
 ConsoleRuntime::~ConsoleRuntime() {
     // A file still open when the run ends abnormally is not complete.
@@ -53,45 +101,115 @@ std::int32_t ConsoleRuntime::clockTime() {
     return ((t.tm_hour * 60 + t.tm_min) * 60 + t.tm_sec) * 100 + 1;
 }
 
-host::Answer ConsoleRuntime::messageBox(std::string_view text, std::string_view caption,
-                                        host::Icon, host::Buttons buttons,
-                                        host::Answer defaultAnswer) {
-    std::cerr << toTerminal(caption) << ": " << toTerminal(text) << '\n';
-    if (buttons == host::Buttons::Ok || !terminal_) return defaultAnswer;
-    const std::string answer = upper(rtrim(askLine("  [S]i / [N]o: ")));
-    if (answer.empty()) return defaultAnswer;
-    return answer[0] == 'N' ? host::Answer::No : host::Answer::Ok;
+// ---- questions -------------------------------------------------------------
+
+// Asks on the terminal; without one (or with every question answered by
+// its default) nobody is asked and the answer is empty, the default.
+std::string ConsoleRuntime::ask(const std::string& prompt) {
+    if (!settings_.terminal || settings_.yes) return {};
+    std::cerr << prompt << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return {};
+    return answer;
+}
+
+host::Answer ConsoleRuntime::messageBox(std::string_view text, std::string_view caption, host::Icon,
+                                        host::Buttons buttons, host::Answer defaultAnswer) {
+    suspendProgress();
+    std::cerr << "== " << toTerminal(caption) << " ==\n" << toTerminal(text) << '\n';
+    host::Answer answer = defaultAnswer;
+    if (buttons == host::Buttons::Ok) {
+        ask("  [Enter] Aceptar ");
+    } else {
+        const char* prompt = defaultAnswer == host::Answer::Ok ? "  [S]í / [N]o (S): " : "  [S]í / [N]o (N): ";
+        const char letter = answerLetter(ask(prompt));
+        if (letter == 'S') answer = host::Answer::Ok;
+        if (letter == 'N') answer = host::Answer::No;
+    }
+    resumeProgress();
+    return answer;
 }
 
 void ConsoleRuntime::stopPrompt(std::string_view text) {
-    std::cerr << "ATENCION: " << toTerminal(text) << '\n';
-    if (!terminal_) return;  // nobody to answer: the run goes on
-    const std::string answer = upper(rtrim(askLine("  ¿Terminar el programa? [s/N]: ")));
-    if (!answer.empty() && answer[0] == 'S') throw ProgramHalt();
+    suspendProgress();
+    std::cerr << "== ATENCION ==\n" << toTerminal(text) << '\n';
+    // Nobody to answer, or the default asked for: the run goes on.
+    const char letter = answerLetter(ask("  [T]erminar el programa / [C]ontinuar (C): "));
+    if (letter == 'T') throw ProgramHalt();
+    resumeProgress();
 }
 
+// The system clipboard when one is reachable; otherwise a file, whose name
+// is shown, so the text is not lost.
 void ConsoleRuntime::setClipboard(std::string_view text) {
     clipboard_ = std::string(text);
-    std::cerr << "Copiado al portapapeles: " << toTerminal(text) << '\n';
+    const std::string utf8 = cp1252ToUtf8(text);
+    suspendProgress();
+    bool copied = false;
+    if (hasEnv("WAYLAND_DISPLAY") && onPath("wl-copy")) copied = pipeTo("wl-copy 2>/dev/null", utf8);
+    if (!copied && hasEnv("DISPLAY") && onPath("xclip")) {
+        copied = pipeTo("xclip -selection clipboard 2>/dev/null", utf8);
+    }
+    if (copied) {
+        std::cerr << "Copiado al portapapeles: " << utf8 << '\n';
+    } else {
+        const std::string file = toTerminal(data_.globals().SYF_PATHBASE.str()) + "KOLT3" +
+                                 std::string(rtrim(data_.globals().GLO_USUARIO)) + ".portapapeles.txt";
+        const std::string error = report::writeFileAtomically(file, utf8 + "\n");
+        if (error.empty()) {
+            recordWritten(Kind::Clipboard, file);
+            std::cerr << "Sin portapapeles del sistema; el texto quedó en " << file << ": " << utf8 << '\n';
+        } else {
+            std::cerr << "Sin portapapeles del sistema y " << error << ": " << utf8 << '\n';
+        }
+    }
+    resumeProgress();
 }
 
+// ---- progress line ---------------------------------------------------------
+
 void ConsoleRuntime::progressOpen(std::string_view title) {
-    progressShown_ = terminal_;
-    if (progressShown_) std::cerr << toTerminal(title) << '\n';
+    progressShown_ = settings_.terminal;
+    progressTitle_ = toTerminal(title);
+    progressLine_.clear();
+    progressCount_ = 0;
+    drawProgress();
 }
 
 void ConsoleRuntime::progressText(std::string_view text) {
-    if (progressShown_) std::cerr << "\r\033[K" << toTerminal(text) << std::flush;
+    progressLine_ = toTerminal(text);
+    if (!progressLine_.empty()) ++progressCount_;
+    drawProgress();
 }
 
 void ConsoleRuntime::progressClose() {
-    if (progressShown_) std::cerr << "\r\033[K" << std::flush;
+    if (progressShown_) {
+        std::cerr << "\r\033[K" << progressTitle_ << ": " << progressCount_ << " empleados procesados\n"
+                  << std::flush;
+    }
     progressShown_ = false;
 }
 
+// One status line, redrawn in place: the title, the count of employees
+// reached so far and the one being processed.
+void ConsoleRuntime::drawProgress() {
+    if (!progressShown_) return;
+    std::cerr << "\r\033[K" << progressTitle_ << " [" << progressCount_ << "] " << progressLine_
+              << std::flush;
+}
+
+// A question or a message takes the line; the status line comes back after.
+void ConsoleRuntime::suspendProgress() {
+    if (progressShown_) std::cerr << "\r\033[K" << std::flush;
+}
+
+void ConsoleRuntime::resumeProgress() { drawProgress(); }
+
+// ---- text files ------------------------------------------------------------
+
 std::string ConsoleRuntime::fail(std::string message) {
     broken_ = true;
-    failures_.push_back(finalName_ + ": " + message);
+    failures_.push_back(cp1252ToUtf8(finalName_) + ": " + message);
     return message;
 }
 
@@ -101,7 +219,7 @@ std::string ConsoleRuntime::textMakeNew(std::string_view name) {
     tempName_ = finalName_ + ".tmp" + std::to_string(::getpid());
     lines_ = 0;
     broken_ = false;
-    file_ = std::fopen(tempName_.c_str(), "wb");
+    file_ = std::fopen(cp1252ToUtf8(tempName_).c_str(), "wb");
     if (file_ == nullptr) return fail(std::strerror(errno));
     return {};
 }
@@ -119,19 +237,24 @@ std::string ConsoleRuntime::textAppend(std::string_view line) {
 
 std::string ConsoleRuntime::textClose() {
     if (file_ == nullptr) return broken_ ? "el archivo no está abierto" : "";
-    const bool flushed = std::fclose(file_) == 0;
+    const bool flushed = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!flushed && !broken_) fail(std::strerror(errno));
+    if ((!flushed || !closed) && !broken_) fail(std::strerror(flushed ? errno : flushErrno));
+    const std::string temp = cp1252ToUtf8(tempName_);
     if (broken_) {
-        std::remove(tempName_.c_str());
+        std::remove(temp.c_str());
         return "el archivo no se completó";
     }
-    if (std::rename(tempName_.c_str(), finalName_.c_str()) != 0) {
+    const std::string final = cp1252ToUtf8(finalName_);
+    if (std::rename(temp.c_str(), final.c_str()) != 0) {
         const std::string message = fail(std::strerror(errno));
-        std::remove(tempName_.c_str());
+        std::remove(temp.c_str());
         return message;
     }
-    written_.push_back({finalName_, lines_});
+    const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
+    written_.push_back({index ? Kind::Index : Kind::Listing, final, lines_});
     return {};
 }
 
@@ -139,23 +262,168 @@ void ConsoleRuntime::discardOpenFile() {
     if (file_ == nullptr) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(tempName_.c_str());
+    std::remove(cp1252ToUtf8(tempName_).c_str());
 }
 
+// ---- page files ------------------------------------------------------------
+
+host::FileState ConsoleRuntime::probeFile(std::string_view name) {
+    const std::string path = cp1252ToUtf8(rtrim(name));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return host::FileState::Unreadable;
+    host::FileState state = host::FileState::Unreadable;
+    struct stat st {};
+    // Exclusive: a page another process still holds is left out.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        state = st.st_size == 0 ? host::FileState::Empty : host::FileState::Readable;
+    }
+    ::close(fd);
+    return state;
+}
+
+std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to) {
+    const std::string target = cp1252ToUtf8(rtrim(to));
+    const std::string error = report::copyFileAtomically(cp1252ToUtf8(rtrim(from)), target);
+    if (!error.empty()) {
+        recordFailure(error);
+        return error;
+    }
+    recordWritten(Kind::PageImage, target);
+    return {};
+}
+
+// ---- report ----------------------------------------------------------------
+
+host::ReportEngine& ConsoleRuntime::report() { return *report_; }
+
+long ConsoleRuntime::reportDetails() const { return report_->details(); }
+
+void ConsoleRuntime::recordWritten(Kind kind, std::string name) { written_.push_back({kind, std::move(name), 0}); }
+
+void ConsoleRuntime::recordFailure(std::string message) { failures_.push_back(std::move(message)); }
+
+void ConsoleRuntime::logLine(const std::string& text) {
+    data_.rru() = utf8ToCp1252(text);
+    data_.append(host::File::RRU);
+}
+
+std::string ConsoleRuntime::keptPdfName() const {
+    return toTerminal(data_.globals().SYF_TMPFILE.str()) + ".pdf";
+}
+
+bool ConsoleRuntime::showPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
+    previewShown_ = true;
+    suspendProgress();
+    if (!settings_.terminal || settings_.yes) {
+        const bool print = settings_.print.value_or(false);
+        std::cerr << "Vista previa: " << pages.size() << (pages.size() == 1 ? " página" : " páginas")
+                  << (print ? "; se imprime (--print)\n" : "; no se imprime\n");
+        return print;
+    }
+    if (settings_.display && !scratch.empty()) return viewerPreview(pages, scratch);
+    return pagePreview(pages);
+}
+
+// The pages one at a time on the terminal.
+bool ConsoleRuntime::pagePreview(const std::vector<report::Page>& pages) {
+    const int count = static_cast<int>(pages.size());
+    int current = 0;
+    for (;;) {
+        std::cerr << "\033[H\033[2J";
+        if (count > 0) {
+            for (const std::string& line : report::pageText(pages[static_cast<std::size_t>(current)])) {
+                std::cerr << line << '\n';
+            }
+        }
+        std::cerr << "\n-- Vista previa: página " << (count > 0 ? current + 1 : 0) << " de " << count
+                  << " --\n";
+        const char letter = answerLetter(
+            ask("[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: "));
+        switch (letter) {
+            case '\0':  // Enter: the next page, or close after the last
+            case 'S':
+                if (current + 1 < count) ++current;
+                else if (letter == '\0') return false;
+                break;
+            case 'A': if (current > 0) --current; break;
+            case 'P': current = 0; break;
+            case 'U': current = count > 0 ? count - 1 : 0; break;
+            case 'I': return true;
+            case 'C': return false;
+            default: break;
+        }
+        if (std::cin.eof()) return false;
+    }
+}
+
+// The pages as a PDF in the desktop's viewer; the question stays on the
+// terminal.
+bool ConsoleRuntime::viewerPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
+    const std::string pdf = scratch + "/vista-previa.pdf";
+    const std::string error = report::writePdf(pages, pdf, 1);
+    if (!error.empty()) {
+        std::cerr << "No se pudo preparar la vista previa (" << error << "); se muestra en la terminal\n";
+        return pagePreview(pages);
+    }
+    const std::string command = "xdg-open " + shellQuoted(pdf) + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return pagePreview(pages);
+    std::cerr << "Vista previa abierta en el visor: " << pdf << '\n';
+    return answerLetter(ask("¿Imprimir el reporte? [S]í / [N]o (N): ")) == 'S';
+}
+
+// ---- device dialog ---------------------------------------------------------
+
+// The destination and the output name, then confirm or cancel. Given as
+// options, they answer the dialog; without a terminal and without them, the
+// dialog is cancelled unless every question takes its default.
 void ConsoleRuntime::O_GETDEV() {
     host::Globals& g = data_.globals();
-    std::optional<std::string> chosen = destination_;
-    if (!chosen && terminal_) {
-        const std::string answer(
-            rtrim(askLine("Destino (Pantalla, Archivo, MetaFile, Disco; vacío para cancelar): ")));
-        if (!answer.empty()) chosen = answer;
+    std::optional<std::string> chosen = settings_.destination;
+    if (!chosen && settings_.yes) chosen = "Pantalla";
+    if (!chosen && settings_.terminal) {
+        std::cerr << "== Dispositivo de salida ==\n"
+                     "  1 Pantalla   vista previa del reporte\n"
+                     "  2 Archivo    archivo de texto .syt y vista previa\n"
+                     "  3 MetaFile   imágenes de página .wmf, índice .wsy y vista previa\n"
+                     "  4 Disco      el reporte impreso en un archivo PDF\n";
+        for (;;) {
+            const std::string answer(rtrim(ltrim(ask("Destino (1-4 o nombre; vacío: Pantalla; C: cancelar): "))));
+            if (answer.empty()) {
+                chosen = "Pantalla";
+            } else if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '4') {
+                chosen = kDestinations[answer[0] - '1'];
+            } else if (sameTextNoCase(answer, "C") || sameTextNoCase(answer, "cancelar")) {
+                break;
+            } else {
+                for (const char* d : kDestinations) {
+                    if (sameTextNoCase(answer, d)) chosen = d;
+                }
+            }
+            if (chosen) break;
+            std::cerr << "Destino desconocido: " << answer << '\n';
+        }
+        while (chosen) {
+            const std::string current = toTerminal(g.SYF_TMPFILE.str());
+            const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
+            if (name.empty()) break;
+            if (!fitsCp1252(name) || utf8ToCp1252(name).size() > 53) {
+                std::cerr << "Nombre no válido: hasta 53 caracteres del juego de caracteres del sistema\n";
+                continue;
+            }
+            g.SYF_TMPFILE = utf8ToCp1252(name);
+            break;
+        }
+        if (chosen) {
+            std::cerr << "Destino " << *chosen << ", salida " << toTerminal(g.SYF_TMPFILE.str()) << '\n';
+            if (answerLetter(ask("¿Confirmar? [S]í / [N]o, cancelar (S): ")) == 'N') chosen.reset();
+        }
     }
     if (!chosen) {
         dialogCancelled_ = true;
         g.GLOBALRESPONSE = 0;
         return;
     }
-    g.SYF_DESTINO = *chosen;
+    g.SYF_DESTINO = utf8ToCp1252(*chosen);
     g.GLOBALRESPONSE = 1;
 }
 

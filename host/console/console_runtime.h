@@ -1,10 +1,13 @@
-// The runtime of the command-line host: the clock, dialogs on the terminal
-// (or their default answers when there is none), the device dialog, and the
-// text files, written under a temporary name and renamed when complete.
+// The runtime of the command-line host: the clock, the device dialog,
+// message boxes, stop prompts, the clipboard, the progress line and the
+// preview on the terminal (or the answers given as options when there is
+// none), the text files and file copies, written under a temporary name and
+// renamed when complete, and the report engine with its printer.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,7 +17,13 @@
 #include "host/runtime.h"
 #include "host/system_library.h"
 
+namespace kolt3::report {
+struct Page;
+}
+
 namespace kolt3::console {
+
+class ConsoleReport;
 
 // Thrown when the user chooses to end the program at a stop prompt.
 class ProgramHalt : public std::runtime_error {
@@ -22,11 +31,18 @@ public:
     ProgramHalt() : std::runtime_error("proceso terminado por el usuario") {}
 };
 
+// How the runtime meets its user.
+struct ConsoleSettings {
+    std::optional<std::string> destination;  // the device dialog's answer, given as an option
+    bool terminal = false;     // questions can be asked on the terminal
+    bool display = false;      // a desktop display where the preview opens the PDF
+    std::optional<bool> print;  // the preview's answer when nobody is asked
+    bool yes = false;           // every question is answered with its default
+};
+
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
-    // destination: the device dialog's answer when given on the command line.
-    ConsoleRuntime(host::DataLibrary& data, std::optional<std::string> destination,
-                   bool interactiveTerminal);
+    ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
     ~ConsoleRuntime() override;
 
     std::int32_t today() override;
@@ -41,29 +57,61 @@ public:
     std::string textMakeNew(std::string_view name) override;
     std::string textAppend(std::string_view line) override;
     std::string textClose() override;
+    host::ReportEngine& report() override;
+    host::Printer& printer() override { return printer_; }
+    host::FileState probeFile(std::string_view name) override;
+    std::string copyFile(std::string_view from, std::string_view to) override;
 
     void O_GETDEV() override;
 
     // What the command reports after the run.
+    enum class Kind { Listing, Index, PageImage, Pdf, Clipboard };
     struct WrittenFile {
-        std::string name;
-        long lines = 0;
+        Kind kind = Kind::Listing;
+        std::string name;  // UTF-8
+        long lines = 0;    // text files: the lines written
     };
     const std::vector<WrittenFile>& writtenFiles() const { return written_; }
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
     bool dialogCancelled() const { return dialogCancelled_; }
+    // Detail bands printed in the report (employees listed).
+    long reportDetails() const;
+    bool previewShown() const { return previewShown_; }
+
+    // ---- for the report engine ------------------------------------------
+    // Shows the pages; true when the user asks to print them. scratch: a
+    // folder for the preview's own files.
+    bool showPreview(const std::vector<report::Page>& pages, const std::string& scratch);
+    void recordWritten(Kind kind, std::string name);
+    void recordFailure(std::string message);
+    // A log line in the trace file (UTF-8 text).
+    void logLine(const std::string& text);
+    // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf".
+    std::string keptPdfName() const;
 
 private:
     void discardOpenFile();
     std::string fail(std::string message);
+    std::string ask(const std::string& prompt);
+    void suspendProgress();
+    void resumeProgress();
+    void drawProgress();
+    bool pagePreview(const std::vector<report::Page>& pages);
+    bool viewerPreview(const std::vector<report::Page>& pages, const std::string& scratch);
 
     host::DataLibrary& data_;
-    std::optional<std::string> destination_;
-    bool terminal_;
+    ConsoleSettings settings_;
+    std::unique_ptr<ConsoleReport> report_;
+    host::Printer printer_;
     std::string clipboard_;
-    bool progressShown_ = false;
     bool dialogCancelled_ = false;
+    bool previewShown_ = false;
+
+    bool progressShown_ = false;
+    std::string progressTitle_;
+    std::string progressLine_;
+    long progressCount_ = 0;
 
     std::FILE* file_ = nullptr;
     std::string finalName_;

@@ -1,0 +1,86 @@
+#include "cli/interactive_options.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+namespace kolt3::cli {
+
+namespace {
+
+bool hasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string rest(path);
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        const std::size_t colon = rest.find(':', start);
+        const std::string dir = rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (::access(((dir.empty() ? "." : dir) + "/" + program).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+void addInteractiveOptions(CLI::App& run, InteractiveOptions& o) {
+    CLI::Option* print = run.add_flag_callback(
+        "--print", [&o] { o.print = true; }, "sin terminal: imprimir el reporte después de la vista previa");
+    CLI::Option* noPrint = run.add_flag_callback(
+        "--no-print", [&o] { o.print = false; }, "sin terminal: cerrar la vista previa sin imprimir");
+    print->excludes(noPrint);
+    run.add_flag("--yes", o.yes, "responder cada pregunta con su respuesta por omisión, sin preguntar");
+}
+
+console::ConsoleSettings consoleSettings(const std::optional<std::string>& destination,
+                                         const InteractiveOptions& o) {
+    console::ConsoleSettings s;
+    s.destination = destination;
+    s.terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0;
+    s.display = (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open");
+    s.print = o.print;
+    s.yes = o.yes;
+    return s;
+}
+
+void reportOutputs(const console::ConsoleRuntime& runtime, std::ostream& out) {
+    using Kind = console::ConsoleRuntime::Kind;
+    long images = 0;
+    std::string first, last;
+    for (const auto& file : runtime.writtenFiles()) {
+        switch (file.kind) {
+            case Kind::Listing:
+                out << "Listado: " << file.name << " (" << file.lines << " líneas)\n";
+                break;
+            case Kind::Index:
+                out << "Índice de páginas: " << file.name << " (" << file.lines << " líneas)\n";
+                break;
+            case Kind::PageImage:
+                if (images++ == 0) first = file.name;
+                last = file.name;
+                break;
+            case Kind::Pdf:
+                out << "PDF: " << file.name << '\n';
+                break;
+            case Kind::Clipboard:
+                out << "Portapapeles: " << file.name << '\n';
+                break;
+        }
+    }
+    if (images == 1) out << "Imágenes de página: " << first << '\n';
+    if (images > 1) out << "Imágenes de página: " << images << ", de " << first << " a " << last << '\n';
+    if (runtime.previewShown()) {
+        out << "Vista previa: mostrada (sus páginas temporales se borraron al terminar)\n";
+    }
+}
+
+}  // namespace kolt3::cli

@@ -1,0 +1,147 @@
+#include "host/console/console_report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "base/encoding.h"
+#include "base/text.h"
+#include "host/console/console_runtime.h"
+#include "host/report/cups_printer.h"
+#include "host/report/font_resolver.h"
+#include "host/report/pdf_writer.h"
+#include "host/report/wmf_writer.h"
+
+namespace kolt3::console {
+
+namespace fs = std::filesystem;
+
+ConsoleReport::ConsoleReport(ConsoleRuntime& runtime) : runtime_(runtime) {}
+
+ConsoleReport::~ConsoleReport() { removeScratch(); }
+
+std::string ConsoleReport::open(const host::ReportDefinition& definition) {
+    close();
+    details_ = 0;
+    const std::string error = document_.open(definition);
+    if (error.empty()) sayFont();
+    return error;
+}
+
+void ConsoleReport::setFont(const host::ReportFont& font) {
+    document_.setFont(font);
+    sayFont();
+}
+
+void ConsoleReport::setLandscape(std::int32_t bodyHeight) { document_.setLandscape(bodyHeight); }
+
+void ConsoleReport::directToPreview() { toPreview_ = true; }
+
+// The face that renders the report, said once for each typeface asked for.
+void ConsoleReport::sayFont() {
+    const std::string typeface(rtrim(document_.font().typeface));
+    if (typeface == fontSaid_) return;
+    fontSaid_ = typeface;
+    runtime_.logLine(report::describeFont(report::resolveFont(typeface)));
+}
+
+void ConsoleReport::printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) {
+    if (!document_.isOpen()) return;
+    document_.printDetail(detail, pageHeader);
+    ++details_;
+    // Every page but the one in progress is finished.
+    renderFinishedPages(document_.pageCount() - 1);
+}
+
+void ConsoleReport::endPage(const host::BandValues& pageHeader) {
+    if (!document_.isOpen()) return;
+    document_.endPage(pageHeader);
+    renderFinishedPages(document_.pageCount());
+}
+
+std::string ConsoleReport::scratchFolder() {
+    if (!scratch_.empty()) return scratch_;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::string pattern = (ec ? fs::path("/tmp") : base).string() + "/kolt3-paginas-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) scratch_ = pattern;
+    return scratch_;
+}
+
+void ConsoleReport::removeScratch() {
+    if (scratch_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+    scratch_.clear();
+}
+
+// Each finished page becomes a page-image file of the preview page list. A
+// page that cannot be written stays out of the list's files (its name is
+// listed, the file is missing), and the failure is reported.
+void ConsoleReport::renderFinishedPages(int finished) {
+    if (!toPreview_) return;
+    while (rendered_ < finished) {
+        const report::Page& page = document_.page(rendered_);
+        ++rendered_;
+        const std::string folder = scratchFolder();
+        char name[32];
+        std::snprintf(name, sizeof name, "/pagina%04d.wmf", rendered_);
+        const std::string path = (folder.empty() ? std::string("/nonexistent") : folder) + name;
+        const std::string error = report::writeWmf(page, path);
+        if (!error.empty()) {
+            runtime_.recordFailure(error);
+            runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);
+        }
+        pageList_.push_back(utf8ToCp1252(path));
+    }
+}
+
+bool ConsoleReport::preview() {
+    if (!document_.isOpen()) return false;
+    return runtime_.showPreview(document_.pages(), scratchFolder());
+}
+
+std::string ConsoleReport::print() {
+    const host::Printer& printer = runtime_.printer();
+    const std::vector<report::Page>& pages = document_.pages();
+    const int copies = printer.copies < 1 ? 1 : printer.copies;
+    if (printer.toFile) {
+        const std::string file = cp1252ToUtf8(rtrim(printer.fileName));
+        const std::string error = report::writePdf(pages, file, copies);
+        if (!error.empty()) {
+            runtime_.recordFailure(error);
+            return error;
+        }
+        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
+        return {};
+    }
+    // The PDF for the printer is kept under a name of its own until the
+    // printer has taken it, so that a refused job loses nothing.
+    const std::string kept = runtime_.keptPdfName();
+    std::string error = report::writePdf(pages, kept, 1);
+    if (error.empty()) {
+        report::PrintSettings settings;
+        settings.printer = cp1252ToUtf8(rtrim(printer.device));
+        settings.copies = copies;
+        settings.title = "KOLT3";
+        const report::PrintResult result = report::printPdf(kept, settings);
+        if (result.error.empty()) {
+            std::remove(kept.c_str());
+            return {};
+        }
+        error = result.error;
+        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, kept);
+    }
+    runtime_.recordFailure(error);
+    return error;
+}
+
+void ConsoleReport::close() {
+    toPreview_ = false;
+    rendered_ = 0;
+    pageList_.clear();
+    removeScratch();
+}
+
+}  // namespace kolt3::console
