@@ -31,6 +31,8 @@ public:
     void discard();
 
     const std::string& path() const { return path_; }
+    // True once a write has failed (or open did).
+    bool failed() const { return !error_.empty(); }
 
 private:
     std::FILE* file_ = nullptr;

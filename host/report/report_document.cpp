@@ -77,7 +77,9 @@ void placeBand(Page& page, const host::ReportBand& band, std::int32_t left, std:
         } else {
             text = c.text;
         }
-        text = rtrim(text);
+        // The alignment places a right-aligned or centred text, so the
+        // blanks a picture pads it with do not count.
+        text = c.align == host::Align::Left ? rtrim(text) : ltrim(rtrim(text));
         if (text.empty()) continue;
         page.texts.push_back({left + c.x, top + c.y, c.width, c.height, c.align, std::string(text)});
     }

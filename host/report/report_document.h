@@ -42,7 +42,9 @@ struct PageText {
     std::int32_t width = 0;
     std::int32_t height = 0;
     host::Align align = host::Align::Left;
-    std::string text;  // Windows-1252, trailing blanks removed
+    // Windows-1252 without trailing blanks (without leading ones either
+    // when right-aligned or centred); never empty.
+    std::string text;
 };
 
 struct PageLine {

@@ -1,0 +1,88 @@
+#include "host/report/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace kolt3::report {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+
+std::string kept(const std::string& pdf) {
+    return "; el reporte queda en el archivo " + pdf;
+}
+
+std::string toDisk() { return " o imprima a un archivo con --destination Disco"; }
+
+struct Connection {
+    http_t* http = nullptr;
+    ~Connection() {
+        if (http) httpClose(http);
+    }
+};
+
+struct Destination {
+    cups_dest_t* dest = nullptr;
+    ~Destination() {
+        if (dest) cupsFreeDests(1, dest);
+    }
+};
+
+}  // namespace
+
+PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) {
+    PrintResult result;
+    struct stat info {};
+    if (::stat(pdfPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno ? errno : ENOENT);
+        return result;
+    }
+
+    const std::string server = cupsServer();
+    Connection connection;
+    connection.http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                   kConnectTimeoutMs, nullptr);
+    if (!connection.http) {
+        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " +
+                       cupsLastErrorString() + ". Inicie el servicio de impresión" + toDisk() +
+                       kept(pdfPath);
+        return result;
+    }
+
+    Destination destination;
+    const char* wanted = settings.printer.empty() ? nullptr : settings.printer.c_str();
+    destination.dest = cupsGetNamedDest(connection.http, wanted, nullptr);
+    if (!destination.dest) {
+        if (wanted)
+            result.error = "la impresora " + settings.printer +
+                           " no existe: vea las impresoras con lpstat -p" + toDisk() + kept(pdfPath);
+        else
+            result.error = std::string("no hay una impresora predeterminada: vea cuál es con lpstat -d, ") +
+                           "elija una con lpoptions -d IMPRESORA" + toDisk() + kept(pdfPath);
+        return result;
+    }
+
+    cups_option_t* options = nullptr;
+    int count = 0;
+    const std::string copies = std::to_string(std::clamp(settings.copies, 1, 999));
+    count = cupsAddOption("copies", copies.c_str(), count, &options);
+    // The page is laid out for its own paper; the printer scales it to the
+    // paper it holds.
+    count = cupsAddOption("fit-to-page", "true", count, &options);
+    const std::string title = settings.title.empty() ? "kolt3" : settings.title;
+    result.job = cupsPrintFile2(connection.http, destination.dest->name, pdfPath.c_str(), title.c_str(), count,
+                                options);
+    cupsFreeOptions(count, options);
+    if (result.job == 0)
+        result.error = std::string("la impresora ") + destination.dest->name + " no aceptó el trabajo: " +
+                       cupsLastErrorString() + ". Revise su estado con lpstat -p " + destination.dest->name +
+                       toDisk() + kept(pdfPath);
+    return result;
+}
+
+}  // namespace kolt3::report

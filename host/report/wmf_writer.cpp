@@ -1,0 +1,199 @@
+#include "host/report/wmf_writer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/text.h"
+#include "host/report/atomic_file.h"
+
+namespace kolt3::report {
+
+namespace {
+
+// Record functions of the metafile format.
+enum : std::uint16_t {
+    kEof = 0x0000,
+    kSetBkMode = 0x0102,
+    kSetMapMode = 0x0103,
+    kSetTextAlign = 0x012E,
+    kSelectObject = 0x012D,
+    kDeleteObject = 0x01F0,
+    kSetWindowOrg = 0x020B,
+    kSetWindowExt = 0x020C,
+    kSetTextColor = 0x0209,
+    kLineTo = 0x0213,
+    kMoveTo = 0x0214,
+    kCreatePenIndirect = 0x02FA,
+    kCreateFontIndirect = 0x02FB,
+    kExtTextOut = 0x0A32,
+};
+
+constexpr std::uint16_t kAnisotropic = 8;
+constexpr std::uint16_t kTransparent = 1;
+constexpr std::uint16_t kTaLeft = 0, kTaRight = 2, kTaCenter = 6, kTaTop = 0;
+constexpr std::int16_t kUnitsPerInch = 1000;
+constexpr std::int16_t kRuleWidth = 5;  // thousandths of an inch
+
+std::int16_t coord(std::int32_t v) {
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+}
+
+void put16(std::string& out, std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+}
+
+// The records after the standard header, and the largest record's size.
+class Records {
+public:
+    // A record: its size in 16-bit words, its function, its parameters.
+    void add(std::uint16_t function, const std::string& params) {
+        std::uint32_t words = 3 + static_cast<std::uint32_t>(params.size() / 2);
+        put32(bytes_, words);
+        put16(bytes_, function);
+        bytes_ += params;
+        maxRecord_ = std::max(maxRecord_, words);
+    }
+    void add(std::uint16_t function, std::initializer_list<std::int32_t> words) {
+        std::string params;
+        for (std::int32_t w : words) put16(params, static_cast<std::uint16_t>(w));
+        add(function, params);
+    }
+    const std::string& bytes() const { return bytes_; }
+    std::uint32_t maxRecord() const { return maxRecord_; }
+
+private:
+    std::string bytes_;
+    std::uint32_t maxRecord_ = 0;
+};
+
+std::string fontParams(const host::ReportFont& font) {
+    std::string p;
+    // A negative height asks for this character height (the em), here the
+    // point size in thousandths of an inch.
+    std::int32_t em = (std::max(font.size, 1) * kUnitsPerInch + 36) / 72;
+    put16(p, static_cast<std::uint16_t>(coord(-em)));
+    put16(p, 0);  // width: the face's own
+    put16(p, 0);  // escapement
+    put16(p, 0);  // orientation
+    put16(p, static_cast<std::uint16_t>(std::clamp(font.style, 0, 1000)));
+    p.push_back(0);     // italic
+    p.push_back(0);     // underline
+    p.push_back(0);     // strike-out
+    p.push_back(0);     // ANSI character set
+    p.push_back(0);     // default output precision
+    p.push_back(0);     // default clipping precision
+    p.push_back(0);     // default quality
+    p.push_back(0x22);  // variable pitch, swiss family
+    std::string face(rtrim(font.typeface.empty() ? std::string("Arial Narrow") : font.typeface));
+    face = face.substr(0, 31);
+    face.push_back('\0');
+    if (face.size() % 2) face.push_back('\0');
+    return p + face;
+}
+
+std::uint16_t alignMode(host::Align a) {
+    switch (a) {
+        case host::Align::Right: return kTaRight | kTaTop;
+        case host::Align::Center: return kTaCenter | kTaTop;
+        case host::Align::Left: break;
+    }
+    return kTaLeft | kTaTop;
+}
+
+std::int32_t anchorX(const PageText& t) {
+    switch (t.align) {
+        case host::Align::Right: return t.x + t.width;
+        case host::Align::Center: return t.x + t.width / 2;
+        case host::Align::Left: break;
+    }
+    return t.x;
+}
+
+}  // namespace
+
+std::string wmfBytes(const Page& page) {
+    Records r;
+    r.add(kSetMapMode, {kAnisotropic});
+    r.add(kSetWindowOrg, {0, 0});
+    r.add(kSetWindowExt, {coord(page.paperHeight), coord(page.paperWidth)});
+    r.add(kCreateFontIndirect, fontParams(page.font));  // object 0
+    {
+        std::string pen;
+        put16(pen, 0);  // solid
+        put16(pen, static_cast<std::uint16_t>(kRuleWidth));
+        put16(pen, 0);
+        put32(pen, static_cast<std::uint32_t>(page.font.color) & 0x00FFFFFF);
+        r.add(kCreatePenIndirect, pen);  // object 1
+    }
+    r.add(kSelectObject, {0});
+    r.add(kSelectObject, {1});
+    {
+        std::string color;
+        put32(color, static_cast<std::uint32_t>(page.font.color) & 0x00FFFFFF);
+        r.add(kSetTextColor, color);
+    }
+    r.add(kSetBkMode, {kTransparent});
+    std::uint16_t align = 0xFFFF;
+    for (const PageText& t : page.texts) {
+        if (t.text.empty()) continue;
+        if (alignMode(t.align) != align) {
+            align = alignMode(t.align);
+            r.add(kSetTextAlign, {align});
+        }
+        std::string p;
+        put16(p, static_cast<std::uint16_t>(coord(t.y)));
+        put16(p, static_cast<std::uint16_t>(coord(anchorX(t))));
+        std::string text = t.text.substr(0, 32000);
+        put16(p, static_cast<std::uint16_t>(text.size()));
+        put16(p, 0);  // no clipping, no opaque box: a long text is drawn in full
+        if (text.size() % 2) text.push_back('\0');
+        r.add(kExtTextOut, p + text);
+    }
+    for (const PageLine& l : page.lines) {
+        r.add(kMoveTo, {coord(l.y1), coord(l.x1)});
+        r.add(kLineTo, {coord(l.y2), coord(l.x2)});
+    }
+    r.add(kSelectObject, {0});
+    r.add(kDeleteObject, {1});
+    r.add(kDeleteObject, {0});
+    r.add(kEof, std::string());
+
+    std::string out;
+    // Placeable header: key, handle, bounding box, units an inch, reserved,
+    // checksum of the ten words before it.
+    put32(out, 0x9AC6CDD7u);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<std::uint16_t>(coord(page.paperWidth)));
+    put16(out, static_cast<std::uint16_t>(coord(page.paperHeight)));
+    put16(out, static_cast<std::uint16_t>(kUnitsPerInch));
+    put32(out, 0);
+    std::uint16_t checksum = 0;
+    for (std::size_t i = 0; i < 20; i += 2)
+        checksum ^= static_cast<std::uint16_t>(static_cast<unsigned char>(out[i]) |
+                                               static_cast<unsigned char>(out[i + 1]) << 8);
+    put16(out, checksum);
+    // Standard header: in memory, 9 words, version 3.0, the size in words,
+    // two objects, the largest record, no parameters.
+    put16(out, 1);
+    put16(out, 9);
+    put16(out, 0x0300);
+    put32(out, 9 + static_cast<std::uint32_t>(r.bytes().size() / 2));
+    put16(out, 2);
+    put32(out, r.maxRecord());
+    put16(out, 0);
+    return out + r.bytes();
+}
+
+std::string writeWmf(const Page& page, const std::string& path) {
+    return writeFileAtomically(path, wmfBytes(page));
+}
+
+}  // namespace kolt3::report
