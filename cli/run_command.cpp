@@ -199,7 +199,7 @@ int runCommand(const RunOptions& o) {
                   << tracePath << '\n';
     }
     for (const std::string& failure : runtime.failures()) {
-        std::cerr << "kolt3: no se pudo escribir " << failure << '\n';
+        std::cerr << "kolt3: " << failure << '\n';
         code = kOutput;
     }
     if (trace.failed() > 0) {

@@ -209,7 +209,7 @@ void ConsoleRuntime::resumeProgress() { drawProgress(); }
 
 std::string ConsoleRuntime::fail(std::string message) {
     broken_ = true;
-    failures_.push_back(cp1252ToUtf8(finalName_) + ": " + message);
+    failures_.push_back("no se pudo escribir " + cp1252ToUtf8(finalName_) + ": " + message);
     return message;
 }
 

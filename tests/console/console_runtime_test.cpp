@@ -1,0 +1,213 @@
+// The console runtime without a terminal: the answers it takes from its
+// settings, the page files of its report engine, file probes and copies,
+// the clipboard's fallback file and printing.
+#include "host/console/console_runtime.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/memory/memory_host.h"
+#include "host/report/report_document.h"
+
+namespace kolt3::console {
+namespace {
+
+namespace fs = std::filesystem;
+using host::FileState;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of its own for each test, removed at the end; TMPDIR points into
+// it, so the report's scratch folders land there too.
+class ConsoleRuntimeTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    host::memory::MemoryHost mem;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kolt3_console_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
+        mem.globals().SYF_TMPFILE = (dir / "lista").string();
+        mem.globals().SYF_PATHBASE = dir.string() + "/";
+        mem.globals().GLO_USUARIO = "ANA";
+    }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ::unsetenv("CUPS_SERVER");
+        fs::remove_all(dir);
+    }
+    std::size_t scratchEntries() const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "tmp")) ++n;
+        return n;
+    }
+};
+
+// A two-line page header and a one-field detail; three details fit a page.
+host::ReportDefinition smallReport() {
+    host::ReportDefinition d;
+    d.pageHeader.height = 292;
+    d.pageHeader.controls.push_back({"T", 0, 0, 3000, 146, host::Align::Left, "Listado de prueba", false});
+    d.pageHeader.controls.push_back({host::kPageNumberControl, 3000, 0, 1000, 146, host::Align::Right, "", false});
+    d.detail.height = 146;
+    d.detail.controls.push_back({"EMP", 0, 0, 1000, 146, host::Align::Left, "", true});
+    d.pageFooter.height = 0;
+    d.pageWidth = 4000;
+    d.bodyHeight = 3 * 146;
+    return d;
+}
+
+TEST_F(ConsoleRuntimeTest, TheDeviceDialogTakesItsAnswerFromTheSettings) {
+    struct Case {
+        std::optional<std::string> destination;
+        bool yes;
+        std::uint8_t response;
+        const char* destino;
+    } cases[] = {
+        {"MetaFile", false, 1, "MetaFile "},
+        {std::nullopt, true, 1, "Pantalla "},  // every question with its default
+        {std::nullopt, false, 0, "         "},  // nobody to ask: cancelled
+    };
+    for (const Case& k : cases) {
+        host::memory::MemoryHost m;
+        ConsoleRuntime rt(m, ConsoleSettings{k.destination, false, false, std::nullopt, k.yes});
+        rt.O_GETDEV();
+        EXPECT_EQ(m.globals().GLOBALRESPONSE, k.response);
+        EXPECT_EQ(m.globals().SYF_DESTINO.str(), k.destino);
+        EXPECT_EQ(rt.dialogCancelled(), k.response == 0);
+    }
+}
+
+TEST_F(ConsoleRuntimeTest, QuestionsWithoutATerminalTakeTheirDefaultsAndNeverWait) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    EXPECT_EQ(rt.messageBox("1001 %    4.08", "Sigue Mostrando?", host::Icon::Information, host::Buttons::OkNo,
+                            host::Answer::Ok),
+              host::Answer::Ok);
+    EXPECT_NO_THROW(rt.stopPrompt("Error de SQL RRU disco lleno"));  // the run goes on
+    for (const std::optional<bool> print : {std::optional<bool>{}, std::optional<bool>{true},
+                                            std::optional<bool>{false}}) {
+        ConsoleRuntime r(mem, ConsoleSettings{"Pantalla", false, false, print, false});
+        EXPECT_EQ(r.showPreview({}, ""), print.value_or(false));
+    }
+}
+
+TEST_F(ConsoleRuntimeTest, WithoutASystemClipboardTheTextGoesToANamedFile) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    rt.setClipboard("SELECT * FROM EMP WHERE A = '\xD1'");
+    const fs::path file = dir / "KOLT3ANA.portapapeles.txt";
+    EXPECT_EQ(slurp(file), "SELECT * FROM EMP WHERE A = '\xC3\x91'\n");
+    ASSERT_EQ(rt.writtenFiles().size(), 1u);
+    EXPECT_EQ(rt.writtenFiles()[0].name, file.string());
+    EXPECT_EQ(rt.writtenFiles()[0].kind, ConsoleRuntime::Kind::Clipboard);
+}
+
+TEST_F(ConsoleRuntimeTest, ProbeTellsMissingLockedEmptyAndReadablePages) {
+    std::ofstream(dir / "empty.wmf").close();
+    std::ofstream(dir / "full.wmf") << "page";
+    std::ofstream(dir / "held.wmf") << "page";
+    const int held = ::open((dir / "held.wmf").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    EXPECT_EQ(rt.probeFile((dir / "missing.wmf").string()), FileState::Unreadable);
+    EXPECT_EQ(rt.probeFile((dir / "empty.wmf").string()), FileState::Empty);
+    EXPECT_EQ(rt.probeFile((dir / "full.wmf").string()), FileState::Readable);
+    EXPECT_EQ(rt.probeFile((dir / "held.wmf").string()), FileState::Unreadable);
+    EXPECT_EQ(rt.probeFile(dir.string()), FileState::Unreadable);  // a folder is no page
+    ::close(held);
+}
+
+TEST_F(ConsoleRuntimeTest, ACopyIntoAMissingFolderFailsNamingItAndLeavesNothing) {
+    std::ofstream(dir / "page.wmf") << "page";
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    EXPECT_EQ(rt.copyFile((dir / "page.wmf").string(), (dir / "copy001.wmf").string()), "");
+    EXPECT_EQ(slurp(dir / "copy001.wmf"), "page");
+    const std::string target = (dir / "nowhere" / "copy002.wmf").string();
+    const std::string error = rt.copyFile((dir / "page.wmf").string(), target);
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    ASSERT_EQ(rt.failures().size(), 1u);
+    EXPECT_NE(rt.failures()[0].find(target), std::string::npos);
+}
+
+TEST_F(ConsoleRuntimeTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
+    EXPECT_EQ(report.pageList().size(), 1u);  // the second page is still open
+    report.endPage({});
+    ASSERT_EQ(report.pageList().size(), 2u);
+    for (const std::string& page : report.pageList()) {
+        EXPECT_EQ(rt.probeFile(page), FileState::Readable) << page;
+        EXPECT_EQ(fs::path(page).parent_path().parent_path(), dir / "tmp");
+    }
+    EXPECT_EQ(rt.reportDetails(), 4);
+    // The face that renders the report is said once, in the trace.
+    ASSERT_EQ(mem.traceLines.size(), 1u);
+    EXPECT_NE(mem.traceLines[0].find("Arial Narrow"), std::string::npos) << mem.traceLines[0];
+
+    report.close();
+    EXPECT_TRUE(report.pageList().empty());
+    EXPECT_EQ(scratchEntries(), 0u);
+}
+
+TEST_F(ConsoleRuntimeTest, AReportWithoutDetailHasOnePageFile) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.endPage({});
+    EXPECT_EQ(report.pageList().size(), 1u);
+    EXPECT_EQ(rt.probeFile(report.pageList()[0]), FileState::Readable);
+}
+
+TEST_F(ConsoleRuntimeTest, PrintingToAFileWritesThePdfUnderThatName) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.printDetail({"A"}, {});
+    report.endPage({});
+    rt.printer() = host::Printer{"GENERICA", 1, true, (dir / "lista").string()};
+    EXPECT_EQ(report.print(), "");
+    EXPECT_EQ(slurp(dir / "lista").rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(rt.failures().empty());
+}
+
+TEST_F(ConsoleRuntimeTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.endPage({});
+    rt.printer() = host::Printer{"", 2, false, ""};
+    const std::string error = report.print();
+    EXPECT_NE(error.find("--destination Disco"), std::string::npos) << error;
+    EXPECT_NE(error.find(rt.keptPdfName()), std::string::npos) << error;
+    EXPECT_EQ(slurp(rt.keptPdfName()).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(rt.failures().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kolt3::console
