@@ -8,6 +8,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/console/console_runtime.h"
+#include "host/report/atomic_file.h"
 #include "host/report/cups_printer.h"
 #include "host/report/font_resolver.h"
 #include "host/report/pdf_writer.h"
@@ -50,6 +51,7 @@ void ConsoleReport::printDetail(const host::BandValues& detail, const host::Band
     if (!document_.isOpen()) return;
     document_.printDetail(detail, pageHeader);
     ++details_;
+    lastDetailPage_ = document_.pageCount() - 1;
     // Every page but the one in progress is finished.
     renderFinishedPages(document_.pageCount() - 1);
 }
@@ -77,8 +79,10 @@ void ConsoleReport::removeScratch() {
 }
 
 // Each finished page becomes a page-image file of the preview page list. A
-// page that cannot be written stays out of the list's files (its name is
-// listed, the file is missing), and the failure is reported.
+// page without a detail (the page header of a report that listed nobody)
+// is an empty file: the preview shows it, the page-image export leaves it
+// out. A page that cannot be written is listed without its file, and the
+// failure is reported.
 void ConsoleReport::renderFinishedPages(int finished) {
     if (!toPreview_) return;
     while (rendered_ < finished) {
@@ -88,7 +92,8 @@ void ConsoleReport::renderFinishedPages(int finished) {
         char name[32];
         std::snprintf(name, sizeof name, "/pagina%04d.wmf", rendered_);
         const std::string path = (folder.empty() ? std::string("/nonexistent") : folder) + name;
-        const std::string error = report::writeWmf(page, path);
+        const bool empty = rendered_ - 1 > lastDetailPage_;
+        const std::string error = empty ? report::writeFileAtomically(path, "") : report::writeWmf(page, path);
         if (!error.empty()) {
             runtime_.recordFailure(error);
             runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);
@@ -140,6 +145,7 @@ std::string ConsoleReport::print() {
 void ConsoleReport::close() {
     toPreview_ = false;
     rendered_ = 0;
+    lastDetailPage_ = -1;
     pageList_.clear();
     removeScratch();
 }

@@ -46,6 +46,7 @@ private:
     report::ReportDocument document_;
     bool toPreview_ = false;
     int rendered_ = 0;  // pages already rendered into page files
+    int lastDetailPage_ = -1;  // the last page that holds a detail
     long details_ = 0;
     std::string fontSaid_;
     std::string scratch_;
