@@ -172,14 +172,16 @@ TEST_F(ConsoleRuntimeTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
     EXPECT_EQ(scratchEntries(), 0u);
 }
 
-TEST_F(ConsoleRuntimeTest, AReportWithoutDetailHasOnePageFile) {
+// The page header alone is shown in the preview; its page file is empty, so
+// the page-image export leaves it out.
+TEST_F(ConsoleRuntimeTest, AReportWithoutDetailHasOneEmptyPageFile) {
     ConsoleRuntime rt(mem, ConsoleSettings{});
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
     report.endPage({});
-    EXPECT_EQ(report.pageList().size(), 1u);
-    EXPECT_EQ(rt.probeFile(report.pageList()[0]), FileState::Readable);
+    ASSERT_EQ(report.pageList().size(), 1u);
+    EXPECT_EQ(rt.probeFile(report.pageList()[0]), FileState::Empty);
 }
 
 TEST_F(ConsoleRuntimeTest, PrintingToAFileWritesThePdfUnderThatName) {
