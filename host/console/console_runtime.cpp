@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
 #include <iostream>
 
 #include "base/dates.h"
@@ -79,6 +81,14 @@ std::string shellQuoted(const std::string& s) {
         else q += c;
     }
     return q + "'";
+}
+
+// The width of the terminal on standard error; 0 when it is not known.
+int terminalColumns() {
+    struct winsize size {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    const char* columns = std::getenv("COLUMNS");
+    return columns != nullptr ? std::atoi(columns) : 0;
 }
 
 }  // namespace
@@ -188,6 +198,7 @@ void ConsoleRuntime::progressClose() {
                   << std::flush;
     }
     progressShown_ = false;
+    progressDrawn_ = false;
 }
 
 // One status line, redrawn in place: the title, the count of employees
@@ -196,14 +207,19 @@ void ConsoleRuntime::drawProgress() {
     if (!progressShown_) return;
     std::cerr << "\r\033[K" << progressTitle_ << " [" << progressCount_ << "] " << progressLine_
               << std::flush;
+    progressDrawn_ = true;
 }
 
-// A question or a message takes the line; the status line comes back after.
+// A question or a message goes below the status line, which stays as it
+// stands when it names an employee (the one the question is about); the
+// next employee draws it again.
 void ConsoleRuntime::suspendProgress() {
-    if (progressShown_) std::cerr << "\r\033[K" << std::flush;
+    if (!progressShown_ || !progressDrawn_) return;
+    std::cerr << (progressCount_ > 0 ? "\n" : "\r\033[K") << std::flush;
+    progressDrawn_ = false;
 }
 
-void ConsoleRuntime::resumeProgress() { drawProgress(); }
+void ConsoleRuntime::resumeProgress() {}
 
 // ---- text files ------------------------------------------------------------
 
@@ -331,7 +347,10 @@ bool ConsoleRuntime::pagePreview(const std::vector<report::Page>& pages) {
     for (;;) {
         std::cerr << "\033[H\033[2J";
         if (count > 0) {
-            for (const std::string& line : report::pageText(pages[static_cast<std::size_t>(current)])) {
+            // The paper mapped onto the terminal's width, so that lines do
+            // not wrap; one column is left for the cursor.
+            const int columns = std::max(terminalColumns() - 1, 0);
+            for (const std::string& line : report::pageText(pages[static_cast<std::size_t>(current)], columns)) {
                 std::cerr << line << '\n';
             }
         }

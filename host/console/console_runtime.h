@@ -109,6 +109,7 @@ private:
     bool previewShown_ = false;
 
     bool progressShown_ = false;
+    bool progressDrawn_ = false;  // the status line is the line the cursor is on
     std::string progressTitle_;
     std::string progressLine_;
     long progressCount_ = 0;
