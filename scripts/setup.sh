@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libpango1.0-dev libfontconfig-dev libcups2-dev fonts-liberation
-          libwmf-bin poppler-utils
+          libwmf-bin fonts-urw-base35 poppler-utils
           tmux)
 
 missing=()

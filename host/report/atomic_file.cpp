@@ -1,8 +1,11 @@
 #include "host/report/atomic_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace kolt3::report {
 
@@ -33,8 +36,17 @@ std::string AtomicFile::open(const std::string& path) {
     path_ = path;
     error_.clear();
     if (path.empty() || path.back() == '/') return error_ = "falta el nombre del archivo a escribir";
-    std::string temp = folderOf(path) + "/." + baseOf(path) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    // A fresh hidden name beside the final one, created with the usual
+    // permissions (what the umask leaves of 0666), as the final file gets.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folderOf(path) + "/." + baseOf(path) + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return error_ = failure(path, errno);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {

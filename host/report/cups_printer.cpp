@@ -43,9 +43,11 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
         return result;
     }
 
-    const std::string server = cupsServer();
+    const std::string host = cupsServer();
+    // A local socket is named by its path, a network server by host and port.
+    const std::string server = host.empty() || host[0] == '/' ? host : host + ":" + std::to_string(ippPort());
     Connection connection;
-    connection.http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+    connection.http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                    kConnectTimeoutMs, nullptr);
     if (!connection.http) {
         result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " +
@@ -53,6 +55,16 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
                        kept(pdfPath);
         return result;
     }
+
+    // A server that takes the connection but answers no request (a broken
+    // or foreign service) is told apart from one without printers.
+    ipp_t* answer = cupsDoRequest(connection.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    if (!answer) {
+        result.error = "el servicio de impresión (CUPS) en " + server +
+                       " no respondió. Revise que el servicio esté en marcha" + toDisk() + kept(pdfPath);
+        return result;
+    }
+    ippDelete(answer);
 
     Destination destination;
     const char* wanted = settings.printer.empty() ? nullptr : settings.printer.c_str();

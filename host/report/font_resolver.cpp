@@ -90,9 +90,13 @@ ResolvedFont resolveFont(const std::string& typeface) {
 }
 
 std::string describeFont(const ResolvedFont& font) {
-    if (!font.fallback) return utf8ToCp1252("fuente del reporte: " + font.family);
-    return utf8ToCp1252("fuente del reporte: " + font.requested + " no est\xc3\xa1 instalada; se usa " +
-                        font.family);
+    if (!font.fallback) return "fuente del reporte: " + font.family;
+    return "fuente del reporte: " + font.requested + " no est\xc3\xa1 instalada; se usa " + font.family;
 }
 
 }  // namespace kolt3::report
+
+// fontconfig links its patterns by offsets rather than pointers, so the leak
+// checker of a sanitizer build takes the patterns fontconfig keeps cached
+// for the whole process for lost memory. Those reports are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

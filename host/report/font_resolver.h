@@ -23,8 +23,8 @@ struct ResolvedFont {
 ResolvedFont resolveFont(const std::string& typeface);
 
 // The trace text for a resolved font, e.g. "fuente del reporte: Arial Narrow
-// no está instalada; se usa Liberation Sans Narrow", in Windows-1252 like
-// every trace line.
+// no está instalada; se usa Liberation Sans Narrow" (UTF-8, like every
+// text this library returns; utf8ToCp1252 makes it a trace record's text).
 std::string describeFont(const ResolvedFont& font);
 
 }  // namespace kolt3::report

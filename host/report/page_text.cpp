@@ -16,6 +16,7 @@ constexpr std::int32_t kLineStep = 146;  // a gap of two such steps shows as a b
 constexpr int kWidestNatural = 600;      // the natural width never exceeds this many columns
 
 struct Cell {
+    std::int32_t x = 0;  // the box's left edge: texts keep their order on paper
     int start = 0;
     std::string text;  // Windows-1252
     bool rule = false;  // a rule is a line of its own
@@ -23,6 +24,7 @@ struct Cell {
 
 // Where a text starts, in columns, at a scale s: anchor * s - back.
 struct Span {
+    std::int32_t x;  // the box's left edge
     double anchor;  // thousandths of an inch from the body's left edge
     double back;    // columns the text reaches left of its anchor
     double length;
@@ -30,13 +32,13 @@ struct Span {
 
 Span spanOf(const PageText& t) {
     const double length = static_cast<double>(t.text.size());
-    if (t.align == host::Align::Right) return {double(t.x + t.width - kMargin), length, length};
-    if (t.align == host::Align::Center) return {t.x + t.width / 2.0 - kMargin, length / 2, length};
-    return {double(t.x - kMargin), 0, length};
+    if (t.align == host::Align::Right) return {t.x, double(t.x + t.width - kMargin), length, length};
+    if (t.align == host::Align::Center) return {t.x, t.x + t.width / 2.0 - kMargin, length / 2, length};
+    return {t.x, double(t.x - kMargin), 0, length};
 }
 
 // The smallest scale at which no two texts of a line run into each other
-// (one blank between them), taking them in the order of their anchors.
+// (one blank between them), taking them in their order on paper.
 double naturalScale(const Page& page, double body) {
     std::multimap<std::int32_t, Span> byTop;
     for (const PageText& t : page.texts) byTop.emplace(t.y, spanOf(t));
@@ -45,7 +47,9 @@ double naturalScale(const Page& page, double body) {
         const std::int32_t top = it->first;
         std::vector<Span> line;
         for (; it != byTop.end() && it->first - top <= kSameLine; ++it) line.push_back(it->second);
-        std::sort(line.begin(), line.end(), [](const Span& a, const Span& b) { return a.anchor < b.anchor; });
+        std::sort(line.begin(), line.end(), [](const Span& a, const Span& b) {
+            return a.x != b.x ? a.x < b.x : a.anchor < b.anchor;
+        });
         for (std::size_t i = 1; i < line.size(); ++i) {
             const Span& a = line[i - 1];
             const Span& b = line[i];
@@ -72,7 +76,7 @@ std::vector<std::string> pageText(const Page& page, int columns) {
         if (t.align == host::Align::Right) start = column(t.x + t.width) - length;
         else if (t.align == host::Align::Center)
             start = static_cast<int>(std::lround((t.x + t.width / 2.0 - kMargin) * scale - length / 2.0));
-        cells.emplace(t.y, Cell{std::max(start, 0), t.text, false});
+        cells.emplace(t.y, Cell{t.x, std::max(start, 0), t.text, false});
     }
     for (const PageLine& l : page.lines) {
         if (l.y1 != l.y2) continue;
@@ -81,7 +85,7 @@ std::vector<std::string> pageText(const Page& page, int columns) {
         // A rule comes before the texts that start where it is drawn.
         if (to > from)
             cells.emplace_hint(cells.lower_bound(l.y1), l.y1,
-                               Cell{from, std::string(static_cast<std::size_t>(to - from), '-'), true});
+                               Cell{0, from, std::string(static_cast<std::size_t>(to - from), '-'), true});
     }
 
     std::vector<std::string> lines;
@@ -97,7 +101,9 @@ std::vector<std::string> pageText(const Page& page, int columns) {
             for (; it != cells.end() && !it->second.rule && it->first - top <= kSameLine; ++it)
                 row.push_back(it->second);
         }
-        std::stable_sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) { return a.start < b.start; });
+        std::stable_sort(row.begin(), row.end(), [](const Cell& a, const Cell& b) {
+            return a.x != b.x ? a.x < b.x : a.start < b.start;
+        });
         if (!first && top - previousTop >= 2 * kLineStep) lines.emplace_back();
         first = false;
         previousTop = top;

@@ -2,19 +2,220 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tests/report/payroll_report.h"
+
 namespace kolt3::report {
 namespace {
 
-TEST(ReportDocument, ReportWithoutDetailHasItsPageHeaderPage) {
+using testing::employeeValues;
+using testing::headerValues;
+using testing::payrollDefinition;
+
+// The page's texts at this distance from the top of the paper.
+std::vector<PageText> textsAt(const Page& page, std::int32_t y) {
+    std::vector<PageText> out;
+    for (const PageText& t : page.texts)
+        if (t.y == y) out.push_back(t);
+    return out;
+}
+
+const PageText* findText(const Page& page, const std::string& text) {
+    for (const PageText& t : page.texts)
+        if (t.text == text) return &t;
+    return nullptr;
+}
+
+ReportDocument filled(int details, bool landscape = false) {
+    ReportDocument doc;
+    EXPECT_EQ(doc.open(payrollDefinition()), "");
+    if (landscape) doc.setLandscape(6490);
+    for (int i = 0; i < details; ++i) doc.printDetail(employeeValues(i), headerValues());
+    doc.endPage(headerValues());
+    return doc;
+}
+
+TEST(PageNumber, PaginaAndTheNumberRightAlignedInFourPositions) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "P\xe1gina    1"}, {12, "P\xe1gina   12"}, {9999, "P\xe1gina 9999"}, {12345, "P\xe1gina 12345"}};
+    for (const auto& [page, text] : cases) EXPECT_EQ(pageNumberText(page), text) << page;
+}
+
+TEST(ReportDocument, PagesBreakWhenTheNextDetailDoesNotFitTheBody) {
+    struct Case {
+        int details;
+        bool landscape;
+        std::vector<int> perPage;
+    };
+    // 68 details of 146 fill 9928 of a 10000 body; 44 fill 6424 of 6490.
+    const Case cases[] = {
+        {1, false, {1}},         {68, false, {68}},       {69, false, {68, 1}},
+        {137, false, {68, 68, 1}}, {44, true, {44}},        {45, true, {44, 1}},
+    };
+    for (const Case& c : cases) {
+        ReportDocument doc = filled(c.details, c.landscape);
+        ASSERT_EQ(doc.pageCount(), static_cast<int>(c.perPage.size())) << c.details;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const Page& page = doc.page(p);
+            auto employees = std::count_if(page.texts.begin(), page.texts.end(),
+                                           [](const PageText& t) { return t.text.rfind("E1", 0) == 0; });
+            EXPECT_EQ(employees, c.perPage[static_cast<std::size_t>(p)]) << c.details << " page " << p + 1;
+            EXPECT_EQ(page.number, p + 1);
+            EXPECT_EQ(page.landscape, c.landscape);
+        }
+    }
+}
+
+TEST(ReportDocument, EveryPageStartsWithItsPageHeaderAndItsOwnNumber) {
+    ReportDocument doc = filled(150);
+    ASSERT_EQ(doc.pageCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const Page& page = doc.page(p);
+        const PageText* title = findText(page, "C\xe1lculo Semestral de Retenci\xf3n en la Fuente");
+        ASSERT_NE(title, nullptr) << p;
+        EXPECT_EQ(title->y, kMargin);
+        EXPECT_EQ(title->x, kMargin + 3000);
+        EXPECT_EQ(title->align, host::Align::Center);
+        const PageText* number = findText(page, pageNumberText(p + 1));
+        ASSERT_NE(number, nullptr) << p;
+        EXPECT_EQ(number->align, host::Align::Right);
+        EXPECT_EQ(number->x + number->width, kMargin + 10600);
+        // The first detail sits right below the page header, the next one
+        // line of 146 lower.
+        EXPECT_EQ(textsAt(page, kMargin + 1406).front().text, "E" + std::to_string(1000 + 68 * p));
+        EXPECT_EQ(textsAt(page, kMargin + 1406 + 146).front().text, "E" + std::to_string(1001 + 68 * p));
+        ASSERT_EQ(page.lines.size(), 1u);
+        EXPECT_EQ(page.lines[0].y1, kMargin + 1406);
+    }
+}
+
+TEST(ReportDocument, PaperIsTheBodyWithItsBandsAndMargins) {
+    ReportDocument portrait = filled(1);
+    EXPECT_EQ(portrait.page(0).paperWidth, 10600 + 2 * kMargin);
+    EXPECT_EQ(portrait.page(0).paperHeight, 1406 + 10000 + 188 + 2 * kMargin);
+    EXPECT_FALSE(portrait.page(0).landscape);
+    ReportDocument landscape = filled(1, true);
+    EXPECT_EQ(landscape.page(0).paperHeight, 1406 + 6490 + 188 + 2 * kMargin);
+    EXPECT_TRUE(landscape.page(0).landscape);
+    EXPECT_GT(landscape.page(0).paperWidth, landscape.page(0).paperHeight);
+}
+
+TEST(ReportDocument, AReportWithoutDetailHasOnePageWithItsPageHeaderOnly) {
+    ReportDocument doc = filled(0);
+    ASSERT_EQ(doc.pageCount(), 1);
+    const Page& page = doc.page(0);
+    EXPECT_NE(findText(page, "Empleado"), nullptr);
+    EXPECT_NE(findText(page, pageNumberText(1)), nullptr);
+    for (const PageText& t : page.texts) EXPECT_LT(t.y, kMargin + 1406) << t.text;
+    // Ending the page again adds nothing.
+    doc.endPage(headerValues());
+    EXPECT_EQ(doc.pageCount(), 1);
+}
+
+TEST(ReportDocument, EndingTheLastPageAddsNoEmptyPage) {
+    ReportDocument doc = filled(68);
+    EXPECT_EQ(doc.pageCount(), 1);
+    doc.endPage(headerValues());
+    EXPECT_EQ(doc.pageCount(), 1);
+}
+
+TEST(ReportDocument, FieldValuesGoToTheFieldControlsInOrder) {
     host::ReportDefinition d;
-    d.pageHeader.height = 1406;
-    d.pageHeader.controls.push_back({"title", 0, 0, 10600, 146, host::Align::Center, "Title", false});
+    d.pageHeader.height = 300;
+    d.pageHeader.controls = {testing::field("A", 0, 0, 500, host::Align::Left),
+                             {kPageNumberControl, 600, 0, 800, 146, host::Align::Right, "ignored", false},
+                             testing::label(1500, 0, 500, host::Align::Left, "Label"),
+                             testing::field("B", 2000, 0, 500, host::Align::Left),
+                             testing::field("C", 2500, 0, 500, host::Align::Left)};
     d.detail.height = 146;
+    d.detail.controls = {testing::field("X", 0, 0, 500, host::Align::Right)};
     ReportDocument doc;
     ASSERT_EQ(doc.open(d), "");
+    // One value short for the page header; one too many for the detail.
+    doc.printDetail({"   12,345  ", "surplus"}, {"first", "second"});
     doc.endPage({});
-    ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(doc.page(0).texts.size(), 1u);
+    const Page& page = doc.page(0);
+    std::vector<std::string> texts;
+    for (const PageText& t : page.texts) texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"first", pageNumberText(1), "Label", "second", "12,345"}));
+}
+
+TEST(ReportDocument, LeftAlignedTextsKeepTheirLeadingBlanks) {
+    host::ReportDefinition d;
+    d.detail.height = 146;
+    d.detail.controls = {testing::field("L", 0, 0, 500, host::Align::Left),
+                         testing::field("C", 600, 0, 500, host::Align::Center),
+                         testing::field("R", 1200, 0, 500, host::Align::Right)};
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(d), "");
+    doc.printDetail({"  a  ", "  b  ", "  c  "}, {});
+    doc.endPage({});
+    ASSERT_EQ(doc.page(0).texts.size(), 3u);
+    EXPECT_EQ(doc.page(0).texts[0].text, "  a");
+    EXPECT_EQ(doc.page(0).texts[1].text, "b");
+    EXPECT_EQ(doc.page(0).texts[2].text, "c");
+}
+
+TEST(ReportDocument, AValueWiderThanItsColumnIsKeptInFull) {
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(payrollDefinition()), "");
+    host::BandValues values = employeeValues(0);
+    values[6] = "12,345,678,901,234,567";  // far wider than the 0.6 inch column
+    doc.printDetail(values, headerValues());
+    doc.endPage(headerValues());
+    const PageText* wide = findText(doc.page(0), "12,345,678,901,234,567");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->width, 600);
+}
+
+TEST(ReportDocument, TheHostsFontReplacesTheDefinitionsOnEveryPage) {
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(payrollDefinition()), "");
+    EXPECT_EQ(doc.font().typeface, "Arial Narrow");
+    EXPECT_EQ(doc.font().size, 6);
+    doc.setFont({"Liberation Serif", 0, 0x0000FF, 2000});
+    doc.printDetail(employeeValues(0), headerValues());
+    doc.endPage(headerValues());
+    const host::ReportFont& font = doc.page(0).font;
+    EXPECT_EQ(font.typeface, "Liberation Serif");
+    EXPECT_EQ(font.size, 6);  // a size of 0 keeps the definition's
+    EXPECT_EQ(font.color, 0x0000FF);
+    EXPECT_EQ(font.style, 1000);
+}
+
+TEST(ReportDocument, RejectsADefinitionItCannotLayOut) {
+    struct Case {
+        const char* what;
+        void (*spoil)(host::ReportDefinition&);
+    };
+    const Case cases[] = {
+        {"negative band", [](host::ReportDefinition& d) { d.pageFooter.height = -1; }},
+        {"negative control", [](host::ReportDefinition& d) { d.detail.controls[0].width = -5; }},
+        {"detail taller than body", [](host::ReportDefinition& d) { d.detail.height = 10001; }},
+        {"no body", [](host::ReportDefinition& d) { d.bodyHeight = 0; }},
+    };
+    for (const Case& c : cases) {
+        host::ReportDefinition d = payrollDefinition();
+        c.spoil(d);
+        ReportDocument doc;
+        EXPECT_NE(doc.open(d), "") << c.what;
+        EXPECT_FALSE(doc.isOpen()) << c.what;
+        doc.printDetail(employeeValues(0), headerValues());
+        doc.endPage(headerValues());
+        EXPECT_EQ(doc.pageCount(), 0) << c.what;
+    }
+}
+
+TEST(ReportDocument, OpeningAgainStartsAFreshReport) {
+    ReportDocument doc = filled(100);
+    ASSERT_EQ(doc.pageCount(), 2);
+    ASSERT_EQ(doc.open(payrollDefinition()), "");
+    EXPECT_EQ(doc.pageCount(), 0);
+    EXPECT_FALSE(doc.landscape());
+    doc.endPage(headerValues());
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_NE(findText(doc.page(0), pageNumberText(1)), nullptr);
 }
 
 }  // namespace

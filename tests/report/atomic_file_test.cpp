@@ -1,0 +1,103 @@
+#include "host/report/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "tests/report/report_test_support.h"
+
+namespace kolt3::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AtomicFile, TheFileAppearsWhenCompleteWithTheUsualPermissions) {
+    testing::ScratchDir dir;
+    const std::string path = dir.file("out.bin");
+    AtomicFile file;
+    ASSERT_EQ(file.open(path), "");
+    file.write("first ");
+    EXPECT_FALSE(fs::exists(path));  // only the temporary name exists so far
+    EXPECT_EQ(dir.entries(), 1u);
+    file.write("second");
+    ASSERT_EQ(file.commit(), "");
+    EXPECT_EQ(testing::readBytes(path), "first second");
+    EXPECT_EQ(dir.entries(), 1u);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(AtomicFile, ReplacesAnOlderFileOnlyWhenTheNewOneIsComplete) {
+    testing::ScratchDir dir;
+    const std::string path = dir.file("out.txt");
+    ASSERT_EQ(writeFileAtomically(path, "old"), "");
+    {
+        AtomicFile file;
+        ASSERT_EQ(file.open(path), "");
+        file.write("new but dropped");
+    }  // never committed
+    EXPECT_EQ(testing::readBytes(path), "old");
+    EXPECT_EQ(dir.entries(), 1u);
+    ASSERT_EQ(writeFileAtomically(path, "new"), "");
+    EXPECT_EQ(testing::readBytes(path), "new");
+}
+
+TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
+    testing::ScratchDir dir;
+    std::ofstream(dir.file("plain")) << "x";
+    fs::create_directory(dir.file("taken"));
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {
+        {dir.file("missing/out.txt"), "a folder that does not exist"},
+        {dir.file("plain/out.txt"), "a folder that is a file"},
+        {dir.file("taken"), "a final name that is a folder"},
+        {"/proc/kolt3-out.txt", "a folder nobody may write"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = writeFileAtomically(c.path, "content");
+        EXPECT_NE(error.find(c.path), std::string::npos) << c.why << ": " << error;
+        EXPECT_EQ(error.rfind("no se pudo escribir el archivo ", 0), 0u) << error;
+    }
+    EXPECT_EQ(dir.entries(), 2u);  // plain and taken, nothing else
+    EXPECT_TRUE(fs::is_directory(dir.file("taken")));
+}
+
+TEST(AtomicFile, AFullDiskFailsTheCommit) {
+    testing::ScratchDir dir;
+    const std::string path = dir.file("big.bin");
+    {
+        testing::FileSizeLimit full(1000);
+        AtomicFile file;
+        ASSERT_EQ(file.open(path), "");
+        file.write(std::string(800, 'a'));
+        file.write(std::string(800, 'b'));
+        // The buffered bytes meet the limit by the commit at the latest.
+        const std::string error = file.commit();
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    EXPECT_EQ(dir.entries(), 0u);
+}
+
+TEST(AtomicFile, CopiesAFileAndNamesAMissingSource) {
+    testing::ScratchDir dir;
+    std::string content(200000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+    ASSERT_EQ(writeFileAtomically(dir.file("a.wmf"), content), "");
+    ASSERT_EQ(copyFileAtomically(dir.file("a.wmf"), dir.file("b.wmf")), "");
+    EXPECT_EQ(testing::readBytes(dir.file("b.wmf")), content);
+    const std::string error = copyFileAtomically(dir.file("none.wmf"), dir.file("c.wmf"));
+    EXPECT_NE(error.find(dir.file("none.wmf")), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir.file("c.wmf")));
+    EXPECT_EQ(dir.entries(), 2u);
+}
+
+}  // namespace
+}  // namespace kolt3::report

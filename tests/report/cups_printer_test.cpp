@@ -1,0 +1,126 @@
+#include "host/report/cups_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/report/report_test_support.h"
+
+namespace kolt3::report {
+namespace {
+
+// A loopback port that nothing listens on: bound once to learn a free
+// number, then closed.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Points libcups at this server for the test's lifetime.
+class CupsServer {
+public:
+    explicit CupsServer(const std::string& server) { cupsSetServer(server.c_str()); }
+    ~CupsServer() { cupsSetServer(nullptr); }
+};
+
+// A server that accepts connections and hangs up at once: it answers no
+// request, as a broken print service would.
+class HangingUpServer {
+public:
+    HangingUpServer() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                int client = ::accept(fd_, nullptr, nullptr);
+                if (client >= 0) ::close(client);
+            }
+        });
+    }
+    ~HangingUpServer() {
+        stop_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class CupsPrinter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pdf_ = dir_.file("listing.pdf");
+        std::ofstream(pdf_) << "%PDF-1.5\n";
+    }
+    // Every failure says how to go on and where the pages are kept.
+    void expectGuidance(const PrintResult& r) {
+        EXPECT_EQ(r.job, 0);
+        EXPECT_NE(r.error.find("--destination Disco"), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(pdf_), std::string::npos) << r.error;
+        EXPECT_TRUE(std::filesystem::exists(pdf_));
+    }
+    testing::ScratchDir dir_;
+    std::string pdf_;
+};
+
+TEST_F(CupsPrinter, AServerThatIsNotRunningIsNamed) {
+    const std::string server = "127.0.0.1:" + std::to_string(closedPort());
+    CupsServer use(server);
+    const PrintResult r = printPdf(pdf_, {"", 2, "KOLT3"});
+    expectGuidance(r);
+    EXPECT_NE(r.error.find("no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
+              std::string::npos)
+        << r.error;
+}
+
+TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
+    HangingUpServer broken;
+    const std::string server = "127.0.0.1:" + std::to_string(broken.port());
+    CupsServer use(server);
+    for (const char* printer : {"", "Oficina"}) {
+        const PrintResult r = printPdf(pdf_, {printer, 1, "KOLT3"});
+        expectGuidance(r);
+        EXPECT_NE(r.error.find("el servicio de impresi\xc3\xb3n (CUPS) en " + server + " no respondi\xc3\xb3"),
+                  std::string::npos)
+            << r.error;
+    }
+}
+
+TEST_F(CupsPrinter, AMissingPdfIsNamed) {
+    const std::string missing = dir_.file("none.pdf");
+    const PrintResult r = printPdf(missing, {"", 1, "KOLT3"});
+    EXPECT_EQ(r.job, 0);
+    EXPECT_NE(r.error.find(missing), std::string::npos) << r.error;
+}
+
+}  // namespace
+}  // namespace kolt3::report
