@@ -79,7 +79,9 @@ void reportOutputs(const console::ConsoleRuntime& runtime, std::ostream& out) {
     if (images == 1) out << "Imágenes de página: " << first << '\n';
     if (images > 1) out << "Imágenes de página: " << images << ", de " << first << " a " << last << '\n';
     if (runtime.previewShown()) {
-        out << "Vista previa: mostrada (sus páginas temporales se borraron al terminar)\n";
+        out << "Vista previa: mostrada"
+            << (runtime.printAsked() ? ", y el reporte enviado a imprimir" : ", cerrada sin imprimir")
+            << " (sus páginas temporales se borraron al terminar)\n";
     }
 }
 

@@ -329,6 +329,11 @@ std::string ConsoleRuntime::keptPdfName() const {
 
 bool ConsoleRuntime::showPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
     previewShown_ = true;
+    printAsked_ = askPreview(pages, scratch);
+    return printAsked_;
+}
+
+bool ConsoleRuntime::askPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
     suspendProgress();
     if (!settings_.terminal || settings_.yes) {
         const bool print = settings_.print.value_or(false);

@@ -78,6 +78,7 @@ public:
     // Detail bands printed in the report (employees listed).
     long reportDetails() const;
     bool previewShown() const { return previewShown_; }
+    bool printAsked() const { return printAsked_; }
 
     // ---- for the report engine ------------------------------------------
     // Shows the pages; true when the user asks to print them. scratch: a
@@ -97,6 +98,7 @@ private:
     void suspendProgress();
     void resumeProgress();
     void drawProgress();
+    bool askPreview(const std::vector<report::Page>& pages, const std::string& scratch);
     bool pagePreview(const std::vector<report::Page>& pages);
     bool viewerPreview(const std::vector<report::Page>& pages, const std::string& scratch);
 
@@ -107,6 +109,7 @@ private:
     std::string clipboard_;
     bool dialogCancelled_ = false;
     bool previewShown_ = false;
+    bool printAsked_ = false;
 
     bool progressShown_ = false;
     bool progressDrawn_ = false;  // the status line is the line the cursor is on

@@ -193,6 +193,29 @@ TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
     }
 }
 
+// With a desktop display the preview is the PDF in the desktop's viewer (a
+// stand-in here that keeps what it was given), and the question whether to
+// print stays on the terminal.
+TEST_F(TerminalRun, WithADisplayThePreviewOpensInTheViewer) {
+    fs::create_directory(dir / "bin");
+    {
+        std::ofstream viewer(dir / "bin" / "xdg-open");
+        viewer << "#!/bin/sh\ncp \"$1\" \"$(dirname \"$0\")/../viewed.pdf\"\n";
+    }
+    fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
+    TerminalSession t(dir, "env DISPLAY=:99 PATH=" + shellQuote((dir / "bin").string()) + ":\"$PATH\" " +
+                               run("--destination Pantalla"));
+    ASSERT_TRUE(t.started());
+    std::string s = t.waitFor("Imprimir el reporte\\? \\[S\\]í / \\[N\\]o \\(N\\)");
+    EXPECT_NE(s.find("Vista previa abierta en el visor: "), std::string::npos) << s;
+    t.type("");
+    s = t.waitFor("EXIT=[0-9]+");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+    EXPECT_NE(s.find("cerrada sin imprimir"), std::string::npos) << s;
+    const std::string text = "pdftotext " + shellQuote((dir / "viewed.pdf").string()) + " - | grep -c '^10010101$'";
+    EXPECT_EQ(std::system((text + " > /dev/null").c_str()), 0) << "the viewer got the report's pages";
+}
+
 TEST_F(TerminalRun, TheDialogCanBeCancelled) {
     for (const char* answers : {"C", "2\n\nn"}) {
         SCOPED_TRACE(answers);
