@@ -1,36 +1,8 @@
 #include "cli/interactive_options.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include <CLI/CLI.hpp>
 
 namespace kolt3::cli {
-
-namespace {
-
-bool hasEnv(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
-bool onPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) return false;
-    std::string rest(path);
-    std::size_t start = 0;
-    while (start <= rest.size()) {
-        const std::size_t colon = rest.find(':', start);
-        const std::string dir = rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (::access(((dir.empty() ? "." : dir) + "/" + program).c_str(), X_OK) == 0) return true;
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    return false;
-}
-
-}  // namespace
 
 void addInteractiveOptions(CLI::App& run, InteractiveOptions& o) {
     CLI::Option* print = run.add_flag_callback(
@@ -45,8 +17,8 @@ console::ConsoleSettings consoleSettings(const std::optional<std::string>& desti
                                          const InteractiveOptions& o) {
     console::ConsoleSettings s;
     s.destination = destination;
-    s.terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0;
-    s.display = (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open");
+    s.terminal = console::onTerminal();
+    s.display = console::desktopDisplay();
     s.print = o.print;
     s.yes = o.yes;
     return s;

@@ -93,6 +93,10 @@ int terminalColumns() {
 
 }  // namespace
 
+bool onTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0; }
+
+bool desktopDisplay() { return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open"); }
+
 ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
     : data_(data), settings_(std::move(settings)), report_(std::make_unique<ConsoleReport>(*this)) {}
 

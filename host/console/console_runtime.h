@@ -40,6 +40,13 @@ struct ConsoleSettings {
     bool yes = false;           // every question is answered with its default
 };
 
+// Whether standard input and standard error are a terminal, where questions
+// can be asked.
+bool onTerminal();
+// Whether a desktop display is there to open a PDF in (DISPLAY or
+// WAYLAND_DISPLAY set, and xdg-open on PATH).
+bool desktopDisplay();
+
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
     ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
