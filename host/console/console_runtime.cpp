@@ -83,6 +83,12 @@ std::string shellQuoted(const std::string& s) {
     return q + "'";
 }
 
+// Ctrl-C on the terminal: the run stops at its next question or employee
+// and unwinds, so the database writes are rolled back and no temporary
+// file is left.
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
 // The width of the terminal on standard error; 0 when it is not known.
 int terminalColumns() {
     struct winsize size {};
@@ -98,11 +104,27 @@ bool onTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO
 bool desktopDisplay() { return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open"); }
 
 ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
-    : data_(data), settings_(std::move(settings)), report_(std::make_unique<ConsoleReport>(*this)) {}
+    : data_(data), settings_(std::move(settings)), report_(std::make_unique<ConsoleReport>(*this)) {
+    if (!settings_.terminal) return;
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a question being read is interrupted
+    interruptHandled_ = ::sigaction(SIGINT, &action, &previousInterrupt_) == 0;
+}
 
 ConsoleRuntime::~ConsoleRuntime() {
     // A file still open when the run ends abnormally is not complete.
     discardOpenFile();
+    if (interruptHandled_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
+}
+
+void ConsoleRuntime::haltIfInterrupted() {
+    if (interrupted == 0) return;
+    interrupted = 0;
+    std::cerr << '\n';
+    throw ProgramHalt("corrida interrumpida por el usuario");
 }
 
 std::int32_t ConsoleRuntime::today() {
@@ -121,9 +143,14 @@ std::int32_t ConsoleRuntime::clockTime() {
 // its default) nobody is asked and the answer is empty, the default.
 std::string ConsoleRuntime::ask(const std::string& prompt) {
     if (!settings_.terminal || settings_.yes) return {};
+    haltIfInterrupted();
     std::cerr << prompt << std::flush;
     std::string answer;
-    if (!std::getline(std::cin, answer)) return {};
+    if (!std::getline(std::cin, answer)) {
+        std::cin.clear();
+        haltIfInterrupted();
+        return {};
+    }
     return answer;
 }
 
@@ -191,6 +218,7 @@ void ConsoleRuntime::progressOpen(std::string_view title) {
 }
 
 void ConsoleRuntime::progressText(std::string_view text) {
+    haltIfInterrupted();
     progressLine_ = toTerminal(text);
     if (!progressLine_.empty()) ++progressCount_;
     drawProgress();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -26,9 +27,11 @@ namespace kolt3::console {
 class ConsoleReport;
 
 // Thrown when the user chooses to end the program at a stop prompt.
+// Also thrown when the user interrupts the run (Ctrl-C) on the terminal.
 class ProgramHalt : public std::runtime_error {
 public:
     ProgramHalt() : std::runtime_error("proceso terminado por el usuario") {}
+    explicit ProgramHalt(const std::string& why) : std::runtime_error(why) {}
 };
 
 // How the runtime meets its user.
@@ -101,6 +104,7 @@ public:
 private:
     void discardOpenFile();
     std::string fail(std::string message);
+    void haltIfInterrupted();
     std::string ask(const std::string& prompt);
     void suspendProgress();
     void resumeProgress();
@@ -111,6 +115,8 @@ private:
 
     host::DataLibrary& data_;
     ConsoleSettings settings_;
+    bool interruptHandled_ = false;
+    struct sigaction previousInterrupt_ {};
     std::unique_ptr<ConsoleReport> report_;
     host::Printer printer_;
     std::string clipboard_;

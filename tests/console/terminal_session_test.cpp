@@ -43,6 +43,7 @@ public:
     ~TerminalSession() { tmux("kill-server"); }
 
     bool started() const { return started_; }
+    void key(const std::string& name) { tmux("send-keys -t kolt3 " + name); }
     // Types a line and Enter.
     void type(const std::string& keys) {
         if (!keys.empty()) tmux("send-keys -t kolt3 -l " + shellQuote(keys));
@@ -214,6 +215,31 @@ TEST_F(TerminalRun, WithADisplayThePreviewOpensInTheViewer) {
     EXPECT_NE(s.find("cerrada sin imprimir"), std::string::npos) << s;
     const std::string text = "pdftotext " + shellQuote((dir / "viewed.pdf").string()) + " - | grep -c '^10010101$'";
     EXPECT_EQ(std::system((text + " > /dev/null").c_str()), 0) << "the viewer got the report's pages";
+}
+
+// Ctrl-C at a question ends the run: nothing saved, no file left behind.
+TEST_F(TerminalRun, AnInterruptedRunSavesNothingAndLeavesNoFile) {
+    ASSERT_EQ(kolt3("params set --db demo.db --concept RF01 RetDebugEmp 10010140 > /dev/null"), 0);
+    fs::create_directory(dir / "scratch");
+    const std::string before = "sqlite3 " + shellQuote((dir / "demo.db").string()) +
+                               " 'SELECT SUM(PORC_RET) FROM EMP' > " + shellQuote((dir / "sum.txt").string());
+    ASSERT_EQ(std::system(before.c_str()), 0);
+    TerminalSession t(dir, "env TMPDIR=" + shellQuote((dir / "scratch").string()) + " " +
+                               run("--destination Archivo --tmpfile lista"));
+    ASSERT_TRUE(t.started());
+    t.waitFor("== Sigue Mostrando\\? ==");
+    t.key("C-c");
+    const std::string s = t.waitFor("EXIT=[0-9]+");
+    EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
+    EXPECT_NE(s.find("corrida interrumpida por el usuario; no se guardó ningún cambio"), std::string::npos) << s;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        EXPECT_FALSE(name.starts_with("lista")) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "scratch"));
+    const std::string after = "sqlite3 " + shellQuote((dir / "demo.db").string()) +
+                              " 'SELECT SUM(PORC_RET) FROM EMP' | cmp -s - " + shellQuote((dir / "sum.txt").string());
+    EXPECT_EQ(std::system(after.c_str()), 0) << "the employees' percentages changed";
 }
 
 TEST_F(TerminalRun, TheDialogCanBeCancelled) {
