@@ -27,7 +27,7 @@ std::string ConsoleReport::open(const host::ReportDefinition& definition) {
     details_ = 0;
     const std::string error = document_.open(definition);
     if (error.empty()) sayFont();
-    return error;
+    return utf8ToCp1252(error);  // the policy's texts are Windows-1252
 }
 
 void ConsoleReport::setFont(const host::ReportFont& font) {
@@ -116,7 +116,7 @@ std::string ConsoleReport::print() {
         const std::string error = report::writePdf(pages, file, copies);
         if (!error.empty()) {
             runtime_.recordFailure(error);
-            return error;
+            return utf8ToCp1252(error);
         }
         runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
         return {};
@@ -139,7 +139,7 @@ std::string ConsoleReport::print() {
         runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, kept);
     }
     runtime_.recordFailure(error);
-    return error;
+    return utf8ToCp1252(error);
 }
 
 void ConsoleReport::close() {

@@ -334,7 +334,7 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
     const std::string error = report::copyFileAtomically(cp1252ToUtf8(rtrim(from)), target);
     if (!error.empty()) {
         recordFailure(error);
-        return error;
+        return utf8ToCp1252(error);
     }
     recordWritten(Kind::PageImage, target);
     return {};

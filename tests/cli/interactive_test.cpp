@@ -221,7 +221,11 @@ TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunS
     EXPECT_NE(shell("pdftotext " + w.path("lista.pdf").string() + " -").find(kTitle), std::string::npos);
     EXPECT_EQ(employees(), Db(w.path("reference.db")).rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO"));
     const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
-    EXPECT_NE(trace.find(" Impresion no realizada: "), std::string::npos);
+    // The log line names the reason and the kept file, its accents intact.
+    EXPECT_NE(trace.find(" Impresion no realizada: no se pudo conectar con el servicio de impresión"),
+              std::string::npos)
+        << trace.substr(trace.size() > 600 ? trace.size() - 600 : 0);
+    EXPECT_NE(trace.find("lista.pdf"), std::string::npos);
     expectScratchEmpty();
 }
 
