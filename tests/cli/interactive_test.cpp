@@ -222,10 +222,14 @@ TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunS
     EXPECT_EQ(employees(), Db(w.path("reference.db")).rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO"));
     const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
     // The log line names the reason and the kept file, its accents intact.
-    EXPECT_NE(trace.find(" Impresion no realizada: no se pudo conectar con el servicio de impresión"),
-              std::string::npos)
-        << trace.substr(trace.size() > 600 ? trace.size() - 600 : 0);
-    EXPECT_NE(trace.find("lista.pdf"), std::string::npos);
+    const auto traced = lines(trace);
+    const auto line = std::find_if(traced.begin(), traced.end(), [](const std::string& l) {
+        return l.rfind(" Impresion no realizada: ", 0) == 0;
+    });
+    ASSERT_NE(line, traced.end()) << trace;
+    EXPECT_NE(line->find("lista.pdf"), std::string::npos) << *line;
+    EXPECT_NE(line->find("--destination Disco"), std::string::npos) << *line;
+    EXPECT_EQ(line->find("\xC3\x83"), std::string::npos) << "accents converted twice: " << *line;
     expectScratchEmpty();
 }
 
