@@ -25,6 +25,7 @@ struct Cell {
 // Where a text starts, in columns, at a scale s: anchor * s - back.
 struct Span {
     std::int32_t x;  // the box's left edge
+    bool detail;
     double anchor;  // thousandths of an inch from the body's left edge
     double back;    // columns the text reaches left of its anchor
     double length;
@@ -32,13 +33,16 @@ struct Span {
 
 Span spanOf(const PageText& t) {
     const double length = static_cast<double>(t.text.size());
-    if (t.align == host::Align::Right) return {t.x, double(t.x + t.width - kMargin), length, length};
-    if (t.align == host::Align::Center) return {t.x, t.x + t.width / 2.0 - kMargin, length / 2, length};
-    return {t.x, double(t.x - kMargin), 0, length};
+    const bool detail = t.band == Band::Detail;
+    if (t.align == host::Align::Right) return {t.x, detail, double(t.x + t.width - kMargin), length, length};
+    if (t.align == host::Align::Center) return {t.x, detail, t.x + t.width / 2.0 - kMargin, length / 2, length};
+    return {t.x, detail, double(t.x - kMargin), 0, length};
 }
 
-// The smallest scale at which no two texts of a line run into each other
-// (one blank between them), taking them in their order on paper.
+// The smallest scale at which no two texts of a line overlap, taking them in
+// their order on paper, with one blank between detail columns so that they
+// line up on every line. Header and footer texts may touch (a label and its
+// field often do): the layout moves them one blank apart there.
 double naturalScale(const Page& page, double body) {
     std::multimap<std::int32_t, Span> byTop;
     for (const PageText& t : page.texts) byTop.emplace(t.y, spanOf(t));
@@ -54,7 +58,8 @@ double naturalScale(const Page& page, double body) {
             const Span& a = line[i - 1];
             const Span& b = line[i];
             if (b.anchor <= a.anchor) continue;
-            const double needed = (b.back - a.back + a.length + 1) / (b.anchor - a.anchor);
+            const double blank = a.detail && b.detail ? 1 : 0;
+            const double needed = (b.back - a.back + a.length + blank) / (b.anchor - a.anchor);
             scale = std::max(scale, needed);
         }
     }

@@ -63,7 +63,8 @@ namespace {
 
 // Places the band's controls with their top left corner at (left, top).
 void placeBand(Page& page, const host::ReportBand& band, std::int32_t left, std::int32_t top,
-               const host::BandValues& values, bool pageHeader) {
+               const host::BandValues& values, Band kind) {
+    const bool pageHeader = kind == Band::PageHeader;
     std::size_t field = 0;
     for (const host::ReportControl& c : band.controls) {
         std::string_view text;
@@ -81,7 +82,7 @@ void placeBand(Page& page, const host::ReportBand& band, std::int32_t left, std:
         // blanks a picture pads it with do not count.
         text = c.align == host::Align::Left ? rtrim(text) : ltrim(rtrim(text));
         if (text.empty()) continue;
-        page.texts.push_back({left + c.x, top + c.y, c.width, c.height, c.align, std::string(text)});
+        page.texts.push_back({left + c.x, top + c.y, c.width, c.height, c.align, std::string(text), kind});
     }
 }
 
@@ -95,7 +96,7 @@ void ReportDocument::startPage(const host::BandValues& pageHeader) {
     page.paperHeight = d.pageHeader.height + d.bodyHeight + d.pageFooter.height + 2 * kMargin;
     page.landscape = landscape_;
     page.font = d.font;
-    placeBand(page, d.pageHeader, kMargin, kMargin, pageHeader, true);
+    placeBand(page, d.pageHeader, kMargin, kMargin, pageHeader, Band::PageHeader);
     const std::int32_t rule = kMargin + d.pageHeader.height;
     page.lines.push_back({kMargin, rule, kMargin + d.pageWidth, rule});
     pages_.push_back(std::move(page));
@@ -106,7 +107,7 @@ void ReportDocument::startPage(const host::BandValues& pageHeader) {
 void ReportDocument::finishPage() {
     const host::ReportDefinition& d = definition_;
     Page& page = pages_.back();
-    placeBand(page, d.pageFooter, kMargin, kMargin + d.pageHeader.height + d.bodyHeight, {}, false);
+    placeBand(page, d.pageFooter, kMargin, kMargin + d.pageHeader.height + d.bodyHeight, {}, Band::PageFooter);
     pageOpen_ = false;
 }
 
@@ -115,7 +116,7 @@ void ReportDocument::printDetail(const host::BandValues& detail, const host::Ban
     const host::ReportDefinition& d = definition_;
     if (pageOpen_ && used_ + d.detail.height > d.bodyHeight) finishPage();
     if (!pageOpen_) startPage(pageHeader);
-    placeBand(pages_.back(), d.detail, kMargin, kMargin + d.pageHeader.height + used_, detail, false);
+    placeBand(pages_.back(), d.detail, kMargin, kMargin + d.pageHeader.height + used_, detail, Band::Detail);
     used_ += d.detail.height;
 }
 

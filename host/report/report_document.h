@@ -36,6 +36,8 @@ inline constexpr std::int32_t kMargin = 200;
 // "Página" and the page number right-aligned in 4 positions, Windows-1252.
 std::string pageNumberText(int page);
 
+enum class Band { PageHeader, Detail, PageFooter };
+
 struct PageText {
     std::int32_t x = 0;  // the control's box on the paper
     std::int32_t y = 0;
@@ -45,6 +47,7 @@ struct PageText {
     // Windows-1252 without trailing blanks (without leading ones either
     // when right-aligned or centred); never empty.
     std::string text;
+    Band band = Band::Detail;  // the band it was printed with
 };
 
 struct PageLine {

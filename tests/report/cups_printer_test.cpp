@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/report/fake_print_server.h"
 #include "tests/report/report_test_support.h"
 
 namespace kolt3::report {
@@ -32,10 +33,15 @@ int closedPort() {
     return ntohs(address.sin_port);
 }
 
-// Points libcups at this server for the test's lifetime.
+// Points libcups at this server for the test's lifetime, without a default
+// printer of the user's environment.
 class CupsServer {
 public:
-    explicit CupsServer(const std::string& server) { cupsSetServer(server.c_str()); }
+    explicit CupsServer(const std::string& server) {
+        ::unsetenv("LPDEST");
+        ::unsetenv("PRINTER");
+        cupsSetServer(server.c_str());
+    }
     ~CupsServer() { cupsSetServer(nullptr); }
 };
 
@@ -113,6 +119,53 @@ TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
                   std::string::npos)
             << r.error;
     }
+}
+
+TEST_F(CupsPrinter, TheJobReachesThePrinterWithItsCopies) {
+    testing::FakePrintServer server({"Oficina", "Nomina"}, "Oficina");
+    CupsServer use(server.address());
+    std::ofstream(pdf_, std::ios::app) << std::string(5000, 'x');
+    struct Case {
+        std::string printer;
+        int copies;
+        std::string expectedPrinter;
+        int expectedCopies;
+    };
+    const Case cases[] = {{"", 3, "Oficina", 3}, {"Nomina", 1, "Nomina", 1}, {"", 0, "Oficina", 1}};
+    for (const Case& c : cases) {
+        const PrintResult r = printPdf(pdf_, {c.printer, c.copies, "KOLT3 listado"});
+        EXPECT_EQ(r.error, "") << c.printer;
+        EXPECT_EQ(r.job, 42) << c.printer;
+        const testing::FakePrintServer::Job job = server.job();
+        EXPECT_EQ(job.printer, c.expectedPrinter);
+        EXPECT_EQ(job.copies, c.expectedCopies) << c.printer;
+        EXPECT_EQ(job.title, "KOLT3 listado");
+        EXPECT_EQ(job.fitToPage, "true");
+        EXPECT_EQ(job.documentBytes, std::filesystem::file_size(pdf_));
+    }
+    EXPECT_TRUE(std::filesystem::exists(pdf_));
+}
+
+TEST_F(CupsPrinter, NoDefaultPrinterAnUnknownOneOrARefusedJobSayWhatToDo) {
+    {
+        testing::FakePrintServer server({"Oficina"}, "");
+        CupsServer use(server.address());
+        const PrintResult none = printPdf(pdf_, {"", 1, "KOLT3"});
+        expectGuidance(none);
+        EXPECT_NE(none.error.find("no hay una impresora predeterminada"), std::string::npos) << none.error;
+        EXPECT_NE(none.error.find("lpstat -d"), std::string::npos) << none.error;
+        const PrintResult unknown = printPdf(pdf_, {"Bodega", 1, "KOLT3"});
+        expectGuidance(unknown);
+        EXPECT_NE(unknown.error.find("la impresora Bodega no existe"), std::string::npos) << unknown.error;
+        EXPECT_EQ(server.jobs(), 0);
+    }
+    testing::FakePrintServer refusing({"Oficina"}, "Oficina", true);
+    CupsServer use(refusing.address());
+    const PrintResult refused = printPdf(pdf_, {"", 2, "KOLT3"});
+    expectGuidance(refused);
+    EXPECT_NE(refused.error.find("la impresora Oficina no acept\xc3\xb3 el trabajo"), std::string::npos)
+        << refused.error;
+    EXPECT_NE(refused.error.find("lpstat -p Oficina"), std::string::npos) << refused.error;
 }
 
 TEST_F(CupsPrinter, AMissingPdfIsNamed) {

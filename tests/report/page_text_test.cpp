@@ -95,5 +95,30 @@ TEST(PageText, AValueWiderThanItsColumnPushesTheNextOneRight) {
     EXPECT_NE(line.find("4.25", name.second), std::string::npos);
 }
 
+TEST(PageText, ALabelRightNextToItsFieldKeepsTheNaturalWidthNarrow) {
+    host::ReportDefinition d;
+    d.pageHeader.height = 300;
+    // The label ends 0.01 inch before its field starts, as header pairs do.
+    d.pageHeader.controls = {testing::label(3000, 0, 1000, host::Align::Right, "Valor UVT :"),
+                             testing::field("RetVlrUVT", 4010, 0, 800, host::Align::Left)};
+    d.detail.height = 146;
+    d.detail.controls = {testing::field("A", 0, 0, 1000, host::Align::Right),
+                         testing::field("B", 1010, 0, 1000, host::Align::Right)};
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(d), "");
+    doc.printDetail({"1,234", "5,678"}, {"49,799.00"});
+    doc.endPage({});
+    const std::vector<std::string> lines = pageText(doc.page(0));
+    // The header line, a blank line for the gap, the rule, the detail.
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("Valor UVT : 49,799.00"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1], "");
+    EXPECT_LT(lines[3].size(), 80u);
+    // Detail columns keep a blank between them however close their boxes.
+    EXPECT_NE(lines[3].find("1,234 5,678"), std::string::npos) << lines[3];
+    EXPECT_EQ(doc.page(0).texts[0].band, Band::PageHeader);
+    EXPECT_EQ(doc.page(0).texts[2].band, Band::Detail);
+}
+
 }  // namespace
 }  // namespace kolt3::report
