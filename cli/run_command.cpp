@@ -73,7 +73,12 @@ private:
 };
 
 void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathbase) {
-    if (auto day = optionDate("--from", o.from)) g.GLO_F_I = dayToPacked(*day);
+    if (auto day = optionDate("--from", o.from)) {
+        g.GLO_F_I = dayToPacked(*day);
+        // The report's "Del :" shows the payroll year and month the period starts in.
+        g.GLO_ANO = o.from.substr(0, 4);
+        g.GLO_MES = o.from.substr(5, 2);
+    }
     if (auto day = optionDate("--to", o.to)) g.GLO_F_F = dayToPacked(*day);
     g.SYF_ANO = !o.year.empty() ? o.year : (o.to.size() >= 4 ? o.to.substr(0, 4) : std::string());
     g.GLO_FILTRADO = utf8ToCp1252(o.filter);

@@ -1,7 +1,9 @@
 #include "host/console/console_report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -67,7 +69,14 @@ std::string ConsoleReport::scratchFolder() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
     std::string pattern = (ec ? fs::path("/tmp") : base).string() + "/kolt3-paginas-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) scratch_ = pattern;
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        scratch_ = pattern;
+    } else if (!scratchFailed_) {
+        scratchFailed_ = true;
+        const std::string error = "no se pudo crear la carpeta de las páginas " + pattern + ": " + std::strerror(errno);
+        runtime_.recordFailure(error);
+        runtime_.logLine(" " + error);
+    }
     return scratch_;
 }
 
@@ -91,7 +100,11 @@ void ConsoleReport::renderFinishedPages(int finished) {
         const std::string folder = scratchFolder();
         char name[32];
         std::snprintf(name, sizeof name, "/pagina%04d.wmf", rendered_);
-        const std::string path = (folder.empty() ? std::string("/nonexistent") : folder) + name;
+        const std::string path = folder + name;
+        if (folder.empty()) {  // said once: the pages have nowhere to go
+            pageList_.push_back(utf8ToCp1252(path));
+            continue;
+        }
         const bool empty = rendered_ - 1 > lastDetailPage_;
         const std::string error = empty ? report::writeFileAtomically(path, "") : report::writeWmf(page, path);
         if (!error.empty()) {
@@ -146,6 +159,7 @@ void ConsoleReport::close() {
     toPreview_ = false;
     rendered_ = 0;
     lastDetailPage_ = -1;
+    scratchFailed_ = false;
     pageList_.clear();
     removeScratch();
 }

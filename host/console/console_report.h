@@ -50,6 +50,7 @@ private:
     long details_ = 0;
     std::string fontSaid_;
     std::string scratch_;
+    bool scratchFailed_ = false;
     std::vector<std::string> pageList_;
 };
 

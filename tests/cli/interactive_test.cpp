@@ -149,7 +149,7 @@ TEST_F(InteractiveRun, DiscoPrintsThePdfIntoTheOutputFileWithOneLinePerListedEmp
     const std::string text = shell("pdftotext -layout " + w.path("listado.pdf").string() + " -");
     EXPECT_NE(text.find(kTitle), std::string::npos) << text.substr(0, 600);
     for (const char* heading : {"Procedimiento", "Porcentaje", "Variables y/o Deducciones", "Devengados", "Gravable",
-                                "Antiguedad", "Valor UVT : 52,374.00", "COMERCIAL ANDINA"}) {
+                                "Antiguedad", "Valor UVT : 52,374.00", "COMERCIAL ANDINA", "Del : 2025 07", "Ref - KOLT3"}) {
         EXPECT_NE(text.find(heading), std::string::npos) << heading;
     }
     EXPECT_EQ(count(text, std::regex("Página +[0-9]+\n")), count(text, std::regex("\f")));  // a page number a page
