@@ -260,6 +260,10 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
     if (::mount("tmpfs", w.path("small").c_str(), "tmpfs", 0, "size=16k") != 0) {
         GTEST_SKIP() << "no small file system to fill (mount needs root)";
     }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{w.path("small").string()};
     struct Case {
         const char* destination;
         const char* named;
@@ -277,7 +281,6 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
         }
         for (const auto& e : fs::directory_iterator(w.path("small"))) fs::remove(e.path());
     }
-    ::umount(w.path("small").c_str());
 }
 
 TEST_F(InteractiveRun, NobodyListedGivesTheHeaderLineAnEmptyReportAndNoImages) {
