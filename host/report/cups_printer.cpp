@@ -38,8 +38,12 @@ struct Destination {
 PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) {
     PrintResult result;
     struct stat info {};
-    if (::stat(pdfPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno ? errno : ENOENT);
+    if (::stat(pdfPath.c_str(), &info) != 0) {
+        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno);
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.error = "no se puede imprimir " + pdfPath + ": no es un archivo";
         return result;
     }
 
@@ -74,8 +78,9 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
             result.error = "la impresora " + settings.printer +
                            " no existe: vea las impresoras con lpstat -p" + toDisk() + kept(pdfPath);
         else
-            result.error = std::string("no hay una impresora predeterminada: vea cuál es con lpstat -d, ") +
-                           "elija una con lpoptions -d IMPRESORA" + toDisk() + kept(pdfPath);
+            result.error = std::string("no hay una impresora predeterminada (lpstat -d la muestra): ") +
+                           "elija una con lpoptions -d IMPRESORA (lpstat -p lista las impresoras)" + toDisk() +
+                           kept(pdfPath);
         return result;
     }
 

@@ -18,6 +18,9 @@ namespace {
 constexpr double kPointsPerUnit = 72.0 / 1000.0;  // thousandths of an inch to points
 constexpr double kRuleWidth = 5 * kPointsPerUnit;
 
+// A page's paper in points; never empty, which cairo refuses.
+double points(std::int32_t units) { return std::max(units * kPointsPerUnit, 1.0); }
+
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
     auto* file = static_cast<AtomicFile*>(closure);
     file->write(std::string_view(reinterpret_cast<const char*>(data), length));
@@ -104,8 +107,8 @@ std::string writePdf(const std::vector<Page>& pages, const std::string& path, in
     AtomicFile file;
     if (std::string e = file.open(path); !e.empty()) return e;
     copies = std::max(copies, 1);
-    double width = pages.empty() ? 612 : pages.front().paperWidth * kPointsPerUnit;
-    double height = pages.empty() ? 792 : pages.front().paperHeight * kPointsPerUnit;
+    double width = pages.empty() ? 612 : points(pages.front().paperWidth);
+    double height = pages.empty() ? 792 : points(pages.front().paperHeight);
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToFile, &file, width, height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kolt3");
     cairo_t* cr = cairo_create(surface);
@@ -113,8 +116,7 @@ std::string writePdf(const std::vector<Page>& pages, const std::string& path, in
         PageDrawer drawer(cr);
         for (int copy = 0; copy < copies && !file.failed(); ++copy) {
             for (const Page& page : pages) {
-                cairo_pdf_surface_set_size(surface, page.paperWidth * kPointsPerUnit,
-                                           page.paperHeight * kPointsPerUnit);
+                cairo_pdf_surface_set_size(surface, points(page.paperWidth), points(page.paperHeight));
                 drawer.draw(page);
                 cairo_show_page(cr);
                 if (file.failed()) break;

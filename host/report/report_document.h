@@ -73,7 +73,8 @@ public:
     // Every control of the report gets this font. A size of 0 or less keeps
     // the definition's size; the weight is bounded to 100..1000.
     void setFont(const host::ReportFont& font);
-    // Landscape orientation with this height of the page body.
+    // Landscape orientation with this height of the page body (a height
+    // below the detail band's keeps the body as it is).
     void setLandscape(std::int32_t bodyHeight);
     // Places the detail band; opens a page first (with the page header
     // filled from pageHeader) when none is open or the detail does not fit.

@@ -25,11 +25,14 @@ enum : std::uint16_t {
     kMoveTo = 0x0214,
     kCreatePenIndirect = 0x02FA,
     kCreateFontIndirect = 0x02FB,
+    kCreateBrushIndirect = 0x02FC,
+    kRectangle = 0x041B,
     kExtTextOut = 0x0A32,
 };
 
 constexpr std::uint16_t kAnisotropic = 8;
 constexpr std::uint16_t kTransparent = 1;
+constexpr std::uint16_t kPenSolid = 0, kPenNull = 5, kBrushSolid = 0;
 constexpr std::uint16_t kTaLeft = 0, kTaRight = 2, kTaCenter = 6, kTaTop = 0;
 constexpr std::int16_t kUnitsPerInch = 1000;
 constexpr std::int16_t kRuleWidth = 5;  // thousandths of an inch
@@ -71,6 +74,15 @@ private:
     std::string bytes_;
     std::uint32_t maxRecord_ = 0;
 };
+
+std::string penParams(std::uint16_t style, std::int16_t width, std::uint32_t color) {
+    std::string p;
+    put16(p, style);
+    put16(p, static_cast<std::uint16_t>(width));
+    put16(p, 0);
+    put32(p, color & 0x00FFFFFF);
+    return p;
+}
 
 std::string fontParams(const host::ReportFont& font) {
     std::string p;
@@ -122,15 +134,23 @@ std::string wmfBytes(const Page& page) {
     r.add(kSetMapMode, {kAnisotropic});
     r.add(kSetWindowOrg, {0, 0});
     r.add(kSetWindowExt, {coord(page.paperHeight), coord(page.paperWidth)});
-    r.add(kCreateFontIndirect, fontParams(page.font));  // object 0
+    // Objects: 0 the font, 1 the rule's pen, 2 a white brush and 3 an empty
+    // pen for the paper.
+    r.add(kCreateFontIndirect, fontParams(page.font));
+    r.add(kCreatePenIndirect, penParams(kPenSolid, kRuleWidth, static_cast<std::uint32_t>(page.font.color)));
     {
-        std::string pen;
-        put16(pen, 0);  // solid
-        put16(pen, static_cast<std::uint16_t>(kRuleWidth));
-        put16(pen, 0);
-        put32(pen, static_cast<std::uint32_t>(page.font.color) & 0x00FFFFFF);
-        r.add(kCreatePenIndirect, pen);  // object 1
+        std::string brush;
+        put16(brush, kBrushSolid);
+        put32(brush, 0x00FFFFFF);
+        put16(brush, 0);
+        r.add(kCreateBrushIndirect, brush);
     }
+    r.add(kCreatePenIndirect, penParams(kPenNull, 0, 0));
+    // The paper, white: readers show the whole page, not just the part
+    // that has text on it.
+    r.add(kSelectObject, {2});
+    r.add(kSelectObject, {3});
+    r.add(kRectangle, {coord(page.paperHeight + 1), coord(page.paperWidth + 1), 0, 0});
     r.add(kSelectObject, {0});
     r.add(kSelectObject, {1});
     {
@@ -159,9 +179,7 @@ std::string wmfBytes(const Page& page) {
         r.add(kMoveTo, {coord(l.y1), coord(l.x1)});
         r.add(kLineTo, {coord(l.y2), coord(l.x2)});
     }
-    r.add(kSelectObject, {0});
-    r.add(kDeleteObject, {1});
-    r.add(kDeleteObject, {0});
+    for (std::int32_t object = 3; object >= 0; --object) r.add(kDeleteObject, {object});
     r.add(kEof, std::string());
 
     std::string out;
@@ -181,12 +199,12 @@ std::string wmfBytes(const Page& page) {
                                                static_cast<unsigned char>(out[i + 1]) << 8);
     put16(out, checksum);
     // Standard header: in memory, 9 words, version 3.0, the size in words,
-    // two objects, the largest record, no parameters.
+    // four objects, the largest record, no parameters.
     put16(out, 1);
     put16(out, 9);
     put16(out, 0x0300);
     put32(out, 9 + static_cast<std::uint32_t>(r.bytes().size() / 2));
-    put16(out, 2);
+    put16(out, 4);
     put32(out, r.maxRecord());
     put16(out, 0);
     return out + r.bytes();

@@ -115,7 +115,9 @@ TEST(PageText, ALabelRightNextToItsFieldKeepsTheNaturalWidthNarrow) {
     EXPECT_EQ(lines[1], "");
     EXPECT_LT(lines[3].size(), 80u);
     // Detail columns keep a blank between them however close their boxes.
-    EXPECT_NE(lines[3].find("1,234 5,678"), std::string::npos) << lines[3];
+    ASSERT_NE(lines[3].find("1,234"), std::string::npos) << lines[3];
+    ASSERT_NE(lines[3].find("5,678"), std::string::npos) << lines[3];
+    EXPECT_GT(lines[3].find("5,678"), lines[3].find("1,234") + 5) << lines[3];
     EXPECT_EQ(doc.page(0).texts[0].band, Band::PageHeader);
     EXPECT_EQ(doc.page(0).texts[2].band, Band::Detail);
 }

@@ -66,6 +66,7 @@ TEST(WmfWriter, HeadersDescribeThePageAndTheRecords) {
     EXPECT_EQ(word(b, 22), 1);
     EXPECT_EQ(word(b, 24), 9);
     EXPECT_EQ(word(b, 26), 0x0300);
+    EXPECT_EQ(word(b, 32), 4);  // objects
     EXPECT_EQ(dword(b, 28) * 2, b.size() - 22);
     std::vector<Record> rs = records(b);
     ASSERT_FALSE(rs.empty());
@@ -84,7 +85,18 @@ TEST(WmfWriter, RecordsCarryTheFontTheTextsAndTheRule) {
     EXPECT_EQ(count[0x0A32], static_cast<int>(page.texts.size()));  // ExtTextOut
     EXPECT_EQ(count[0x0214], 1);  // MoveTo
     EXPECT_EQ(count[0x0213], 1);  // LineTo
-    EXPECT_EQ(count[0x01F0], 2);  // DeleteObject: the font and the pen
+    EXPECT_EQ(count[0x02FA], 2);  // CreatePenIndirect: the rule's and the paper's
+    EXPECT_EQ(count[0x02FC], 1);  // CreateBrushIndirect: white paper
+    EXPECT_EQ(count[0x01F0], 4);  // DeleteObject: every object made
+    // The paper rectangle covers the whole page.
+    for (const Record& r : rs) {
+        if (r.function != 0x041B) continue;
+        EXPECT_EQ(word(r.params, 0), page.paperHeight + 1);
+        EXPECT_EQ(word(r.params, 2), page.paperWidth + 1);
+        EXPECT_EQ(word(r.params, 4), 0);
+        EXPECT_EQ(word(r.params, 6), 0);
+    }
+    EXPECT_EQ(count[0x041B], 1);
 
     for (const Record& r : rs) {
         if (r.function == 0x02FB) {
