@@ -89,12 +89,39 @@ std::string shellQuoted(const std::string& s) {
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void onInterrupt(int) { interrupted = 1; }
 
-// The width of the terminal on standard error; 0 when it is not known.
-int terminalColumns() {
+// The size of the terminal on standard error; 0 where it is not known.
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+TerminalSize terminalSize() {
     struct winsize size {};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
     const char* columns = std::getenv("COLUMNS");
-    return columns != nullptr ? std::atoi(columns) : 0;
+    const char* rows = std::getenv("LINES");
+    return {columns != nullptr ? std::atoi(columns) : 0, rows != nullptr ? std::atoi(rows) : 0};
+}
+
+// Characters of a UTF-8 text, each one terminal column.
+std::size_t width(const std::string& utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The columns from left, at most count of them, of a UTF-8 text.
+std::string columnsOf(const std::string& utf8, std::size_t left, std::size_t count) {
+    std::size_t column = 0, from = utf8.size(), to = utf8.size();
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+        if (column == left) from = i;
+        if (column == left + count) {
+            to = i;
+            break;
+        }
+        ++column;
+    }
+    return from < to ? utf8.substr(from, to - from) : std::string();
 }
 
 }  // namespace
@@ -377,33 +404,61 @@ bool ConsoleRuntime::askPreview(const std::vector<report::Page>& pages, const st
     return pagePreview(pages);
 }
 
-// The pages one at a time on the terminal.
+// The pages one at a time on the terminal, at the paper's own proportions:
+// a page taller than the terminal one screen at a time, a page wider than
+// it through a window of its columns, moved with < and >.
 bool ConsoleRuntime::pagePreview(const std::vector<report::Page>& pages) {
     const int count = static_cast<int>(pages.size());
     int current = 0;
+    std::size_t top = 0;   // the first line shown of the current page
+    std::size_t left = 0;  // the first column shown
     for (;;) {
+        const TerminalSize size = terminalSize();
+        const std::vector<std::string> lines =
+            count > 0 ? report::pageText(pages[static_cast<std::size_t>(current)]) : std::vector<std::string>{};
+        std::size_t widest = 0;
+        for (const std::string& l : lines) widest = std::max(widest, width(l));
+        // One column stays for the cursor, three lines for the footer and
+        // the question.
+        const std::size_t shown = size.columns > 1 ? static_cast<std::size_t>(size.columns - 1) : widest;
+        const std::size_t screen = size.rows > 8 ? static_cast<std::size_t>(size.rows - 3) : lines.size();
+        if (left + shown > widest) left = widest > shown ? widest - shown : 0;
+        if (top >= lines.size()) top = 0;
+        const std::size_t end = std::min(lines.size(), top + std::max<std::size_t>(screen, 1));
+
         std::cerr << "\033[H\033[2J";
-        if (count > 0) {
-            // The paper mapped onto the terminal's width, so that lines do
-            // not wrap; one column is left for the cursor.
-            const int columns = std::max(terminalColumns() - 1, 0);
-            for (const std::string& line : report::pageText(pages[static_cast<std::size_t>(current)], columns)) {
-                std::cerr << line << '\n';
-            }
-        }
-        std::cerr << "\n-- Vista previa: página " << (count > 0 ? current + 1 : 0) << " de " << count
-                  << " --\n";
+        for (std::size_t i = top; i < end; ++i) std::cerr << columnsOf(lines[i], left, shown) << '\n';
+        std::cerr << "-- Vista previa: página " << (count > 0 ? current + 1 : 0) << " de " << count;
+        if (top > 0 || end < lines.size()) std::cerr << ", líneas " << top + 1 << " a " << end << " de " << lines.size();
+        const bool wide = widest > shown;
+        if (wide) std::cerr << ", columnas " << left + 1 << " a " << std::min(widest, left + shown) << " de " << widest;
+        std::cerr << " --\n";
         const char letter = answerLetter(
-            ask("[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: "));
+            ask(wide ? "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar, < > desplazar: "
+                     : "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: "));
         switch (letter) {
-            case '\0':  // Enter: the next page, or close after the last
+            case '\0':  // Enter: the next screen or page, or close after the last
             case 'S':
-                if (current + 1 < count) ++current;
-                else if (letter == '\0') return false;
+                if (end < lines.size()) {
+                    top = end;
+                } else if (current + 1 < count) {
+                    ++current;
+                    top = 0;
+                } else if (letter == '\0') {
+                    return false;
+                }
                 break;
-            case 'A': if (current > 0) --current; break;
-            case 'P': current = 0; break;
-            case 'U': current = count > 0 ? count - 1 : 0; break;
+            case 'A':
+                if (top > 0) {
+                    top = top > screen ? top - screen : 0;
+                } else if (current > 0) {
+                    --current;
+                }
+                break;
+            case 'P': current = 0; top = 0; break;
+            case 'U': current = count > 0 ? count - 1 : 0; top = 0; break;
+            case '>': left += shown / 2; break;
+            case '<': left = left > shown / 2 ? left - shown / 2 : 0; break;
             case 'I': return true;
             case 'C': return false;
             default: break;

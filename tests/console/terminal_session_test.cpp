@@ -32,13 +32,15 @@ std::string shellQuote(const std::string& s) {
 // shell that prints its exit code when it ends.
 class TerminalSession {
 public:
-    TerminalSession(const fs::path& dir, const std::string& command) : dir_(dir) {
+    TerminalSession(const fs::path& dir, const std::string& command, int columns = 280, int rows = 110)
+        : dir_(dir) {
         static int sessions = 0;  // a server of its own for each session
         socket_ = (dir / ("tmux" + std::to_string(++sessions) + ".sock")).string();
         const std::string shellCommand = "cd " + shellQuote(dir.string()) +
                                          " && env -u DISPLAY -u WAYLAND_DISPLAY CUPS_SERVER=/nonexistent " +
                                          command + "; echo EXIT=$?; sleep 600";
-        started_ = tmux("new-session -d -s kolt3 -x 240 -y 110 " + shellQuote(shellCommand)) == 0;
+        started_ = tmux("new-session -d -s kolt3 -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+                        " " + shellQuote(shellCommand)) == 0;
     }
     ~TerminalSession() { tmux("kill-server"); }
 
@@ -240,6 +242,26 @@ TEST_F(TerminalRun, AnInterruptedRunSavesNothingAndLeavesNoFile) {
     const std::string after = "sqlite3 " + shellQuote((dir / "demo.db").string()) +
                               " 'SELECT SUM(PORC_RET) FROM EMP' | cmp -s - " + shellQuote((dir / "sum.txt").string());
     EXPECT_EQ(std::system(after.c_str()), 0) << "the employees' percentages changed";
+}
+
+// A terminal smaller than the page shows it a screen and a window of
+// columns at a time, the columns lined up as on paper.
+TEST_F(TerminalRun, ASmallTerminalShowsThePageInParts) {
+    TerminalSession t(dir, run("--destination Pantalla"), 100, 30);
+    ASSERT_TRUE(t.started());
+    std::string s = t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de [0-9]+, columnas 1 a 99 de [0-9]+ --");
+    EXPECT_NE(s.find("< > desplazar"), std::string::npos) << s;
+    EXPECT_TRUE(std::regex_search(s, std::regex("\n10010101 +RAMÍREZ CASTAÑO ÓSCAR EDUARDO +2 +2 "))) << s;
+    t.type(">");
+    s = t.waitFor("líneas 1 a 27 de [0-9]+, columnas 50 a 148 de");
+    EXPECT_TRUE(std::regex_search(s, std::regex("\nAnt\\. +Act\\. +Ant\\. +Act\\. +Devengados +Intereses"))) << s;
+    t.type("s");
+    s = t.waitFor("página 1 de [0-9]+, líneas 28 a 54 de");
+    t.type("a");
+    t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de");
+    t.type("c");
+    s = t.waitFor("EXIT=[0-9]+");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
 }
 
 TEST_F(TerminalRun, TheDialogCanBeCancelled) {
