@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 
 #include "base/dates.h"
@@ -66,12 +66,21 @@ bool hasEnv(const char* name) {
 
 // Runs a command with the text on its standard input; true when it ran and
 // exited with 0.
+// A command that ends before reading (no display to reach) must not end
+// the run with a broken pipe, so SIGPIPE is ignored meanwhile.
 bool pipeTo(const char* command, const std::string& text) {
-    std::FILE* pipe = ::popen(command, "w");
-    if (pipe == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), pipe) == text.size();
-    const int status = ::pclose(pipe);
-    return written && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    bool ok = false;
+    if (std::FILE* pipe = ::popen(command, "w")) {
+        const bool written = std::fwrite(text.data(), 1, text.size(), pipe) == text.size();
+        const int status = ::pclose(pipe);
+        ok = written && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return ok;
 }
 
 std::string shellQuoted(const std::string& s) {
@@ -212,23 +221,25 @@ void ConsoleRuntime::stopPrompt(std::string_view text) {
 void ConsoleRuntime::setClipboard(std::string_view text) {
     clipboard_ = std::string(text);
     const std::string utf8 = cp1252ToUtf8(text);
+    // A long text is named by its size, not shown.
+    const std::string shown = utf8.size() <= 2000 ? utf8 : "(" + std::to_string(text.size()) + " caracteres)";
     suspendProgress();
     bool copied = false;
-    if (hasEnv("WAYLAND_DISPLAY") && onPath("wl-copy")) copied = pipeTo("wl-copy 2>/dev/null", utf8);
+    if (hasEnv("WAYLAND_DISPLAY") && onPath("wl-copy")) copied = pipeTo("wl-copy >/dev/null 2>&1", utf8);
     if (!copied && hasEnv("DISPLAY") && onPath("xclip")) {
-        copied = pipeTo("xclip -selection clipboard 2>/dev/null", utf8);
+        copied = pipeTo("xclip -selection clipboard >/dev/null 2>&1", utf8);
     }
     if (copied) {
-        std::cerr << "Copiado al portapapeles: " << utf8 << '\n';
+        std::cerr << "Copiado al portapapeles: " << shown << '\n';
     } else {
         const std::string file = toTerminal(data_.globals().SYF_PATHBASE.str()) + "KOLT3" +
                                  std::string(rtrim(data_.globals().GLO_USUARIO)) + ".portapapeles.txt";
         const std::string error = report::writeFileAtomically(file, utf8 + "\n");
         if (error.empty()) {
             recordWritten(Kind::Clipboard, file);
-            std::cerr << "Sin portapapeles del sistema; el texto quedó en " << file << ": " << utf8 << '\n';
+            std::cerr << "Sin portapapeles del sistema; el texto quedó en " << file << ": " << shown << '\n';
         } else {
-            std::cerr << "Sin portapapeles del sistema y " << error << ": " << utf8 << '\n';
+            std::cerr << "Sin portapapeles del sistema y " << error << ": " << shown << '\n';
         }
     }
     resumeProgress();

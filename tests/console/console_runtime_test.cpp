@@ -120,6 +120,37 @@ TEST_F(ConsoleRuntimeTest, WithoutASystemClipboardTheTextGoesToANamedFile) {
     EXPECT_EQ(rt.writtenFiles()[0].kind, ConsoleRuntime::Kind::Clipboard);
 }
 
+// A display's clipboard through xclip (stand-ins here: one that keeps the
+// text, one that cannot reach its display and reads nothing).
+TEST_F(ConsoleRuntimeTest, TheSystemClipboardTakesTheTextOrTheFileDoes) {
+    struct Case {
+        const char* xclip;
+        bool copied;
+    } cases[] = {{"cat > \"$(dirname \"$0\")/clip.txt\"", true}, {"exit 1", false}};
+    fs::create_directory(dir / "bin");
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+    ::setenv("DISPLAY", ":99", 1);
+    const std::string text(1 << 20, 'x');  // more than a pipe holds
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.xclip);
+        {
+            std::ofstream script(dir / "bin" / "xclip");
+            script << "#!/bin/sh\n" << k.xclip << "\n";
+        }
+        fs::permissions(dir / "bin" / "xclip", fs::perms::owner_all);
+        fs::remove(dir / "KOLT3ANA.portapapeles.txt");
+        fs::remove(dir / "bin" / "clip.txt");
+        ConsoleRuntime rt(mem, ConsoleSettings{});
+        rt.setClipboard(text);
+        EXPECT_EQ(fs::exists(dir / "bin" / "clip.txt") && slurp(dir / "bin" / "clip.txt") == text, k.copied);
+        EXPECT_EQ(fs::exists(dir / "KOLT3ANA.portapapeles.txt"), !k.copied);
+        EXPECT_EQ(rt.writtenFiles().size(), k.copied ? 0u : 1u);
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    ::unsetenv("DISPLAY");
+}
+
 TEST_F(ConsoleRuntimeTest, ProbeTellsMissingLockedEmptyAndReadablePages) {
     std::ofstream(dir / "empty.wmf").close();
     std::ofstream(dir / "full.wmf") << "page";
