@@ -27,30 +27,27 @@ ConsoleReport::~ConsoleReport() { removeScratch(); }
 std::string ConsoleReport::open(const host::ReportDefinition& definition) {
     close();
     details_ = 0;
-    const std::string error = document_.open(definition);
-    if (error.empty()) sayFont();
-    return utf8ToCp1252(error);  // the policy's texts are Windows-1252
+    fontSaid_ = false;
+    return utf8ToCp1252(document_.open(definition));  // the policy's texts are Windows-1252
 }
 
-void ConsoleReport::setFont(const host::ReportFont& font) {
-    document_.setFont(font);
-    sayFont();
-}
+void ConsoleReport::setFont(const host::ReportFont& font) { document_.setFont(font); }
 
 void ConsoleReport::setLandscape(std::int32_t bodyHeight) { document_.setLandscape(bodyHeight); }
 
 void ConsoleReport::directToPreview() { toPreview_ = true; }
 
-// The face that renders the report, said once for each typeface asked for.
+// The face that renders the report, said once, when the first band is
+// placed (the host's font choice comes after the report is opened).
 void ConsoleReport::sayFont() {
-    const std::string typeface(rtrim(document_.font().typeface));
-    if (typeface == fontSaid_) return;
-    fontSaid_ = typeface;
-    runtime_.logLine(report::describeFont(report::resolveFont(typeface)));
+    if (fontSaid_) return;
+    fontSaid_ = true;
+    runtime_.logLine(report::describeFont(report::resolveFont(std::string(rtrim(document_.font().typeface)))));
 }
 
 void ConsoleReport::printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) {
     if (!document_.isOpen()) return;
+    sayFont();
     document_.printDetail(detail, pageHeader);
     ++details_;
     lastDetailPage_ = document_.pageCount() - 1;
@@ -60,6 +57,7 @@ void ConsoleReport::printDetail(const host::BandValues& detail, const host::Band
 
 void ConsoleReport::endPage(const host::BandValues& pageHeader) {
     if (!document_.isOpen()) return;
+    sayFont();
     document_.endPage(pageHeader);
     renderFinishedPages(document_.pageCount());
 }

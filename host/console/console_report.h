@@ -48,7 +48,7 @@ private:
     int rendered_ = 0;  // pages already rendered into page files
     int lastDetailPage_ = -1;  // the last page that holds a detail
     long details_ = 0;
-    std::string fontSaid_;
+    bool fontSaid_ = false;
     std::string scratch_;
     bool scratchFailed_ = false;
     std::vector<std::string> pageList_;

@@ -215,6 +215,22 @@ TEST_F(ConsoleRuntimeTest, AReportWithoutDetailHasOneEmptyPageFile) {
     EXPECT_EQ(rt.probeFile(report.pageList()[0]), FileState::Empty);
 }
 
+TEST_F(ConsoleRuntimeTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFallsBack) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    host::ReportFont font;
+    font.typeface = "Tipo Inexistente";
+    report.setFont(font);
+    report.directToPreview();
+    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
+    report.endPage({});
+    ASSERT_EQ(mem.traceLines.size(), 1u);
+    EXPECT_NE(mem.traceLines[0].find("Tipo Inexistente"), std::string::npos) << mem.traceLines[0];
+    EXPECT_NE(mem.traceLines[0].find("Liberation Sans Narrow"), std::string::npos) << mem.traceLines[0];
+    for (const std::string& page : report.pageList()) EXPECT_EQ(rt.probeFile(page), FileState::Readable);
+}
+
 TEST_F(ConsoleRuntimeTest, PrintingToAFileWritesThePdfUnderThatName) {
     ConsoleRuntime rt(mem, ConsoleSettings{});
     host::ReportEngine& report = rt.report();
