@@ -1,7 +1,5 @@
 #include "base/encoding.h"
 
-#include <cstdint>
-
 namespace kolt3 {
 
 namespace {

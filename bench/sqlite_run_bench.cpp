@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/dates.h"
-#include "cli/demo.h"
+#include "cli/demo/writer.h"
 #include "host/console/console_runtime.h"
 #include "host/sqlite/admin.h"
 #include "host/sqlite/database.h"
@@ -30,7 +30,7 @@ const fs::path& demoDatabase() {
         kolt3::sqlite::Database db =
             kolt3::sqlite::Database::open(file.string(), kolt3::sqlite::Database::Mode::CreateIfMissing);
         kolt3::sqlite::createSchema(db.get());
-        kolt3::cli::createDemoCompany(db.get());
+        kolt3::cli::demo::createDemoCompany(db.get());
         kolt3::sqlite::SqliteHost::open(file.string());  // makes the host's indexes once
         return file;
     }();

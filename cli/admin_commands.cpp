@@ -1,6 +1,5 @@
 #include "cli/admin_commands.h"
 
-#include <filesystem>
 #include <iostream>
 
 #include <fmt/core.h>
@@ -8,7 +7,8 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "base/text.h"
-#include "cli/demo.h"
+#include "cli/demo/company.h"
+#include "cli/demo/writer.h"
 #include "cli/errors.h"
 #include "host/sqlite/admin.h"
 #include "host/sqlite/database.h"
@@ -101,11 +101,15 @@ int initCommand(const std::string& file) {
     return kCompleted;
 }
 
-int demoCommand(const std::string& file) {
+int demoCommand(const std::string& file, int employees) {
+    if (employees < 1 || employees > demo::kMaxEmployees) {
+        throw usageError("--employees", fmt::format("se espera un número de 1 a {}, no {}",
+                                                    demo::kMaxEmployees, employees));
+    }
     sqlite::Database db = openEmpty(file);
-    DemoSummary summary;
+    demo::DemoSummary summary;
     try {
-        summary = createDemoCompany(db.get());
+        summary = demo::createDemoCompany(db.get(), employees);
     } catch (const std::exception& e) {
         throw CommandError(kDatabase, file + ": " + e.what());
     }

@@ -1,13 +1,13 @@
 // `kolt3 init`, `kolt3 demo` and `kolt3 params`.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace kolt3::cli {
 
 int initCommand(const std::string& file);
-int demoCommand(const std::string& file);
+// The demo company of that many employees (1 to 1,000,000).
+int demoCommand(const std::string& file, int employees);
 int paramsList(const std::string& db, const std::string& conceptCode);
 int paramsGet(const std::string& db, const std::string& conceptCode, const std::string& name);
 int paramsSet(const std::string& db, const std::string& conceptCode, const std::string& name,

@@ -5,7 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/admin_commands.h"
+#include "cli/demo/reference_data.h"
 #include "cli/errors.h"
+#include "cli/history_cli.h"
 #include "cli/run_command.h"
 
 namespace {
@@ -49,9 +51,11 @@ int main(int argc, char** argv) {
         ->callback([&] { code = initCommand(file); })
         ->add_option("FILE", file, "archivo de la base de datos")->required();
     std::string demoFile;
-    app.add_subcommand("demo", "crea una compañía de demostración")
-        ->callback([&] { code = demoCommand(demoFile); })
-        ->add_option("FILE", demoFile, "archivo de la base de datos")->required();
+    int demoEmployees = demo::kDefaultEmployees;
+    CLI::App* demo = app.add_subcommand("demo", "crea una compañía de demostración");
+    demo->callback([&] { code = demoCommand(demoFile, demoEmployees); });
+    demo->add_option("FILE", demoFile, "archivo de la base de datos")->required();
+    demo->add_option("--employees", demoEmployees, "número de empleados (por omisión, 240)");
 
     CLI::App* params = app.add_subcommand("params", "parámetros del concepto");
     params->require_subcommand(1);
@@ -70,11 +74,12 @@ int main(int argc, char** argv) {
 
     RunOptions runOptions;
     addRun(app, runOptions, code);
+    addHistoryCommands(app, code);
 
     try {
         app.parse(argc, argv);
         if (app.get_subcommands().empty()) {
-            std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run)\n"
+            std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, history, undo, view)\n"
                          "(kolt3 --help muestra las opciones)\n";
             return kUsage;
         }

@@ -11,14 +11,15 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "cli/console_report.h"
 #include "cli/errors.h"
+#include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
-
-extern "C" void KOLT3(void);
+#include "policy/kolt3.h"
 
 namespace kolt3::cli {
 
@@ -116,6 +117,13 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
               << ")\n";
 }
 
+// The exit code of a run that went through: 4 when an output could not be
+// written, 1 when it stopped in its validation (it selected nobody).
+int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed) {
+    if (!runtime.failures().empty() || traceFailed) return kOutput;
+    return walked ? int(kCompleted) : int(kStoppedByValidation);
+}
+
 }  // namespace
 
 void checkRunOptions(const RunOptions& o) {
@@ -170,14 +178,26 @@ int runCommand(const RunOptions& o) {
     db->setTraceSink(&trace);
 
     console::ConsoleRuntime runtime(*db, consoleSettings(o.destination, o.interactive));
+    ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
+    runtime.setReportEngine(&reportEngine);
     setGlobals(db->globals(), o, pathbase);
 
-    host::Host host{runtime, *db, *db, runtime};
+    // [run history] The policy sees the host through the history's recorder.
+    RunHistoryHook history(*db, runtime, tracePath);
+    host::Host host{history.runtime(), history.data(), *db, runtime};
+    std::string closeError;
+    bool traceClosed = true;
     try {
         db->beginRun();
         host::bindHost(&host);
         KOLT3();
         host::bindHost(nullptr);
+        // [run history] The trace is closed first, so the exit code is known
+        // when the run records itself in its own transaction.
+        traceClosed = !traceFile || traceFile->close(closeError);
+        if (!runtime.dialogCancelled()) {
+            history.record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed));
+        }
         db->commitRun();
     } catch (const console::ProgramHalt& e) {
         host::bindHost(nullptr);
@@ -189,32 +209,27 @@ int runCommand(const RunOptions& o) {
         db->rollbackRun();
         throw CommandError(kDatabase, std::string(e.what()) + "; no se guardó ningún cambio");
     }
-    std::string closeError;
-    const bool traceClosed = !traceFile || traceFile->close(closeError);
-
     if (runtime.dialogCancelled()) {
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
     }
     const bool walked = db->empSelections() > 0;
     report(runtime, *db, tracePath, walked);
-    int code = walked ? int(kCompleted) : int(kStoppedByValidation);
-    if (code == kStoppedByValidation) {
+    std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
+    const int code = exitCodeOf(walked, runtime, trace.failed() > 0 || !traceClosed);
+    if (!walked) {
         std::cerr << "kolt3: la corrida se detuvo en su validación (fechas o valor UVT); vea la traza "
                   << tracePath << '\n';
     }
     for (const std::string& failure : runtime.failures()) {
         std::cerr << "kolt3: " << failure << '\n';
-        code = kOutput;
     }
     if (trace.failed() > 0) {
         std::cerr << "kolt3: no se pudieron escribir " << trace.failed() << " líneas de la traza "
                   << tracePath << ": " << trace.firstError() << '\n';
-        code = kOutput;
     }
     if (!traceClosed) {
         std::cerr << "kolt3: la traza " << tracePath << " no se completó: " << closeError << '\n';
-        code = kOutput;
     }
     return code;
 }

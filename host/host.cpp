@@ -1,7 +1,5 @@
 #include "host/host.h"
 
-#include "base/text.h"
-
 namespace kolt3::host {
 
 namespace {
@@ -11,10 +9,6 @@ thread_local Host* bound = nullptr;
 void bindHost(Host* host) { bound = host; }
 
 Host* boundHost() { return bound; }
-
-bool isWebMode(const Globals& globals) {
-    return sameTextNoCase(globals.SYF_PROCESO_WEB, "Prax.exe");
-}
 
 const char* fileName(File file) {
     switch (file) {

@@ -6,22 +6,22 @@
 #include "host/runtime.h"
 #include "host/system_library.h"
 
+// What the policy's shared library exports to a host program; everything
+// else is built hidden.
+#define KOLT3_API __attribute__((visibility("default")))
+
 namespace kolt3::host {
 
 struct Host {
     Runtime& runtime;
     DataLibrary& data;
-    PayrollFunctions& novcalc;
-    SystemLibrary& novsys;
+    PayrollFunctions& payroll;
+    SystemLibrary& system;
 };
 
 // Binds the host of the calling thread (nullptr unbinds).
-void bindHost(Host* host);
+KOLT3_API void bindHost(Host* host);
 // The host bound to the calling thread; nullptr when none is bound.
-Host* boundHost();
-
-// A run is in web mode when SYF:PROCESO_WEB, without trailing blanks and
-// compared without regard to case, is "Prax.exe".
-bool isWebMode(const Globals& globals);
+KOLT3_API Host* boundHost();
 
 }  // namespace kolt3::host

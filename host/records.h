@@ -51,12 +51,12 @@ struct CptRecord {
     std::string NOMBRE;
 };
 
-// Withholding-table row filled by O_TABIMP: rate in percent, UVT to
-// subtract, UVT to add.
+// Withholding-table row filled by O_TABIMP (the trace calls its values
+// Variable 1, 2 and 3 of the table).
 struct TimRecord {
-    double valor1 = 0.0;
-    double valor2 = 0.0;
-    double valor3 = 0.0;
+    double ratePercent = 0.0;  // the marginal rate, in percent
+    double lessUvt = 0.0;      // UVT to subtract from the base
+    double plusUvt = 0.0;      // UVT to add to the tax
 };
 
 // Employee variable (file EMV, key EMPLEADO + VARIABLE).

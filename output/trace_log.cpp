@@ -1,6 +1,7 @@
 #include "output/trace_log.h"
 
 #include "base/dates.h"
+#include "context/web_mode.h"
 #include "host/host.h"
 
 namespace kolt3 {
@@ -20,7 +21,7 @@ void writeTrace(host::Host& h, std::string_view line) {
     const std::string error = h.data.errorText();
     if (error.empty()) return;
     const std::string failure = joinLine(error, " RRU ", h.data.dataSourceMessage());
-    if (host::isWebMode(h.data.globals())) {
+    if (isWebMode(h.data.globals())) {
         // The failed line is lost; the error line gets one more try.
         appendTraceDirect(h, failure);
     } else {
@@ -55,7 +56,7 @@ void switchOnForEmployee(CalcContext& c, host::Host& h) {
     if (sameText(c.RetDebugEmp, h.data.emp().EMPLEADO)) c.RetDebug = 1;
 }
 
-void writeEmployeeHeader3(const CalcContext& c, host::Host& h) {
+void writeEmployeeStartLine(const CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
     trace(c, h, " ****************Para la Politica KOLT2  Inicia Debug para ", Trim{e.APELLIDOS},
           " ", Trim{e.NOMBRES}, " EMP:F_ANTIGUEDAD ", D6{double(packedToDay(e.F_ANTIGUEDAD))},

@@ -83,7 +83,8 @@ void writeEmployeeHeader(const CalcContext& c, host::Host& h);
 // Employee trace switching: off when an employee is traced, on for it.
 void switchOffForEmployee(CalcContext& c);
 void switchOnForEmployee(CalcContext& c, host::Host& h);
-// Employee header line 3.
-void writeEmployeeHeader3(const CalcContext& c, host::Host& h);
+// The line that starts an employee's trace: the name, the seniority date
+// and the end of the period.
+void writeEmployeeStartLine(const CalcContext& c, host::Host& h);
 
 }  // namespace kolt3

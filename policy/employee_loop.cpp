@@ -6,11 +6,12 @@
 
 #include "base/dates.h"
 #include "base/text.h"
-#include "calc/income/calculation_sequence.h"
 #include "calc/periods/denominators.h"
+#include "context/web_mode.h"
 #include "output/report.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
+#include "policy/calculation_sequence.h"
 #include "policy/procedure_rules.h"
 #include "policy/run_parameters.h"
 
@@ -24,8 +25,8 @@ std::int32_t hireDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUE
 
 void selectEmployees(CalcContext& c, host::Host& h) {
     host::Globals& g = h.data.globals();
-    c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.novcalc.FNSQLFMT(" ") + " AND " +
-                   "EMP.IND_P_LIQ <> " + h.novcalc.FNSQLFMT("0");
+    c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.payroll.FNSQLFMT(" ") + " AND " +
+                   "EMP.IND_P_LIQ <> " + h.payroll.FNSQLFMT("0");
     if (!rtrim(g.GLO_FILTRADO).empty()) {
         c.LOC_SQLEMP = std::string(c.LOC_SQLEMP.trimmed()) + " AND " + std::string(rtrim(g.GLO_FILTRADO));
     }
@@ -38,7 +39,7 @@ void selectEmployees(CalcContext& c, host::Host& h) {
     h.data.setSelection(host::File::EMP, sql);
     if (h.data.errorCode() == 0) return;
     const std::string text = joinLine(h.data.errorText(), " ", h.data.dataSourceMessage(), " ", sql);
-    if (host::isWebMode(g)) {
+    if (isWebMode(g)) {
         logDirect(h, text);
     } else {
         h.runtime.setClipboard(sql);
@@ -60,7 +61,7 @@ bool prepareEmployee(CalcContext& c, host::Host& h) {
     c.RPT_BASE.store(0.0);
     c.FmtAmount15.store(0.0);
     switchOnForEmployee(c, h);
-    writeEmployeeHeader3(c, h);
+    writeEmployeeStartLine(c, h);
 
     readEmployeeParametersFirst(c, h);
     traceDirect(c, h, " EMP:EMPLEADO ", e.EMPLEADO, " PRf:NPAG ", c.PRf_NPAG, " CPT:Concepto ",
@@ -115,7 +116,7 @@ void setNames(CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
     const std::string names = std::string(e.APELLIDOS.trimmed()) + " " + std::string(e.NOMBRES.trimmed());
     c.LOC_APENMB = ltrim(names);
-    if (!host::isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
+    if (!isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
 }
 
 // Amounts so large that they overflow (from parameter texts of hundreds of
@@ -160,7 +161,7 @@ void calculateEmployee(CalcContext& c, host::Host& h) {
         return;
     }
     procedureStage3(c, h);
-    if (!host::isWebMode(h.data.globals())) printReportDetail(c, h);
+    if (!isWebMode(h.data.globals())) printReportDetail(c, h);
     if (toTextFile(h)) appendEmployeeLine(c, h);
     c.LOC_NUMEMP = c.LOC_NUMEMP + 1;
     updateEmployee(c, h);

@@ -1,7 +1,8 @@
 // The procedure the library exports to its host.
-#include "host/host.h"
+#include "policy/kolt3.h"
+
 #include "policy/run_flow.h"
 
-extern "C" __attribute__((visibility("default"))) void KOLT3(void) {
+extern "C" void KOLT3(void) {
     if (kolt3::host::Host* h = kolt3::host::boundHost()) kolt3::runKolt3(*h);
 }

@@ -4,6 +4,7 @@
 
 #include "base/dates.h"
 #include "base/text.h"
+#include "context/web_mode.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
@@ -97,7 +98,7 @@ void updateEmployee(CalcContext& c, host::Host& h) {
     h.data.put(host::File::EMP);  // the result of the write is not looked at
     trace(c, h, " ACTUALIZANDO EMP RetSinActEMP ", c.RetSinActEMP, " RetSinActEMPOrg ",
           c.RetSinActEMPOrg, " RPT:RFTE_ACT ", c.RPT_RFTE_ACT, " LOC:PROCEDIMTO2 ", c.LOC_PROCEDIMTO2);
-    if (!host::isWebMode(h.data.globals()) && c.RetDebug != 0) {
+    if (!isWebMode(h.data.globals()) && c.RetDebug != 0) {
         // The code as stored, trailing blanks included, and the percentage
         // in its 7 characters.
         const host::Answer answer = h.runtime.messageBox(

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "context/calc_context.h"
+#include "context/web_mode.h"
 #include "output/report.h"
 #include "output/report_export.h"
 #include "output/text_export.h"
@@ -151,11 +152,11 @@ void runKolt3(host::Host& h) {
     g.GLO_HORA = h.runtime.clockTime();
     g.SYF_PROCESO = "KOLT3";
 
-    const bool web = host::isWebMode(g);
+    const bool web = isWebMode(g);
     if (web) {
         prepareWebOutput(h);
     } else {
-        h.novsys.O_GETDEV();
+        h.system.O_GETDEV();
         if (g.GLOBALRESPONSE != 1) return;
     }
     resetRequest(h);

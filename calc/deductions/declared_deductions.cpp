@@ -4,7 +4,8 @@
 
 #include "calc/accumulate.h"
 #include "calc/zero_divisor.h"
-#include "context/run_parameter.h"
+#include "context/parameter_names.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
@@ -13,7 +14,7 @@ namespace {
 
 // LEERVRBTRB takes the variable number as one byte.
 double declaredValue(host::Host& h, std::int16_t number) {
-    return h.novcalc.LEERVRBTRB(static_cast<std::uint8_t>(number));
+    return h.payroll.LEERVRBTRB(static_cast<std::uint8_t>(number));
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ void TOPE_SALUD(CalcContext& c, host::Host& h) {
     if (!(c.DedSld > 0)) return;
     // A configured cap is in UVT for the whole period; the default grows
     // with the months of Denom_2.
-    c.TopSalud = paramReal(readParam(h, "TopSalud", ParamKey::TabC));
+    c.TopSalud = paramReal(readParam(h, param::TopSalud, ParamKey::TabC));
     if (!(c.TopSalud > 0)) c.TopSalud = c.Denom_2 * 16.0;
     trace(c, h, " Nuevo TopSalud ", c.TopSalud, " DENOM_2$ ", c.Denom_2);
     traceDirect(c, h, "     Variable de Salud  ", c.DedSld, " TopSalud ", c.TopSalud);
@@ -75,7 +76,7 @@ void VARIABLE_VIVIENDA(CalcContext& c, host::Host& h) {
 }
 
 void BASE_VIVIENDA(CalcContext& c, host::Host& h) {
-    c.RetAgrupBaseViv = readParam(h, "RetAgrupBaseViv");
+    c.RetAgrupBaseViv = readParam(h, param::RetAgrupBaseViv);
     if (c.RetAgrupBaseViv.blank()) return;
     c.wVivieda = accumulatePeriod(c, h, c.RetAgrupBaseViv);
     // The accumulated monthly average replaces the declared value.
@@ -90,7 +91,7 @@ void TOPE_VIVIENDA(CalcContext& c, host::Host& h) {
     if (!(c.DedViv > 0)) return;
     // The cap is monthly money: a configured value is not multiplied by the
     // UVT value.
-    c.PrfTopViv = paramReal(readParam(h, "RetTopViv"));
+    c.PrfTopViv = paramReal(readParam(h, param::RetTopViv));
     if (!(c.PrfTopViv > 0)) c.PrfTopViv = c.RetVlrUVT * 100.0;
     trace(c, h, " TOPE DE VIVIENDA, DedViv$ ", c.DedViv, " PrfTopViv ", c.PrfTopViv);
     if (c.PrfTopViv < c.DedViv) {
@@ -105,9 +106,9 @@ void VARIABLE_DEPENDIENTES(CalcContext& c, host::Host& h) {
     traceDirect(c, h, " VARIABLE DEPENDIENTES ", c.PRF_Vrb_Dep, " Valor ", c.DedDep);
     // A positive value only marks that there are dependants.
     if (!(c.DedDep > 0)) return;
-    c.TopDepend = paramReal(readParam(h, "TopDepend", ParamKey::TabC));
-    c.PorcDep = paramDiv100(readParam(h, "PorcDep", ParamKey::TabC));
-    c.Ret_DenDep = readParam(h, "Ret:DenDep", ParamKey::TabC);
+    c.TopDepend = paramReal(readParam(h, param::TopDepend, ParamKey::TabC));
+    c.PorcDep = paramDiv100(readParam(h, param::PorcDep, ParamKey::TabC));
+    c.Ret_DenDep = readParam(h, param::Ret_DenDep, ParamKey::TabC);
     traceDirect(c, h, " RteBaseMes ", c.RteBaseMes, " TopDepend ", c.TopDepend, " DENOM_4$ ",
                 c.Denom_4);
     if (!(c.TopDepend > 0)) c.TopDepend = c.Denom_2 * 32.0;

@@ -1,8 +1,6 @@
 #include "calc/deductions/health_deductions.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "base/dates.h"
 #include "base/text.h"
@@ -10,11 +8,11 @@
 #include "calc/deductions/health_variable.h"
 #include "calc/periods/denominator_revision.h"
 #include "calc/zero_divisor.h"
-#include "context/run_parameter.h"
+#include "context/parameter_names.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
-
 
 namespace {
 
@@ -40,13 +38,13 @@ bool reviewSubPeriods(CalcContext& c, host::Host& h) {
 }
 
 void readHealthParameters(CalcContext& c, host::Host& h) {
-    c.PrfAgrup_Cpt_SL = readParam(h, "PrfAgrup_Cpt_Sl");
-    c.Prf_VaribSldObl = readParam(h, "Prf:VaribSldObl");
-    c.Prf_Fechaini = paramDay(readParam(h, "Prf:Fechaini"));
-    c.Prf_Fechafin = paramDay(readParam(h, "Prf:Fechafin"));
-    c.Prf_NoVerAnt = readParam(h, "Prf:NoVerAnt");
-    c.Prf_SldVlrCero = readParam(h, "Prf:SldVlrCero");
-    c.Prf_VerPerAct = readParam(h, "Prf:VerPerAct");
+    c.PrfAgrup_Cpt_SL = readParam(h, param::PrfAgrup_Cpt_Sl);
+    c.Prf_VaribSldObl = readParam(h, param::Prf_VaribSldObl);
+    c.Prf_Fechaini = paramDay(readParam(h, param::Prf_Fechaini));
+    c.Prf_Fechafin = paramDay(readParam(h, param::Prf_Fechafin));
+    c.Prf_NoVerAnt = readParam(h, param::Prf_NoVerAnt);
+    c.Prf_SldVlrCero = readParam(h, param::Prf_SldVlrCero);
+    c.Prf_VerPerAct = readParam(h, param::Prf_VerPerAct);
 }
 
 // The window defaults to the reference period.
@@ -73,14 +71,14 @@ void seniorityAdjustment(CalcContext& c, host::Host& h, std::int32_t seniority) 
     c.Prf_Fechaini = seniority;
     c.LOC_MOVDENSAL = 1;
     if (sameText(c.Prf_VerPerAct, "S") && seniority > c.Prf_Fechafin)
-        c.Prf_Fechafin = paramDay(readParam(h, "Prf:FechafinN"));
+        c.Prf_Fechafin = paramDay(readParam(h, param::Prf_FechafinN));
 }
 
 }  // namespace
 
 void calculaDeducSL(CalcContext& c, host::Host& h) {
     trace(c, h, "");
-    c.PrfAgr_Ded_SL = readParam(h, "PrfAgr_Ded_Sl");
+    c.PrfAgr_Ded_SL = readParam(h, param::PrfAgr_Ded_Sl);
     trace(c, h, " calculaDeducSL PrfAgr_Ded_SL ", c.PrfAgr_Ded_SL, " entre el ", D6{c.F_I},
           " y el ", D6{double(c.LOC_F_FIN)});
     c.wDed = 0;

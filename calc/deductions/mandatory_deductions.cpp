@@ -1,15 +1,11 @@
 #include "calc/deductions/mandatory_deductions.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-
 #include "calc/accumulate.h"
-#include "context/run_parameter.h"
+#include "context/parameter_names.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
-
 
 void calculaDeducObl(CalcContext& c, host::Host& h) {
     c.wDedObl = 0;
@@ -48,7 +44,7 @@ void calculaTopDeducObl(CalcContext& c, host::Host& h) {
     trace(c, h, "");
     trace(c, h, " calculaTopDeducObl LOC:BASEVLR ", c.LOC_BASEVLR, " W_VLRAGDEV$ ", c.W_VLRAGDEV);
     c.BASEVLR = c.LOC_BASEVLR;
-    c.RetTopeDedObl = readParam(h, "RetTopeDedObl");
+    c.RetTopeDedObl = readParam(h, param::RetTopeDedObl);
     if (c.RetTopeDedObl.blank()) c.RetTopeDedObl = "S";
     trace(c, h, " W_VLRAGDEV$ ", c.W_VLRAGDEV, " PRF:Prc_Obl ", prcObl, " RetTopeDedObl ",
           c.RetTopeDedObl, " LOC:BASEVLR ", c.LOC_BASEVLR);

@@ -5,7 +5,8 @@
 #include "base/text.h"
 #include "calc/accumulate.h"
 #include "calc/zero_divisor.h"
-#include "context/run_parameter.h"
+#include "context/parameter_names.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
@@ -55,12 +56,12 @@ bool monthlyBonus(CalcContext& c, host::Host& h) {
         c.wDedTIK = 0;
         return false;
     }
-    c.RetTipDivTik = readParam(h, "RetTipDivTik");
+    c.RetTipDivTik = readParam(h, param::RetTipDivTik);
     c.DivisorTiket = bonusDivisor(c);
     trace(c, h, " Bono wDedTIK$  ", c.wDedTIK, " DivisorTiket$ ", c.DivisorTiket,
           " RetTipDivTik ", c.RetTipDivTik, " Denom_1$ ", c.Denom_1, " Denom_2$ ", c.Denom_2,
           " Denom_3$ ", c.Denom_3);
-    c.RetDivTik = paramReal(readParam(h, "RetDivTik"));
+    c.RetDivTik = paramReal(readParam(h, param::RetDivTik));
     if (c.RetDivTik > 0) c.DivisorTiket = c.RetDivTik;
     trace(c, h, " Bonos anual Tiket ", c.wDedTIK, " de Agrupacion ", c.RetAgTik, " entre el ",
           D6{c.F_I}, " y el ", D6{double(c.LOC_F_FIN)}, " RetDivTik ", c.RetDivTik);
@@ -80,10 +81,10 @@ bool monthlyBonus(CalcContext& c, host::Host& h) {
 // deduction) or a zero divisor.
 bool monthlySalaryBase(CalcContext& c, host::Host& h) {
     c.wBaseTIK = 0;
-    c.RetAgBaseTik = readParam(h, "RetAgBaseTik");
+    c.RetAgBaseTik = readParam(h, param::RetAgBaseTik);
     trace(c, h, " Agrupacion base bonos RetAgBaseTik ", c.RetAgBaseTik);
     if (c.RetAgBaseTik.blank()) return false;
-    c.RetFactPres = readParam(h, "RetFactPres");
+    c.RetFactPres = readParam(h, param::RetFactPres);
     if (c.RetFactPres.blank()) c.RetFactPres = "S";
     c.wBaseTIK = accumulatePeriod(c, h, c.RetAgBaseTik);
     trace(c, h, " Tope de los devengos wBaseTIK$ ", c.wBaseTIK, " de Agrupacion ", c.RetAgBaseTik,
@@ -103,11 +104,11 @@ bool monthlySalaryBase(CalcContext& c, host::Host& h) {
 // The salary-base ceiling; false when the base is above it (no deduction).
 bool withinSalaryCeiling(CalcContext& c, host::Host& h) {
     c.TopBase = 0;
-    c.RetSalTopeBas = readParam(h, "RetSalTopeBas", ParamKey::Concept0);
+    c.RetSalTopeBas = readParam(h, param::RetSalTopeBas, ParamKey::Concept0);
     if (c.RetSalTopeBas.blank()) c.RetSalTopeBas = "UVT";
-    c.RetNSalTopeBas = paramReal(readParam(h, "RetNSalTopeBas", ParamKey::TabC));
+    c.RetNSalTopeBas = paramReal(readParam(h, param::RetNSalTopeBas, ParamKey::TabC));
     if (!(c.RetNSalTopeBas > 0)) c.RetNSalTopeBas = 310.0;
-    c.RetTopTik = paramDiv100(readParam(h, "RetTopTik"));
+    c.RetTopTik = paramDiv100(readParam(h, param::RetTopTik));
     c.TopBase = ceiling(c, h, c.RetSalTopeBas, c.RetNSalTopeBas);
     traceCeiling(c, h, " TopBase$ ", c.TopBase, " RetSalTopeBas ", c.RetSalTopeBas,
                  " RetNSalTopeBas ", c.RetNSalTopeBas);
@@ -120,9 +121,9 @@ bool withinSalaryCeiling(CalcContext& c, host::Host& h) {
 
 void capBonus(CalcContext& c, host::Host& h) {
     c.TopTik = 0;
-    c.RetSalTopeTik = readParam(h, "RetSalTopeTik", ParamKey::Concept0);
+    c.RetSalTopeTik = readParam(h, param::RetSalTopeTik, ParamKey::Concept0);
     if (c.RetSalTopeTik.blank()) c.RetSalTopeTik = "UVT";
-    c.RetNSalTopeTik = paramReal(readParam(h, "RetNSalTopeTik", ParamKey::TabC));
+    c.RetNSalTopeTik = paramReal(readParam(h, param::RetNSalTopeTik, ParamKey::TabC));
     if (!(c.RetNSalTopeTik > 0)) c.RetNSalTopeTik = 41.0;
     c.TopTik = ceiling(c, h, c.RetSalTopeTik, c.RetNSalTopeTik);
     traceCeiling(c, h, " TopTik$ ", c.TopTik, " RetSalTopeTik ", c.RetSalTopeTik,

@@ -1,9 +1,5 @@
 #include "calc/income/income_bases.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <limits>
-
 #include "base/text.h"
 #include "calc/accumulate.h"
 #include "calc/zero_divisor.h"

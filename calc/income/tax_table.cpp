@@ -17,8 +17,8 @@ void CalculaPorcentaje(CalcContext& c, host::Host& h) {
     c.RPT_RFTE_ACT.store(c.Tarifa);
     const host::TimRecord& t = h.data.tim();
     trace(c, h, " Ubica_RFT % Retencion  ", c.RPT_RFTE_ACT, " tasa marginal Variable 1 Tabla ",
-          t.valor1, " el descuento de UVT Variable 2 Tabla ", t.valor2,
-          " las UVT a adicionar Variable 3 Tabla ", t.valor3, " Impuesto$ ", c.Impuesto,
+          t.ratePercent, " el descuento de UVT Variable 2 Tabla ", t.lessUvt,
+          " las UVT a adicionar Variable 3 Tabla ", t.plusUvt, " Impuesto$ ", c.Impuesto,
           " RPT:Base ", c.RPT_BASE);
 }
 
@@ -32,14 +32,14 @@ void Ubica_RFT(CalcContext& c, host::Host& h) {
     // The table is keyed by whole UVT, rounded in decimal.
     c.BaseTabla = roundDecimal(c.wBaseconvertir / c.RetVlrUVT, 0);
     const std::string& tableClass = h.data.prf().Clase_TImp;
-    c.w_TImp = h.novcalc.O_TABIMP(tableClass, c.BaseTabla);
+    c.w_TImp = h.payroll.O_TABIMP(tableClass, c.BaseTabla);
     traceDirect(c, h, " Base de Tabla ", c.BaseTabla, " wBaseconvertir$  ", c.wBaseconvertir,
                 " w_TImp#  ", c.w_TImp, " PRF:Clase_TImp ", tableClass, " VlrUVT ", c.RetVlrUVT);
     if (c.w_TImp <= 0) return;
     const host::TimRecord& t = h.data.tim();
-    c.TasaMarginal = t.valor1 / 100.0;
-    c.DescuentoUVT = t.valor2;
-    c.AdicionUVT = t.valor3;
+    c.TasaMarginal = t.ratePercent / 100.0;
+    c.DescuentoUVT = t.lessUvt;
+    c.AdicionUVT = t.plusUvt;
     c.Impuesto = (c.BaseTabla - c.DescuentoUVT) * c.TasaMarginal + c.AdicionUVT;
     if (zeroDivisor(c, h, c.BaseTabla, "BaseTabla")) return;
     c.Tarifa = c.Impuesto / c.BaseTabla * 100.0;

@@ -4,7 +4,7 @@
 #include "calc/zero_divisor.h"
 #include "output/trace_log.h"
 
-namespace kolt3::income {
+namespace kolt3 {
 
 void listDeclaredDeductions(CalcContext& c, host::Host& h) {
     c.RPT_VAR_VIV.store(c.DedViv);
@@ -55,4 +55,4 @@ void taxableBase(CalcContext& c, host::Host& h) {
           c.RPT_VAR_DEP, " Salud obligatoria ", Pic{c.wDedsld, "@N12"});
 }
 
-}  // namespace kolt3::income
+}  // namespace kolt3

@@ -6,7 +6,7 @@
 #include "context/calc_context.h"
 #include "host/host.h"
 
-namespace kolt3::income {
+namespace kolt3 {
 
 // The declared deductions into the listing (whole units), with their trace.
 void listDeclaredDeductions(CalcContext& c, host::Host& h);
@@ -19,4 +19,4 @@ void exemptIncomeBase(CalcContext& c, host::Host& h);
 // monthly taxable base. A zero Denom_1 stops the employee (ERR 2).
 void taxableBase(CalcContext& c, host::Host& h);
 
-}  // namespace kolt3::income
+}  // namespace kolt3

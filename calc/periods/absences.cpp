@@ -46,7 +46,7 @@ void RevisaAusencias(CalcContext& c, host::Host& h) {
     if (!payrollTypeDefined(c, h)) return;
     if (c.RetTipAu.blank()) c.RetTipAu = "M";
 
-    c.wDiaAus = h.novcalc.O_REVAPE(c.RteAgrup_Cpt_Au.str(), truncateWhole(c.F_I), c.LOC_F_FIN,
+    c.wDiaAus = h.payroll.O_REVAPE(c.RteAgrup_Cpt_Au.str(), truncateWhole(c.F_I), c.LOC_F_FIN,
                                    c.RetTipAu.str(), c.RetDebug);
     trace(c, h, " wDiaAus$ ", c.wDiaAus, " RetTipAu ", c.RetTipAu, " RteAgrup_Cpt_Au ",
           c.RteAgrup_Cpt_Au, " F_I$ ", D6{c.F_I}, " LOC:F_FIN ", D6{double(c.LOC_F_FIN)});

@@ -1,16 +1,14 @@
 #include "calc/periods/denominator_revision.h"
 
-#include "base/dates.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "calc/periods/calendar.h"
 #include "calc/periods/proportional_denominator.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
 
 namespace {
-
-double seniorityDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUEDAD); }
 
 // With "Prf:NoVerAnt" = "S" (as written, not upper-cased) only an employee
 // who joined strictly inside the unmoved health window is proportional;
@@ -41,7 +39,7 @@ void REV_DENOM(CalcContext& c, host::Host& h) {
           D6{double(c.Prf_Fechaini)}, " Prf:TipCld ", c.Prf_TipCld, " PrfDenomina_3 ",
           c.PrfDenomina_3, " PrfDenomina_1 ", c.PrfDenomina_1, " PrfDen1Prop ", c.PrfDen1Prop);
     c.Denom_3 = c.PrfDenomina_3 > 0 ? c.PrfDenomina_3 : c.PrfDenomina_1;
-    c.DIASDEN3 = upper(c.Prf_TipCld.trimmed()) == "J" ? 365 : 360;
+    c.DIASDEN3 = realDayCalendar(c) ? 365 : 360;
     trace(c, h, " calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ", D6{seniority},
           " Prf:Fechaini ", D6{double(c.Prf_Fechaini)}, " Prf:FechainiO ",
           D6{double(c.Prf_FechainiO)}, " Prf:Fechafin ", D6{double(c.Prf_Fechafin)},

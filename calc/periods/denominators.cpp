@@ -3,17 +3,15 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "calc/accumulate.h"
 #include "calc/periods/absences.h"
+#include "calc/periods/calendar.h"
 #include "calc/periods/proportional_denominator.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
 
 namespace {
-
-double seniorityDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUEDAD); }
-
-bool realDayCalendar(const CalcContext& c) { return upper(c.Prf_TipCld.trimmed()) == "J"; }
 
 bool keepWholeDenominators(const CalcContext& c) { return upper(c.RetSinDivDen.trimmed()) == "S"; }
 
@@ -78,8 +76,7 @@ void firstSubPeriod(CalcContext& c, host::Host& h) {
 // The deductions' share of the second sub-period is taken from Denom_1's
 // months, as the first one is.
 void secondSubPeriod(CalcContext& c, host::Host& h) {
-    const std::int64_t dayAfterCutOff = std::int64_t{c.PrfFechaCorte} + 1;
-    c.Denom21 = subPeriodShare(c, dayAfterCutOff, c.LOC_F_FIN, c.Denom_1);
+    c.Denom21 = subPeriodShare(c, dayAfterCutOff(c), c.LOC_F_FIN, c.Denom_1);
     c.Denombase21 = c.Meses;
     c.Denom22 = c.Denom_2 - c.Denom21;
     trace(c, h, " Meses$ ", c.Meses, " DIAS$ ", c.DIAS, " PrfFechaCorte ", D6{double(c.PrfFechaCorte)},

@@ -3,7 +3,8 @@
 #include "base/dates.h"
 #include "base/decimal.h"
 #include "base/number_text.h"
-#include "context/run_parameter.h"
+#include "context/parameter_names.h"
+#include "context/parameter_reading.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
@@ -41,7 +42,7 @@ void splitCap(CalcContext& c, host::Host& h) {
 // current one; the employee is still calculated.
 void capWithCutOff(CalcContext& c, host::Host& h) {
     const std::string year = plainNumber(previousYear(h));
-    c.RetVlrUVT1 = h.novcalc.LEERESSO_P("UVT", year, 1, 0);
+    c.RetVlrUVT1 = h.payroll.LEERESSO_P("UVT", year, 1, 0);
     trace(c, h, " VerTope RetVlrUVT1 ", c.RetVlrUVT1, " SYF:ANO - 1 ", year);
     if (c.RetVlrUVT1 <= 0) {
         logDirect(h, "Tabla ESSO RetVlrUVT1 No encontrado , para el A\xD1O SYF:ANO - 1  ", year);
@@ -56,7 +57,7 @@ void capWithCutOff(CalcContext& c, host::Host& h) {
 }  // namespace
 
 void VerPorcExc(CalcContext& c, host::Host& h) {
-    c.Prf_TipExe = readParam(h, "Prf:TipExe");
+    c.Prf_TipExe = readParam(h, param::Prf_TipExe);
     c.wPrcExn = 0;
     c.wPrcExn11 = 0;
     // The default applies to the record held for the run; the file keeps its value.
@@ -68,7 +69,7 @@ void VerPorcExc(CalcContext& c, host::Host& h) {
     if (c.PrfFechaCorte > 0) {
         // The earlier percentage is shown only; nothing uses it.
         c.wPrcExn12 = c.wPrcExn;
-        c.PrfRetExcAnt = paramDiv100(readParam(h, "RetExcAnt"));
+        c.PrfRetExcAnt = paramDiv100(readParam(h, param::RetExcAnt));
         c.wPrcExn11 = c.PrfRetExcAnt;
         trace(c, h, " VerPorcExc PrfRetExcAnt ", c.PrfRetExcAnt, " wPrcExn$ ", c.wPrcExn,
               " wPrcExn11$ ", c.wPrcExn11, " wPrcExn12$ ", c.wPrcExn12);
@@ -82,7 +83,7 @@ void CalculaSalExc(CalcContext& c, host::Host& h) {
     c.PrfTopeExn2 = 0;
     trace(c, h, " CalculaSalExc Exento ", c.SalExcento, " Base ", c.FmtAmount15, " % exento ",
           c.wPrcExn);
-    c.RetTopeExn = paramTimes100(readParam(h, "RetTopeExn"));
+    c.RetTopeExn = paramTimes100(readParam(h, param::RetTopeExn));
     trace(c, h, " VerTope RetTopeExn ", c.RetTopeExn, " Base ", c.FmtAmount15, " SalExcento$ ",
           c.SalExcento, " PrfTopeExn1 ", c.PrfTopeExn1, " PrfTopeExn2 ", c.PrfTopeExn2);
     if (c.PrfFechaCorteE <= 0) {

@@ -3,13 +3,12 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "calc/periods/calendar.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
 
 namespace {
-
-bool realDayCalendar(const CalcContext& c) { return upper(c.Prf_TipCld.str()) == "J"; }
 
 // Real calendar days; "P" as stored (no trimming, no upper-casing) gives
 // months, every other mode scales the denominator by the year's fraction.

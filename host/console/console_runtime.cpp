@@ -17,10 +17,6 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
-#include "host/console/console_report.h"
-#include "host/report/atomic_file.h"
-#include "host/report/page_text.h"
-#include "host/report/pdf_writer.h"
 
 namespace kolt3::console {
 
@@ -133,6 +129,58 @@ std::string columnsOf(const std::string& utf8, std::size_t left, std::size_t cou
     return from < to ? utf8.substr(from, to - from) : std::string();
 }
 
+// A file written under a hidden temporary name in its folder and renamed
+// when every byte is on disk. Returns an error text naming the file, empty
+// on success; on failure nothing is left under either name.
+template <class Produce>
+std::string writeThroughTemporary(const std::string& path, Produce produce) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string temp =
+        folder + "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return "no se pudo escribir el archivo " + path + ": " + std::strerror(errno);
+    std::string error = produce(fd);
+    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+    if (error.empty()) return {};
+    ::unlink(temp.c_str());
+    return "no se pudo escribir el archivo " + path + ": " + error;
+}
+
+std::string writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::strerror(errno);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string writeAtomically(const std::string& path, const std::string& bytes) {
+    return writeThroughTemporary(path, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+}
+
+std::string copyAtomically(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "no se pudo leer el archivo " + from + ": " + std::strerror(errno);
+    const std::string error = writeThroughTemporary(to, [&](int out) -> std::string {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::string("no se pudo leer ") + from + ": " + std::strerror(errno);
+            if (n == 0) return {};
+            if (std::string e = writeAll(out, buffer, static_cast<std::size_t>(n)); !e.empty()) return e;
+        }
+    });
+    ::close(in);
+    return error;
+}
+
 }  // namespace
 
 bool onTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0; }
@@ -140,7 +188,7 @@ bool onTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO
 bool desktopDisplay() { return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open"); }
 
 ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
-    : data_(data), settings_(std::move(settings)), report_(std::make_unique<ConsoleReport>(*this)) {
+    : data_(data), settings_(std::move(settings)) {
     if (!settings_.terminal) return;
     interrupted = 0;
     struct sigaction action {};
@@ -234,7 +282,7 @@ void ConsoleRuntime::setClipboard(std::string_view text) {
     } else {
         const std::string file = toTerminal(data_.globals().SYF_PATHBASE.str()) + "KOLT3" +
                                  std::string(rtrim(data_.globals().GLO_USUARIO)) + ".portapapeles.txt";
-        const std::string error = report::writeFileAtomically(file, utf8 + "\n");
+        const std::string error = writeAtomically(file, utf8 + "\n");
         if (error.empty()) {
             recordWritten(Kind::Clipboard, file);
             std::cerr << "Sin portapapeles del sistema; el texto quedó en " << file << ": " << shown << '\n';
@@ -369,7 +417,7 @@ host::FileState ConsoleRuntime::probeFile(std::string_view name) {
 
 std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to) {
     const std::string target = cp1252ToUtf8(rtrim(to));
-    const std::string error = report::copyFileAtomically(cp1252ToUtf8(rtrim(from)), target);
+    const std::string error = copyAtomically(cp1252ToUtf8(rtrim(from)), target);
     if (!error.empty()) {
         recordFailure(error);
         return utf8ToCp1252(error);
@@ -380,9 +428,32 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
 
 // ---- report ----------------------------------------------------------------
 
-host::ReportEngine& ConsoleRuntime::report() { return *report_; }
+namespace {
 
-long ConsoleRuntime::reportDetails() const { return report_->details(); }
+// The engine of a runtime that was given none.
+class NoReport final : public host::ReportEngine {
+public:
+    std::string open(const host::ReportDefinition&) override { return {}; }
+    void setFont(const host::ReportFont&) override {}
+    void setLandscape(std::int32_t) override {}
+    void directToPreview() override {}
+    void printDetail(const host::BandValues&, const host::BandValues&) override {}
+    void endPage(const host::BandValues&) override {}
+    const std::vector<std::string>& pageList() const override { return pages_; }
+    bool preview() override { return false; }
+    std::string print() override { return {}; }
+    void close() override {}
+
+private:
+    std::vector<std::string> pages_;
+};
+
+}  // namespace
+
+host::ReportEngine& ConsoleRuntime::report() {
+    static thread_local NoReport none;
+    return engine_ != nullptr ? *engine_ : none;
+}
 
 void ConsoleRuntime::recordWritten(Kind kind, std::string name) { written_.push_back({kind, std::move(name), 0}); }
 
@@ -397,17 +468,17 @@ std::string ConsoleRuntime::keptPdfName() const {
     return toTerminal(data_.globals().SYF_TMPFILE.str()) + ".pdf";
 }
 
-bool ConsoleRuntime::showPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
+bool ConsoleRuntime::showPreview(const PreviewPages& pages, const std::string& scratch) {
     previewShown_ = true;
     printAsked_ = askPreview(pages, scratch);
     return printAsked_;
 }
 
-bool ConsoleRuntime::askPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
+bool ConsoleRuntime::askPreview(const PreviewPages& pages, const std::string& scratch) {
     suspendProgress();
     if (!settings_.terminal || settings_.yes) {
         const bool print = settings_.print.value_or(false);
-        std::cerr << "Vista previa: " << pages.size() << (pages.size() == 1 ? " página" : " páginas")
+        std::cerr << "Vista previa: " << pages.count() << (pages.count() == 1 ? " página" : " páginas")
                   << (print ? "; se imprime (--print)\n" : "; no se imprime\n");
         return print;
     }
@@ -418,15 +489,15 @@ bool ConsoleRuntime::askPreview(const std::vector<report::Page>& pages, const st
 // The pages one at a time on the terminal, at the paper's own proportions:
 // a page taller than the terminal one screen at a time, a page wider than
 // it through a window of its columns, moved with < and >.
-bool ConsoleRuntime::pagePreview(const std::vector<report::Page>& pages) {
-    const int count = static_cast<int>(pages.size());
+bool ConsoleRuntime::pagePreview(const PreviewPages& pages) {
+    const int count = pages.count();
     int current = 0;
     std::size_t top = 0;   // the first line shown of the current page
     std::size_t left = 0;  // the first column shown
     for (;;) {
         const TerminalSize size = terminalSize();
         const std::vector<std::string> lines =
-            count > 0 ? report::pageText(pages[static_cast<std::size_t>(current)]) : std::vector<std::string>{};
+            count > 0 ? pages.lines(current) : std::vector<std::string>{};
         std::size_t widest = 0;
         for (const std::string& l : lines) widest = std::max(widest, width(l));
         // One column stays for the cursor, three lines for the footer and
@@ -480,9 +551,9 @@ bool ConsoleRuntime::pagePreview(const std::vector<report::Page>& pages) {
 
 // The pages as a PDF in the desktop's viewer; the question stays on the
 // terminal.
-bool ConsoleRuntime::viewerPreview(const std::vector<report::Page>& pages, const std::string& scratch) {
+bool ConsoleRuntime::viewerPreview(const PreviewPages& pages, const std::string& scratch) {
     const std::string pdf = scratch + "/vista-previa.pdf";
-    const std::string error = report::writePdf(pages, pdf, 1);
+    const std::string error = pages.writePdf(pdf);
     if (!error.empty()) {
         std::cerr << "No se pudo preparar la vista previa (" << error << "); se muestra en la terminal\n";
         return pagePreview(pages);

@@ -18,13 +18,18 @@
 #include "host/runtime.h"
 #include "host/system_library.h"
 
-namespace kolt3::report {
-struct Page;
-}
-
 namespace kolt3::console {
 
-class ConsoleReport;
+// The pages the preview shows, as the report engine renders them.
+class PreviewPages {
+public:
+    virtual ~PreviewPages() = default;
+    virtual int count() const = 0;
+    // A page as lines of UTF-8 text, columns lined up as on paper.
+    virtual std::vector<std::string> lines(int page) const = 0;
+    // The pages as a PDF; an error text (UTF-8), empty on success.
+    virtual std::string writePdf(const std::string& path) const = 0;
+};
 
 // Thrown when the user chooses to end the program at a stop prompt.
 // Also thrown when the user interrupts the run (Ctrl-C) on the terminal.
@@ -85,15 +90,20 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
     bool dialogCancelled() const { return dialogCancelled_; }
-    // Detail bands printed in the report (employees listed).
-    long reportDetails() const;
+    // Detail bands printed in the report (employees listed), as the engine
+    // counts them.
+    long reportDetails() const { return reportDetails_; }
+    void setReportDetails(long details) { reportDetails_ = details; }
     bool previewShown() const { return previewShown_; }
     bool printAsked() const { return printAsked_; }
 
     // ---- for the report engine ------------------------------------------
+    // The engine report() gives (the command's); without one, a report that
+    // keeps nothing.
+    void setReportEngine(host::ReportEngine* engine) { engine_ = engine; }
     // Shows the pages; true when the user asks to print them. scratch: a
     // folder for the preview's own files.
-    bool showPreview(const std::vector<report::Page>& pages, const std::string& scratch);
+    bool showPreview(const PreviewPages& pages, const std::string& scratch);
     void recordWritten(Kind kind, std::string name);
     void recordFailure(std::string message);
     // A log line in the trace file (UTF-8 text).
@@ -109,15 +119,16 @@ private:
     void suspendProgress();
     void resumeProgress();
     void drawProgress();
-    bool askPreview(const std::vector<report::Page>& pages, const std::string& scratch);
-    bool pagePreview(const std::vector<report::Page>& pages);
-    bool viewerPreview(const std::vector<report::Page>& pages, const std::string& scratch);
+    bool askPreview(const PreviewPages& pages, const std::string& scratch);
+    bool pagePreview(const PreviewPages& pages);
+    bool viewerPreview(const PreviewPages& pages, const std::string& scratch);
 
     host::DataLibrary& data_;
     ConsoleSettings settings_;
     bool interruptHandled_ = false;
     struct sigaction previousInterrupt_ {};
-    std::unique_ptr<ConsoleReport> report_;
+    host::ReportEngine* engine_ = nullptr;
+    long reportDetails_ = 0;
     host::Printer printer_;
     std::string clipboard_;
     bool dialogCancelled_ = false;

@@ -2,27 +2,12 @@
 
 #include <cmath>
 
-#include <set>
-
 #include "base/number_text.h"
 #include "base/text.h"
 
 namespace kolt3::host::memory {
 
-// Error codes of the memory host. The reference host uses the same codes,
-// so a test's expectations hold on both.
-//   35 record not found (get, put of a key that is not stored)
-//   40 duplicate key (add)
-//    5 write error (injected add, put and append failures)
-//   90 SQL error (refused selection)
-//   80 operation the file does not have
 namespace {
-
-constexpr int kNotFound = 35;
-constexpr int kDuplicate = 40;
-constexpr int kWriteError = 5;
-constexpr int kSqlError = 90;
-constexpr int kBadOperation = 80;
 
 std::string trimmed(std::string_view s) { return std::string(rtrim(s)); }
 
@@ -74,126 +59,69 @@ void MemoryHost::addPayrollType(std::string code, std::string name) {
 
 void MemoryHost::addEmployee(const EmpRecord& employee) { employees.push_back(employee); }
 
-// ---- error state ----------------------------------------------------------
+// ---- how the memory host reads and writes --------------------------------
 
-void MemoryHost::ok() {
-    errorText_.clear();
-    errorCode_ = 0;
-    fileInError_.clear();
-    dataSourceMessage_.clear();
+void MemoryHost::selectEmployees(std::string_view sql) {
+    lastEmpSelection = std::string(sql);
+    empCursor_ = 0;
+    // A refused selection leaves an empty one: fetching ends at once.
+    empSelected_ = !failEmpSelection;
+    if (failEmpSelection) fail(sqlError(File::EMP, *failEmpSelection));
 }
 
-void MemoryHost::fail(File file, std::string text, int code, std::string message) {
-    errorText_ = std::move(text);
-    errorCode_ = code;
-    fileInError_ = fileName(file);
-    dataSourceMessage_ = std::move(message);
+void MemoryHost::selectPolicy(std::string_view sql) {
+    lastPrfSelection = std::string(sql);
+    if (failPrfSelection) return fail(sqlError(File::PRF, *failPrfSelection));
+    holdPolicyRow(prfRow);
 }
 
-// ---- DataLibrary ----------------------------------------------------------
-
-void MemoryHost::setSelection(File file, std::string_view sql) {
-    if (file == File::EMP) {
-        lastEmpSelection = std::string(sql);
-        empCursor_ = 0;
-        // A refused selection leaves an empty one: fetching ends at once.
-        empSelected_ = !failEmpSelection;
-        if (failEmpSelection) return fail(file, "Error de SQL", kSqlError, *failEmpSelection);
-        return ok();
-    }
-    if (file == File::PRF) {
-        lastPrfSelection = std::string(sql);
-        prfFetched_ = failPrfSelection.has_value();
-        if (failPrfSelection) return fail(file, "Error de SQL", kSqlError, *failPrfSelection);
-        return ok();
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
+bool MemoryHost::nextEmployee() {
+    if (!empSelected_ || empCursor_ >= employees.size()) return false;
+    empCurrent_ = empCursor_++;
+    emp_ = employees[empCurrent_];
+    return true;
 }
 
-bool MemoryHost::next(File file) {
-    if (file == File::EMP) {
-        ok();
-        if (!empSelected_ || empCursor_ >= employees.size()) return false;
-        empCurrent_ = empCursor_++;
-        emp_ = employees[empCurrent_];
-        return true;
-    }
-    if (file == File::PRF) {
-        ok();
-        if (prfFetched_ || !prfRow) return false;
-        prfFetched_ = true;
-        prf_ = *prfRow;
-        return true;
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-    return false;
+void MemoryHost::getVariable() {
+    const auto found = emvTable.find({trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE)});
+    if (found == emvTable.end()) return fail(notFound(File::EMV));
+    emv_ = found->second;
 }
 
-void MemoryHost::clear(File file) {
-    if (file == File::EMV) {
-        emv_ = EmvRecord{};
-        return ok();
-    }
-    if (file == File::TNM) {
-        tnm_ = TnmRecord{};
-        return ok();
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
+void MemoryHost::getPayrollType() {
+    const auto found = payrollTypes_.find(trimmed(tnm_.TIPO_NOMINA));
+    if (found == payrollTypes_.end()) return fail(notFound(File::TNM));
+    tnm_.TIPO_NOMINA = found->first;
+    tnm_.NOMBRE = found->second;
 }
 
-void MemoryHost::get(File file) {
-    if (file == File::EMV) {
-        const auto found = emvTable.find({trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE)});
-        if (found == emvTable.end()) return fail(file, "Registro no encontrado", kNotFound, "");
-        emv_ = found->second;
-        return ok();
-    }
-    if (file == File::TNM) {
-        const auto found = payrollTypes_.find(trimmed(tnm_.TIPO_NOMINA));
-        if (found == payrollTypes_.end()) return fail(file, "Registro no encontrado", kNotFound, "");
-        tnm_.TIPO_NOMINA = found->first;
-        tnm_.NOMBRE = found->second;
-        return ok();
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void MemoryHost::add(File file) {
-    if (file != File::EMV) return fail(file, "Operación no permitida", kBadOperation, "");
-    if (failEmvAdd) return fail(file, "Error de escritura", kWriteError, "escritura rechazada");
+void MemoryHost::addVariable() {
+    if (failEmvAdd) return fail(writeError(File::EMV, "escritura rechazada"));
     const auto key = std::make_pair(trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE));
-    if (emvTable.count(key) != 0) return fail(file, "Registro duplicado", kDuplicate, "");
+    if (emvTable.count(key) != 0) return fail(duplicateKey(File::EMV));
     emvTable.emplace(key, emv_);
-    ok();
 }
 
-void MemoryHost::put(File file) {
-    if (file == File::EMP) {
-        if (!empSelected_ || empCursor_ == 0 || empCurrent_ >= employees.size())
-            return fail(file, "Registro no encontrado", kNotFound, "");
-        employees[empCurrent_] = emp_;
-        ++empPuts;
-        return ok();
-    }
-    if (file == File::EMV) {
-        if (failEmvPut) return fail(file, "Error de escritura", kWriteError, "escritura rechazada");
-        const auto found = emvTable.find({trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE)});
-        if (found == emvTable.end()) return fail(file, "Registro no encontrado", kNotFound, "");
-        found->second = emv_;
-        return ok();
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
+void MemoryHost::putEmployee() {
+    if (!empSelected_ || empCursor_ == 0 || empCurrent_ >= employees.size())
+        return fail(notFound(File::EMP));
+    employees[empCurrent_] = emp_;
+    ++empPuts;
 }
 
-void MemoryHost::append(File file) {
-    if (file != File::RRU) return fail(file, "Operación no permitida", kBadOperation, "");
+void MemoryHost::putVariable() {
+    if (failEmvPut) return fail(writeError(File::EMV, "escritura rechazada"));
+    const auto found = emvTable.find({trimmed(emv_.EMPLEADO), trimmed(emv_.VARIABLE)});
+    if (found == emvTable.end()) return fail(notFound(File::EMV));
+    found->second = emv_;
+}
+
+void MemoryHost::appendTrace() {
     const int index = traceAppends_++;
     const bool failing = failTraceAppendsFrom >= 0 && index >= failTraceAppendsFrom &&
                          (failTraceAppendsUntil < 0 || index < failTraceAppendsUntil);
-    if (failing)
-        return fail(file, "Error de escritura", kWriteError, "disco lleno");
+    if (failing) return fail(writeError(File::RRU, "disco lleno"));
     traceLines.push_back(trimmed(rru_.str()));
-    ok();
 }
 
 void MemoryHost::beginEmployee() {
@@ -246,9 +174,9 @@ double MemoryHost::O_SALPRO(std::string_view id2, std::string_view type, std::st
 std::uint8_t MemoryHost::O_TABIMP(std::string_view tableClass, double base) {
     calls.push_back({"O_TABIMP", {std::string(tableClass), plainNumber(base)}});
     for (const auto& row : table_) {
-        if (sameText(row.tableClass, tableClass) && row.desde < base &&
-            (!row.hasta || base <= *row.hasta)) {
-            tim_ = TimRecord{row.tasa, row.resta, row.suma};
+        if (sameText(row.tableClass, tableClass) && row.fromUvt < base &&
+            (!row.toUvt || base <= *row.toUvt)) {
+            tim_ = TimRecord{row.ratePercent, row.lessUvt, row.plusUvt};
             return 1;
         }
     }
@@ -288,12 +216,7 @@ double MemoryHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::
 
 std::string MemoryHost::FNSQLFMT(std::string_view text) {
     calls.push_back({"FNSQLFMT", {std::string(text)}});
-    std::string literal = "'";
-    for (const char c : text) {
-        literal += c;
-        if (c == '\'') literal += '\'';
-    }
-    return literal + "'";
+    return HostCore::FNSQLFMT(text);
 }
 
 // ---- Runtime --------------------------------------------------------------

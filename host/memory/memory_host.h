@@ -12,16 +12,17 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/host_core.h"
 
 namespace kolt3::host::memory {
 
 struct TableRow {
     std::string tableClass;
-    double desde = 0.0;
-    std::optional<double> hasta;  // none: no upper end
-    double tasa = 0.0;
-    double resta = 0.0;
-    double suma = 0.0;
+    double fromUvt = 0.0;
+    std::optional<double> toUvt;  // none: no upper end
+    double ratePercent = 0.0;
+    double lessUvt = 0.0;
+    double plusUvt = 0.0;
 };
 
 struct HistoryRow {
@@ -45,8 +46,7 @@ struct Call {
     std::vector<std::string> args;    // every argument as text
 };
 
-class MemoryHost final : public DataLibrary, public PayrollFunctions,
-                         public Runtime, public SystemLibrary {
+class MemoryHost final : public HostCore, public Runtime, public SystemLibrary {
 public:
     MemoryHost();
     Host& host() { return host_; }
@@ -100,26 +100,6 @@ public:
     std::set<std::string> failCopiesTo;        // copies to these names fail
 
     // ---- DataLibrary --------------------------------------------------
-    Globals& globals() override { return globals_; }
-    EmpRecord& emp() override { return emp_; }
-    PrfRecord& prf() override { return prf_; }
-    VsyRecord& vsy() override { return vsy_; }
-    CptRecord& cpt() override { return cpt_; }
-    TimRecord& tim() override { return tim_; }
-    EmvRecord& emv() override { return emv_; }
-    TnmRecord& tnm() override { return tnm_; }
-    Text<1500>& rru() override { return rru_; }
-    void setSelection(File file, std::string_view sql) override;
-    bool next(File file) override;
-    void clear(File file) override;
-    void get(File file) override;
-    void add(File file) override;
-    void put(File file) override;
-    void append(File file) override;
-    std::string errorText() const override { return errorText_; }
-    int errorCode() const override { return errorCode_; }
-    std::string fileInError() const override { return fileInError_; }
-    std::string dataSourceMessage() const override { return dataSourceMessage_; }
     void beginEmployee() override;
     void keepEmployee() override;
     void discardEmployee() override;
@@ -162,24 +142,18 @@ public:
     void O_GETDEV() override;
 
 private:
-    void ok();
-    void fail(File file, std::string text, int code, std::string message);
+    // ---- how the memory host reads and writes ----------------------------
+    void selectEmployees(std::string_view sql) override;
+    void selectPolicy(std::string_view sql) override;
+    bool nextEmployee() override;
+    void putEmployee() override;
+    void getVariable() override;
+    void addVariable() override;
+    void putVariable() override;
+    void getPayrollType() override;
+    void appendTrace() override;
 
     Host host_;
-    Globals globals_;
-    EmpRecord emp_;
-    PrfRecord prf_;
-    VsyRecord vsy_;
-    CptRecord cpt_;
-    TimRecord tim_;
-    EmvRecord emv_;
-    TnmRecord tnm_;
-    Text<1500> rru_;
-
-    std::string errorText_;
-    int errorCode_ = 0;
-    std::string fileInError_;
-    std::string dataSourceMessage_;
 
     std::map<std::pair<std::string, std::string>, std::string> params_;  // (concept, upper name)
     std::multimap<std::string, std::string> groupings_;
@@ -192,7 +166,6 @@ private:
 
     std::size_t empCursor_ = 0;
     bool empSelected_ = false;
-    bool prfFetched_ = false;
     std::size_t empCurrent_ = 0;
     int traceAppends_ = 0;
     std::optional<std::map<std::pair<std::string, std::string>, EmvRecord>> emvSnapshot_;

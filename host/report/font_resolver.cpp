@@ -98,5 +98,9 @@ std::string describeFont(const ResolvedFont& font) {
 
 // fontconfig links its patterns by offsets rather than pointers, so the leak
 // checker of a sanitizer build takes the patterns fontconfig keeps cached
-// for the whole process for lost memory. Those reports are not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// for the whole process for lost memory. Those reports are not ours. The
+// sanitizer's runtime finds the hook by name, so it stays visible while the
+// build hides everything else.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -1,15 +1,13 @@
 // The error of a database that cannot be used: a file that does not exist
-// or is not SQLite, a missing table or column, a failed query.
+// or is not SQLite, a missing table or column, a failed query. It is the
+// host layer's data-source error, so the host core and the command treat
+// it as they treat any host's.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "host/data_source_error.h"
 
 namespace kolt3::sqlite {
 
-class DatabaseError : public std::runtime_error {
-public:
-    explicit DatabaseError(const std::string& message) : std::runtime_error(message) {}
-};
+using DatabaseError = host::DataSourceError;
 
 }  // namespace kolt3::sqlite

@@ -18,14 +18,7 @@ using host::File;
 
 namespace {
 
-constexpr int kWriteError = 5;
-constexpr int kReadError = 30;
-constexpr int kNotFound = 35;
-constexpr int kDuplicate = 40;
-constexpr int kBadOperation = 80;
-constexpr int kSqlError = 90;
-
-constexpr const char* kOnlyQueries = "solo se permite una consulta de lectura";
+using host::kOnlyQueries;
 
 // ---- texts at the database boundary ----------------------------------------
 
@@ -289,22 +282,6 @@ void SqliteHost::discardEmployee() {
     emvStored_.reset();
 }
 
-// ---- error state ------------------------------------------------------------
-
-void SqliteHost::ok() {
-    errorText_.clear();
-    errorCode_ = 0;
-    fileInError_.clear();
-    dataSourceMessage_.clear();
-}
-
-void SqliteHost::fail(File file, std::string text, int code, std::string message) {
-    errorText_ = std::move(text);
-    errorCode_ = code;
-    fileInError_ = host::fileName(file);
-    dataSourceMessage_ = std::move(message);
-}
-
 // ---- selections -------------------------------------------------------------
 
 std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statement& query) {
@@ -334,21 +311,14 @@ std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statem
     return std::nullopt;
 }
 
-void SqliteHost::setSelection(File file, std::string_view sql) {
-    const std::string utf8 = cp1252ToUtf8(sql);
-    if (file == File::EMP) return selectEmployees(utf8);
-    if (file == File::PRF) return selectPolicy(utf8);
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void SqliteHost::selectEmployees(std::string_view utf8Sql) {
+void SqliteHost::selectEmployees(std::string_view sql) {
     ++empSelections_;
     empRows_.clear();
     empCursor_ = 0;
     empCurrent_.reset();
     Statement query;
-    if (const auto refused = prepareQuery(utf8Sql, query))
-        return fail(File::EMP, "Error de SQL", kSqlError, *refused);
+    if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
+        return fail(host::sqlError(File::EMP, *refused));
 
     sqlite3_stmt* s = query.get();
     const int columns = sqlite3_column_count(s);
@@ -356,113 +326,45 @@ void SqliteHost::selectEmployees(std::string_view utf8Sql) {
     for (int i = 0; i < columns; ++i) fields.push_back(empField(sqlite3_column_name(s, i)));
     // The whole selection is read now: rows the walk writes are neither
     // fetched again nor skipped.
-    try {
-        while (query.step()) {
-            EmpRow row;
-            for (int i = 0; i < columns; ++i) {
-                if (!fields[i]) continue;
-                readEmpField(row.stored, *fields[i], s, i);
-                if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = columnText(s, i);
-            }
-            empRows_.push_back(std::move(row));
+    std::vector<EmpRow> rows;
+    while (query.step()) {
+        EmpRow row;
+        for (int i = 0; i < columns; ++i) {
+            if (!fields[i]) continue;
+            readEmpField(row.stored, *fields[i], s, i);
+            if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = columnText(s, i);
         }
-    } catch (const DatabaseError& e) {
-        empRows_.clear();
-        return fail(File::EMP, "Error de SQL", kSqlError, e.what());
+        rows.push_back(std::move(row));
     }
-    ok();
+    empRows_ = std::move(rows);
 }
 
-void SqliteHost::selectPolicy(std::string_view utf8Sql) {
-    prfRow_.reset();
-    prfFetched_ = true;
+void SqliteHost::selectPolicy(std::string_view sql) {
     Statement query;
-    if (const auto refused = prepareQuery(utf8Sql, query))
-        return fail(File::PRF, "Error de SQL", kSqlError, *refused);
-    try {
-        if (query.step()) {
-            sqlite3_stmt* s = query.get();
-            host::PrfRecord row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i)
-                readPrfColumn(row, sqlite3_column_name(s, i), s, i);
-            prfRow_ = row;
-        }
-    } catch (const DatabaseError& e) {
-        return fail(File::PRF, "Error de SQL", kSqlError, e.what());
-    }
-    prfFetched_ = false;
-    ok();
+    if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
+        return fail(host::sqlError(File::PRF, *refused));
+    if (!query.step()) return holdPolicyRow(std::nullopt);
+    sqlite3_stmt* s = query.get();
+    host::PrfRecord row;
+    for (int i = 0; i < sqlite3_column_count(s); ++i)
+        readPrfColumn(row, sqlite3_column_name(s, i), s, i);
+    holdPolicyRow(row);
 }
 
-bool SqliteHost::next(File file) {
-    if (file == File::EMP) {
-        ok();
-        if (empCursor_ >= empRows_.size()) return false;
-        empCurrent_ = empCursor_++;
-        emp_ = empRows_[*empCurrent_].stored;
-        ++empRowsFetched_;
-        return true;
-    }
-    if (file == File::PRF) {
-        ok();
-        if (prfFetched_ || !prfRow_) return false;
-        prfFetched_ = true;
-        prf_ = *prfRow_;
-        return true;
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-    return false;
+bool SqliteHost::nextEmployee() {
+    if (empCursor_ >= empRows_.size()) return false;
+    empCurrent_ = empCursor_++;
+    emp_ = empRows_[*empCurrent_].stored;
+    ++empRowsFetched_;
+    return true;
 }
 
 // ---- record operations ----------------------------------------------------
 
-void SqliteHost::clear(File file) {
-    if (file == File::EMV) {
-        emv_ = host::EmvRecord{};
-        return ok();
-    }
-    if (file == File::TNM) {
-        tnm_ = host::TnmRecord{};
-        return ok();
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void SqliteHost::get(File file) {
-    try {
-        if (file == File::EMV) return getEmv();
-        if (file == File::TNM) return getTnm();
-    } catch (const DatabaseError& e) {
-        return fail(file, "Error de lectura", kReadError, e.what());
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
-void SqliteHost::add(File file) {
-    if (file != File::EMV) return fail(file, "Operación no permitida", kBadOperation, "");
-    try {
-        addEmv();
-    } catch (const DatabaseError& e) {
-        fail(file, "Error de escritura", kWriteError, e.what());
-    }
-}
-
-void SqliteHost::put(File file) {
-    try {
-        if (file == File::EMP) return putEmployee();
-        if (file == File::EMV) return putEmv();
-    } catch (const DatabaseError& e) {
-        return fail(file, "Error de escritura", kWriteError, e.what());
-    }
-    fail(file, "Operación no permitida", kBadOperation, "");
-}
-
 void SqliteHost::putEmployee() {
-    if (!empCurrent_) return fail(File::EMP, "Registro no encontrado", kNotFound, "");
+    if (!empCurrent_) return fail(host::notFound(File::EMP));
     EmpRow& row = empRows_[*empCurrent_];
-    if (!row.key)
-        return fail(File::EMP, "Registro no encontrado", kNotFound,
-                    "la selección no tiene la columna EMPLEADO");
+    if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
 
     ++empPuts_;
     std::string sql = "UPDATE EMP SET ";
@@ -474,7 +376,7 @@ void SqliteHost::putEmployee() {
         values.push_back(*value);
         sql += std::string(column.name) + " = ?" + std::to_string(values.size());
     }
-    if (values.empty()) return ok();
+    if (values.empty()) return;
     sql += " WHERE EMPLEADO = ?" + std::to_string(values.size() + 1);
 
     Use update(cached(sql));
@@ -490,7 +392,6 @@ void SqliteHost::putEmployee() {
     }
     if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
     row.stored = emp_;
-    ok();
 }
 
 bool SqliteHost::emvExists(const std::string& employee, const std::string& variable) {
@@ -500,34 +401,32 @@ bool SqliteHost::emvExists(const std::string& employee, const std::string& varia
     return q->step();
 }
 
-void SqliteHost::getEmv() {
+void SqliteHost::getVariable() {
     Use q(cached("SELECT VALOR, DATO_EMP FROM EMV WHERE EMPLEADO = ?1 COLLATE RTRIM "
                  "AND VARIABLE = ?2 COLLATE RTRIM LIMIT 1"));
     q->bind(1, toDb(emv_.EMPLEADO)).bind(2, toDb(emv_.VARIABLE));
     if (!q->step()) {
         emvStored_.reset();
-        return fail(File::EMV, "Registro no encontrado", kNotFound, "");
+        return fail(host::notFound(File::EMV));
     }
     emv_.VALOR = fromDb(q->text(0));
     emv_.DATO_EMP = fromDb(q->text(1));
     emvStored_ = emv_;
-    ok();
 }
 
-void SqliteHost::addEmv() {
+void SqliteHost::addVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
     const std::string variable = toDb(emv_.VARIABLE);
     if (emvExists(employee, variable))
-        return fail(File::EMV, "Registro duplicado", kDuplicate, "");
+        return fail(host::duplicateKey(File::EMV));
     Use insert(cached("INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) "
                       "VALUES (?1, ?2, ?3, ?4)"));
     insert->bind(1, employee).bind(2, variable).bind(3, toDb(emv_.VALOR)).bind(4, toDb(emv_.DATO_EMP));
     insert->run();
     emvStored_ = emv_;
-    ok();
 }
 
-void SqliteHost::putEmv() {
+void SqliteHost::putVariable() {
     // Against the row as last read, only the changed fields are written.
     const bool sameRow = emvStored_ && sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) &&
                          sameText(emvStored_->VARIABLE, emv_.VARIABLE);
@@ -541,7 +440,7 @@ void SqliteHost::putEmv() {
     };
     change("VALOR", emv_.VALOR, sameRow ? std::string_view(emvStored_->VALOR) : "");
     change("DATO_EMP", emv_.DATO_EMP, sameRow ? std::string_view(emvStored_->DATO_EMP) : "");
-    if (values.empty()) return ok();
+    if (values.empty()) return;
     const int keyIndex = static_cast<int>(values.size()) + 1;
     sql += " WHERE EMPLEADO = ?" + std::to_string(keyIndex) + " COLLATE RTRIM AND VARIABLE = ?" +
            std::to_string(keyIndex + 1) + " COLLATE RTRIM";
@@ -551,28 +450,23 @@ void SqliteHost::putEmv() {
         bindValue(*update, static_cast<int>(i + 1), values[i]);
     update->bind(keyIndex, toDb(emv_.EMPLEADO)).bind(keyIndex + 1, toDb(emv_.VARIABLE));
     update->run();
-    if (sqlite3_changes(db_.get()) == 0)
-        return fail(File::EMV, "Registro no encontrado", kNotFound, "");
+    if (sqlite3_changes(db_.get()) == 0) return fail(host::notFound(File::EMV));
     emvStored_ = emv_;
-    ok();
 }
 
-void SqliteHost::getTnm() {
+void SqliteHost::getPayrollType() {
     Use q(cached("SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE TIPO_NOMINA = ?1 COLLATE RTRIM "
                  "LIMIT 1"));
     q->bind(1, toDb(tnm_.TIPO_NOMINA));
-    if (!q->step()) return fail(File::TNM, "Registro no encontrado", kNotFound, "");
+    if (!q->step()) return fail(host::notFound(File::TNM));
     tnm_.TIPO_NOMINA = fromDb(q->text(0));
     tnm_.NOMBRE = fromDb(q->text(1));
-    ok();
 }
 
-void SqliteHost::append(File file) {
-    if (file != File::RRU) return fail(file, "Operación no permitida", kBadOperation, "");
+void SqliteHost::appendTrace() {
     std::string error;
     if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
-        return fail(file, "Error de escritura", kWriteError, error);
-    ok();
+        fail(host::writeError(File::RRU, error));
 }
 
 // ---- payroll functions ----------------------------------------------------
@@ -649,15 +543,6 @@ double SqliteHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::
     q->bind(1, toDb(emp_.EMPLEADO)).bind(2, dayToIso(first)).bind(3, dayToIso(last));
     q->bind(4, toDb(type)).bind(5, toDb(grouping));
     return sumInRange(*q, first, last);
-}
-
-std::string SqliteHost::FNSQLFMT(std::string_view text) {
-    std::string literal = "'";
-    for (const char c : text) {
-        literal += c;
-        if (c == '\'') literal += '\'';
-    }
-    return literal + "'";
 }
 
 }  // namespace kolt3::sqlite

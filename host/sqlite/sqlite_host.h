@@ -6,11 +6,7 @@
 // are compared without trailing blanks. The writes of a run form one
 // transaction (beginRun .. commitRun), the writes of one employee a
 // savepoint inside it.
-//
-// Error codes left by the data library (the memory host uses the same):
-//    5 write error ("Error de escritura"), 30 read error ("Error de
-//   lectura"), 35 record not found, 40 duplicate key, 80 operation the file
-//   does not have, 90 SQL error of a selection ("Error de SQL").
+// The error state follows the host core (host/host_error.h).
 #pragma once
 
 #include <sqlite3.h>
@@ -25,14 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "host/data_library.h"
-#include "host/payroll_functions.h"
+#include "host/host_core.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/trace_sink.h"
 
 namespace kolt3::sqlite {
 
-class SqliteHost final : public host::DataLibrary, public host::PayrollFunctions {
+class SqliteHost final : public host::HostCore {
 public:
     // Opens an existing database for a run. Throws DatabaseError naming the
     // file when it does not exist, is not an SQLite database or lacks a
@@ -68,26 +63,6 @@ public:
     long empPuts() const { return empPuts_; }
 
     // ---- DataLibrary --------------------------------------------------
-    host::Globals& globals() override { return globals_; }
-    host::EmpRecord& emp() override { return emp_; }
-    host::PrfRecord& prf() override { return prf_; }
-    host::VsyRecord& vsy() override { return vsy_; }
-    host::CptRecord& cpt() override { return cpt_; }
-    host::TimRecord& tim() override { return tim_; }
-    host::EmvRecord& emv() override { return emv_; }
-    host::TnmRecord& tnm() override { return tnm_; }
-    Text<1500>& rru() override { return rru_; }
-    void setSelection(host::File file, std::string_view sql) override;
-    bool next(host::File file) override;
-    void clear(host::File file) override;
-    void get(host::File file) override;
-    void add(host::File file) override;
-    void put(host::File file) override;
-    void append(host::File file) override;
-    std::string errorText() const override { return errorText_; }
-    int errorCode() const override { return errorCode_; }
-    std::string fileInError() const override { return fileInError_; }
-    std::string dataSourceMessage() const override { return dataSourceMessage_; }
     // Savepoints; they throw DatabaseError when the database refuses.
     void beginEmployee() override;
     void keepEmployee() override;
@@ -106,7 +81,6 @@ public:
     double LEERVRBTRB(std::uint8_t n) override;
     double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
                     std::string_view type, std::uint8_t trace) override;
-    std::string FNSQLFMT(std::string_view text) override;
 
 private:
     // An EMP row of the selection as read: the record the buffer is
@@ -118,21 +92,28 @@ private:
 
     explicit SqliteHost(Database db);
 
-    void ok();
-    void fail(host::File file, std::string text, int code, std::string message);
     Statement& cached(std::string_view sql);
+
+    // ---- how the SQLite host reads and writes --------------------------
+    // EMP and PRF: selections come as Windows-1252 and run as UTF-8; the
+    // whole EMP selection is read at once.
+    void selectEmployees(std::string_view sql) override;
+    void selectPolicy(std::string_view sql) override;
     // The single read-only query of a selection text, or the message that
     // refuses it.
     std::optional<std::string> prepareQuery(std::string_view utf8Sql, Statement& query);
-
-    void selectEmployees(std::string_view utf8Sql);
-    void selectPolicy(std::string_view utf8Sql);
-    void putEmployee();
-    void getEmv();
-    void addEmv();
-    void putEmv();
-    void getTnm();
+    bool nextEmployee() override;
+    // Writes the fields that differ from the row as read.
+    void putEmployee() override;
+    // EMV and TNM are found by their keys without trailing blanks.
+    void getVariable() override;
+    void addVariable() override;
+    // Writes the fields that differ from the row as last read or written.
+    void putVariable() override;
     bool emvExists(const std::string& employee, const std::string& variable);
+    void getPayrollType() override;
+    // RRU: to the trace sink.
+    void appendTrace() override;
     double sumInRange(Statement& query, std::int32_t first, std::int32_t last);
     void execute(const char* sql);
 
@@ -140,26 +121,9 @@ private:
     std::map<std::string, Statement, std::less<>> statements_;
     TraceSink* traceSink_ = nullptr;
 
-    host::Globals globals_;
-    host::EmpRecord emp_;
-    host::PrfRecord prf_;
-    host::VsyRecord vsy_;
-    host::CptRecord cpt_;
-    host::TimRecord tim_;
-    host::EmvRecord emv_;
-    host::TnmRecord tnm_;
-    Text<1500> rru_;
-
-    std::string errorText_;
-    int errorCode_ = 0;
-    std::string fileInError_;
-    std::string dataSourceMessage_;
-
     std::vector<EmpRow> empRows_;
     std::size_t empCursor_ = 0;
     std::optional<std::size_t> empCurrent_;
-    std::optional<host::PrfRecord> prfRow_;
-    bool prfFetched_ = true;
     std::optional<host::EmvRecord> emvStored_;  // the EMV row as last read or written
 
     // The employee unit: rows whose stored record a put changed, and the

@@ -11,24 +11,21 @@
 #include "base/dates.h"
 #include "context/calc_context.h"
 #include "host/memory/memory_host.h"
+#include "tests/support/days.h"
 
 namespace kolt3::testing {
-
-inline std::int32_t day(int y, int m, int d) {
-    return static_cast<std::int32_t>(dayNumber(y, m, d));
-}
 
 inline constexpr const char* kEmployee = "1001";
 
 // A calculation context and the memory host it is calculated against.
-struct CalcBench {
+struct CalcFixture {
     host::memory::MemoryHost mem;
     host::Host& h = mem.host();
     CalcContext c;
 };
 
 // The same as a test fixture.
-class CalcTest : public ::testing::Test, public CalcBench {};
+class CalcTest : public ::testing::Test, public CalcFixture {};
 
 // How many times the host was asked for one payroll function.
 inline int callsOf(const host::memory::MemoryHost& mem, const std::string& function) {

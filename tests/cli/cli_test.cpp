@@ -48,10 +48,11 @@ void newRunDatabase(const Workspace& w, const std::string& name, const std::vect
     }
 }
 
-// The golden company of tests/cli/golden (four employees, three listed).
+// The golden company (four employees, three listed): the input of the
+// first golden case.
 void goldenCompany(const Workspace& w, const std::string& name) {
     ASSERT_NO_FATAL_FAILURE(initDatabase(w, name));
-    applySqlFile(w.path(name), goldenDir() / "company.sql");
+    applySqlFile(w.path(name), goldenDir() / "01-first-run" / "input.sql");
 }
 
 std::vector<std::string> webRun(const std::string& db, std::vector<std::string> extra = {}) {
@@ -197,6 +198,32 @@ TEST(DemoCommand, RefusesAnExistingCompany) {
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(Db(w.path("demo.db")).rows("SELECT COUNT(*) FROM EMP")[0], "240");
     expectRefusedAndUnchanged(w, "demo", "demo.db");
+}
+
+// --employees sizes the company; a size out of range is a usage error that
+// names the option and makes no file.
+TEST(DemoCommand, EmployeesSizeTheCompany) {
+    struct Case {
+        std::string employees;
+        int exitCode;
+        std::string count;  // of EMP rows; "" when no file is made
+    };
+    const Case cases[] = {
+        {"1", 0, "1"}, {"37", 0, "37"}, {"600", 0, "600"},
+        {"0", 2, ""},  {"-5", 2, ""},   {"1000001", 2, ""},
+    };
+    for (const Case& c : cases) {
+        Workspace w;
+        const Outcome o = w.run({"demo", "d.db", "--employees", c.employees});
+        EXPECT_EQ(o.exitCode, c.exitCode) << c.employees << "\n" << o.err;
+        if (c.exitCode != 0) {
+            EXPECT_NE(o.err.find("--employees"), std::string::npos) << o.err;
+            EXPECT_EQ(w.files().count("d.db"), 0u) << c.employees;
+            continue;
+        }
+        EXPECT_NE(o.out.find(": " + c.employees + " empleados,"), std::string::npos) << o.out;
+        EXPECT_EQ(Db(w.path("d.db")).rows("SELECT COUNT(*) FROM EMP")[0], c.count);
+    }
 }
 
 // ---- params --------------------------------------------------------------

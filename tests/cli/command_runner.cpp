@@ -126,27 +126,63 @@ void Db::exec(const std::string& sql, const std::string& what) const {
     if (rc != SQLITE_OK) throw std::runtime_error((what.empty() ? sql : what) + ": " + text);
 }
 
-std::vector<std::string> Db::rows(const std::string& sql) const {
+std::vector<std::vector<std::string>> Db::table(const std::string& sql,
+                                                const std::vector<std::string>& params) const {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
     }
-    std::vector<std::string> result;
+    const auto named = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt));
+    for (std::size_t i = 0; i < std::min(named, params.size()); ++i) {
+        sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    std::vector<std::vector<std::string>> result;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        std::string row;
+        std::vector<std::string> row;
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             const auto* text = sqlite3_column_text(stmt, c);
-            row += (c > 0 ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "NULL");
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
         }
-        result.push_back(row);
+        result.push_back(std::move(row));
     }
     sqlite3_finalize(stmt);
     return result;
 }
 
+std::vector<std::string> Db::rows(const std::string& sql) const {
+    std::vector<std::string> result;
+    for (const auto& columns : table(sql)) {
+        std::string row;
+        for (std::size_t c = 0; c < columns.size(); ++c) row += (c > 0 ? "|" : "") + columns[c];
+        result.push_back(row);
+    }
+    return result;
+}
+
+std::string Db::value(const std::string& sql, const std::vector<std::string>& params) const {
+    const auto r = table(sql, params);
+    return r.empty() || r[0].empty() ? "" : r[0][0];
+}
+
+long long Db::count(const std::string& sql, const std::vector<std::string>& params) const {
+    return std::stoll(value(sql, params));
+}
+
 std::vector<std::string> Db::dump() const {
     std::vector<std::string> all;
-    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+    // The run history's own tables change with every run; their tests read them.
+    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
+        for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+std::vector<std::string> Db::history() const {
+    std::vector<std::string> all;
+    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                         "AND name LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
         for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
     }
     std::sort(all.begin(), all.end());

@@ -73,8 +73,21 @@ public:
     // Every row of the query, its columns joined by "|"; NULL reads "NULL".
     std::vector<std::string> rows(const std::string& sql) const;
 
-    // Every row of every table, "TABLE|values", sorted.
+    // Every row of the query, column by column; the query's ?1, ?2...
+    // take as many of the texts as it names.
+    std::vector<std::vector<std::string>> table(const std::string& sql,
+                                                const std::vector<std::string>& params = {}) const;
+    // The first column of the first row ("" when there is none), and that
+    // value as a count.
+    std::string value(const std::string& sql, const std::vector<std::string>& params = {}) const;
+    long long count(const std::string& sql, const std::vector<std::string>& params = {}) const;
+
+    sqlite3* handle() const { return db_; }
+
+    // Every row of every table but the run history's, "TABLE|values", sorted.
     std::vector<std::string> dump() const;
+    // Every row of the run history's tables (KOLT3_RUN...), the same way.
+    std::vector<std::string> history() const;
 
 private:
     sqlite3* db_ = nullptr;

@@ -1,4 +1,5 @@
-#include "cli/demo.h"
+#include "cli/demo/company.h"
+#include "cli/demo/writer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,83 +16,49 @@
 
 #include "base/dates.h"
 #include "base/encoding.h"
+#include "host/sqlite/database.h"
 #include "host/sqlite/schema.h"
 #include "policy/parameter_catalog.h"
+#include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
 namespace {
 
+using demo::createDemoCompany;
+using demo::DemoSummary;
+
 using Row = std::vector<std::string>;
 
-// A database file with the schema in the temporary folder, removed at the end.
+// A new database with the schema, in a workspace of its own that goes at
+// the end, open for the demo to write and the test to read.
 class TempDatabase {
 public:
     explicit TempDatabase(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("kolt3_demo_test_" + name + "_" + std::to_string(::getpid()) + ".db")) {
-        std::filesystem::remove(path_);
-        if (sqlite3_open(path_.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("cannot open " + path_.string());
-        sqlite::createSchema(db_);
-    }
-    ~TempDatabase() {
-        sqlite3_close(db_);
-        std::filesystem::remove(path_);
-    }
-    TempDatabase(const TempDatabase&) = delete;
-    TempDatabase& operator=(const TempDatabase&) = delete;
+        : workspace_("kolt3_demo_" + name), made_(withSchema(workspace_.path("demo.db"))),
+          db_(workspace_.path("demo.db")) {}
 
-    sqlite3* db() const { return db_; }
-
-    // Every row of the query as texts; NULL reads "NULL".
+    sqlite3* db() const { return db_.handle(); }
     std::vector<Row> rows(const std::string& sql, const std::vector<std::string>& params = {}) const {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            throw std::runtime_error(sql + ": " + sqlite3_errmsg(db_));
-        }
-        // A query binds as many of the values as it names (?1, ?2...).
-        const auto named = static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt));
-        for (std::size_t i = 0; i < std::min(named, params.size()); ++i) {
-            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].c_str(), -1, SQLITE_TRANSIENT);
-        }
-        std::vector<Row> result;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            Row row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const auto* text = sqlite3_column_text(stmt, c);
-                row.push_back(text ? reinterpret_cast<const char*>(text) : "NULL");
-            }
-            result.push_back(row);
-        }
-        sqlite3_finalize(stmt);
-        return result;
+        return db_.table(sql, params);
     }
-
     std::string value(const std::string& sql, const std::vector<std::string>& params = {}) const {
-        const auto r = rows(sql, params);
-        return r.empty() || r[0].empty() ? "" : r[0][0];
+        return db_.value(sql, params);
     }
     long long count(const std::string& sql, const std::vector<std::string>& params = {}) const {
-        return std::stoll(value(sql, params));
+        return db_.count(sql, params);
     }
-
-    // The whole content of the demo's tables, row by row, sorted.
-    std::vector<std::string> dump() const {
-        std::vector<std::string> lines;
-        for (const char* table : {"EMP", "PRF", "VSY", "CPT", "CPT_PARAM", "AGRUPACION", "NOMINA_HIST", "TABLA_RET",
-                                  "VALOR_LEGAL", "VARIABLE_TRAB", "AUSENCIA", "TNM", "EMV"}) {
-            for (const Row& row : rows(std::string("SELECT * FROM ") + table)) {
-                std::string line = table;
-                for (const std::string& v : row) line += "|" + v;
-                lines.push_back(line);
-            }
-        }
-        std::sort(lines.begin(), lines.end());
-        return lines;
-    }
+    std::vector<std::string> dump() const { return db_.dump(); }
 
 private:
-    std::filesystem::path path_;
-    sqlite3* db_ = nullptr;
+    static sqlite::Database withSchema(const std::filesystem::path& path) {
+        sqlite::Database made = sqlite::Database::open(path, sqlite::Database::Mode::CreateIfMissing);
+        sqlite::createSchema(made.get());
+        return made;
+    }
+
+    test_support::Workspace workspace_;
+    sqlite::Database made_;
+    test_support::Db db_;
 };
 
 // One demo company shared by the read-only tests.
@@ -285,6 +252,41 @@ TEST_F(DemoCompanyTest, SalariesRunFromTheMinimumWageToHighEarners) {
     EXPECT_GE(high, 5);
 }
 
+// Every employee on a salary that is not integral, hired before December
+// and paid in December gets the second semester's service bonus in
+// December, whatever the payroll type: on the 15th fortnightly, with the
+// month's only pay monthly.
+TEST_F(DemoCompanyTest, DecemberServiceBonusIsPaidOnEveryPayroll) {
+    const auto payrolls = db().rows(
+        "SELECT e.TIPO_NOMINA, COUNT(*), "
+        "SUM(EXISTS (SELECT 1 FROM NOMINA_HIST b WHERE b.EMPLEADO = e.EMPLEADO AND b.CONCEPTO = '0020' "
+        "AND b.FECHA BETWEEN '2025-12-01' AND '2025-12-31')) FROM EMP e "
+        "WHERE e.REL_LABORAL <> '2' AND e.F_ANTIGUEDAD < '2025-12-01' AND EXISTS (SELECT 1 FROM NOMINA_HIST h WHERE h.EMPLEADO = e.EMPLEADO "
+        "AND h.FECHA BETWEEN '2025-12-01' AND '2025-12-31') GROUP BY e.TIPO_NOMINA ORDER BY e.TIPO_NOMINA");
+    std::map<std::string, long long> paid;
+    for (const Row& r : payrolls) {
+        EXPECT_EQ(r[2], r[1]) << "employees of payroll " << r[0] << " paid in December without the bonus";
+        paid[r[0]] = std::stoll(r[1]);
+    }
+    EXPECT_GE(paid["MENS"], 5);
+    EXPECT_GE(paid["QUIN"], 100);
+    EXPECT_EQ(db().value("SELECT GROUP_CONCAT(DISTINCT b.FECHA) FROM NOMINA_HIST b JOIN EMP e ON "
+                         "e.EMPLEADO = b.EMPLEADO WHERE b.CONCEPTO = '0020' AND e.TIPO_NOMINA = 'MENS' "
+                         "AND b.FECHA LIKE '2025-12-%'"),
+              "2025-12-31");
+
+    // A monthly employee there the whole semester and not absent in
+    // December gets half the month's salary.
+    const auto halves = db().rows(
+        "SELECT e.EMPLEADO, s.VALOR, b.VALOR FROM EMP e "
+        "JOIN NOMINA_HIST s ON s.EMPLEADO = e.EMPLEADO AND s.CONCEPTO = '0001' AND s.FECHA = '2025-12-31' "
+        "JOIN NOMINA_HIST b ON b.EMPLEADO = e.EMPLEADO AND b.CONCEPTO = '0020' AND b.FECHA = '2025-12-31' "
+        "WHERE e.TIPO_NOMINA = 'MENS' AND e.F_ANTIGUEDAD < '2025-07-01' AND e.EMPLEADO NOT IN "
+        "(SELECT EMPLEADO FROM AUSENCIA WHERE FECHA BETWEEN '2025-12-01' AND '2025-12-31')");
+    EXPECT_GE(halves.size(), 5u);
+    for (const Row& r : halves) EXPECT_NEAR(std::stod(r[2]), std::stod(r[1]) / 2, 0.5) << r[0];
+}
+
 TEST_F(DemoCompanyTest, EmployeesCoverTheCasesOfTheRun) {
     struct Case {
         const char* what;
@@ -407,6 +409,20 @@ TEST(DemoCompany, WritesTheSameRowsOnEveryRun) {
     const auto rowsB = second.dump();
     ASSERT_EQ(rowsA.size(), rowsB.size());
     EXPECT_TRUE(rowsA == rowsB) << "the second run differs from the first";
+}
+
+TEST(DemoCompany, WritesTheCompanyOfTheSizeAskedFor) {
+    TempDatabase db("sized");
+    const DemoSummary summary = createDemoCompany(db.db(), 500);
+    EXPECT_EQ(summary.employees, 500);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM EMP"), 500);
+    EXPECT_EQ(db.count("SELECT COUNT(*) FROM NOMINA_HIST"), summary.historyRows);
+    EXPECT_EQ(db.count("SELECT COUNT(DISTINCT EMPLEADO) FROM EMP"), 500);
+    for (const int wrong : {0, -1, demo::kMaxEmployees + 1}) {
+        TempDatabase empty("wrong");
+        EXPECT_THROW(createDemoCompany(empty.db(), wrong), std::invalid_argument) << wrong;
+        EXPECT_TRUE(empty.dump().empty()) << wrong;
+    }
 }
 
 TEST(DemoCompany, RefusesADatabaseThatHoldsACompany) {

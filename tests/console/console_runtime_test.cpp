@@ -1,6 +1,5 @@
 // The console runtime without a terminal: the answers it takes from its
-// settings, the page files of its report engine, file probes and copies,
-// the clipboard's fallback file and printing.
+// settings, file probes and copies, and the clipboard.
 #include "host/console/console_runtime.h"
 
 #include <fcntl.h>
@@ -15,7 +14,6 @@
 #include <sstream>
 
 #include "host/memory/memory_host.h"
-#include "host/report/report_document.h"
 
 namespace kolt3::console {
 namespace {
@@ -62,20 +60,6 @@ protected:
     }
 };
 
-// A two-line page header and a one-field detail; three details fit a page.
-host::ReportDefinition smallReport() {
-    host::ReportDefinition d;
-    d.pageHeader.height = 292;
-    d.pageHeader.controls.push_back({"T", 0, 0, 3000, 146, host::Align::Left, "Listado de prueba", false});
-    d.pageHeader.controls.push_back({host::kPageNumberControl, 3000, 0, 1000, 146, host::Align::Right, "", false});
-    d.detail.height = 146;
-    d.detail.controls.push_back({"EMP", 0, 0, 1000, 146, host::Align::Left, "", true});
-    d.pageFooter.height = 0;
-    d.pageWidth = 4000;
-    d.bodyHeight = 3 * 146;
-    return d;
-}
-
 TEST_F(ConsoleRuntimeTest, TheDeviceDialogTakesItsAnswerFromTheSettings) {
     struct Case {
         std::optional<std::string> destination;
@@ -103,10 +87,17 @@ TEST_F(ConsoleRuntimeTest, QuestionsWithoutATerminalTakeTheirDefaultsAndNeverWai
                             host::Answer::Ok),
               host::Answer::Ok);
     EXPECT_NO_THROW(rt.stopPrompt("Error de SQL RRU disco lleno"));  // the run goes on
+    struct NoPages final : PreviewPages {
+        int count() const override { return 0; }
+        std::vector<std::string> lines(int) const override { return {}; }
+        std::string writePdf(const std::string&) const override { return "sin páginas"; }
+    } none;
     for (const std::optional<bool> print : {std::optional<bool>{}, std::optional<bool>{true},
                                             std::optional<bool>{false}}) {
         ConsoleRuntime r(mem, ConsoleSettings{"Pantalla", false, false, print, false});
-        EXPECT_EQ(r.showPreview({}, ""), print.value_or(false));
+        EXPECT_EQ(r.showPreview(none, ""), print.value_or(false));
+        EXPECT_TRUE(r.previewShown());
+        EXPECT_EQ(r.printAsked(), print.value_or(false));
     }
 }
 
@@ -178,84 +169,6 @@ TEST_F(ConsoleRuntimeTest, ACopyIntoAMissingFolderFailsNamingItAndLeavesNothing)
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     ASSERT_EQ(rt.failures().size(), 1u);
     EXPECT_NE(rt.failures()[0].find(target), std::string::npos);
-}
-
-TEST_F(ConsoleRuntimeTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    host::ReportEngine& report = rt.report();
-    ASSERT_EQ(report.open(smallReport()), "");
-    report.directToPreview();
-    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
-    EXPECT_EQ(report.pageList().size(), 1u);  // the second page is still open
-    report.endPage({});
-    ASSERT_EQ(report.pageList().size(), 2u);
-    for (const std::string& page : report.pageList()) {
-        EXPECT_EQ(rt.probeFile(page), FileState::Readable) << page;
-        EXPECT_EQ(fs::path(page).parent_path().parent_path(), dir / "tmp");
-    }
-    EXPECT_EQ(rt.reportDetails(), 4);
-    // The face that renders the report is said once, in the trace.
-    ASSERT_EQ(mem.traceLines.size(), 1u);
-    EXPECT_NE(mem.traceLines[0].find("Arial Narrow"), std::string::npos) << mem.traceLines[0];
-
-    report.close();
-    EXPECT_TRUE(report.pageList().empty());
-    EXPECT_EQ(scratchEntries(), 0u);
-}
-
-// The page header alone is shown in the preview; its page file is empty, so
-// the page-image export leaves it out.
-TEST_F(ConsoleRuntimeTest, AReportWithoutDetailHasOneEmptyPageFile) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    host::ReportEngine& report = rt.report();
-    ASSERT_EQ(report.open(smallReport()), "");
-    report.directToPreview();
-    report.endPage({});
-    ASSERT_EQ(report.pageList().size(), 1u);
-    EXPECT_EQ(rt.probeFile(report.pageList()[0]), FileState::Empty);
-}
-
-TEST_F(ConsoleRuntimeTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFallsBack) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    host::ReportEngine& report = rt.report();
-    ASSERT_EQ(report.open(smallReport()), "");
-    host::ReportFont font;
-    font.typeface = "Tipo Inexistente";
-    report.setFont(font);
-    report.directToPreview();
-    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
-    report.endPage({});
-    ASSERT_EQ(mem.traceLines.size(), 1u);
-    EXPECT_NE(mem.traceLines[0].find("Tipo Inexistente"), std::string::npos) << mem.traceLines[0];
-    EXPECT_NE(mem.traceLines[0].find("Liberation Sans Narrow"), std::string::npos) << mem.traceLines[0];
-    for (const std::string& page : report.pageList()) EXPECT_EQ(rt.probeFile(page), FileState::Readable);
-}
-
-TEST_F(ConsoleRuntimeTest, PrintingToAFileWritesThePdfUnderThatName) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    host::ReportEngine& report = rt.report();
-    ASSERT_EQ(report.open(smallReport()), "");
-    report.directToPreview();
-    report.printDetail({"A"}, {});
-    report.endPage({});
-    rt.printer() = host::Printer{"GENERICA", 1, true, (dir / "lista").string()};
-    EXPECT_EQ(report.print(), "");
-    EXPECT_EQ(slurp(dir / "lista").rfind("%PDF", 0), 0u);
-    EXPECT_TRUE(rt.failures().empty());
-}
-
-TEST_F(ConsoleRuntimeTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    host::ReportEngine& report = rt.report();
-    ASSERT_EQ(report.open(smallReport()), "");
-    report.directToPreview();
-    report.endPage({});
-    rt.printer() = host::Printer{"", 2, false, ""};
-    const std::string error = report.print();
-    EXPECT_NE(error.find("--destination Disco"), std::string::npos) << error;
-    EXPECT_NE(error.find(rt.keptPdfName()), std::string::npos) << error;
-    EXPECT_EQ(slurp(rt.keptPdfName()).rfind("%PDF", 0), 0u);
-    EXPECT_EQ(rt.failures().size(), 1u);
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 
 #include "base/dates.h"
 #include "host/data_library.h"
+#include "host/host_error.h"
 #include "host/payroll_functions.h"
+#include "tests/support/days.h"
 
 namespace kolt3::host::contract {
 
-inline std::int32_t day(int y, int m, int d) {
-    return static_cast<std::int32_t>(dayNumber(y, m, d));
-}
+using testing::day;
 
 // ---- the rows -------------------------------------------------------------
 
@@ -106,25 +106,19 @@ inline const std::vector<Param> kParams = {
 
 // ---- the error state --------------------------------------------------------
 
-struct ErrorState {
-    std::string text;
-    int code;
-    std::string file;
-    std::string message;
-};
-
-inline void expectError(const DataLibrary& d, const ErrorState& e, const std::string& where) {
+inline void expectError(const DataLibrary& d, const HostError& e, const std::string& where) {
     EXPECT_EQ(d.errorText(), e.text) << where;
-    EXPECT_EQ(d.errorCode(), e.code) << where;
-    EXPECT_EQ(d.fileInError(), e.file) << where;
+    EXPECT_EQ(d.errorCode(), static_cast<int>(e.code)) << where;
+    EXPECT_EQ(d.fileInError(), fileName(e.file)) << where;
     EXPECT_EQ(d.dataSourceMessage(), e.message) << where;
 }
 
 inline void expectOk(const DataLibrary& d, const std::string& where) {
-    expectError(d, {"", 0, "", ""}, where);
+    EXPECT_EQ(d.errorText(), "") << where;
+    EXPECT_EQ(d.errorCode(), 0) << where;
+    EXPECT_EQ(d.fileInError(), "") << where;
+    EXPECT_EQ(d.dataSourceMessage(), "") << where;
 }
-
-inline ErrorState notFound(const char* file) { return {"Registro no encontrado", 35, file, ""}; }
 
 // ---- payroll functions --------------------------------------------------------
 
@@ -209,9 +203,9 @@ inline void expectTableRows(PayrollFunctions& f, DataLibrary& d) {
     for (const auto& k : cases) {
         d.tim() = TimRecord{7, 7, 7};
         EXPECT_EQ(f.O_TABIMP(k.tableClass, k.base), k.found) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(d.tim().valor1, k.tim.valor1) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(d.tim().valor2, k.tim.valor2) << k.tableClass << " " << k.base;
-        EXPECT_DOUBLE_EQ(d.tim().valor3, k.tim.valor3) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(d.tim().ratePercent, k.tim.ratePercent) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(d.tim().lessUvt, k.tim.lessUvt) << k.tableClass << " " << k.base;
+        EXPECT_DOUBLE_EQ(d.tim().plusUvt, k.tim.plusUvt) << k.tableClass << " " << k.base;
     }
 }
 
@@ -277,9 +271,9 @@ inline void expectVariableAddGetPut(DataLibrary& d, const char* datoEmp,
                                     const char* datoEmpRead) {
     emvKey(d, "E1", "SALUD");
     d.get(File::EMV);
-    expectError(d, notFound("EMV"), "get of a missing record");
+    expectError(d, notFound(File::EMV), "get of a missing record");
     d.put(File::EMV);
-    expectError(d, notFound("EMV"), "put of a missing record");
+    expectError(d, notFound(File::EMV), "put of a missing record");
 
     d.emv().VALOR = "100";
     d.emv().DATO_EMP = datoEmp;
@@ -287,7 +281,7 @@ inline void expectVariableAddGetPut(DataLibrary& d, const char* datoEmp,
     expectOk(d, "add");
     emvKey(d, "E1                  ", "SALUD   ");
     d.add(File::EMV);
-    expectError(d, {"Registro duplicado", 40, "EMV", ""}, "second add");
+    expectError(d, duplicateKey(File::EMV), "second add");
 
     d.get(File::EMV);
     expectOk(d, "get");
@@ -309,7 +303,7 @@ inline void expectPayrollTypes(DataLibrary& d) {
     d.clear(File::TNM);
     d.tnm().TIPO_NOMINA = "MN";
     d.get(File::TNM);
-    expectError(d, notFound("TNM"), "get MN");
+    expectError(d, notFound(File::TNM), "get MN");
 }
 
 }  // namespace kolt3::host::contract

@@ -84,7 +84,7 @@ TEST(MemoryHostFiles, EmployeesAreWalkedInOrderAndPutBack) {
     mem.addEmployee(employee("E1", 1));
     mem.addEmployee(employee("E2", 2));
     mem.put(File::EMP);  // nothing fetched yet
-    expectError(mem, contract::notFound("EMP"), "put before a fetch");
+    expectError(mem, notFound(File::EMP), "put before a fetch");
 
     mem.setSelection(File::EMP, "SELECT * FROM EMP");
     expectOk(mem, "selection");
@@ -106,7 +106,7 @@ TEST(MemoryHostFiles, RefusedSelectionSetsTheErrorAndFetchesNothing) {
     mem.addEmployee(employee("E1"));
     mem.failEmpSelection = "no such column: X";
     mem.setSelection(File::EMP, "SELECT * FROM EMP WHERE X");
-    expectError(mem, {"Error de SQL", 90, "EMP", "no such column: X"}, "refused");
+    expectError(mem, sqlError(File::EMP, "no such column: X"), "refused");
     EXPECT_EQ(mem.lastEmpSelection, "SELECT * FROM EMP WHERE X");
     EXPECT_FALSE(mem.next(File::EMP));
     expectOk(mem, "next after a refused selection");
@@ -128,7 +128,7 @@ TEST(MemoryHostFiles, PolicyRecordIsFetchedOnce) {
 
     mem.failPrfSelection = "no such table: PRF";
     mem.setSelection(File::PRF, "SELECT * FROM PRF");
-    expectError(mem, {"Error de SQL", 90, "PRF", "no such table: PRF"}, "refused PRF");
+    expectError(mem, sqlError(File::PRF, "no such table: PRF"), "refused PRF");
     EXPECT_FALSE(mem.next(File::PRF));
 }
 
@@ -146,13 +146,13 @@ TEST_F(EmvTest, AddGetPutAndTheirFailures) {
     mem.emv().VALOR = "300";
     mem.failEmvPut = true;
     mem.put(File::EMV);
-    expectError(mem, {"Error de escritura", 5, "EMV", "escritura rechazada"}, "injected put");
+    expectError(mem, writeError(File::EMV, "escritura rechazada"), "injected put");
     EXPECT_EQ(mem.emvTable.at({"E1", "SALUD"}).VALOR.str(), "250.5");
 
     key("E2", "SALUD");
     mem.failEmvAdd = true;
     mem.add(File::EMV);
-    expectError(mem, {"Error de escritura", 5, "EMV", "escritura rechazada"}, "injected add");
+    expectError(mem, writeError(File::EMV, "escritura rechazada"), "injected add");
     EXPECT_EQ(mem.emvTable.size(), 1u);
 }
 
@@ -213,7 +213,7 @@ TEST(MemoryHostFiles, TraceAppendsFailInTheirWindow) {
             mem.append(File::RRU);
             const bool kept = mem.traceLines.size() > 0 && mem.traceLines.back() == line;
             if (kept) expectOk(mem, line);
-            else expectError(mem, {"Error de escritura", 5, "RRU", "disco lleno"}, line);
+            else expectError(mem, writeError(File::RRU, "disco lleno"), line);
         }
         EXPECT_EQ(mem.traceLines, k.kept) << "from " << k.from << " until " << k.until;
     }

@@ -404,7 +404,7 @@ TEST_F(EmployeeTest, OnlyOneReadOnlyQueryIsAccepted) {
             EXPECT_EQ(walk(), (std::vector<std::string>{"E1"})) << k.sql;
             continue;
         }
-        contract::expectError(*h, {"Error de SQL", 90, "EMP", k.message}, k.sql);
+        contract::expectError(*h, host::sqlError(File::EMP, k.message), k.sql);
         EXPECT_FALSE(h->next(File::EMP)) << k.sql;
     }
     EXPECT_EQ(rows("SELECT count(*) FROM EMP"), (std::vector<std::string>{"5"}));
@@ -495,7 +495,7 @@ TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
     h->setTraceSink(full.get());
     h->rru() = "perdida";
     h->append(File::RRU);
-    contract::expectError(*h, {"Error de escritura", 5, "RRU", std::strerror(ENOSPC)}, "full disk");
+    contract::expectError(*h, host::writeError(File::RRU, std::strerror(ENOSPC)), "full disk");
     h->setTraceSink(nullptr);
     h->append(File::RRU);
     expectOk("after the failure");

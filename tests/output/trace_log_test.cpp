@@ -124,7 +124,7 @@ TEST_F(TraceLogTest, EmployeeHeaderLines) {
     c.RetDebug = 1;
     c.RetDebugEmp = "1001";
     writeEmployeeHeader(c, h);
-    writeEmployeeHeader3(c, h);
+    writeEmployeeStartLine(c, h);
     EXPECT_EQ(mem.traceLines,
               (std::vector<std::string>{
                   " ------------------------------------INICIA CALCULO EMPLEADO 1001"

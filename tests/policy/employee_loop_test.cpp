@@ -7,13 +7,14 @@
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
+#include "tests/support/web_run.h"
 
 namespace kolt3 {
 namespace {
 
-constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
-constexpr std::int32_t kMar15 = 82185 + 73;
-constexpr std::int32_t kJun30 = 82365;  // 30 June 2026
+using testing::kJan1;
+using testing::kJun30;
+constexpr std::int32_t kMar15 = kJan1 + 73;
 
 // A small company on the in-memory host: a six-month period, salaries in
 // grouping BASE, health in SALU, a two-row withholding table.
@@ -23,14 +24,7 @@ protected:
     host::Host& h = mem.host();
 
     void SetUp() override {
-        host::Globals& g = mem.globals();
-        g.SYF_PROCESO_WEB = "Prax.exe";
-        g.GLO_F_I = dayToPacked(kJan1);
-        g.GLO_F_F = dayToPacked(kJun30);
-        g.SYF_ANO = "2026";
-        g.GLO_USUARIO = "T";
-        mem.cpt().Concepto = "RF01";
-        mem.setLegal("UVT", "2026", 100);
+        testing::setUpWebRun(mem, "T");
         mem.setLegal("UVT", "2025", 100);
         const char* params[][2] = {
             {"RetDebug", "0"},          {"RetDebugEmp", ""},       {"RetSemBas", "BASE"},

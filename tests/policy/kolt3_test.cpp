@@ -4,24 +4,13 @@
 
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
-
-extern "C" void KOLT3(void);
+#include "policy/kolt3.h"
+#include "tests/support/web_run.h"
 
 namespace kolt3 {
 namespace {
 
-void setUpRun(host::memory::MemoryHost& mem, const std::string& user) {
-    host::Globals& g = mem.globals();
-    g.SYF_PROCESO_WEB = "Prax.exe";
-    g.GLO_F_I = dayToPacked(82185);
-    g.GLO_F_F = dayToPacked(82365);
-    g.SYF_ANO = "2026";
-    g.GLO_USUARIO = user;
-    mem.cpt().Concepto = "RF01";
-    mem.setLegal("UVT", "2026", 100);
-    mem.setParam("RF01", "RetDebugEmp", "");
-    mem.setParam("RF01", "RetDebug", "0");
-}
+using testing::setUpWebRun;
 
 TEST(Kolt3, DoesNothingWithoutABoundHost) {
     host::bindHost(nullptr);
@@ -32,8 +21,8 @@ TEST(Kolt3, DoesNothingWithoutABoundHost) {
 TEST(Kolt3, RunsOnEachThreadWithThatThreadsHost) {
     host::memory::MemoryHost first;
     host::memory::MemoryHost second;
-    setUpRun(first, "UNO");
-    setUpRun(second, "DOS");
+    setUpWebRun(first, "UNO");
+    setUpWebRun(second, "DOS");
     auto run = [](host::memory::MemoryHost* mem) {
         for (int i = 0; i < 20; ++i) {
             mem->textFiles.clear();

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "base/dates.h"
+#include "context/web_mode.h"
 #include "host/memory/memory_host.h"
+#include "tests/support/days.h"
 
 namespace kolt3 {
 namespace {
 
-constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
-constexpr std::int32_t kJun30 = 82365;  // 30 June 2026
+using testing::kJan1;
+using testing::kJun30;
 
 class RunFlowTest : public ::testing::Test {
 protected:
@@ -42,7 +44,7 @@ TEST_F(RunFlowTest, ModeFollowsTheWebExecutableName) {
     for (const Case& k : cases) {
         host::Globals g;
         g.SYF_PROCESO_WEB = k.executable;
-        EXPECT_EQ(host::isWebMode(g), k.web) << "'" << k.executable << "'";
+        EXPECT_EQ(isWebMode(g), k.web) << "'" << k.executable << "'";
     }
 }
 

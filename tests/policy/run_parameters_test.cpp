@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/dates.h"
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "host/memory/memory_host.h"
 
 namespace kolt3 {

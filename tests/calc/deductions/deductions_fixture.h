@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "context/run_parameter.h"
+#include "context/parameter_reading.h"
 #include "tests/calc/calc_fixture.h"
 
 namespace kolt3::testing {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/calc/income/income_fixture.h"
+#include "tests/support/golden_lines.h"
 
 namespace kolt3 {
 namespace {
@@ -15,8 +16,8 @@ namespace {
 using namespace kolt3::testing;
 
 // One employee over the first half of 2026 with the four groupings set.
-struct Bench : AccumulationBench {
-    Bench() {
+struct Fixture : AccumulationFixture {
+    Fixture() {
         host::EmpRecord& e = h.data.emp();
         e.ID_ALTERNO = "ALT1";
         e.TIPO_NOMINA = "QN";
@@ -26,7 +27,7 @@ struct Bench : AccumulationBench {
 };
 
 TEST(CalculabaseAcum, PassesTheEmployeeAndThePeriodStartTruncated) {
-    Bench b;
+    Fixture b;
     b.c.F_I = kJan1 + 0.75;
     b.c.RetAgrupa_Otr = "";
     b.c.RetAgrupa_2 = "";
@@ -69,7 +70,7 @@ TEST(CalculabaseAcum, PeriodTotals) {
     };
     for (const TotalsCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.Denom_1 = k.denom1;
         b.pay("SAL", kJan1 + 10, k.base);
         if (k.otros != 0) b.pay("OTI", kJan1 + 20, k.otros);
@@ -90,7 +91,7 @@ TEST(CalculabaseAcum, PeriodTotals) {
 TEST(CalculabaseAcum, NoPositiveBaseStopsBeforeEveryOtherAccumulation) {
     for (double total : {0.0, -50.0}) {
         SCOPED_TRACE(total);
-        Bench b;
+        Fixture b;
         b.c.PrfFechaCorte = kMar31;
         b.c.W_OTROING = 7;
         b.c.LOC_Otros_Ing = 7;
@@ -134,7 +135,7 @@ TEST(CalculabaseAcum, BlankGroupingsAreNotAccumulated) {
     };
     for (const GroupingCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgrupa_Otr = k.otr;
         b.c.RetAgrupa_2 = k.b2;
         b.c.RetAgrupa_Int = k.inte;
@@ -148,7 +149,7 @@ TEST(CalculabaseAcum, BlankGroupingsAreNotAccumulated) {
 }
 
 TEST(CalculabaseAcum, BlankTaxableGroupingStillAsksTheHost) {
-    Bench b;
+    Fixture b;
     b.c.RetSemBas = "";
     b.pay("SAL", kJan1, 1200);
     CalculabaseAcum(b.c, b.h);
@@ -179,7 +180,7 @@ TEST(CalculabaseAcum, SubPeriodTotalsAreTakenAsReturned) {
     };
     for (const SubPeriodCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgrupa_Otr = "";
         b.c.RetAgrupa_2 = "";
         b.c.RetAgrupa_Int = "";
@@ -232,7 +233,7 @@ TEST(CalculabaseAcum, IntegralSalaryReduction) {
     };
     for (const IntegralCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.c.RetAgrupa_Otr = "";
         b.c.RetAgrupa_Int = "INT";
         b.c.PrfFechaCorte = kMar31;
@@ -262,7 +263,7 @@ TEST(CalculabaseAcum, IntegralSalaryReduction) {
 TEST(CalculabaseAcum, ZeroDenominatorWithBase2StopsTheEmployee) {
     for (std::uint8_t debug : {0, 1}) {
         SCOPED_TRACE(int(debug));
-        Bench b;
+        Fixture b;
         b.c.RetDebug = debug;
         b.c.Denom_1 = 0;
         b.pay("SAL", kJan1, 1200);
@@ -280,7 +281,7 @@ TEST(CalculabaseAcum, ZeroDenominatorWithBase2StopsTheEmployee) {
 }
 
 TEST(CalculabaseAcum, ZeroDenominatorWithoutBase2IsNoError) {
-    Bench b;
+    Fixture b;
     b.c.Denom_1 = 0;
     b.pay("SAL", kJan1, 1200);
     CalculabaseAcum(b.c, b.h);
@@ -290,7 +291,7 @@ TEST(CalculabaseAcum, ZeroDenominatorWithoutBase2IsNoError) {
 }
 
 TEST(CalculabaseAcum, FullTracedPass) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.c.F_I = kJan1 + 0.5;
     b.c.RteBaseMes = "S";
@@ -307,36 +308,11 @@ TEST(CalculabaseAcum, FullTracedPass) {
     b.pay("HEX", kJan1, 600);
     b.pay("ICE", kJan1, 50);
     CalculabaseAcum(b.c, b.h);
-    const std::vector<std::string> expected = {
-        "",
-        " Inicia CalculabaseAcum LOC:BASEVLR 1200 de Agrupacion BAS  entre el 01.01.2026 y el "
-        "30.06.2026 DENOM_1$ 6",
-        " ANTES Base Acumulada 1200 divisor 6 RteBaseMes S",
-        " OTRO_ING RetAgrupa_Otr OTR",
-        " Calcula Otro Ingreso Acumulada W_OTROING$ 250.6 de Agrupacion RetAgrupa_Otr OTR  entre "
-        "el 01.01.2026 y el 30.06.2026",
-        " DESPUES BUSCAR OTRO INGRESO ACUMULADO 250.6 Otros_Ing 250.6 rpt:Otros_ing          251",
-        " Calcula Base 2 Acumulada W_VLRAG2$ 600 de Agrupacion B2   entre el 01.01.2026 y el "
-        "30.06.2026 LOC:DIASLAB 180",
-        " RteBaseMes S LOC:DIASLAB 180 W_VLRAG2$ 100",
-        " DESPUES Base Acumulada 1200 W_VLRAG2$ 100 BASE DEVENGADO 0",
-        " Base Total Acumulada LOC:BASEVLR 1300 W_VLRAG2$ 100",
-        " BASEINT RetAgrupa_Int INT",
-        " Calcula Base Intereses Acumulada W_VLRAGint$ 50 de Agrupacion INT  entre el 01.01.2026 "
-        "y el 30.06.2026 LOC:DIASLAB 180",
-        " RteBaseMes S LOC:DIASLAB 180 W_VLRAGint$ 50 DENOM_1$ 6",
-        " Base Ingresos brutos Total LOC:ING_BRUT 1250 valor intereses 50",
-        " W_VLR11$ 700 de Agrupacion BAS  entre el 01.01.2026 y el 31.03.2026 DENOM_1$ 6",
-        " W_VLR12$ 500 de Agrupacion BAS  entre el 01.04.2026 y el 30.06.2026 DENOM_1$ 6",
-        " LOC:BASEVLR 1300 W_VLR11$ 700 W_VLR12$ 500",
-        " Base Acumulada LOC:BASEVLR 975 % Prestacional Integral 25",
-        " LOC:BASEVLR 975 W_VLR11$ 525 W_VLR12$ 375",
-    };
-    EXPECT_EQ(b.mem.traceLines, expected);
+    EXPECT_EQ(b.mem.traceLines, goldenLines("tests/calc/income/golden/FullTracedPass.trace"));
 }
 
 TEST(CalculabaseAcum, NothingIsTracedWhenTracingIsOff) {
-    Bench b;
+    Fixture b;
     b.c.PrfFechaCorte = kMar31;
     b.pay("SAL", kJan1, 1200);
     b.pay("OTI", kJan1, 10);

@@ -12,21 +12,18 @@
 
 namespace kolt3::testing {
 
-inline constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
-inline constexpr std::int32_t kMar31 = 82274;  // the cut-off date of the tests
-inline constexpr std::int32_t kJun30 = 82365;
 
 // The employee E001 as the current EMP record.
-struct EmployeeBench : CalcBench {
-    EmployeeBench() { mem.emp().EMPLEADO = "E001"; }
+struct EmployeeFixture : CalcFixture {
+    EmployeeFixture() { mem.emp().EMPLEADO = "E001"; }
 };
 
 // E001 from 1 January to 30 June 2026, Denom_1 6 and 3 months on each side
 // of a cut-off, the taxable base in grouping BAS (concept SAL) and the
 // interest in INT (ICE); OTR (OTI) and B2 (HEX) are defined for the tests
 // that turn other income and base 2 on.
-struct AccumulationBench : EmployeeBench {
-    AccumulationBench() {
+struct AccumulationFixture : EmployeeFixture {
+    AccumulationFixture() {
         c.F_I = kJan1;
         c.LOC_F_FIN = kJun30;
         c.Denom_1 = 6;

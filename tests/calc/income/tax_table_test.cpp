@@ -15,8 +15,8 @@ using namespace kolt3::testing;
 
 // A marginal-rate table in UVT: 0 up to 95, 19 % over 95, 28 % over 150;
 // class T0 has one row that covers a base of 0.
-struct Bench : EmployeeBench {
-    Bench() {
+struct Fixture : EmployeeFixture {
+    Fixture() {
         h.data.emp().PORC_RET = 3.456;
         h.data.prf().Clase_TImp = "T1";
         mem.addTableRow({"T1", 0, 95, 0, 0, 0});
@@ -70,7 +70,7 @@ TEST(CalculaPorcentaje, TableLookup) {
     };
     for (const LookupCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.percentage(k.tableClass, k.baseGrav, k.denom1, k.uvt);
         EXPECT_EQ(b.c.ERR, 0);
         EXPECT_DOUBLE_EQ(b.c.wBaseconvertir, k.baseGrav / k.denom1);
@@ -89,7 +89,7 @@ TEST(CalculaPorcentaje, TableLookup) {
 }
 
 TEST(CalculaPorcentaje, LooksTheClassAndTheRoundedBaseUp) {
-    Bench b;
+    Fixture b;
     b.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(b.c, b.h);
     ASSERT_EQ(b.tabimpCalls(), 1);
@@ -115,7 +115,7 @@ TEST(CalculaPorcentaje, ZeroDivisorsStopTheEmployee) {
     };
     for (const ZeroDivisorCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         b.percentage(k.tableClass, k.baseGrav, k.denom1, k.uvt);
         EXPECT_EQ(b.c.ERR, 2);
         EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
@@ -132,7 +132,7 @@ TEST(CalculaPorcentaje, ZeroDivisorsStopTheEmployee) {
 }
 
 TEST(Ubica_RFT, TracedPass) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(b.c, b.h);
@@ -149,7 +149,7 @@ TEST(Ubica_RFT, TracedPass) {
 }
 
 TEST(Ubica_RFT, TracedPassWithoutARow) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.h.data.prf().Clase_TImp = "ZZ";
     b.c.wBaseconvertir = 151.25;
@@ -160,7 +160,7 @@ TEST(Ubica_RFT, TracedPassWithoutARow) {
 }
 
 TEST(Ubica_RFT, ItsLinesBypassTheTraceWritersErrorHandling) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.mem.failTraceAppendsFrom = 0;
     b.c.wBaseconvertir = 151.25;
@@ -169,7 +169,7 @@ TEST(Ubica_RFT, ItsLinesBypassTheTraceWritersErrorHandling) {
     EXPECT_EQ(b.c.ERR, 0);
     EXPECT_EQ(b.c.BaseTabla, 121);
     // The percentage line of CalculaPorcentaje goes through the writer.
-    Bench p;
+    Fixture p;
     p.c.RetDebug = 1;
     p.mem.failTraceAppendsFrom = 0;
     p.c.RPT_BASE_GRAV.store(910);
@@ -178,7 +178,7 @@ TEST(Ubica_RFT, ItsLinesBypassTheTraceWritersErrorHandling) {
 }
 
 TEST(Ubica_RFT, NothingIsTracedWhenTracingIsOff) {
-    Bench b;
+    Fixture b;
     b.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(b.c, b.h);
     EXPECT_TRUE(b.mem.traceLines.empty());

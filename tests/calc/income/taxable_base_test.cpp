@@ -11,7 +11,7 @@ namespace kolt3 {
 namespace {
 
 using namespace kolt3::testing;
-using Bench = EmployeeBench;
+using Fixture = EmployeeFixture;
 
 // Amounts as the operations of the sequence leave them.
 struct Amounts {
@@ -20,7 +20,7 @@ struct Amounts {
 
 // The arithmetic between the operations, with CalculaSalExc's result put
 // where it would leave it.
-void runArithmetic(Bench& b, const Amounts& a) {
+void runArithmetic(Fixture& b, const Amounts& a) {
     b.c.LOC_BASEVLR = a.baseVlr;
     b.c.wDedObl = a.dedObl;
     b.c.DedViv = a.dedViv;
@@ -29,10 +29,10 @@ void runArithmetic(Bench& b, const Amounts& a) {
     b.c.RPT_BASESAL.store(a.baseSal);
     b.c.LOC_Otros_Ing = a.otros;
     b.c.Denom_1 = a.denom1;
-    income::listDeclaredDeductions(b.c, b.h);
-    income::exemptIncomeBase(b.c, b.h);
+    listDeclaredDeductions(b.c, b.h);
+    exemptIncomeBase(b.c, b.h);
     b.c.SalExcento = a.salExcento;
-    income::taxableBase(b.c, b.h);
+    taxableBase(b.c, b.h);
 }
 
 struct ArithmeticCase {
@@ -58,7 +58,7 @@ TEST(TaxableBase, ListedAmountsRoundBeforeTheyEnterTheBase) {
     };
     for (const ArithmeticCase& k : cases) {
         SCOPED_TRACE(k.name);
-        Bench b;
+        Fixture b;
         runArithmetic(b, k.in);
         EXPECT_EQ(b.c.ERR, 0);
         EXPECT_DOUBLE_EQ(b.c.FmtAmount15.value(), k.fmtAmount15);
@@ -79,7 +79,7 @@ std::string right(std::size_t width, const std::string& text) {
 }
 
 TEST(TaxableBase, TracedWorkedExample) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.c.RteBaseMes = "S";
     b.c.wDed = 7.5;
@@ -109,19 +109,19 @@ TEST(TaxableBase, TracedWorkedExample) {
 }
 
 TEST(TaxableBase, DeclaredDeductionsTotalIsTracedInWholeUnits) {
-    Bench b;
+    Fixture b;
     b.c.RetDebug = 1;
     b.c.DedViv = 10.5;
     b.c.DedSld = 20.4;
     b.c.DedDep = 1030.5;
-    income::listDeclaredDeductions(b.c, b.h);
+    listDeclaredDeductions(b.c, b.h);
     EXPECT_EQ(b.mem.traceLines,
               std::vector<std::string>{" Total Deducible " + right(12, "1,061") +
                                        " Salud 20.4 Vivienda 10.5 Dependiente 1030.5"});
 }
 
 TEST(TaxableBase, ZeroDenominatorLeavesTheMonthlyBaseUnwritten) {
-    Bench b;
+    Fixture b;
     b.c.RPT_BASE_GRAVM.store(99);
     runArithmetic(b, {300.40, 12.60, 0, 0, 0, 4.25, 0, 70.86, 0});
     EXPECT_EQ(b.c.ERR, 2);

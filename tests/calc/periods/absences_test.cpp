@@ -21,7 +21,7 @@ void denominators(CalcContext& c, std::int32_t days1, double d1, std::int32_t da
 
 // Employee 1001 of payroll type Q1 over the first half of 2026, with the
 // review on and absences of grouping AU (concepts INC and VAC).
-void reviewedEmployee(CalcBench& b) {
+void reviewedEmployee(CalcFixture& b) {
     selectEmployee(b.mem);
     reviewAbsences(b.mem, b.c);
     b.c.F_I = day(2026, 1, 1);
@@ -57,7 +57,7 @@ TEST_F(AbsencesTest, DenominatorsShrinkByTheShareOfDaysAbsent) {
         {"365-day year", 365, 13, 73, 365, 10.4},
     };
     for (const RatioCase& k : cases) {
-        CalcBench run;  // each case its own absence
+        CalcFixture run;  // each case its own absence
         reviewedEmployee(run);
         absent(run.mem, k.absent);
         denominators(run.c, k.days, k.denominator, k.days, k.denominator, k.days, k.denominator);

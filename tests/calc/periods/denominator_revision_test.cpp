@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tests/calc/periods/periods_fixture.h"
+#include "tests/support/golden_lines.h"
 
 namespace kolt3 {
 namespace {
@@ -117,23 +118,7 @@ TEST_F(RevDenomTest, TracesAPassWithTheProportionalStep) {
     c.PrfDen1Prop = "PM";
     seniority(day(2026, 4, 1));
     REV_DENOM(c, h);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " -------REVISA DENOMINADOR 3 EMP:F_ANTIGUEDAD 01.04.2026 Prf:Fechaini "
-                  "01.01.2026 Prf:TipCld N PrfDenomina_3 6 PrfDenomina_1 13 PrfDen1Prop PM",
-                  " calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD 01.04.2026 Prf:Fechaini "
-                  "01.01.2026 Prf:FechainiO 01.01.2026 Prf:Fechafin 30.06.2026 Prf:TipCld N "
-                  "DENOM_1$ 13 Denom_3$ 6 PrfDen1Prop PM   Prf:TipCld N DENOM_1$ 13 Denom_3$ 6 "
-                  "PrfDen1Prop PM   DiaAus# 0 LOC:MOVDEN 0 Prf:NoVerAnt S",
-                  " ---calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD 01.04.2026 "
-                  "Prf:FechainiO 01.01.2026 Prf:Fechaini 01.01.2026 moverden3# 1 Prf:NoVerAnt "
-                  "S     F_I$ 01.01.2026 Denom_3$ 6",
-                  " EPrfDen1Prop DIAS$ 90 DENOMG$ 6 PrfDen1Prop PM",
-                  " EN PROPDENO_ FECHA FINAL 30.06.2026 FECHA INICIAL 01.04.2026 DIAS$ 90 "
-                  "DENOMG$ 3 PrfDen1Prop PM",
-                  " FINAL REVISA DENOMINADOR 3  DENOM_1$ 13 DENOM_2$ 12 DENOM_3$ 3 RetDen1Prop "
-                  "PM   DIAS$ 90 RetSemDenB 13 LOC:F_FIN 30.06.2026",
-              }));
+    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesAPassWithTheProportionalStep.trace"));
 }
 
 TEST_F(RevDenomTest, WritesNothingWhileTracingIsOff) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tests/calc/periods/periods_fixture.h"
+#include "tests/support/golden_lines.h"
 
 namespace kolt3 {
 namespace {
@@ -196,35 +197,7 @@ TEST_F(DenominatorsTest, TracesAFullPassOfAnEmployeeWhoJoinedDuringThePeriod) {
     c.RteAgrup_Cpt_Au = "AU";
     employee(day(2026, 4, 1));
     calculaDenominadores(c, h);
-    const std::vector<std::string> expected = {
-        "",
-        " Inicia calculaDenominadores PrfDenomina_1 13 PrfDenomina_2 12 PrfDenomina_3 0 "
-        "PrfDenomina_4 0",
-        " CalculaDenominadores antes de EMP:F_ANTIGUEDAD 01.04.2026 LOC:F_INI 01.01.2026 "
-        "Prf:TipCld   DENOM_1$ 13 Denom_2$ 12 PrfDen1Prop P    Denom_4$ 12",
-        " EMP:F_ANTIGUEDAD 01.04.2026 LOC:F_INI 01.01.2026 F_I$ 01.01.2026",
-        " EPrfDen1Prop DIAS$ 270 DENOMG$ 13 PrfDen1Prop P",
-        " EN PROPDENO_ FECHA FINAL 30.12.2026 FECHA INICIAL 01.04.2026 DIAS$ 270 DENOMG$ 9.75 "
-        "PrfDen1Prop P",
-        " EPrfDen1Prop DIAS$ 270 DENOMG$ 12 PrfDen1Prop P",
-        " EN PROPDENO_ FECHA FINAL 30.12.2026 FECHA INICIAL 01.04.2026 DIAS$ 270 DENOMG$ 9 "
-        "PrfDen1Prop P",
-        " EPrfDen1Prop DIAS$ 270 DENOMG$ 12 PrfDen1Prop P",
-        " EN PROPDENO_ FECHA FINAL 30.12.2026 FECHA INICIAL 01.04.2026 DIAS$ 270 DENOMG$ 9 "
-        "PrfDen1Prop P",
-        " Prf:TipCld   DIASDEN1 270 DIASDEN2 270 F_I$ 01.04.2026",
-        " RevisaAusencias RetSemPm1Ps3 N RetTipAu      RteAgrup_Cpt_Au AU",
-        " Fin calculaDenominadores DENOM_1$ 9.75 DENOM_2$ 9 DENOM_3$ 0 Denom_4$ 9 "
-        "RetDen1Prop P    DIAS$ 270 RetSemDenB 13",
-        " Meses$ 3 DIAS$ 90 PrfFechaCorte 30.06.2026 f_I$ 01.04.2026 Denom_1$ 9.75 "
-        "Denom11$ 2.4375 Denom12$ 7.3125",
-        " Meses$ 6 DIAS$ 180 PrfFechaCorte 30.06.2026 f_I$ 01.04.2026 Denom_1$ 9.75 "
-        "Denom21$ 4.875 Denom_2$ 9 Denom22$ 4.125",
-        " RetSinDivDen N Denom11$ 2.4375 Denom12$ 7.3125",
-        " DENOM_1$ 9.75 DENOM_2$ 9 Denom11$ 2.4375 Denom12$ 7.3125 Denom21$ 4.875 "
-        "Denom22$ 4.125 RetSinDivDen N Denombase11$ 3 Denombase21$ 6",
-    };
-    EXPECT_EQ(mem.traceLines, expected);
+    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesAFullPassOfAnEmployeeWhoJoinedDuringThePeriod.trace"));
 }
 
 TEST_F(DenominatorsTest, TracesTheWholeDenominatorsKeptForBothSubPeriods) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "tests/calc/periods/periods_fixture.h"
+#include "tests/support/golden_lines.h"
 
 namespace kolt3 {
 namespace {
@@ -188,24 +189,7 @@ TEST_F(ExemptIncomeTest, TracesTheSplitCap) {
     param("RetTopeExn", "5");
     c.PrfFechaCorteE = day(2026, 6, 30);
     exempt(1e8, 0.25);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " CalculaSalExc Exento 25000000 Base     100,000,000 % exento 0.25",
-                  " VerTope RetTopeExn 500 Base     100,000,000 SalExcento$ 25000000 "
-                  "PrfTopeExn1 0 PrfTopeExn2 0",
-                  " VerTope RetVlrUVT1 47000 SYF:ANO - 1 2025",
-                  " FECHA_CORTE PrfFechaCorteE 30.06.2026 F_I$ 01.01.2026 LOC:F_FIN 31.12.2026 "
-                  "Denom_4$ 13",
-                  " MesesExc1$ 6 DIAS$ 180 PrfFechaCorteE 30.06.2026 F_I$ 01.01.2026 Denom_4$ 13 "
-                  "DenomExc1$ 6.5 DenomExc2$ 6.5",
-                  " PrfTopeExn1 11280000 RetVlrUVT1 47000 PrfTopeExn2 12000000 RetVlrUVT 50000 "
-                  "DenomExc1$ 6.5 DenomExc2$ 6.5",
-                  " PrfTopeExn1 73320000 PrfTopeExn2 78000000 RetVlrUVT 50000 DenomExc1$ 6.5 "
-                  "DenomExc2$ 6.5 PrfTopeExn 151320000",
-                  " RetTopeExn 151320000 RetVlrUVT 50000 RteBaseMes S Denom_2$ 12 Denom_4$ 13",
-                  " Fin CalculaSalExc Exento Total 25000000 Base Exento     100,000,000 tipo Tope "
-                  ": RetTpTopeExn  % exento 0.25",
-              }));
+    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesTheSplitCap.trace"));
 }
 
 TEST_F(ExemptIncomeTest, TracesTheFallbackWhenThePreviousYearsUvtIsMissing) {

@@ -1,0 +1,42 @@
+// The run's history: a recorder put between the policy and the reference
+// host, and the rows it leaves in the database, written in the run's own
+// transaction just before its commit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/run_recorder.h"
+#include "host/runtime.h"
+#include "host/sqlite/sqlite_host.h"
+
+namespace kolt3::cli {
+
+class RunHistoryHook {
+public:
+    // tracePath: the run's trace file, already opened for appending.
+    RunHistoryHook(sqlite::SqliteHost& db, host::Runtime& runtime, std::string tracePath);
+
+    // What the policy is bound to in place of the host's own.
+    host::DataLibrary& data() { return recorder_.data(); }
+    host::Runtime& runtime() { return recorder_.runtime(); }
+
+    // Records the run with its exit code; call it after the trace file is
+    // closed and before the commit. Returns the run's id.
+    std::int64_t record(int exitCode);
+    std::int64_t recordedId() const { return id_; }
+
+private:
+    sqlite::SqliteHost& db_;
+    host::RunRecorder recorder_;
+    std::string tracePath_;
+    std::optional<std::int64_t> traceStart_;
+    std::string started_;
+    std::int64_t id_ = 0;
+};
+
+// The local time now as "YYYY-MM-DD HH:MM:SS".
+std::string localTimestamp();
+
+}  // namespace kolt3::cli

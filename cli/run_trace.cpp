@@ -1,0 +1,78 @@
+#include "cli/run_trace.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace kolt3::cli {
+
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+std::optional<std::string> readSpan(const std::string& path, std::int64_t start, std::int64_t end) {
+    const auto size = fileSize(path);
+    if (!size || start < 0 || end < start || *size < end) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(start);
+    std::string bytes(static_cast<std::size_t>(end - start), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
+    return bytes;
+}
+
+std::string digestOf(const std::string& bytes) {
+    std::uint64_t hash = kFnvOffset;
+    for (const char ch : bytes) {
+        hash ^= static_cast<unsigned char>(ch);
+        hash *= kFnvPrime;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> fileSize(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    return static_cast<std::int64_t>(size);
+}
+
+std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end) {
+    const auto bytes = readSpan(path, start, end);
+    if (!bytes) return std::nullopt;
+    return digestOf(*bytes);
+}
+
+RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,
+                      std::optional<std::int64_t> end, const std::string& digest) {
+    RunTrace trace;
+    if (path.empty() || !start || !end) {
+        trace.why = "la corrida no registró su archivo de traza";
+        return trace;
+    }
+    if (!fileSize(path)) {
+        trace.why = "el archivo de traza " + path + " ya no existe";
+        return trace;
+    }
+    const auto bytes = readSpan(path, *start, *end);
+    if (!bytes || digestOf(*bytes) != digest) {
+        trace.why = "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
+        return trace;
+    }
+    trace.available = true;
+    std::size_t from = 0;
+    while (from < bytes->size()) {
+        auto eol = bytes->find('\n', from);
+        if (eol == std::string::npos) eol = bytes->size();
+        trace.lines.push_back(bytes->substr(from, eol - from));
+        from = eol + 1;
+    }
+    return trace;
+}
+
+}  // namespace kolt3::cli

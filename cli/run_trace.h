@@ -1,0 +1,31 @@
+// The part of a trace file that one run appended: where it lies, its
+// digest, and its lines. The trace file is appended to by every run and may
+// be rotated or removed, so a reader checks that the bytes are still the
+// run's before it uses them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kolt3::cli {
+
+// The size of a file; nothing when it does not exist or cannot be read.
+std::optional<std::int64_t> fileSize(const std::string& path);
+
+// The digest (64-bit FNV-1a, 16 hex digits) of the bytes [start, end) of a
+// file; nothing when the file is shorter or cannot be read.
+std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end);
+
+struct RunTrace {
+    bool available = false;
+    std::string why;  // why it is not available (Spanish)
+    std::vector<std::string> lines;
+};
+
+// Reads the run's part of its trace file.
+RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,
+                      std::optional<std::int64_t> end, const std::string& digest);
+
+}  // namespace kolt3::cli

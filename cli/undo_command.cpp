@@ -1,0 +1,71 @@
+#include "cli/undo_command.h"
+
+#include <iostream>
+
+#include "cli/errors.h"
+#include "cli/history_common.h"
+#include "cli/run_history_hook.h"
+#include "host/sqlite/database_error.h"
+#include "host/sqlite/run_history.h"
+
+namespace kolt3::cli {
+
+namespace {
+
+void listLeftAlone(const sqlite::UndoResult& result, std::ostream& out) {
+    for (const sqlite::EmployeeRow& r : result.leftAlone) {
+        out << "  " << r.code << "  " << r.name << ": " << r.reason << '\n';
+    }
+}
+
+}  // namespace
+
+int undoCommand(const UndoOptions& o) {
+    const std::int64_t id = parseRunId("RUN", o.run);
+    sqlite::Database db = openHistoryDatabase(o.db);
+    try {
+        requireHistory(db);
+        const sqlite::RunSummary run = requireRun(db, id);
+        if (run.kind == sqlite::RunKind::Undo) {
+            throw CommandError(kUsage, "la corrida " + o.run + " es la reversión de la corrida " +
+                                           std::to_string(run.undoes.value_or(0)) +
+                                           "; una reversión no se deshace (ejecute de nuevo la corrida); no "
+                                           "se cambió nada");
+        }
+        if (run.changed == 0) {
+            throw CommandError(kUsage, "la corrida " + o.run +
+                                           " no cambió el procedimiento ni el porcentaje de ningún empleado; "
+                                           "no hay nada que deshacer");
+        }
+        sqlite::RunSettings settings;
+        settings.started = localTimestamp();
+        settings.user = o.user;
+        settings.mode = "reversion";
+        settings.version = std::string("kolt3 ") + KOLT3_VERSION;
+        settings.ended = localTimestamp();
+        const sqlite::UndoResult result = sqlite::undoRun(db.get(), id, o.force, settings);
+        if (!result.undoId) {
+            std::cerr << "kolt3: no se restauró ningún empleado de la corrida " << id
+                      << "; no se cambió nada:\n";
+            listLeftAlone(result, std::cerr);
+            return kUsage;
+        }
+        std::cout << "Reversión " << *result.undoId << " de la corrida " << id << ": restaurados "
+                  << result.restored.size() << ", sin restaurar " << result.leftAlone.size() << '\n';
+        for (const sqlite::EmployeeRow& r : result.restored) {
+            std::cout << "  " << r.code << "  " << r.name << ": procedimiento " << r.procedureBefore << " -> "
+                      << r.procedureAfter << ", porcentaje " << percentText(r.percentageBefore) << " -> "
+                      << percentText(r.percentageAfter) << (r.reason.empty() ? "" : " (" + r.reason + ")")
+                      << '\n';
+        }
+        if (!result.leftAlone.empty()) {
+            std::cout << "Sin restaurar:\n";
+            listLeftAlone(result, std::cout);
+        }
+    } catch (const sqlite::DatabaseError& e) {
+        throw CommandError(kDatabase, std::string(e.what()) + "; no se cambió nada");
+    }
+    return kCompleted;
+}
+
+}  // namespace kolt3::cli

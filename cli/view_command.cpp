@@ -1,0 +1,71 @@
+#include "cli/view_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "cli/errors.h"
+#include "cli/history_common.h"
+#include "cli/run_history_hook.h"
+#include "cli/run_trace.h"
+#include "cli/view_page.h"
+#include "host/sqlite/database_error.h"
+#include "host/sqlite/run_history.h"
+
+namespace kolt3::cli {
+
+namespace {
+
+// Written under a temporary name in the same folder and renamed when
+// complete, so a page is never left half-written under its name.
+void writePage(const std::string& path, const std::string& html) {
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) throw CommandError(kOutput, "no se pudo escribir " + path + ": " + std::strerror(errno));
+    const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = !written ? writeErrno : errno;
+        std::remove(temp.c_str());
+        throw CommandError(kOutput, "no se pudo escribir " + path + ": " + std::strerror(err));
+    }
+}
+
+}  // namespace
+
+int viewCommand(const ViewOptions& o) {
+    std::optional<std::int64_t> wanted;
+    if (!o.run.empty()) wanted = parseRunId("--run", o.run);
+    sqlite::Database db = openHistoryDatabase(o.db);
+    RunPage page;
+    try {
+        requireHistory(db);
+        if (!wanted) wanted = sqlite::latestRun(db.get());
+        if (!wanted) throw CommandError(kUsage, "el historial de " + o.db + " no tiene corridas");
+        page.run = requireRun(db, *wanted);
+        page.employees = sqlite::runEmployees(db.get(), page.run.id);
+        for (const sqlite::EmployeeRow& r : page.employees) {
+            if (!page.series.contains(r.code)) page.series[r.code] = sqlite::employeeSeries(db.get(), r.code);
+        }
+    } catch (const sqlite::DatabaseError& e) {
+        throw CommandError(kDatabase, e.what());
+    }
+    const sqlite::RunSettings& s = page.run.settings;
+    if (page.run.kind == sqlite::RunKind::Undo) {
+        page.trace.why = "una reversión no escribe traza";
+    } else {
+        page.trace = readRunTrace(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);
+    }
+    page.generated = localTimestamp();
+    const std::string out = o.out.empty() ? "kolt3-corrida-" + std::to_string(page.run.id) + ".html" : o.out;
+    writePage(out, buildRunPage(page));
+    std::cout << "Página de la corrida " << page.run.id << ": " << out << '\n';
+    if (!page.trace.available) std::cout << "Traza no disponible: " << page.trace.why << '\n';
+    return kCompleted;
+}
+
+}  // namespace kolt3::cli

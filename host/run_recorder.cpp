@@ -1,0 +1,287 @@
+#include "host/run_recorder.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/text.h"
+
+namespace kolt3::host {
+
+namespace {
+
+// Columns of the listing line (its header: "BASE MES", "BASE UVT", ...).
+constexpr std::size_t kProcedureListed = 3;
+constexpr std::size_t kPercentageListed = 5;
+constexpr std::size_t kMonthlyBase = 17;
+constexpr std::size_t kBaseUvt = 18;
+
+// The log lines that give an employee's reason, as the policy writes them.
+// A host only sees the text, so it knows them by their fixed words.
+bool isNotCalculatedReason(std::string_view line) {
+    return line.find(" no calculado: ") != std::string_view::npos ||
+           line.starts_with("Empleado sin acumulado ");
+}
+bool isErrorLine(std::string_view line) { return line.starts_with(" ERR# Despues de politica "); }
+// The traced line before the update, which says why a record is not
+// written back.
+bool isUpdateLine(std::string_view line) { return line.starts_with(" PARA ACTUALIZAR EMP "); }
+// The log line of an employee on procedure 1 passed over by rule "S", and
+// the traced line of one passed over because its payroll was settled
+// elsewhere (" RetSinActEMPOrg " marks the traced line of every employee
+// that starts with the same words).
+bool isPassOverReason(std::string_view line) {
+    return (line.starts_with(" Empleado ") && line.find(" RetSemPm1Ps4 ") != std::string_view::npos &&
+            line.find(" RetSinActEMPOrg ") == std::string_view::npos) ||
+           line.starts_with(" Calculo lo realizado por Npag ");
+}
+
+}  // namespace
+
+long RunRecord::count(EmployeeOutcome outcome) const {
+    long n = 0;
+    for (const EmployeeRecord& e : employees) n += e.outcome == outcome ? 1 : 0;
+    return n;
+}
+
+std::vector<std::string> listingColumns(const std::string& line) {
+    std::vector<std::string> columns;
+    std::size_t start = 0;
+    for (std::size_t bar = line.find('|'); bar != std::string::npos; bar = line.find('|', start)) {
+        columns.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return columns;
+}
+
+std::optional<double> listingAmount(const std::vector<std::string>& columns, std::size_t index) {
+    if (index >= columns.size()) return std::nullopt;
+    std::string digits;
+    for (const char ch : columns[index]) {
+        if (ch != ',' && ch != ' ') digits += ch;
+    }
+    if (digits.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return std::nullopt;
+    return value;
+}
+
+namespace {
+
+// ---- the state shared by the two decorators -----------------------------------
+
+struct RecorderState {
+    RunRecord record;
+    // The employee in progress: opened by beginEmployee(), closed by keep or
+    // discard.
+    bool current = false;
+    bool opened = false;
+    bool closed = false;
+    bool written = false;
+    std::string notCalculatedReason;  // the first such log line
+    std::string errorLine;
+    std::string updateLine;
+
+    EmployeeRecord* employee() { return current ? &record.employees.back() : nullptr; }
+
+    void fetched(const EmpRecord& e) {
+        EmployeeRecord r;
+        r.code = std::string(e.EMPLEADO.trimmed());
+        r.surnames = std::string(e.APELLIDOS.trimmed());
+        r.names = std::string(e.NOMBRES.trimmed());
+        r.procedureBefore = std::string(e.Procedimto.trimmed());
+        r.percentageBefore = e.PORC_RET;
+        r.procedureAfter = r.procedureBefore;
+        r.percentageAfter = r.percentageBefore;
+        r.traceLine = record.traceLines;
+        record.employees.push_back(std::move(r));
+        current = true;
+        opened = closed = written = false;
+        notCalculatedReason.clear();
+        errorLine.clear();
+        updateLine.clear();
+    }
+
+    void logged(std::string_view line) {
+        EmployeeRecord* e = employee();
+        if (e == nullptr || closed) return;
+        if (!opened) {
+            if (isPassOverReason(line)) e->reason = std::string(line);
+            return;
+        }
+        if (notCalculatedReason.empty() && isNotCalculatedReason(line)) notCalculatedReason = line;
+        if (isErrorLine(line)) errorLine = line;
+        if (isUpdateLine(line)) updateLine = line;
+    }
+
+    void listed(std::string_view line) {
+        EmployeeRecord* e = employee();
+        if (e == nullptr || !opened || closed) return;
+        e->listingLine = std::string(line);
+        const std::vector<std::string> columns = listingColumns(e->listingLine.value());
+        if (kProcedureListed < columns.size()) e->procedureListed = std::string(rtrim(ltrim(columns[kProcedureListed])));
+        e->percentageListed = listingAmount(columns, kPercentageListed);
+        // The bases are listing fields of the policy; the host sees them only
+        // as the columns of the line it writes (a line cut at its width may
+        // have lost them).
+        e->monthlyBase = listingAmount(columns, kMonthlyBase);
+        e->baseUvt = listingAmount(columns, kBaseUvt);
+    }
+};
+
+class RecordingData final : public DataLibrary {
+public:
+    RecordingData(DataLibrary& inner, RecorderState& state) : inner_(inner), state_(state) {}
+
+    Globals& globals() override { return inner_.globals(); }
+    EmpRecord& emp() override { return inner_.emp(); }
+    PrfRecord& prf() override { return inner_.prf(); }
+    VsyRecord& vsy() override { return inner_.vsy(); }
+    CptRecord& cpt() override { return inner_.cpt(); }
+    TimRecord& tim() override { return inner_.tim(); }
+    EmvRecord& emv() override { return inner_.emv(); }
+    TnmRecord& tnm() override { return inner_.tnm(); }
+    Text<1500>& rru() override { return inner_.rru(); }
+
+    void setSelection(File file, std::string_view sql) override { inner_.setSelection(file, sql); }
+    bool next(File file) override {
+        const bool fetched = inner_.next(file);
+        if (file == File::EMP) {
+            state_.current = false;
+            if (fetched) state_.fetched(inner_.emp());
+            else if (!state_.record.traceLinesAtWalkEnd) state_.record.traceLinesAtWalkEnd = state_.record.traceLines;
+        }
+        return fetched;
+    }
+    void clear(File file) override { inner_.clear(file); }
+    void get(File file) override { inner_.get(file); }
+    void add(File file) override { inner_.add(file); }
+    void put(File file) override {
+        inner_.put(file);
+        if (file != File::EMP) return;
+        EmployeeRecord* e = state_.employee();
+        if (e == nullptr) return;
+        if (inner_.errorCode() != 0) {
+            e->reason = "no se pudo actualizar EMP: " + inner_.errorText() + " " + inner_.dataSourceMessage();
+            return;
+        }
+        state_.written = true;
+        e->procedureAfter = std::string(inner_.emp().Procedimto.trimmed());
+        e->percentageAfter = inner_.emp().PORC_RET;
+    }
+    void append(File file) override {
+        inner_.append(file);
+        if (file != File::RRU || inner_.errorCode() != 0) return;
+        const std::string_view line = rtrim(inner_.rru().str());
+        // A record that holds a line feed (a filter typed on two lines)
+        // takes more than one line of the file.
+        state_.record.traceLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+        state_.logged(line);
+    }
+
+    std::string errorText() const override { return inner_.errorText(); }
+    int errorCode() const override { return inner_.errorCode(); }
+    std::string fileInError() const override { return inner_.fileInError(); }
+    std::string dataSourceMessage() const override { return inner_.dataSourceMessage(); }
+
+    void beginEmployee() override {
+        inner_.beginEmployee();
+        if (state_.current) state_.opened = true;
+    }
+    void keepEmployee() override {
+        inner_.keepEmployee();
+        EmployeeRecord* e = state_.employee();
+        if (e == nullptr || !state_.opened || state_.closed) return;
+        state_.closed = true;
+        e->outcome = state_.written ? EmployeeOutcome::Updated : EmployeeOutcome::Listed;
+        if (e->outcome == EmployeeOutcome::Listed && e->reason.empty()) {
+            e->reason = !state_.updateLine.empty()
+                            ? state_.updateLine
+                            : "no se actualiz\xF3: RetSinActEMP S o V para el empleado (par\xE1metro o regla "
+                              "del procedimiento 1)";  // Windows-1252, as the records
+        }
+    }
+    void discardEmployee() override {
+        inner_.discardEmployee();
+        EmployeeRecord* e = state_.employee();
+        if (e == nullptr || !state_.opened || state_.closed) return;
+        state_.closed = true;
+        // Whatever was written for the employee is undone.
+        e->outcome = EmployeeOutcome::NotCalculated;
+        e->procedureAfter = e->procedureBefore;
+        e->percentageAfter = e->percentageBefore;
+        e->listingLine.reset();
+        e->reason = !state_.notCalculatedReason.empty() ? state_.notCalculatedReason : state_.errorLine;
+    }
+
+private:
+    DataLibrary& inner_;
+    RecorderState& state_;
+};
+
+class RecordingRuntime final : public Runtime {
+public:
+    RecordingRuntime(Runtime& inner, RecorderState& state) : inner_(inner), state_(state) {}
+
+    std::int32_t today() override { return inner_.today(); }
+    std::int32_t clockTime() override { return inner_.clockTime(); }
+    Answer messageBox(std::string_view text, std::string_view caption, Icon icon, Buttons buttons,
+                      Answer defaultAnswer) override {
+        return inner_.messageBox(text, caption, icon, buttons, defaultAnswer);
+    }
+    void stopPrompt(std::string_view text) override { inner_.stopPrompt(text); }
+    void setClipboard(std::string_view text) override { inner_.setClipboard(text); }
+    void progressOpen(std::string_view title) override { inner_.progressOpen(title); }
+    void progressText(std::string_view text) override { inner_.progressText(text); }
+    void progressClose() override { inner_.progressClose(); }
+
+    std::string textMakeNew(std::string_view name) override {
+        // The page-image index shares the text file; it is not the listing.
+        const std::string_view n = rtrim(name);
+        index_ = n.size() >= 4 && sameTextNoCase(n.substr(n.size() - 4), ".wsy");
+        if (!index_) {
+            state_.record.listingFile = std::string(n);
+            state_.record.listingLines = 0;
+        }
+        return inner_.textMakeNew(name);
+    }
+    std::string textAppend(std::string_view line) override {
+        std::string error = inner_.textAppend(line);
+        if (!error.empty() || index_) return error;
+        ++state_.record.listingLines;
+        state_.listed(rtrim(line));
+        return error;
+    }
+    std::string textClose() override { return inner_.textClose(); }
+    ReportEngine& report() override { return inner_.report(); }
+    Printer& printer() override { return inner_.printer(); }
+    FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
+    std::string copyFile(std::string_view from, std::string_view to) override { return inner_.copyFile(from, to); }
+
+private:
+    Runtime& inner_;
+    RecorderState& state_;
+    bool index_ = false;  // the text file open is the page-image index
+};
+
+}  // namespace
+
+// ---- the recorder -------------------------------------------------------------
+
+struct RunRecorder::Impl {
+    Impl(DataLibrary& d, Runtime& r) : data(d, state), runtime(r, state) {}
+    RecorderState state;
+    RecordingData data;
+    RecordingRuntime runtime;
+};
+
+RunRecorder::RunRecorder(DataLibrary& data, Runtime& runtime)
+    : impl_(std::make_unique<Impl>(data, runtime)) {}
+
+RunRecorder::~RunRecorder() = default;
+
+DataLibrary& RunRecorder::data() { return impl_->data; }
+Runtime& RunRecorder::runtime() { return impl_->runtime; }
+const RunRecord& RunRecorder::record() const { return impl_->state.record; }
+
+}  // namespace kolt3::host

@@ -1,0 +1,163 @@
+// The run recorder between a policy and the memory host: what it keeps of
+// each employee from the calls a run makes, and that it passes every call on.
+#include "host/run_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/memory/memory_host.h"
+
+namespace kolt3::host {
+namespace {
+
+EmpRecord employee(const char* code, const char* procedure, double porcRet) {
+    EmpRecord e;
+    e.EMPLEADO = code;
+    e.APELLIDOS = "APELLIDO";
+    e.NOMBRES = code;
+    e.Procedimto = procedure;
+    e.PORC_RET = porcRet;
+    return e;
+}
+
+// The listing line of an employee, with its percentages and bases in their
+// columns (4 to 6 and 18, 19).
+std::string listingLine(const std::string& code, const char* percentage, const char* monthly, const char* uvt) {
+    std::string line = code + "|NAME|1|2| 1.50|" + percentage + "|";
+    for (int i = 6; i < 17; ++i) line += "          0|";
+    return line + monthly + "|" + uvt + "|01.01.2010|12.00|";
+}
+
+class Recorder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mem.addEmployee(employee("A", "1", 3.25));
+        mem.addEmployee(employee("B", "1", 1.5));
+        mem.addEmployee(employee("C", "2", 7.0));
+        mem.addEmployee(employee("D", "2", 2.0));
+    }
+    void log(const std::string& line) {
+        data.rru() = line;
+        data.append(File::RRU);
+    }
+
+    memory::MemoryHost mem;
+    RunRecorder recorder{mem, mem};
+    DataLibrary& data = recorder.data();
+    Runtime& runtime = recorder.runtime();
+};
+
+TEST_F(Recorder, KeepsEachEmployeesCourseAsTheRunGoes) {
+    EXPECT_EQ(runtime.textMakeNew("KOLT3ANA.txt"), "");
+    runtime.textAppend("EMPLEADO|NOMBRE|");
+    data.setSelection(File::EMP, "SELECT * FROM EMP");
+    log(" FILTRADO SELECT * FROM EMP WHERE A = 1 AND (B = 2\n OR C = 3)");
+
+    // A: passed over by rule S, with its log line.
+    ASSERT_TRUE(data.next(File::EMP));
+    log(" Empleado A RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N");
+
+    // B: listed and written back.
+    ASSERT_TRUE(data.next(File::EMP));
+    log(" Empleado B RetSemPm1Ps4 A EMP:Procedimto 1 RetSinActEMP N RetSinActEMPOrg N");
+    data.beginEmployee();
+    runtime.textAppend(listingLine("B", " 4.33", "   3,690,000.00", "         123.00"));
+    data.emp().PORC_RET = 4.33;
+    data.emp().Procedimto = "2";
+    data.put(File::EMP);
+    data.keepEmployee();
+
+    // C: not calculated; the first reason line counts, not the ERR line.
+    ASSERT_TRUE(data.next(File::EMP));
+    data.beginEmployee();
+    log(" Empleado C no calculado: divisor Denom_1 ");
+    log(" ERR# Despues de politica 2 RetSinActEMP N % Ret Actual    0.00 Procedimiento anterior 2");
+    data.discardEmployee();
+
+    // D: listed, not written back, its line cut before the bases.
+    ASSERT_TRUE(data.next(File::EMP));
+    data.beginEmployee();
+    const std::string cut = listingLine("D", " 0.00", "   1,000.00", "  1.00").substr(0, 59);
+    runtime.textAppend(cut);
+    log(" PARA ACTUALIZAR EMP RetSinActEMP V RetSinActEMPOrg V");
+    data.keepEmployee();
+
+    EXPECT_FALSE(data.next(File::EMP));
+    log("Calculos no realizados - Revise filtrado ");
+    runtime.textClose();
+
+    const RunRecord& run = recorder.record();
+    ASSERT_EQ(run.employees.size(), 4u);
+    const EmployeeRecord &a = run.employees[0], &b = run.employees[1], &c = run.employees[2], &d = run.employees[3];
+    EXPECT_EQ(a.outcome, EmployeeOutcome::PassedOver);
+    EXPECT_EQ(a.reason, " Empleado A RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N");
+    EXPECT_EQ(b.outcome, EmployeeOutcome::Updated);
+    EXPECT_EQ(b.reason, "");
+    EXPECT_EQ(b.procedureBefore, "1");
+    EXPECT_EQ(b.percentageBefore, 1.5);
+    EXPECT_EQ(b.procedureAfter, "2");
+    EXPECT_EQ(b.percentageAfter, 4.33);
+    EXPECT_EQ(b.procedureListed, "2");
+    EXPECT_EQ(b.percentageListed, 4.33);
+    EXPECT_EQ(b.monthlyBase, 3690000.0);
+    EXPECT_EQ(b.baseUvt, 123.0);
+    EXPECT_EQ(c.outcome, EmployeeOutcome::NotCalculated);
+    EXPECT_EQ(c.reason, " Empleado C no calculado: divisor Denom_1");
+    EXPECT_EQ(c.percentageAfter, 7.0);
+    EXPECT_FALSE(c.listingLine);
+    EXPECT_EQ(d.outcome, EmployeeOutcome::Listed);
+    EXPECT_EQ(d.listingLine, cut);
+    EXPECT_FALSE(d.monthlyBase);
+    EXPECT_FALSE(d.baseUvt);
+    EXPECT_EQ(d.percentageAfter, 2.0);
+    EXPECT_EQ(d.reason, " PARA ACTUALIZAR EMP RetSinActEMP V RetSinActEMPOrg V");
+
+    // Lines of the trace file: the run's first two (one record with a line
+    // feed), then A's, B's, C's two, D's.
+    EXPECT_EQ(a.traceLine, 2);
+    EXPECT_EQ(b.traceLine, 3);
+    EXPECT_EQ(c.traceLine, 4);
+    EXPECT_EQ(d.traceLine, 6);
+    EXPECT_EQ(run.traceLinesAtWalkEnd, 7);
+    EXPECT_EQ(run.traceLines, 8);
+    EXPECT_EQ(run.listingFile, "KOLT3ANA.txt");
+    EXPECT_EQ(run.listingLines, 3);
+    EXPECT_EQ(run.count(EmployeeOutcome::Listed), 1);
+
+    // Everything went through to the host.
+    EXPECT_EQ(mem.employees[1].PORC_RET, 4.33);
+    EXPECT_EQ(mem.traceLines.size(), 7u);
+    EXPECT_EQ(mem.textFiles["KOLT3ANA.txt"].size(), 3u);
+}
+
+TEST_F(Recorder, TraceLinesThatFailAreNotCounted) {
+    mem.failTraceAppendsFrom = 1;
+    mem.failTraceAppendsUntil = 3;
+    data.setSelection(File::EMP, "SELECT * FROM EMP");
+    log(" one");
+    log(" lost");
+    ASSERT_TRUE(data.next(File::EMP));
+    log(" lost");
+    EXPECT_EQ(data.errorCode(), 5);  // the host's error comes through
+    log(" two");
+    ASSERT_TRUE(data.next(File::EMP));
+    EXPECT_EQ(recorder.record().employees[1].traceLine, 2);
+    EXPECT_EQ(mem.traceLines, (std::vector<std::string>{" one", " two"}));
+}
+
+TEST(ListingColumns, NumbersOfTheListing) {
+    const std::vector<std::string> columns = listingColumns("E1|N| 1.50|   3,690,000.00|      |-1,234|12x|");
+    EXPECT_EQ(columns.size(), 7u);
+    EXPECT_EQ(listingAmount(columns, 2), 1.5);
+    EXPECT_EQ(listingAmount(columns, 3), 3690000.0);
+    EXPECT_FALSE(listingAmount(columns, 4));  // blank
+    EXPECT_EQ(listingAmount(columns, 5), -1234.0);
+    EXPECT_FALSE(listingAmount(columns, 6));  // not a number
+    EXPECT_FALSE(listingAmount(columns, 7));  // cut off
+    EXPECT_EQ(listingColumns("no bar").size(), 0u);
+}
+
+}  // namespace
+}  // namespace kolt3::host

@@ -1,0 +1,164 @@
+#include "policy/calculation_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "context/parameter_reading.h"
+#include "tests/calc/income/income_fixture.h"
+
+namespace kolt3 {
+namespace {
+
+using namespace kolt3::testing;
+
+// One employee over six months, every denominator 6, UVT 1.25, no
+// mandatory or health groupings, the dependants deduction declared and a
+// marginal-rate table of class T1.
+struct Fixture : AccumulationFixture {
+    Fixture() {
+        host::EmpRecord& e = h.data.emp();
+        e.APELLIDOS = "PEREZ GOMEZ";
+        e.NOMBRES = "ANA";
+        e.PORC_RET = 3;
+        h.data.cpt().Concepto = "RTF1";
+        setTabCConcept(h.data.globals(), "RTF1");
+        h.data.globals().SYF_ANO = "2026";
+        host::PrfRecord& p = h.data.prf();
+        p.Clase_TImp = "T1";
+        p.Exn_Sem = 25;
+        mem.addTableRow({"T1", 0, 95, 0, 0, 0});
+        mem.addTableRow({"T1", 95, 150, 19, 95, 0});
+        mem.addGrouping("BON", "TIK");
+        mem.setParam("RTF1", "RetAgBaseTik", "");
+        c.Denom_1 = c.Denom_2 = c.Denom_3 = c.Denom_4 = 6;
+        c.Denom11 = c.Denom12 = c.Denom21 = c.Denom22 = 3;
+        c.RetVlrUVT = 1.25;
+        c.PRF_Vrb_Dep = 1;
+        mem.setWorkerVariable("E001", 1, 1);
+    }
+    void pay(const std::string& code, double value) {
+        AccumulationFixture::pay(code, kJan1 + 10, value);
+    }
+    std::set<std::string> functionsCalled() const {
+        std::set<std::string> out;
+        for (const auto& call : mem.calls) out.insert(call.function);
+        return out;
+    }
+};
+
+TEST(CalculaPolitica, FullPassBuildsTheListingAndThePercentage) {
+    Fixture b;
+    b.pay("SAL", 1200);
+    b.pay("ICE", 500);  // interest: not part of the dependants' gross income
+    CalculaPolitica(b.c, b.h);
+    ASSERT_EQ(b.c.ERR, 0);
+    // Written with tracing off.
+    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{"DEVENGADOS AL FINAL 1200"});
+    EXPECT_DOUBLE_EQ(b.c.LOC_ING_BRUT, 1200);
+    EXPECT_DOUBLE_EQ(b.c.DedDep, 120);
+    EXPECT_DOUBLE_EQ(b.c.FmtAmount15.value(), 1080);
+    EXPECT_DOUBLE_EQ(b.c.SalExcento, 270);
+    EXPECT_EQ(b.c.RPT_SALARIO.text(), "     1,200.00");
+    EXPECT_EQ(b.c.RPT_VAR_DEP.text(), "         120");
+    EXPECT_EQ(b.c.RPT_BASE_GRAVA.text(), "          1,080");
+    EXPECT_EQ(b.c.RPT_SLR_EXN.text(), "       270.00");
+    EXPECT_EQ(b.c.RPT_BASE_GRAV.text(), "            810");
+    EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), "            135");
+    EXPECT_EQ(b.c.BaseTabla, 108);
+    EXPECT_EQ(rtrim(b.c.RPT_BASE.text()), "        108.00");
+    EXPECT_EQ(b.c.RPT_RFTE_ANT.text(), "   3.00");
+    EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), "   2.29");
+}
+
+struct NoIncomeCase {
+    const char* name;
+    double income, bonus;
+    const char* finalLine;
+    double finalBase;
+};
+
+TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
+    const NoIncomeCase cases[] = {
+        {"no income", 0, 0, "DEVENGADOS AL FINAL 0", 0},
+        {"bonus equal to the income", 600, 3600, "DEVENGADOS AL FINAL 0", 0},
+        {"bonus above the income", 600, 4200, "DEVENGADOS AL FINAL -100", -100},
+    };
+    for (const NoIncomeCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture b;
+        b.c.RetAgTik = "BON";
+        if (k.income != 0) b.pay("SAL", k.income);
+        if (k.bonus != 0) b.pay("TIK", k.bonus);
+        CalculaPolitica(b.c, b.h);
+        EXPECT_EQ(b.c.ERR, 1);
+        const std::vector<std::string> expected = {
+            k.finalLine, "Empleado sin acumulado E001" + std::string(17, ' ') + "PEREZ GOMEZ"};
+        EXPECT_EQ(b.mem.traceLines, expected);
+        EXPECT_DOUBLE_EQ(b.c.LOC_BASEVLR, k.finalBase);
+        EXPECT_DOUBLE_EQ(b.c.LOC_ING_BRUT, k.finalBase);
+        // No deduction, exempt-income or table step ran; nothing was listed.
+        EXPECT_FALSE(b.accumulated("No"));  // the undefined health groupings
+        EXPECT_EQ(b.functionsCalled().count("O_TABIMP"), 0u);
+        EXPECT_EQ(b.functionsCalled().count("LEERVRBTRB"), 0u);
+        EXPECT_EQ(b.c.RPT_SALARIO.text(), std::string(13, ' '));
+        EXPECT_EQ(b.c.FmtAmount15.text(), std::string(15, ' '));
+        EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), std::string(7, ' '));
+    }
+}
+
+TEST(CalculaPolitica, TracedBonusSubtraction) {
+    Fixture b;
+    b.c.RetDebug = 1;
+    b.c.RteBaseMes = "S";
+    b.c.RetAgTik = "BON";
+    b.pay("SAL", 600);
+    b.pay("TIK", 4200);
+    CalculaPolitica(b.c, b.h);
+    ASSERT_GE(b.mem.traceLines.size(), 6u);
+    const std::vector<std::string> last(b.mem.traceLines.end() - 6, b.mem.traceLines.end());
+    const std::vector<std::string> expected = {
+        " despues de calculaTIKE wDedTIK$ 700 RteBaseMes S",
+        "DEVENGADOS AL FINAL 600 wDedTIK$ 700 DivisorTiket$ 6",
+        "",
+        "DEVENGADOS despues de Restar wDedTIK$ -100 wDedTIK$ 700",
+        "DEVENGADOS AL FINAL -100",
+        "Empleado sin acumulado E001" + std::string(17, ' ') + "PEREZ GOMEZ",
+    };
+    EXPECT_EQ(last, expected);
+}
+
+TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
+    Fixture b;
+    b.c.Denom_1 = 0;
+    b.pay("SAL", 1200);
+    CalculaPolitica(b.c, b.h);
+    EXPECT_EQ(b.c.ERR, 2);
+    const std::vector<std::string> expected = {
+        "DEVENGADOS AL FINAL 1200", " Empleado E001 no calculado: divisor Denom_1 en cero"};
+    EXPECT_EQ(b.mem.traceLines, expected);
+    EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), std::string(15, ' '));
+    EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), std::string(7, ' '));
+    EXPECT_EQ(b.functionsCalled().count("O_TABIMP"), 0u);
+}
+
+TEST(CalculaPolitica, AnOperationThatStopsTheEmployeeEndsTheSequence) {
+    Fixture b;
+    b.c.Denom_1 = 0;
+    b.c.RetAgrupa_2 = "B2";
+    b.c.RetAgTik = "BON";
+    b.pay("SAL", 1200);
+    b.pay("HEX", 600);
+    b.pay("TIK", 60);
+    CalculaPolitica(b.c, b.h);
+    EXPECT_EQ(b.c.ERR, 2);
+    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
+                                   " Empleado E001 no calculado: divisor Denom_1 en cero"});
+    EXPECT_FALSE(b.accumulated("BON"));
+    EXPECT_FALSE(b.accumulated("INT"));
+}
+
+}  // namespace
+}  // namespace kolt3
