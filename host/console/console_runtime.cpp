@@ -195,13 +195,19 @@ ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a question being read is interrupted
-    interruptHandled_ = ::sigaction(SIGINT, &action, &previousInterrupt_) == 0;
+    // Ctrl-C, a closed terminal and a request to end all stop the run the
+    // same way.
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        interruptHandled_[i] = ::sigaction(kStopSignals[i], &action, &previousInterrupt_[i]) == 0;
+    }
 }
 
 ConsoleRuntime::~ConsoleRuntime() {
     // A file still open when the run ends abnormally is not complete.
     discardOpenFile();
-    if (interruptHandled_) ::sigaction(SIGINT, &previousInterrupt_, nullptr);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        if (interruptHandled_[i]) ::sigaction(kStopSignals[i], &previousInterrupt_[i], nullptr);
+    }
 }
 
 void ConsoleRuntime::haltIfInterrupted() {
@@ -601,6 +607,13 @@ void ConsoleRuntime::O_GETDEV() {
             if (name.empty()) break;
             if (!fitsCp1252(name) || utf8ToCp1252(name).size() > 53) {
                 std::cerr << "Nombre no válido: hasta 53 caracteres del juego de caracteres del sistema\n";
+                continue;
+            }
+            // The outputs go next to the name: its folder must take them.
+            const std::size_t slash = name.rfind('/');
+            const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+                std::cerr << "No se puede escribir en la carpeta " << folder << ": " << std::strerror(errno) << '\n';
                 continue;
             }
             g.SYF_TMPFILE = utf8ToCp1252(name);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -125,8 +126,9 @@ private:
 
     host::DataLibrary& data_;
     ConsoleSettings settings_;
-    bool interruptHandled_ = false;
-    struct sigaction previousInterrupt_ {};
+    static constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGHUP, SIGTERM};
+    std::array<bool, 3> interruptHandled_{};
+    std::array<struct sigaction, 3> previousInterrupt_{};
     host::ReportEngine* engine_ = nullptr;
     long reportDetails_ = 0;
     host::Printer printer_;
