@@ -326,10 +326,12 @@ void ConsoleRuntime::progressClose() {
 }
 
 // One status line, redrawn in place: the title, the count of employees
-// reached so far and the one being processed.
+// done and the one being processed.
 void ConsoleRuntime::drawProgress() {
     if (!progressShown_) return;
-    std::cerr << "\r\033[K" << progressTitle_ << " [" << progressCount_ << "] " << progressLine_
+    // The employee shown is the one being calculated; those before it are done.
+    std::cerr << "\r\033[K" << progressTitle_ << " [" << (progressCount_ > 0 ? progressCount_ - 1 : 0)
+              << " procesados] " << progressLine_
               << std::flush;
     progressDrawn_ = true;
 }

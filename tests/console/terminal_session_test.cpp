@@ -128,7 +128,7 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     // The traced employee's question, under the status line that names him.
     s = t.waitFor("== Sigue Mostrando\\? ==\n.*\n  \\[S\\]í / \\[N\\]o");
     EXPECT_NE(s.find("10010140             %   13.12"), std::string::npos) << s;
-    EXPECT_TRUE(std::regex_search(s, std::regex("Generando Reporte \\[[0-9]+\\] MONTOYA LONDOÑO JUAN DAVID\n"))) << s;
+    EXPECT_TRUE(std::regex_search(s, std::regex("Generando Reporte \\[3 procesados\\] MONTOYA LONDOÑO JUAN DAVID\n"))) << s;
     EXPECT_EQ(count(s, "Generando Reporte ["), 1) << "the status line is redrawn in place:\n" << s;
     t.type("n");
 
