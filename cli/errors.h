@@ -133,9 +133,8 @@ inline RunStopped stoppedByValidation(const std::string& tracePath) {
 
 // ---- work not saved (4) ---------------------------------------------------
 
-inline WorkNotSaved fileNotWritten(const std::string& failure) {
-    return WorkNotSaved("no se pudo escribir " + failure);
-}
+// The console runtime's own message, which names the file.
+inline WorkNotSaved fileNotWritten(const std::string& failure) { return WorkNotSaved(failure); }
 
 inline WorkNotSaved traceLinesLost(long count, const std::string& tracePath, const std::string& firstError) {
     return WorkNotSaved("no se pudieron escribir " + std::to_string(count) + " líneas de la traza " + tracePath +

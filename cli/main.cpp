@@ -35,6 +35,7 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
     run->add_flag("--landscape", o.landscape, "informe horizontal");
     run->add_option("--font", o.font, "tipo de letra del informe");
     run->add_option("--font-size", o.fontSize, "tamaño de letra del informe");
+    addInteractiveOptions(*run, o.interactive);
     run->add_flag("--quiet", o.quiet, "sin línea de progreso en la terminal");
     run->callback([&o, &code] { code = runCommand(o); });
 }

@@ -14,6 +14,7 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "cli/console_report.h"
 #include "cli/errors.h"
 #include "cli/host_binding.h"
 #include "cli/progress_line.h"
@@ -145,7 +146,12 @@ void checkWritable(const sqlite::SqliteHost& db) {
 }
 
 void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathbase) {
-    if (auto day = optionDate("--from", o.from)) g.GLO_F_I = dayToPacked(*day);
+    if (auto day = optionDate("--from", o.from)) {
+        g.GLO_F_I = dayToPacked(*day);
+        // The report's "Del :" shows the payroll year and month the period starts in.
+        g.GLO_ANO = o.from.substr(0, 4);
+        g.GLO_MES = o.from.substr(5, 2);
+    }
     if (auto day = optionDate("--to", o.to)) g.GLO_F_F = dayToPacked(*day);
     g.SYF_ANO = !o.year.empty() ? o.year : (o.to.size() >= 4 ? o.to.substr(0, 4) : std::string());
     g.GLO_FILTRADO = utf8ToCp1252(o.filter);
@@ -174,15 +180,12 @@ struct RunResult {
 
 void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db,
             const std::string& tracePath, const RunResult& result) {
+    reportOutputs(runtime, std::cout);
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
-        std::cout << "Listado: " << file.name << '\n';
-        listed = file.lines - 1;  // the header line
+        if (file.kind == console::ConsoleRuntime::Kind::Listing) listed = file.lines - 1;  // the header line
     }
-    if (listed < 0 && runtime.failures().empty()) {
-        std::cout << "Listado: este destino no escribe archivo de texto (el informe impreso, su "
-                     "vista previa y las imágenes de página aún no están disponibles)\n";
-    }
+    if (runtime.previewShown()) listed = runtime.reportDetails();
     std::cout << "Traza: " << tracePath << '\n';
     if (!result.walked) return;
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
@@ -268,13 +271,15 @@ int runCommand(const RunOptions& o) {
     CountingTrace trace(traceFile ? static_cast<sqlite::TraceSink&>(*traceFile) : unwritable);
     db->setTraceSink(&trace);
 
-    const bool terminal = ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0;
-    console::ConsoleRuntime runtime(*db, o.destination, terminal);
+    const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
+    console::ConsoleRuntime runtime(*db, settings);
+    ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
+    runtime.setReportEngine(&reportEngine);
     setGlobals(db->globals(), o, pathbase);
 
-    // An interactive run on a terminal shows the policy's own progress
-    // dialog there instead.
-    ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !terminal));
+    // An interactive run on a terminal shows the console's own status line
+    // there instead.
+    ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !settings.terminal));
     long fetched = 0;
     // [run history] The policy sees the host through the history's recorder.
     RunHistoryHook history(*db, runtime, tracePath);

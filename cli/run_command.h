@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/interactive_options.h"
+
 namespace kolt3::cli {
 
 struct RunOptions {
@@ -26,6 +28,7 @@ struct RunOptions {
     bool landscape = false;
     std::string font;
     int fontSize = 0;
+    InteractiveOptions interactive;
     bool quiet = false;  // no progress line
 };
 

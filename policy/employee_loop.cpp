@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "calc/periods/denominators.h"
 #include "context/web_mode.h"
+#include "output/report.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
 #include "policy/calculation_sequence.h"
@@ -162,6 +163,7 @@ void calculateEmployee(CalcContext& c, host::Host& h) {
         return;
     }
     procedureStage3(c, h);
+    if (!isWebMode(h.data.globals())) printReportDetail(c, h);
     if (toTextFile(h)) appendEmployeeLine(c, h);
     c.LOC_NUMEMP = c.LOC_NUMEMP + 1;
     updateEmployee(c, h);

@@ -76,7 +76,7 @@ TEST(HostBindingGuard, NoWayOutOfARunLeavesTheHostBound) {
     sqlite::createSchema(sqlite::Database::open(path, sqlite::Database::Mode::CreateIfMissing).get());
     const Reported r = report([&]() -> int {
         auto db = sqlite::SqliteHost::open(path);
-        console::ConsoleRuntime runtime(*db, std::nullopt, false);
+        console::ConsoleRuntime runtime(*db, console::ConsoleSettings{});
         host::Host h{runtime, *db, *db, runtime};
         HostBinding bound(h);
         EXPECT_EQ(host::boundHost(), &h);

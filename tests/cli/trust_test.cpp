@@ -356,7 +356,7 @@ TEST(Trust, TheProgressLineShowsOnATerminalOnlyAndQuietTurnsItOff) {
         // Drawn in place for the first employee, then erased before the summary.
         EXPECT_TRUE(contains(o.out, "\r0 de 4 empleados · E001 PEREZ LUIS · 0:00 transcurrido · faltan --:--\x1b[K"))
             << o.out;
-        EXPECT_TRUE(contains(o.out, "\x1b[K\r\x1b[KListado: ./KOLT3ANA.txt\r\n")) << o.out;
+        EXPECT_TRUE(contains(o.out, "\x1b[K\r\x1b[KListado: ./KOLT3ANA.txt")) << o.out;
         EXPECT_TRUE(contains(o.out, "\r\n" + summary + "\r\n")) << o.out;
         // Nothing of it in the files.
         EXPECT_FALSE(contains(readOutput(w.path("KOLT3ANA.trace")), "empleados ·"));
