@@ -53,7 +53,7 @@ void runDemo(benchmark::State& state, bool traced) {
         std::string error;
         auto trace = kolt3::sqlite::TraceFile::open((dir / "bench.trace").string(), error);
         db->setTraceSink(trace.get());
-        kolt3::console::ConsoleRuntime runtime(*db, std::nullopt, false);
+        kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
         kolt3::host::Globals& g = db->globals();
         g.SYF_PROCESO_WEB = "Prax.exe";
         g.GLO_F_I = kolt3::dayToPacked(*kolt3::isoToDay("2025-07-01"));

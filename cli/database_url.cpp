@@ -49,7 +49,7 @@ ParamStore ParamStore::open(const std::string& db) {
             if (!missing.empty()) throw databaseError(db, missing);
         }
     } catch (const host::DataSourceError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
     return store;
 }
@@ -81,7 +81,7 @@ postgres::Connection openEmptyServer(const std::string& url) {
         if (postgres::hasData(db)) throw usageError(db.name(), "la base de datos ya tiene datos; no se modificó");
         return db;
     } catch (const host::DataSourceError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
 }
 
@@ -155,7 +155,7 @@ int initServer(const std::string& url) {
     try {
         postgres::createSchema(db);
     } catch (const host::DataSourceError& e) {
-        throw CommandError(kDatabase, db.name() + ": " + e.what());
+        throw databaseError(db.name(), e.what());
     }
     std::cout << "Base de datos creada: " << db.name() << '\n';
     return kCompleted;
@@ -184,7 +184,7 @@ int demoServer(const std::string& url, int employees) {
     } catch (const std::exception& e) {
         PQclear(PQexec(db.get(), "ROLLBACK"));
         fs::remove(file);
-        throw CommandError(kDatabase, db.name() + ": " + e.what());
+        throw databaseError(db.name(), e.what());
     }
     fs::remove(file);
     std::cout << fmt::format(

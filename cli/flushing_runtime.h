@@ -32,6 +32,10 @@ public:
     std::string textMakeNew(std::string_view name) override { return inner_.textMakeNew(name); }
     std::string textAppend(std::string_view line) override { return inner_.textAppend(line); }
     std::string textClose() override { return inner_.textClose(); }
+    host::ReportEngine& report() override { return inner_.report(); }
+    host::Printer& printer() override { return inner_.printer(); }
+    host::FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
+    std::string copyFile(std::string_view from, std::string_view to) override { return inner_.copyFile(from, to); }
 
 private:
     // A block that cannot be written is counted by the sink.

@@ -3,6 +3,7 @@
 // functions to run the policy on it and report.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     virtual long empRowsUpdated() const = 0;
     // Employee records written back, whether or not a value changed.
     virtual long empPuts() const = 0;
+    // Rows of the current employee selection, for the command's progress.
+    virtual std::size_t empRowsSelected() const = 0;
     // Statements sent to the database, for the benchmarks.
     virtual long statementsRun() const = 0;
     // Lines for the user about the database, e.g. the lookup indexes made

@@ -13,6 +13,10 @@ namespace kolt3::host {
 
 enum class Align { Left, Center, Right };
 
+// The page header's label of this name shows the page number: "Página", a
+// blank and the number right-aligned in 4 positions.
+inline constexpr const char* kPageNumberControl = "PAGENO";
+
 // One text control of a band. x and y are measured from the band's top left
 // corner; a control with a fixed text is a label, one without is a field
 // whose text comes with each printing of the band, in the order of the
@@ -56,8 +60,8 @@ class ReportEngine {
 public:
     virtual ~ReportEngine() = default;
 
-    // Opens the report from its definition. Returns an error text, empty on
-    // success.
+    // Opens the report from its definition. Returns an error text
+    // (Windows-1252, like every text the policy handles), empty on success.
     virtual std::string open(const ReportDefinition& definition) = 0;
     // Gives every control of the report this font (SYF:SLCFONT).
     virtual void setFont(const ReportFont& font) = 0;
@@ -72,12 +76,14 @@ public:
     // with no detail still gets one page: its page header only.
     virtual void endPage(const BandValues& pageHeader) = 0;
     // The preview page list: one page-image file name per page, in order.
+    // A page that holds no detail (a report that listed nobody) may be an
+    // empty file, which the page-image export leaves out.
     virtual const std::vector<std::string>& pageList() const = 0;
     // Shows the pages; true when the user asked to print them.
     virtual bool preview() = 0;
     // Sends the pages to the printer with the settings of the runtime's
-    // printer (copies, print to file). Returns an error text, empty on
-    // success.
+    // printer (copies, print to file). Returns an error text
+    // (Windows-1252), empty on success.
     virtual std::string print() = 0;
     // Closes the report; the page list is emptied and the page files the
     // engine made are removed.

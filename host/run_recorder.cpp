@@ -236,22 +236,32 @@ public:
     void progressClose() override { inner_.progressClose(); }
 
     std::string textMakeNew(std::string_view name) override {
-        state_.record.listingFile = std::string(rtrim(name));
-        state_.record.listingLines = 0;
+        // The page-image index shares the text file; it is not the listing.
+        const std::string_view n = rtrim(name);
+        index_ = n.size() >= 4 && sameTextNoCase(n.substr(n.size() - 4), ".wsy");
+        if (!index_) {
+            state_.record.listingFile = std::string(n);
+            state_.record.listingLines = 0;
+        }
         return inner_.textMakeNew(name);
     }
     std::string textAppend(std::string_view line) override {
         std::string error = inner_.textAppend(line);
-        if (!error.empty()) return error;
+        if (!error.empty() || index_) return error;
         ++state_.record.listingLines;
         state_.listed(rtrim(line));
         return error;
     }
     std::string textClose() override { return inner_.textClose(); }
+    ReportEngine& report() override { return inner_.report(); }
+    Printer& printer() override { return inner_.printer(); }
+    FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
+    std::string copyFile(std::string_view from, std::string_view to) override { return inner_.copyFile(from, to); }
 
 private:
     Runtime& inner_;
     RecorderState& state_;
+    bool index_ = false;  // the text file open is the page-image index
 };
 
 }  // namespace

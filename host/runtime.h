@@ -1,16 +1,30 @@
-// The host application runtime: clock, dialogs, clipboard, progress window
-// and the text files the policy writes.
+// The host application runtime: clock, dialogs, clipboard, progress window,
+// the report engine with its printer, and the files the policy writes or
+// copies.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "host/report.h"
+
 namespace kolt3::host {
 
 enum class Icon { Question, Information, Exclamation };
 enum class Buttons { Ok, OkNo };
 enum class Answer { Ok, No };
+
+// The printer the report's pages go to when they are printed.
+struct Printer {
+    std::string device;        // the printer device; empty: the system's default
+    std::int32_t copies = 1;
+    bool toFile = false;       // printing goes to the file below
+    std::string fileName;
+};
+
+// What opening a file read-only and exclusive found.
+enum class FileState { Unreadable, Empty, Readable };
 
 class Runtime {
 public:
@@ -38,6 +52,16 @@ public:
     virtual std::string textMakeNew(std::string_view name) = 0;
     virtual std::string textAppend(std::string_view line) = 0;
     virtual std::string textClose() = 0;
+
+    // The report engine of this run and the printer it prints on.
+    virtual ReportEngine& report() = 0;
+    virtual Printer& printer() = 0;
+
+    // Opens a file read-only, denying other writers, and closes it again.
+    virtual FileState probeFile(std::string_view name) = 0;
+    // Copies a file; the copy takes its name only when complete. Returns an
+    // error text, empty on success.
+    virtual std::string copyFile(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace kolt3::host

@@ -114,6 +114,8 @@ void appendEmployeeLine(const CalcContext& c, host::Host& h) {
     }
 }
 
+void appendExportLine(host::Host& h, std::string_view line) { appendLine(h, line); }
+
 void closeExport(host::Host& h) {
     const std::string error = h.runtime.textClose();
     reportFailure(h, error);

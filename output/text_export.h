@@ -16,6 +16,8 @@ void makeExportNew(host::Host& h, std::string_view name);
 void writeHeaderLine(host::Host& h);
 // The line of the current employee.
 void appendEmployeeLine(const CalcContext& c, host::Host& h);
+// A line as given (the page-image index).
+void appendExportLine(host::Host& h, std::string_view line);
 void closeExport(host::Host& h);
 
 // Builds a record of the 255-character line field: each column is added to

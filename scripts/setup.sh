@@ -7,7 +7,10 @@ packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev lib
           libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libpango1.0-dev libfontconfig-dev libcups2-dev fonts-liberation
           libwmf-bin fonts-urw-base35 poppler-utils
-          chromium)  # the run page's tests open it in headless Chromium
+          chromium  # the run page's tests open it in headless Chromium
+          tmux)     # the terminal sessions' tests drive the command through it
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+packages+=(clang libclang-rt-dev)
 # The PostgreSQL host: the client library, and the server the tests and
 # benchmarks start a private cluster of (scripts/pg-start.sh).
 packages+=(libpq-dev postgresql python3)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once as a normal build, once with the address
 # and undefined-behaviour sanitizers, and the concurrent runs once more with
-# the thread sanitizer. A private PostgreSQL cluster serves the tests of the
-# PostgreSQL host; it is stopped however the script ends.
+# the thread sanitizer; then each fuzz target for a short time. A private
+# PostgreSQL cluster serves the tests of the PostgreSQL host; it is stopped
+# however the script ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -26,3 +27,6 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLT3_SANI
 cmake --build build-tsan --target test_concurrency test_policy
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'ConcurrentRuns|RunsOnEachThread'
+
+# The fuzz targets, 20 seconds each, as many at once as there are cores.
+scripts/fuzz.sh -t 20 -j "$jobs"

@@ -97,7 +97,7 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     std::string error;
     auto trace = kolt3::sqlite::TraceFile::open((dir / "bench.trace").string(), error);
     db->setTraceSink(trace.get());
-    kolt3::console::ConsoleRuntime runtime(*db, std::nullopt, false);
+    kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
     setGlobals(db->globals(), dir);
     kolt3::host::Host host{runtime, *db, *db, runtime};
     db->beginRun();

@@ -1,10 +1,16 @@
 #include "host/console/console_runtime.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -16,14 +22,9 @@ namespace kolt3::console {
 
 namespace {
 
-std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+constexpr const char* kDestinations[] = {"Pantalla", "Archivo", "MetaFile", "Disco"};
 
-std::string askLine(std::string_view prompt) {
-    std::cerr << prompt << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return {};
-    return answer;
-}
+std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
 
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
@@ -32,15 +33,188 @@ std::tm localNow() {
     return parts;
 }
 
+// The first letter of an answer, upper case; empty for an empty answer.
+char answerLetter(const std::string& answer) {
+    const std::string a = upper(ltrim(rtrim(answer)));
+    return a.empty() ? '\0' : a[0];
+}
+
+// A program found on PATH.
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return false;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) break;
+        rest.remove_prefix(colon + 1);
+    }
+    return false;
+}
+
+bool hasEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Runs a command with the text on its standard input; true when it ran and
+// exited with 0.
+// A command that ends before reading (no display to reach) must not end
+// the run with a broken pipe, so SIGPIPE is ignored meanwhile.
+bool pipeTo(const char* command, const std::string& text) {
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    bool ok = false;
+    if (std::FILE* pipe = ::popen(command, "w")) {
+        const bool written = std::fwrite(text.data(), 1, text.size(), pipe) == text.size();
+        const int status = ::pclose(pipe);
+        ok = written && status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return ok;
+}
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (const char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+// Ctrl-C on the terminal: the run stops at its next question or employee
+// and unwinds, so the database writes are rolled back and no temporary
+// file is left.
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
+// The size of the terminal on standard error; 0 where it is not known.
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+TerminalSize terminalSize() {
+    struct winsize size {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return {size.ws_col, size.ws_row};
+    const char* columns = std::getenv("COLUMNS");
+    const char* rows = std::getenv("LINES");
+    return {columns != nullptr ? std::atoi(columns) : 0, rows != nullptr ? std::atoi(rows) : 0};
+}
+
+// Characters of a UTF-8 text, each one terminal column.
+std::size_t width(const std::string& utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The columns from left, at most count of them, of a UTF-8 text.
+std::string columnsOf(const std::string& utf8, std::size_t left, std::size_t count) {
+    std::size_t column = 0, from = utf8.size(), to = utf8.size();
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
+        if (column == left) from = i;
+        if (column == left + count) {
+            to = i;
+            break;
+        }
+        ++column;
+    }
+    return from < to ? utf8.substr(from, to - from) : std::string();
+}
+
+// A file written under a hidden temporary name in its folder and renamed
+// when every byte is on disk. Returns an error text naming the file, empty
+// on success; on failure nothing is left under either name.
+template <class Produce>
+std::string writeThroughTemporary(const std::string& path, Produce produce) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string temp =
+        folder + "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return "no se pudo escribir el archivo " + path + ": " + std::strerror(errno);
+    std::string error = produce(fd);
+    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
+    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+    if (error.empty()) return {};
+    ::unlink(temp.c_str());
+    return "no se pudo escribir el archivo " + path + ": " + error;
+}
+
+std::string writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::strerror(errno);
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string writeAtomically(const std::string& path, const std::string& bytes) {
+    return writeThroughTemporary(path, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
+}
+
+std::string copyAtomically(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "no se pudo leer el archivo " + from + ": " + std::strerror(errno);
+    const std::string error = writeThroughTemporary(to, [&](int out) -> std::string {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return std::string("no se pudo leer ") + from + ": " + std::strerror(errno);
+            if (n == 0) return {};
+            if (std::string e = writeAll(out, buffer, static_cast<std::size_t>(n)); !e.empty()) return e;
+        }
+    });
+    ::close(in);
+    return error;
+}
+
 }  // namespace
 
-ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, std::optional<std::string> destination,
-                               bool interactiveTerminal)
-    : data_(data), destination_(std::move(destination)), terminal_(interactiveTerminal) {}
+bool onTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0; }
+
+bool desktopDisplay() { return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open"); }
+
+ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
+    : data_(data), settings_(std::move(settings)) {
+    if (!settings_.terminal) return;
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a question being read is interrupted
+    // Ctrl-C, a closed terminal and a request to end all stop the run the
+    // same way.
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        interruptHandled_[i] = ::sigaction(kStopSignals[i], &action, &previousInterrupt_[i]) == 0;
+    }
+}
 
 ConsoleRuntime::~ConsoleRuntime() {
     // A file still open when the run ends abnormally is not complete.
     discardOpenFile();
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        if (interruptHandled_[i]) ::sigaction(kStopSignals[i], &previousInterrupt_[i], nullptr);
+    }
+}
+
+void ConsoleRuntime::haltIfInterrupted() {
+    if (interrupted == 0) return;
+    interrupted = 0;
+    std::cerr << '\n';
+    throw ProgramHalt("corrida interrumpida por el usuario");
 }
 
 std::int32_t ConsoleRuntime::today() {
@@ -53,45 +227,131 @@ std::int32_t ConsoleRuntime::clockTime() {
     return ((t.tm_hour * 60 + t.tm_min) * 60 + t.tm_sec) * 100 + 1;
 }
 
-host::Answer ConsoleRuntime::messageBox(std::string_view text, std::string_view caption,
-                                        host::Icon, host::Buttons buttons,
-                                        host::Answer defaultAnswer) {
-    std::cerr << toTerminal(caption) << ": " << toTerminal(text) << '\n';
-    if (buttons == host::Buttons::Ok || !terminal_) return defaultAnswer;
-    const std::string answer = upper(rtrim(askLine("  [S]i / [N]o: ")));
-    if (answer.empty()) return defaultAnswer;
-    return answer[0] == 'N' ? host::Answer::No : host::Answer::Ok;
+// ---- questions -------------------------------------------------------------
+
+// Asks on the terminal; without one (or with every question answered by
+// its default) nobody is asked and the answer is empty, the default.
+std::string ConsoleRuntime::ask(const std::string& prompt) {
+    if (!settings_.terminal || settings_.yes) return {};
+    haltIfInterrupted();
+    std::cerr << prompt << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+        std::cin.clear();
+        haltIfInterrupted();
+        return {};
+    }
+    return answer;
+}
+
+host::Answer ConsoleRuntime::messageBox(std::string_view text, std::string_view caption, host::Icon,
+                                        host::Buttons buttons, host::Answer defaultAnswer) {
+    suspendProgress();
+    std::cerr << "== " << toTerminal(caption) << " ==\n" << toTerminal(text) << '\n';
+    host::Answer answer = defaultAnswer;
+    if (buttons == host::Buttons::Ok) {
+        ask("  [Enter] Aceptar ");
+    } else {
+        const char* prompt = defaultAnswer == host::Answer::Ok ? "  [S]í / [N]o (S): " : "  [S]í / [N]o (N): ";
+        const char letter = answerLetter(ask(prompt));
+        if (letter == 'S') answer = host::Answer::Ok;
+        if (letter == 'N') answer = host::Answer::No;
+    }
+    resumeProgress();
+    return answer;
 }
 
 void ConsoleRuntime::stopPrompt(std::string_view text) {
-    std::cerr << "ATENCION: " << toTerminal(text) << '\n';
-    if (!terminal_) return;  // nobody to answer: the run goes on
-    const std::string answer = upper(rtrim(askLine("  ¿Terminar el programa? [s/N]: ")));
-    if (!answer.empty() && answer[0] == 'S') throw ProgramHalt();
+    suspendProgress();
+    std::cerr << "== ATENCION ==\n" << toTerminal(text) << '\n';
+    // Nobody to answer, or the default asked for: the run goes on.
+    const char letter = answerLetter(ask("  [T]erminar el programa / [C]ontinuar (C): "));
+    if (letter == 'T') throw ProgramHalt();
+    resumeProgress();
 }
 
+// The system clipboard when one is reachable; otherwise a file, whose name
+// is shown, so the text is not lost.
 void ConsoleRuntime::setClipboard(std::string_view text) {
     clipboard_ = std::string(text);
-    std::cerr << "Copiado al portapapeles: " << toTerminal(text) << '\n';
+    const std::string utf8 = cp1252ToUtf8(text);
+    // A long text is named by its size, not shown.
+    const std::string shown = utf8.size() <= 2000 ? utf8 : "(" + std::to_string(text.size()) + " caracteres)";
+    suspendProgress();
+    bool copied = false;
+    if (hasEnv("WAYLAND_DISPLAY") && onPath("wl-copy")) copied = pipeTo("wl-copy >/dev/null 2>&1", utf8);
+    if (!copied && hasEnv("DISPLAY") && onPath("xclip")) {
+        copied = pipeTo("xclip -selection clipboard >/dev/null 2>&1", utf8);
+    }
+    if (copied) {
+        std::cerr << "Copiado al portapapeles: " << shown << '\n';
+    } else {
+        const std::string file = toTerminal(data_.globals().SYF_PATHBASE.str()) + "KOLT3" +
+                                 std::string(rtrim(data_.globals().GLO_USUARIO)) + ".portapapeles.txt";
+        const std::string error = writeAtomically(file, utf8 + "\n");
+        if (error.empty()) {
+            recordWritten(Kind::Clipboard, file);
+            std::cerr << "Sin portapapeles del sistema; el texto quedó en " << file << ": " << shown << '\n';
+        } else {
+            std::cerr << "Sin portapapeles del sistema y " << error << ": " << shown << '\n';
+        }
+    }
+    resumeProgress();
 }
 
+// ---- progress line ---------------------------------------------------------
+
 void ConsoleRuntime::progressOpen(std::string_view title) {
-    progressShown_ = terminal_;
-    if (progressShown_) std::cerr << toTerminal(title) << '\n';
+    progressShown_ = settings_.terminal;
+    progressTitle_ = toTerminal(title);
+    progressLine_.clear();
+    progressCount_ = 0;
+    drawProgress();
 }
 
 void ConsoleRuntime::progressText(std::string_view text) {
-    if (progressShown_) std::cerr << "\r\033[K" << toTerminal(text) << std::flush;
+    haltIfInterrupted();
+    progressLine_ = toTerminal(text);
+    if (!progressLine_.empty()) ++progressCount_;
+    drawProgress();
 }
 
 void ConsoleRuntime::progressClose() {
-    if (progressShown_) std::cerr << "\r\033[K" << std::flush;
+    if (progressShown_) {
+        std::cerr << "\r\033[K" << progressTitle_ << ": " << progressCount_ << " empleados procesados\n"
+                  << std::flush;
+    }
     progressShown_ = false;
+    progressDrawn_ = false;
 }
+
+// One status line, redrawn in place: the title, the count of employees
+// done and the one being processed.
+void ConsoleRuntime::drawProgress() {
+    if (!progressShown_) return;
+    // The employee shown is the one being calculated; those before it are done.
+    std::cerr << "\r\033[K" << progressTitle_ << " [" << (progressCount_ > 0 ? progressCount_ - 1 : 0)
+              << " procesados] " << progressLine_
+              << std::flush;
+    progressDrawn_ = true;
+}
+
+// A question or a message goes below the status line, which stays as it
+// stands when it names an employee (the one the question is about); the
+// next employee draws it again.
+void ConsoleRuntime::suspendProgress() {
+    if (!progressShown_ || !progressDrawn_) return;
+    std::cerr << (progressCount_ > 0 ? "\n" : "\r\033[K") << std::flush;
+    progressDrawn_ = false;
+}
+
+void ConsoleRuntime::resumeProgress() {}
+
+// ---- text files ------------------------------------------------------------
 
 std::string ConsoleRuntime::fail(std::string message) {
     broken_ = true;
-    failures_.push_back(finalName_ + ": " + message);
+    failures_.push_back("no se pudo escribir " + cp1252ToUtf8(finalName_) + ": " + message);
     return message;
 }
 
@@ -101,7 +361,7 @@ std::string ConsoleRuntime::textMakeNew(std::string_view name) {
     tempName_ = finalName_ + ".tmp" + std::to_string(::getpid());
     lines_ = 0;
     broken_ = false;
-    file_ = std::fopen(tempName_.c_str(), "wb");
+    file_ = std::fopen(cp1252ToUtf8(tempName_).c_str(), "wb");
     if (file_ == nullptr) return fail(std::strerror(errno));
     return {};
 }
@@ -119,19 +379,24 @@ std::string ConsoleRuntime::textAppend(std::string_view line) {
 
 std::string ConsoleRuntime::textClose() {
     if (file_ == nullptr) return broken_ ? "el archivo no está abierto" : "";
-    const bool flushed = std::fclose(file_) == 0;
+    const bool flushed = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+    const int flushErrno = errno;
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!flushed && !broken_) fail(std::strerror(errno));
+    if ((!flushed || !closed) && !broken_) fail(std::strerror(flushed ? errno : flushErrno));
+    const std::string temp = cp1252ToUtf8(tempName_);
     if (broken_) {
-        std::remove(tempName_.c_str());
+        std::remove(temp.c_str());
         return "el archivo no se completó";
     }
-    if (std::rename(tempName_.c_str(), finalName_.c_str()) != 0) {
+    const std::string final = cp1252ToUtf8(finalName_);
+    if (std::rename(temp.c_str(), final.c_str()) != 0) {
         const std::string message = fail(std::strerror(errno));
-        std::remove(tempName_.c_str());
+        std::remove(temp.c_str());
         return message;
     }
-    written_.push_back({finalName_, lines_});
+    const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
+    written_.push_back({index ? Kind::Index : Kind::Listing, final, lines_});
     return {};
 }
 
@@ -139,23 +404,234 @@ void ConsoleRuntime::discardOpenFile() {
     if (file_ == nullptr) return;
     std::fclose(file_);
     file_ = nullptr;
-    std::remove(tempName_.c_str());
+    std::remove(cp1252ToUtf8(tempName_).c_str());
 }
 
+// ---- page files ------------------------------------------------------------
+
+host::FileState ConsoleRuntime::probeFile(std::string_view name) {
+    const std::string path = cp1252ToUtf8(rtrim(name));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return host::FileState::Unreadable;
+    host::FileState state = host::FileState::Unreadable;
+    struct stat st {};
+    // Exclusive: a page another process still holds is left out.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        state = st.st_size == 0 ? host::FileState::Empty : host::FileState::Readable;
+    }
+    ::close(fd);
+    return state;
+}
+
+std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to) {
+    const std::string target = cp1252ToUtf8(rtrim(to));
+    const std::string error = copyAtomically(cp1252ToUtf8(rtrim(from)), target);
+    if (!error.empty()) {
+        recordFailure(error);
+        return utf8ToCp1252(error);
+    }
+    recordWritten(Kind::PageImage, target);
+    return {};
+}
+
+// ---- report ----------------------------------------------------------------
+
+namespace {
+
+// The engine of a runtime that was given none.
+class NoReport final : public host::ReportEngine {
+public:
+    std::string open(const host::ReportDefinition&) override { return {}; }
+    void setFont(const host::ReportFont&) override {}
+    void setLandscape(std::int32_t) override {}
+    void directToPreview() override {}
+    void printDetail(const host::BandValues&, const host::BandValues&) override {}
+    void endPage(const host::BandValues&) override {}
+    const std::vector<std::string>& pageList() const override { return pages_; }
+    bool preview() override { return false; }
+    std::string print() override { return {}; }
+    void close() override {}
+
+private:
+    std::vector<std::string> pages_;
+};
+
+}  // namespace
+
+host::ReportEngine& ConsoleRuntime::report() {
+    static thread_local NoReport none;
+    return engine_ != nullptr ? *engine_ : none;
+}
+
+void ConsoleRuntime::recordWritten(Kind kind, std::string name) { written_.push_back({kind, std::move(name), 0}); }
+
+void ConsoleRuntime::recordFailure(std::string message) { failures_.push_back(std::move(message)); }
+
+void ConsoleRuntime::logLine(const std::string& text) {
+    data_.rru() = utf8ToCp1252(text);
+    data_.append(host::File::RRU);
+}
+
+std::string ConsoleRuntime::keptPdfName() const {
+    return toTerminal(data_.globals().SYF_TMPFILE.str()) + ".pdf";
+}
+
+bool ConsoleRuntime::showPreview(const PreviewPages& pages, const std::string& scratch) {
+    previewShown_ = true;
+    printAsked_ = askPreview(pages, scratch);
+    return printAsked_;
+}
+
+bool ConsoleRuntime::askPreview(const PreviewPages& pages, const std::string& scratch) {
+    suspendProgress();
+    if (!settings_.terminal || settings_.yes) {
+        const bool print = settings_.print.value_or(false);
+        std::cerr << "Vista previa: " << pages.count() << (pages.count() == 1 ? " página" : " páginas")
+                  << (print ? "; se imprime (--print)\n" : "; no se imprime\n");
+        return print;
+    }
+    if (settings_.display && !scratch.empty()) return viewerPreview(pages, scratch);
+    return pagePreview(pages);
+}
+
+// The pages one at a time on the terminal, at the paper's own proportions:
+// a page taller than the terminal one screen at a time, a page wider than
+// it through a window of its columns, moved with < and >.
+bool ConsoleRuntime::pagePreview(const PreviewPages& pages) {
+    const int count = pages.count();
+    int current = 0;
+    std::size_t top = 0;   // the first line shown of the current page
+    std::size_t left = 0;  // the first column shown
+    for (;;) {
+        const TerminalSize size = terminalSize();
+        const std::vector<std::string> lines =
+            count > 0 ? pages.lines(current) : std::vector<std::string>{};
+        std::size_t widest = 0;
+        for (const std::string& l : lines) widest = std::max(widest, width(l));
+        // One column stays for the cursor, three lines for the footer and
+        // the question.
+        const std::size_t shown = size.columns > 1 ? static_cast<std::size_t>(size.columns - 1) : widest;
+        const std::size_t screen = size.rows > 8 ? static_cast<std::size_t>(size.rows - 3) : lines.size();
+        if (left + shown > widest) left = widest > shown ? widest - shown : 0;
+        if (top >= lines.size()) top = 0;
+        const std::size_t end = std::min(lines.size(), top + std::max<std::size_t>(screen, 1));
+
+        std::cerr << "\033[H\033[2J";
+        for (std::size_t i = top; i < end; ++i) std::cerr << columnsOf(lines[i], left, shown) << '\n';
+        std::cerr << "-- Vista previa: página " << (count > 0 ? current + 1 : 0) << " de " << count;
+        if (top > 0 || end < lines.size()) std::cerr << ", líneas " << top + 1 << " a " << end << " de " << lines.size();
+        const bool wide = widest > shown;
+        if (wide) std::cerr << ", columnas " << left + 1 << " a " << std::min(widest, left + shown) << " de " << widest;
+        std::cerr << " --\n";
+        const char letter = answerLetter(
+            ask(wide ? "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar, < > desplazar: "
+                     : "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: "));
+        switch (letter) {
+            case '\0':  // Enter: the next screen or page, or close after the last
+            case 'S':
+                if (end < lines.size()) {
+                    top = end;
+                } else if (current + 1 < count) {
+                    ++current;
+                    top = 0;
+                } else if (letter == '\0') {
+                    return false;
+                }
+                break;
+            case 'A':
+                if (top > 0) {
+                    top = top > screen ? top - screen : 0;
+                } else if (current > 0) {
+                    --current;
+                }
+                break;
+            case 'P': current = 0; top = 0; break;
+            case 'U': current = count > 0 ? count - 1 : 0; top = 0; break;
+            case '>': left += shown / 2; break;
+            case '<': left = left > shown / 2 ? left - shown / 2 : 0; break;
+            case 'I': return true;
+            case 'C': return false;
+            default: break;
+        }
+        if (std::cin.eof()) return false;
+    }
+}
+
+// The pages as a PDF in the desktop's viewer; the question stays on the
+// terminal.
+bool ConsoleRuntime::viewerPreview(const PreviewPages& pages, const std::string& scratch) {
+    const std::string pdf = scratch + "/vista-previa.pdf";
+    const std::string error = pages.writePdf(pdf);
+    if (!error.empty()) {
+        std::cerr << "No se pudo preparar la vista previa (" << error << "); se muestra en la terminal\n";
+        return pagePreview(pages);
+    }
+    const std::string command = "xdg-open " + shellQuoted(pdf) + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return pagePreview(pages);
+    std::cerr << "Vista previa abierta en el visor: " << pdf << '\n';
+    return answerLetter(ask("¿Imprimir el reporte? [S]í / [N]o (N): ")) == 'S';
+}
+
+// ---- device dialog ---------------------------------------------------------
+
+// The destination and the output name, then confirm or cancel. Given as
+// options, they answer the dialog; without a terminal and without them, the
+// dialog is cancelled unless every question takes its default.
 void ConsoleRuntime::O_GETDEV() {
     host::Globals& g = data_.globals();
-    std::optional<std::string> chosen = destination_;
-    if (!chosen && terminal_) {
-        const std::string answer(
-            rtrim(askLine("Destino (Pantalla, Archivo, MetaFile, Disco; vacío para cancelar): ")));
-        if (!answer.empty()) chosen = answer;
+    std::optional<std::string> chosen = settings_.destination;
+    if (!chosen && settings_.yes) chosen = "Pantalla";
+    if (!chosen && settings_.terminal) {
+        std::cerr << "== Dispositivo de salida ==\n"
+                     "  1 Pantalla   vista previa del reporte\n"
+                     "  2 Archivo    archivo de texto .syt y vista previa\n"
+                     "  3 MetaFile   imágenes de página .wmf, índice .wsy y vista previa\n"
+                     "  4 Disco      el reporte impreso en un archivo PDF\n";
+        for (;;) {
+            const std::string answer(rtrim(ltrim(ask("Destino (1-4 o nombre; vacío: Pantalla; C: cancelar): "))));
+            if (answer.empty()) {
+                chosen = "Pantalla";
+            } else if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '4') {
+                chosen = kDestinations[answer[0] - '1'];
+            } else if (sameTextNoCase(answer, "C") || sameTextNoCase(answer, "cancelar")) {
+                break;
+            } else {
+                for (const char* d : kDestinations) {
+                    if (sameTextNoCase(answer, d)) chosen = d;
+                }
+            }
+            if (chosen) break;
+            std::cerr << "Destino desconocido: " << answer << '\n';
+        }
+        while (chosen) {
+            const std::string current = toTerminal(g.SYF_TMPFILE.str());
+            const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
+            if (name.empty()) break;
+            if (!fitsCp1252(name) || utf8ToCp1252(name).size() > 53) {
+                std::cerr << "Nombre no válido: hasta 53 caracteres del juego de caracteres del sistema\n";
+                continue;
+            }
+            // The outputs go next to the name: its folder must take them.
+            const std::size_t slash = name.rfind('/');
+            const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+                std::cerr << "No se puede escribir en la carpeta " << folder << ": " << std::strerror(errno) << '\n';
+                continue;
+            }
+            g.SYF_TMPFILE = utf8ToCp1252(name);
+            break;
+        }
+        if (chosen) {
+            std::cerr << "Destino " << *chosen << ", salida " << toTerminal(g.SYF_TMPFILE.str()) << '\n';
+            if (answerLetter(ask("¿Confirmar? [S]í / [N]o, cancelar (S): ")) == 'N') chosen.reset();
+        }
     }
     if (!chosen) {
         dialogCancelled_ = true;
         g.GLOBALRESPONSE = 0;
         return;
     }
-    g.SYF_DESTINO = *chosen;
+    g.SYF_DESTINO = utf8ToCp1252(*chosen);
     g.GLOBALRESPONSE = 1;
 }
 

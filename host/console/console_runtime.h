@@ -1,10 +1,15 @@
-// The runtime of the command-line host: the clock, dialogs on the terminal
-// (or their default answers when there is none), the device dialog, and the
-// text files, written under a temporary name and renamed when complete.
+// The runtime of the command-line host: the clock, the device dialog,
+// message boxes, stop prompts, the clipboard, the progress line and the
+// preview on the terminal (or the answers given as options when there is
+// none), the text files and file copies, written under a temporary name and
+// renamed when complete, and the report engine with its printer.
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,17 +21,44 @@
 
 namespace kolt3::console {
 
+// The pages the preview shows, as the report engine renders them.
+class PreviewPages {
+public:
+    virtual ~PreviewPages() = default;
+    virtual int count() const = 0;
+    // A page as lines of UTF-8 text, columns lined up as on paper.
+    virtual std::vector<std::string> lines(int page) const = 0;
+    // The pages as a PDF; an error text (UTF-8), empty on success.
+    virtual std::string writePdf(const std::string& path) const = 0;
+};
+
 // Thrown when the user chooses to end the program at a stop prompt.
+// Also thrown when the user interrupts the run (Ctrl-C) on the terminal.
 class ProgramHalt : public std::runtime_error {
 public:
     ProgramHalt() : std::runtime_error("proceso terminado por el usuario") {}
+    explicit ProgramHalt(const std::string& why) : std::runtime_error(why) {}
 };
+
+// How the runtime meets its user.
+struct ConsoleSettings {
+    std::optional<std::string> destination;  // the device dialog's answer, given as an option
+    bool terminal = false;     // questions can be asked on the terminal
+    bool display = false;      // a desktop display where the preview opens the PDF
+    std::optional<bool> print;  // the preview's answer when nobody is asked
+    bool yes = false;           // every question is answered with its default
+};
+
+// Whether standard input and standard error are a terminal, where questions
+// can be asked.
+bool onTerminal();
+// Whether a desktop display is there to open a PDF in (DISPLAY or
+// WAYLAND_DISPLAY set, and xdg-open on PATH).
+bool desktopDisplay();
 
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
-    // destination: the device dialog's answer when given on the command line.
-    ConsoleRuntime(host::DataLibrary& data, std::optional<std::string> destination,
-                   bool interactiveTerminal);
+    ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
     ~ConsoleRuntime() override;
 
     std::int32_t today() override;
@@ -41,29 +73,75 @@ public:
     std::string textMakeNew(std::string_view name) override;
     std::string textAppend(std::string_view line) override;
     std::string textClose() override;
+    host::ReportEngine& report() override;
+    host::Printer& printer() override { return printer_; }
+    host::FileState probeFile(std::string_view name) override;
+    std::string copyFile(std::string_view from, std::string_view to) override;
 
     void O_GETDEV() override;
 
     // What the command reports after the run.
+    enum class Kind { Listing, Index, PageImage, Pdf, Clipboard };
     struct WrittenFile {
-        std::string name;
-        long lines = 0;
+        Kind kind = Kind::Listing;
+        std::string name;  // UTF-8
+        long lines = 0;    // text files: the lines written
     };
     const std::vector<WrittenFile>& writtenFiles() const { return written_; }
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
     bool dialogCancelled() const { return dialogCancelled_; }
+    // Detail bands printed in the report (employees listed), as the engine
+    // counts them.
+    long reportDetails() const { return reportDetails_; }
+    void setReportDetails(long details) { reportDetails_ = details; }
+    bool previewShown() const { return previewShown_; }
+    bool printAsked() const { return printAsked_; }
+
+    // ---- for the report engine ------------------------------------------
+    // The engine report() gives (the command's); without one, a report that
+    // keeps nothing.
+    void setReportEngine(host::ReportEngine* engine) { engine_ = engine; }
+    // Shows the pages; true when the user asks to print them. scratch: a
+    // folder for the preview's own files.
+    bool showPreview(const PreviewPages& pages, const std::string& scratch);
+    void recordWritten(Kind kind, std::string name);
+    void recordFailure(std::string message);
+    // A log line in the trace file (UTF-8 text).
+    void logLine(const std::string& text);
+    // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf".
+    std::string keptPdfName() const;
 
 private:
     void discardOpenFile();
     std::string fail(std::string message);
+    void haltIfInterrupted();
+    std::string ask(const std::string& prompt);
+    void suspendProgress();
+    void resumeProgress();
+    void drawProgress();
+    bool askPreview(const PreviewPages& pages, const std::string& scratch);
+    bool pagePreview(const PreviewPages& pages);
+    bool viewerPreview(const PreviewPages& pages, const std::string& scratch);
 
     host::DataLibrary& data_;
-    std::optional<std::string> destination_;
-    bool terminal_;
+    ConsoleSettings settings_;
+    static constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGHUP, SIGTERM};
+    std::array<bool, 3> interruptHandled_{};
+    std::array<struct sigaction, 3> previousInterrupt_{};
+    host::ReportEngine* engine_ = nullptr;
+    long reportDetails_ = 0;
+    host::Printer printer_;
     std::string clipboard_;
-    bool progressShown_ = false;
     bool dialogCancelled_ = false;
+    bool previewShown_ = false;
+    bool printAsked_ = false;
+
+    bool progressShown_ = false;
+    bool progressDrawn_ = false;  // the status line is the line the cursor is on
+    std::string progressTitle_;
+    std::string progressLine_;
+    long progressCount_ = 0;
 
     std::FILE* file_ = nullptr;
     std::string finalName_;

@@ -259,6 +259,48 @@ std::string MemoryHost::textClose() {
     return {};
 }
 
+namespace {
+
+// The engine of a test that does not look at the report.
+class NullReportEngine final : public ReportEngine {
+public:
+    std::string open(const ReportDefinition&) override { return {}; }
+    void setFont(const ReportFont&) override {}
+    void setLandscape(std::int32_t) override {}
+    void directToPreview() override {}
+    void printDetail(const BandValues&, const BandValues&) override {}
+    void endPage(const BandValues&) override {}
+    const std::vector<std::string>& pageList() const override { return pages_; }
+    bool preview() override { return false; }
+    std::string print() override { return {}; }
+    void close() override {}
+
+private:
+    std::vector<std::string> pages_;
+};
+
+}  // namespace
+
+ReportEngine& MemoryHost::report() {
+    static thread_local NullReportEngine none;
+    return reportEngine != nullptr ? *reportEngine : none;
+}
+
+FileState MemoryHost::probeFile(std::string_view name) {
+    const std::string key(name);
+    const auto it = files.find(key);
+    if (it == files.end() || lockedFiles.count(key) > 0) return FileState::Unreadable;
+    return it->second.empty() ? FileState::Empty : FileState::Readable;
+}
+
+std::string MemoryHost::copyFile(std::string_view from, std::string_view to) {
+    const auto it = files.find(std::string(from));
+    if (it == files.end()) return "No existe el archivo " + std::string(from);
+    if (failCopiesTo.count(std::string(to)) > 0) return "Disco lleno";
+    files[std::string(to)] = it->second;
+    return {};
+}
+
 // ---- SystemLibrary --------------------------------------------------------
 
 void MemoryHost::O_GETDEV() {

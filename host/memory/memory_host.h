@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,13 @@ public:
     bool failTextAppend = false;
     std::optional<PrfRecord> prfRow;  // the first PRF row; none: the selection has no row
 
+    // ---- report, printer and files -------------------------------------
+    ReportEngine* reportEngine = nullptr;  // a test's engine; none: one that keeps nothing
+    Printer printerState;
+    std::map<std::string, std::string> files;  // files by name, with their content
+    std::set<std::string> lockedFiles;         // files that cannot be opened
+    std::set<std::string> failCopiesTo;        // copies to these names fail
+
     // ---- DataLibrary --------------------------------------------------
     void beginEmployee() override;
     void keepEmployee() override;
@@ -125,6 +133,10 @@ public:
     std::string textMakeNew(std::string_view name) override;
     std::string textAppend(std::string_view line) override;
     std::string textClose() override;
+    ReportEngine& report() override;
+    Printer& printer() override { return printerState; }
+    FileState probeFile(std::string_view name) override;
+    std::string copyFile(std::string_view from, std::string_view to) override;
 
     // ---- SystemLibrary ------------------------------------------------
     void O_GETDEV() override;

@@ -50,6 +50,7 @@ public:
     long empRowsFetched() const override { return empRowsFetched_; }
     long empRowsUpdated() const override { return empRowsUpdated_; }
     long empPuts() const override { return empPuts_; }
+    std::size_t empRowsSelected() const override { return static_cast<std::size_t>(empSpool_.rows()); }
     long statementsRun() const override { return db_.statements(); }
     const std::vector<std::string>& notes() const override { return notes_; }
     host::DayRange historyDays() const override { return payDays_; }

@@ -58,6 +58,7 @@ public:
     long empRowsFetched() const override { return empRowsFetched_; }
     long empRowsUpdated() const override { return empRowsUpdated_; }
     long empPuts() const override { return empPuts_; }
+    std::size_t empRowsSelected() const override { return static_cast<std::size_t>(empSpool_.rows()); }
     long statementsRun() const override { return statementCount_ + history_.statements(); }
     const std::vector<std::string>& notes() const override { return notes_; }
     // The days the ordered pass reads for each employee: those the run's

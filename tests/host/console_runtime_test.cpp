@@ -44,7 +44,7 @@ protected:
 
     fs::path dir;
     host::memory::MemoryHost data;
-    ConsoleRuntime runtime{data, std::nullopt, false};
+    ConsoleRuntime runtime{data, ConsoleSettings{}};
 };
 
 TEST_F(ConsoleTextFiles, ACompleteFileAppearsUnderItsNameOnlyWhenClosed) {
@@ -76,7 +76,7 @@ TEST_F(ConsoleTextFiles, AnEarlierFileStandsUntilTheNewOneIsComplete) {
 // the end of the runtime renames it, and its temporary file goes.
 TEST_F(ConsoleTextFiles, AFileLeftOpenLeavesNothingBehind) {
     {
-        ConsoleRuntime ending(data, std::nullopt, false);
+        ConsoleRuntime ending(data, ConsoleSettings{});
         ASSERT_EQ(ending.textMakeNew(path("first.txt")), "");
         ending.textAppend("a");
         ASSERT_EQ(ending.textMakeNew(path("second.txt")), "");
@@ -101,8 +101,9 @@ TEST_F(ConsoleTextFiles, FailuresNameTheFileAndLeaveNoTemporaryFile) {
     EXPECT_TRUE(fs::is_directory(path("taken.txt")));
 
     ASSERT_EQ(runtime.failures().size(), 2u);
-    EXPECT_EQ(runtime.failures()[0].rfind(missing + ": ", 0), 0u) << runtime.failures()[0];
-    EXPECT_EQ(runtime.failures()[1].rfind(path("taken.txt") + ": ", 0), 0u) << runtime.failures()[1];
+    EXPECT_EQ(runtime.failures()[0].rfind("no se pudo escribir " + missing + ": ", 0), 0u) << runtime.failures()[0];
+    EXPECT_EQ(runtime.failures()[1].rfind("no se pudo escribir " + path("taken.txt") + ": ", 0), 0u)
+        << runtime.failures()[1];
     EXPECT_TRUE(runtime.writtenFiles().empty());
 }
 

@@ -1,0 +1,183 @@
+#include "cli/console_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "base/encoding.h"
+#include "base/text.h"
+#include "host/report/atomic_file.h"
+#include "host/report/cups_printer.h"
+#include "host/report/font_resolver.h"
+#include "host/report/page_text.h"
+#include "host/report/pdf_writer.h"
+#include "host/report/wmf_writer.h"
+
+namespace kolt3::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The report's pages as the console's preview shows them.
+class Pages final : public console::PreviewPages {
+public:
+    explicit Pages(const std::vector<report::Page>& pages) : pages_(pages) {}
+    int count() const override { return static_cast<int>(pages_.size()); }
+    std::vector<std::string> lines(int page) const override {
+        return report::pageText(pages_.at(static_cast<std::size_t>(page)));
+    }
+    std::string writePdf(const std::string& path) const override { return report::writePdf(pages_, path, 1); }
+
+private:
+    const std::vector<report::Page>& pages_;
+};
+
+}  // namespace
+
+ConsoleReport::ConsoleReport(ConsoleRuntime& runtime) : runtime_(runtime) {}
+
+ConsoleReport::~ConsoleReport() { removeScratch(); }
+
+std::string ConsoleReport::open(const host::ReportDefinition& definition) {
+    close();
+    details_ = 0;
+    fontSaid_ = false;
+    return utf8ToCp1252(document_.open(definition));  // the policy's texts are Windows-1252
+}
+
+void ConsoleReport::setFont(const host::ReportFont& font) { document_.setFont(font); }
+
+void ConsoleReport::setLandscape(std::int32_t bodyHeight) { document_.setLandscape(bodyHeight); }
+
+void ConsoleReport::directToPreview() { toPreview_ = true; }
+
+// The face that renders the report, said once, when the first band is
+// placed (the host's font choice comes after the report is opened).
+void ConsoleReport::sayFont() {
+    if (fontSaid_) return;
+    fontSaid_ = true;
+    runtime_.logLine(report::describeFont(report::resolveFont(std::string(rtrim(document_.font().typeface)))));
+}
+
+void ConsoleReport::printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) {
+    if (!document_.isOpen()) return;
+    sayFont();
+    document_.printDetail(detail, pageHeader);
+    runtime_.setReportDetails(++details_);
+    lastDetailPage_ = document_.pageCount() - 1;
+    // Every page but the one in progress is finished.
+    renderFinishedPages(document_.pageCount() - 1);
+}
+
+void ConsoleReport::endPage(const host::BandValues& pageHeader) {
+    if (!document_.isOpen()) return;
+    sayFont();
+    document_.endPage(pageHeader);
+    renderFinishedPages(document_.pageCount());
+}
+
+std::string ConsoleReport::scratchFolder() {
+    if (!scratch_.empty()) return scratch_;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::string pattern = (ec ? fs::path("/tmp") : base).string() + "/kolt3-paginas-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        scratch_ = pattern;
+    } else if (!scratchFailed_) {
+        scratchFailed_ = true;
+        const std::string error = "no se pudo crear la carpeta de las páginas " + pattern + ": " + std::strerror(errno);
+        runtime_.recordFailure(error);
+        runtime_.logLine(" " + error);
+    }
+    return scratch_;
+}
+
+void ConsoleReport::removeScratch() {
+    if (scratch_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(scratch_, ec);
+    scratch_.clear();
+}
+
+// Each finished page becomes a page-image file of the preview page list. A
+// page without a detail (the page header of a report that listed nobody)
+// is an empty file: the preview shows it, the page-image export leaves it
+// out. A page that cannot be written is listed without its file, and the
+// failure is reported.
+void ConsoleReport::renderFinishedPages(int finished) {
+    if (!toPreview_) return;
+    while (rendered_ < finished) {
+        const report::Page& page = document_.page(rendered_);
+        ++rendered_;
+        const std::string folder = scratchFolder();
+        char name[32];
+        std::snprintf(name, sizeof name, "/pagina%04d.wmf", rendered_);
+        const std::string path = folder + name;
+        if (folder.empty()) {  // said once: the pages have nowhere to go
+            pageList_.push_back(utf8ToCp1252(path));
+            continue;
+        }
+        const bool empty = rendered_ - 1 > lastDetailPage_;
+        const std::string error = empty ? report::writeFileAtomically(path, "") : report::writeWmf(page, path);
+        if (!error.empty()) {
+            runtime_.recordFailure(error);
+            runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);
+        }
+        pageList_.push_back(utf8ToCp1252(path));
+    }
+}
+
+bool ConsoleReport::preview() {
+    if (!document_.isOpen()) return false;
+    return runtime_.showPreview(Pages(document_.pages()), scratchFolder());
+}
+
+std::string ConsoleReport::print() {
+    const host::Printer& printer = runtime_.printer();
+    const std::vector<report::Page>& pages = document_.pages();
+    const int copies = printer.copies < 1 ? 1 : printer.copies;
+    if (printer.toFile) {
+        const std::string file = cp1252ToUtf8(rtrim(printer.fileName));
+        const std::string error = report::writePdf(pages, file, copies);
+        if (!error.empty()) {
+            runtime_.recordFailure(error);
+            return utf8ToCp1252(error);
+        }
+        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
+        return {};
+    }
+    // The PDF for the printer is kept under a name of its own until the
+    // printer has taken it, so that a refused job loses nothing.
+    const std::string kept = runtime_.keptPdfName();
+    std::string error = report::writePdf(pages, kept, 1);
+    if (error.empty()) {
+        report::PrintSettings settings;
+        settings.printer = cp1252ToUtf8(rtrim(printer.device));
+        settings.copies = copies;
+        settings.title = "KOLT3";
+        const report::PrintResult result = report::printPdf(kept, settings);
+        if (result.error.empty()) {
+            std::remove(kept.c_str());
+            return {};
+        }
+        error = result.error;
+        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, kept);
+    }
+    runtime_.recordFailure(error);
+    return utf8ToCp1252(error);
+}
+
+void ConsoleReport::close() {
+    toPreview_ = false;
+    rendered_ = 0;
+    lastDetailPage_ = -1;
+    scratchFailed_ = false;
+    pageList_.clear();
+    removeScratch();
+}
+
+}  // namespace kolt3::cli

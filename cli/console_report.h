@@ -1,0 +1,58 @@
+// The report engine of the command: the page model of the report library,
+// each finished page rendered into a page-image file (a placeable Windows
+// metafile) in a scratch folder of the run, whose name goes into the
+// preview page list; the preview on the console runtime; printing as a
+// PDF, to a file or to the system printer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/console/console_runtime.h"
+#include "host/report.h"
+#include "host/report/report_document.h"
+
+namespace kolt3::cli {
+
+using console::ConsoleRuntime;
+
+class ConsoleReport final : public host::ReportEngine {
+public:
+    explicit ConsoleReport(ConsoleRuntime& runtime);
+    ~ConsoleReport() override;
+    ConsoleReport(const ConsoleReport&) = delete;
+    ConsoleReport& operator=(const ConsoleReport&) = delete;
+
+    std::string open(const host::ReportDefinition& definition) override;
+    void setFont(const host::ReportFont& font) override;
+    void setLandscape(std::int32_t bodyHeight) override;
+    void directToPreview() override;
+    void printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) override;
+    void endPage(const host::BandValues& pageHeader) override;
+    const std::vector<std::string>& pageList() const override { return pageList_; }
+    bool preview() override;
+    std::string print() override;
+    void close() override;
+
+    long details() const { return details_; }
+    const report::ReportDocument& document() const { return document_; }
+
+private:
+    void sayFont();
+    void renderFinishedPages(int finished);
+    std::string scratchFolder();
+    void removeScratch();
+
+    ConsoleRuntime& runtime_;
+    report::ReportDocument document_;
+    bool toPreview_ = false;
+    int rendered_ = 0;  // pages already rendered into page files
+    int lastDetailPage_ = -1;  // the last page that holds a detail
+    long details_ = 0;
+    bool fontSaid_ = false;
+    std::string scratch_;
+    bool scratchFailed_ = false;
+    std::vector<std::string> pageList_;
+};
+
+}  // namespace kolt3::cli

@@ -1,0 +1,60 @@
+#include "cli/interactive_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kolt3::cli {
+
+void addInteractiveOptions(CLI::App& run, InteractiveOptions& o) {
+    CLI::Option* print = run.add_flag_callback(
+        "--print", [&o] { o.print = true; }, "sin terminal: imprimir el reporte después de la vista previa");
+    CLI::Option* noPrint = run.add_flag_callback(
+        "--no-print", [&o] { o.print = false; }, "sin terminal: cerrar la vista previa sin imprimir");
+    print->excludes(noPrint);
+    run.add_flag("--yes", o.yes, "responder cada pregunta con su respuesta por omisión, sin preguntar");
+}
+
+console::ConsoleSettings consoleSettings(const std::optional<std::string>& destination,
+                                         const InteractiveOptions& o) {
+    console::ConsoleSettings s;
+    s.destination = destination;
+    s.terminal = console::onTerminal();
+    s.display = console::desktopDisplay();
+    s.print = o.print;
+    s.yes = o.yes;
+    return s;
+}
+
+void reportOutputs(const console::ConsoleRuntime& runtime, std::ostream& out) {
+    using Kind = console::ConsoleRuntime::Kind;
+    long images = 0;
+    std::string first, last;
+    for (const auto& file : runtime.writtenFiles()) {
+        switch (file.kind) {
+            case Kind::Listing:
+                out << "Listado: " << file.name << " (" << file.lines << " líneas)\n";
+                break;
+            case Kind::Index:
+                out << "Índice de páginas: " << file.name << " (" << file.lines << " líneas)\n";
+                break;
+            case Kind::PageImage:
+                if (images++ == 0) first = file.name;
+                last = file.name;
+                break;
+            case Kind::Pdf:
+                out << "PDF: " << file.name << '\n';
+                break;
+            case Kind::Clipboard:
+                out << "Portapapeles: " << file.name << '\n';
+                break;
+        }
+    }
+    if (images == 1) out << "Imágenes de página: " << first << '\n';
+    if (images > 1) out << "Imágenes de página: " << images << ", de " << first << " a " << last << '\n';
+    if (runtime.previewShown()) {
+        out << "Vista previa: mostrada"
+            << (runtime.printAsked() ? ", y el reporte enviado a imprimir" : ", cerrada sin imprimir")
+            << " (sus páginas temporales se borraron al terminar)\n";
+    }
+}
+
+}  // namespace kolt3::cli

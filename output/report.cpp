@@ -1,0 +1,245 @@
+#include "output/report.h"
+
+#include <array>
+#include <string>
+
+#include "base/dates.h"
+#include "base/picture.h"
+#include "base/text.h"
+
+namespace kolt3 {
+
+namespace {
+
+using host::Align;
+using host::ReportControl;
+
+constexpr std::int32_t kLine = 146;       // one line of 6-point text
+constexpr std::int32_t kGap = 17;         // between detail columns
+constexpr std::int32_t kPageWidth = 10600;
+
+// One detail column: its headings, field, report picture and width.
+struct Column {
+    const char* heading1;  // nullptr: none (or spanned by a neighbour's)
+    int span;              // columns the first heading covers
+    const char* heading2;
+    const char* field;
+    const char* picture;
+    std::int32_t width;
+    Align align;
+};
+
+// Windows-1252 texts: "á" is \xE1, "ó" \xF3.
+constexpr std::array<Column, 20> kColumns = {{
+    {nullptr, 1, "Empleado", "EMP:EMPLEADO", "@S12", 460, Align::Left},
+    {nullptr, 1, "Apellidos         Nombre", "LOC:APENMB", "@S30", 1420, Align::Left},
+    {"Procedimiento", 2, "Ant.", "LOC:PROCEDIMTO", "@S1", 280, Align::Center},
+    {nullptr, 1, "Act.", "LOC:PROCEDIMTO2", "@S1", 280, Align::Center},
+    {"Porcentaje", 2, "Ant.", "RPT:RFTE_ANT", "@N5.2", 300, Align::Right},
+    {nullptr, 1, "Act.", "RPT:RFTE_ACT", "@N5.2", 300, Align::Right},
+    {nullptr, 1, "Devengados", "RPT:SALARIO", "@N15", 555, Align::Right},
+    {"Cesantias e", 1, "Intereses", "RPT:OTROS_ING", "@N13", 540, Align::Right},
+    {"Ded. Pensiones", 1, "y AFC", "RPT:DED_OBL", "@N15", 555, Align::Right},
+    {"Variables y/o Deducciones", 4, "Vivienda", "RPT:VAR_VIV", "@N12", 500, Align::Right},
+    {nullptr, 1, "Salud Prep", "RPT:VAR_SAL", "@N12", 500, Align::Right},
+    {nullptr, 1, "Dependiente", "RPT:VAR_DEP", "@N12", 500, Align::Right},
+    {nullptr, 1, "Salud", "RPT:BASESAL", "@N13", 540, Align::Right},
+    {"Rentas", 1, "Excenta", "RPT:OTROS_ING", "@N13", 540, Align::Right},
+    {nullptr, 1, "Base ", "RPT:BASE_GRAVA", "@N15", 555, Align::Right},
+    {"Salario", 1, "Excento", "RPT:SLR_EXN", "@N12", 500, Align::Right},
+    {"Base ", 1, "Gravable", "RPT:BASE_GRAV", "@N15", 555, Align::Right},
+    {"Base", 1, "Mes", "RPT:BASE_GRAVM", "@N13", 540, Align::Right},
+    {"Base", 1, "UVT", "RPT:BASE", "@N9.2B", 400, Align::Right},
+    {"Fecha", 1, "Antiguedad", "EMP:F_ANTIGUEDAD", "@D6.", 430, Align::Right},
+}};
+
+ReportControl label(std::string text, std::int32_t x, std::int32_t y, std::int32_t width,
+                    Align align) {
+    ReportControl c;
+    c.name = text;
+    c.text = std::move(text);
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = kLine;
+    c.align = align;
+    return c;
+}
+
+ReportControl field(std::string name, std::int32_t x, std::int32_t y, std::int32_t width,
+                    Align align) {
+    ReportControl c;
+    c.name = std::move(name);
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = kLine;
+    c.align = align;
+    c.field = true;
+    return c;
+}
+
+std::array<std::int32_t, kColumns.size()> columnLefts() {
+    std::array<std::int32_t, kColumns.size()> x{};
+    std::int32_t left = 0;
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        x[i] = left;
+        left += kColumns[i].width + kGap;
+    }
+    return x;
+}
+
+// The page header: five lines, then the two heading lines at its foot.
+// Its field controls are, in order: GLO:EMPRESA, GLO:TIPO_NOM,
+// GLO:CLASE_NOM, GLO:FECHA, GLO:USUARIO, GLO:HORA, GLO:ANO, GLO:MES,
+// GLO:PRD, GLO:ANO_H, GLO:MES_H, GLO:PRD_H, RetVlrUVT.
+host::ReportBand pageHeader() {
+    host::ReportBand band;
+    band.height = 1406;
+    auto& c = band.controls;
+    const std::int32_t right = kPageWidth - 1400;  // left edge of the right-hand column
+    const std::int32_t mid = kPageWidth / 2;
+
+    // Line 1.
+    c.push_back(field("GLO:EMPRESA", 0, 0, 3000, Align::Left));
+    c.push_back(label("C\xE1lculo Semestral de Retenci\xF3n en la Fuente", mid - 2000, 0, 4000,
+                      Align::Center));
+    // The engine fills the page number in: "Página" and the number.
+    ReportControl page = label("", right, 0, 1400, Align::Right);
+    page.name = host::kPageNumberControl;
+    c.push_back(page);
+    // Line 2.
+    const std::int32_t y2 = kLine;
+    c.push_back(label("Sistema - Corvanta", 0, y2, 1500, Align::Left));
+    c.push_back(label("N\xF3mina :", mid - 520, y2, 400, Align::Right));
+    c.push_back(field("GLO:TIPO_NOM", mid - 100, y2, 150, Align::Left));
+    c.push_back(field("GLO:CLASE_NOM", mid + 70, y2, 150, Align::Left));
+    c.push_back(label("Fecha :", right, y2, 900, Align::Right));
+    c.push_back(field("GLO:FECHA", right + 920, y2, 480, Align::Right));
+    // Line 3.
+    const std::int32_t y3 = 2 * kLine;
+    c.push_back(label("Ref - KOLT3", 0, y3, 600, Align::Left));
+    c.push_back(field("GLO:USUARIO", 620, y3, 600, Align::Left));
+    c.push_back(label("Hora :", right, y3, 900, Align::Right));
+    c.push_back(field("GLO:HORA", right + 920, y3, 480, Align::Right));
+    // Line 4.
+    const std::int32_t y4 = 3 * kLine;
+    const std::int32_t x4 = mid - 900;
+    c.push_back(label("Del :", x4, y4, 260, Align::Right));
+    c.push_back(field("GLO:ANO", x4 + 280, y4, 220, Align::Left));
+    c.push_back(field("GLO:MES", x4 + 510, y4, 120, Align::Left));
+    c.push_back(field("GLO:PRD", x4 + 640, y4, 120, Align::Left));
+    c.push_back(label("Al :", x4 + 900, y4, 260, Align::Right));
+    c.push_back(field("GLO:ANO_H", x4 + 1180, y4, 220, Align::Left));
+    c.push_back(field("GLO:MES_H", x4 + 1410, y4, 120, Align::Left));
+    c.push_back(field("GLO:PRD_H", x4 + 1540, y4, 120, Align::Left));
+    // Line 5.
+    const std::int32_t y5 = 4 * kLine;
+    c.push_back(label("Valor UVT :", mid - 700, y5, 600, Align::Right));
+    c.push_back(field("RetVlrUVT", mid - 80, y5, 600, Align::Left));
+
+    // The two heading lines over the detail columns.
+    const auto x = columnLefts();
+    const std::int32_t yh1 = band.height - 2 * kLine - 20;
+    const std::int32_t yh2 = band.height - kLine - 20;
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const Column& col = kColumns[i];
+        if (col.heading1 != nullptr) {
+            const std::size_t last = i + static_cast<std::size_t>(col.span) - 1;
+            const std::int32_t width = x[last] + kColumns[last].width - x[i];
+            const Align align = col.span > 1 ? Align::Center : col.align;
+            c.push_back(label(col.heading1, x[i], yh1, width, align));
+        }
+        c.push_back(label(col.heading2, x[i], yh2, col.width, col.align));
+    }
+    return band;
+}
+
+host::ReportBand detail() {
+    host::ReportBand band;
+    band.height = 146;
+    const auto x = columnLefts();
+    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        band.controls.push_back(field(kColumns[i].field, x[i], 0, kColumns[i].width, kColumns[i].align));
+    }
+    return band;
+}
+
+host::ReportDefinition makeDefinition() {
+    host::ReportDefinition d;
+    d.pageHeader = pageHeader();
+    d.detail = detail();
+    d.pageFooter.height = 188;
+    d.pageWidth = kPageWidth;
+    return d;
+}
+
+std::string shown(const PictureText& field, const char* picture) {
+    return std::string(ltrim(rtrim(format(field.value(), picture))));
+}
+
+std::string shownText(std::string_view text, const char* picture) {
+    return std::string(rtrim(formatText(text, Picture::parse(picture))));
+}
+
+}  // namespace
+
+const host::ReportDefinition& listingReport() {
+    static const host::ReportDefinition definition = makeDefinition();
+    return definition;
+}
+
+host::BandValues pageHeaderValues(const CalcContext& c, host::Host& h) {
+    const host::Globals& g = h.data.globals();
+    return {
+        shownText(g.GLO_EMPRESA.str(), "@S40"),
+        shownText(g.GLO_TIPO_NOM.str(), "@S2"),
+        shownText(g.GLO_CLASE_NOM.str(), "@S2"),
+        std::string(rtrim(formatDate(g.GLO_FECHA))),
+        shownText(g.GLO_USUARIO, "@S12"),
+        std::string(rtrim(formatTime(g.GLO_HORA))),
+        shownText(g.GLO_ANO.str(), "@S4"),
+        shownText(g.GLO_MES.str(), "@S2"),
+        shownText(g.GLO_PRD.str(), "@S2"),
+        shownText(c.GLO_ANO_H.str(), "@S4"),
+        shownText(c.GLO_MES_H.str(), "@S2"),
+        shownText(c.GLO_PRD_H.str(), "@S2"),
+        std::string(ltrim(format(c.RetVlrUVT, "@N10.2"))),
+    };
+}
+
+host::BandValues detailValues(const CalcContext& c, host::Host& h) {
+    const host::EmpRecord& e = h.data.emp();
+    return {
+        shownText(e.EMPLEADO.str(), "@S12"),
+        shownText(c.LOC_APENMB.str(), "@S30"),
+        shownText(c.LOC_PROCEDIMTO.str(), "@S1"),
+        shownText(c.LOC_PROCEDIMTO2.str(), "@S1"),
+        shown(c.RPT_RFTE_ANT, "@N5.2"),
+        shown(c.RPT_RFTE_ACT, "@N5.2"),
+        shown(c.RPT_SALARIO, "@N15"),
+        shown(c.RPT_OTROS_ING, "@N13"),
+        shown(c.RPT_DED_OBL, "@N15"),
+        shown(c.RPT_VAR_VIV, "@N12"),
+        shown(c.RPT_VAR_SAL, "@N12"),
+        shown(c.RPT_VAR_DEP, "@N12"),
+        shown(c.RPT_BASESAL, "@N13"),
+        shown(c.RPT_OTROS_ING, "@N13"),
+        shown(c.RPT_BASE_GRAVA, "@N15"),
+        shown(c.RPT_SLR_EXN, "@N12"),
+        shown(c.RPT_BASE_GRAV, "@N15"),
+        shown(c.RPT_BASE_GRAVM, "@N13"),
+        shown(c.RPT_BASE, "@N9.2B"),
+        std::string(rtrim(formatDate(packedToDay(e.F_ANTIGUEDAD)))),
+    };
+}
+
+void printReportDetail(const CalcContext& c, host::Host& h) {
+    h.runtime.report().printDetail(detailValues(c, h), pageHeaderValues(c, h));
+}
+
+void endReport(const CalcContext& c, host::Host& h) {
+    h.runtime.report().endPage(pageHeaderValues(c, h));
+}
+
+}  // namespace kolt3

@@ -1,0 +1,162 @@
+// The command's report engine on the console runtime: a page file for each
+// finished page until the report closes, the face said once, printing to a
+// file and to a printer that cannot be reached.
+#include "cli/console_report.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/memory/memory_host.h"
+
+namespace kolt3::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using console::ConsoleSettings;
+using host::FileState;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of its own for each test, removed at the end; TMPDIR points into
+// it, so the report's scratch folders land there too; no print service.
+class ConsoleReportTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    host::memory::MemoryHost mem;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kolt3_console_report_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
+        mem.globals().SYF_TMPFILE = (dir / "lista").string();
+    }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ::unsetenv("CUPS_SERVER");
+        fs::remove_all(dir);
+    }
+    std::size_t scratchEntries() const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "tmp")) ++n;
+        return n;
+    }
+};
+
+// A two-line page header and a one-field detail; three details fit a page.
+host::ReportDefinition smallReport() {
+    host::ReportDefinition d;
+    d.pageHeader.height = 292;
+    d.pageHeader.controls.push_back({"T", 0, 0, 3000, 146, host::Align::Left, "Listado de prueba", false});
+    d.pageHeader.controls.push_back({host::kPageNumberControl, 3000, 0, 1000, 146, host::Align::Right, "", false});
+    d.detail.height = 146;
+    d.detail.controls.push_back({"EMP", 0, 0, 1000, 146, host::Align::Left, "", true});
+    d.pageFooter.height = 0;
+    d.pageWidth = 4000;
+    d.bodyHeight = 3 * 146;
+    return d;
+}
+
+TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ConsoleReport engine(rt);
+    rt.setReportEngine(&engine);
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
+    EXPECT_EQ(report.pageList().size(), 1u);  // the second page is still open
+    report.endPage({});
+    ASSERT_EQ(report.pageList().size(), 2u);
+    for (const std::string& page : report.pageList()) {
+        EXPECT_EQ(rt.probeFile(page), FileState::Readable) << page;
+        EXPECT_EQ(fs::path(page).parent_path().parent_path(), dir / "tmp");
+    }
+    EXPECT_EQ(rt.reportDetails(), 4);
+    // The face that renders the report is said once, in the trace.
+    ASSERT_EQ(mem.traceLines.size(), 1u);
+    EXPECT_NE(mem.traceLines[0].find("Arial Narrow"), std::string::npos) << mem.traceLines[0];
+
+    report.close();
+    EXPECT_TRUE(report.pageList().empty());
+    EXPECT_EQ(scratchEntries(), 0u);
+}
+
+// The page header alone is shown in the preview; its page file is empty, so
+// the page-image export leaves it out.
+TEST_F(ConsoleReportTest, AReportWithoutDetailHasOneEmptyPageFile) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ConsoleReport engine(rt);
+    rt.setReportEngine(&engine);
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.endPage({});
+    ASSERT_EQ(report.pageList().size(), 1u);
+    EXPECT_EQ(rt.probeFile(report.pageList()[0]), FileState::Empty);
+}
+
+TEST_F(ConsoleReportTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFallsBack) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ConsoleReport engine(rt);
+    rt.setReportEngine(&engine);
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    host::ReportFont font;
+    font.typeface = "Tipo Inexistente";
+    report.setFont(font);
+    report.directToPreview();
+    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
+    report.endPage({});
+    ASSERT_EQ(mem.traceLines.size(), 1u);
+    EXPECT_NE(mem.traceLines[0].find("Tipo Inexistente"), std::string::npos) << mem.traceLines[0];
+    EXPECT_NE(mem.traceLines[0].find("Liberation Sans Narrow"), std::string::npos) << mem.traceLines[0];
+    for (const std::string& page : report.pageList()) EXPECT_EQ(rt.probeFile(page), FileState::Readable);
+}
+
+TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ConsoleReport engine(rt);
+    rt.setReportEngine(&engine);
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.printDetail({"A"}, {});
+    report.endPage({});
+    rt.printer() = host::Printer{"GENERICA", 1, true, (dir / "lista").string()};
+    EXPECT_EQ(report.print(), "");
+    EXPECT_EQ(slurp(dir / "lista").rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(rt.failures().empty());
+}
+
+TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ConsoleReport engine(rt);
+    rt.setReportEngine(&engine);
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.endPage({});
+    rt.printer() = host::Printer{"", 2, false, ""};
+    const std::string error = report.print();
+    EXPECT_NE(error.find("--destination Disco"), std::string::npos) << error;
+    EXPECT_NE(error.find(rt.keptPdfName()), std::string::npos) << error;
+    EXPECT_EQ(slurp(rt.keptPdfName()).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(rt.failures().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kolt3::cli

@@ -1,0 +1,175 @@
+// The console runtime without a terminal: the answers it takes from its
+// settings, file probes and copies, and the clipboard.
+#include "host/console/console_runtime.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/memory/memory_host.h"
+
+namespace kolt3::console {
+namespace {
+
+namespace fs = std::filesystem;
+using host::FileState;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A folder of its own for each test, removed at the end; TMPDIR points into
+// it, so the report's scratch folders land there too.
+class ConsoleRuntimeTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    host::memory::MemoryHost mem;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kolt3_console_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directory(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
+        mem.globals().SYF_TMPFILE = (dir / "lista").string();
+        mem.globals().SYF_PATHBASE = dir.string() + "/";
+        mem.globals().GLO_USUARIO = "ANA";
+    }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ::unsetenv("CUPS_SERVER");
+        fs::remove_all(dir);
+    }
+    std::size_t scratchEntries() const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "tmp")) ++n;
+        return n;
+    }
+};
+
+TEST_F(ConsoleRuntimeTest, TheDeviceDialogTakesItsAnswerFromTheSettings) {
+    struct Case {
+        std::optional<std::string> destination;
+        bool yes;
+        std::uint8_t response;
+        const char* destino;
+    } cases[] = {
+        {"MetaFile", false, 1, "MetaFile "},
+        {std::nullopt, true, 1, "Pantalla "},  // every question with its default
+        {std::nullopt, false, 0, "         "},  // nobody to ask: cancelled
+    };
+    for (const Case& k : cases) {
+        host::memory::MemoryHost m;
+        ConsoleRuntime rt(m, ConsoleSettings{k.destination, false, false, std::nullopt, k.yes});
+        rt.O_GETDEV();
+        EXPECT_EQ(m.globals().GLOBALRESPONSE, k.response);
+        EXPECT_EQ(m.globals().SYF_DESTINO.str(), k.destino);
+        EXPECT_EQ(rt.dialogCancelled(), k.response == 0);
+    }
+}
+
+TEST_F(ConsoleRuntimeTest, QuestionsWithoutATerminalTakeTheirDefaultsAndNeverWait) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    EXPECT_EQ(rt.messageBox("1001 %    4.08", "Sigue Mostrando?", host::Icon::Information, host::Buttons::OkNo,
+                            host::Answer::Ok),
+              host::Answer::Ok);
+    EXPECT_NO_THROW(rt.stopPrompt("Error de SQL RRU disco lleno"));  // the run goes on
+    struct NoPages final : PreviewPages {
+        int count() const override { return 0; }
+        std::vector<std::string> lines(int) const override { return {}; }
+        std::string writePdf(const std::string&) const override { return "sin páginas"; }
+    } none;
+    for (const std::optional<bool> print : {std::optional<bool>{}, std::optional<bool>{true},
+                                            std::optional<bool>{false}}) {
+        ConsoleRuntime r(mem, ConsoleSettings{"Pantalla", false, false, print, false});
+        EXPECT_EQ(r.showPreview(none, ""), print.value_or(false));
+        EXPECT_TRUE(r.previewShown());
+        EXPECT_EQ(r.printAsked(), print.value_or(false));
+    }
+}
+
+TEST_F(ConsoleRuntimeTest, WithoutASystemClipboardTheTextGoesToANamedFile) {
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    rt.setClipboard("SELECT * FROM EMP WHERE A = '\xD1'");
+    const fs::path file = dir / "KOLT3ANA.portapapeles.txt";
+    EXPECT_EQ(slurp(file), "SELECT * FROM EMP WHERE A = '\xC3\x91'\n");
+    ASSERT_EQ(rt.writtenFiles().size(), 1u);
+    EXPECT_EQ(rt.writtenFiles()[0].name, file.string());
+    EXPECT_EQ(rt.writtenFiles()[0].kind, ConsoleRuntime::Kind::Clipboard);
+}
+
+// A display's clipboard through xclip (stand-ins here: one that keeps the
+// text, one that cannot reach its display and reads nothing).
+TEST_F(ConsoleRuntimeTest, TheSystemClipboardTakesTheTextOrTheFileDoes) {
+    struct Case {
+        const char* xclip;
+        bool copied;
+    } cases[] = {{"cat > \"$(dirname \"$0\")/clip.txt\"", true}, {"exit 1", false}};
+    fs::create_directory(dir / "bin");
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+    ::setenv("DISPLAY", ":99", 1);
+    const std::string text(1 << 20, 'x');  // more than a pipe holds
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.xclip);
+        {
+            std::ofstream script(dir / "bin" / "xclip");
+            script << "#!/bin/sh\n" << k.xclip << "\n";
+        }
+        fs::permissions(dir / "bin" / "xclip", fs::perms::owner_all);
+        fs::remove(dir / "KOLT3ANA.portapapeles.txt");
+        fs::remove(dir / "bin" / "clip.txt");
+        ConsoleRuntime rt(mem, ConsoleSettings{});
+        rt.setClipboard(text);
+        EXPECT_EQ(fs::exists(dir / "bin" / "clip.txt") && slurp(dir / "bin" / "clip.txt") == text, k.copied);
+        EXPECT_EQ(fs::exists(dir / "KOLT3ANA.portapapeles.txt"), !k.copied);
+        EXPECT_EQ(rt.writtenFiles().size(), k.copied ? 0u : 1u);
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    ::unsetenv("DISPLAY");
+}
+
+TEST_F(ConsoleRuntimeTest, ProbeTellsMissingLockedEmptyAndReadablePages) {
+    std::ofstream(dir / "empty.wmf").close();
+    std::ofstream(dir / "full.wmf") << "page";
+    std::ofstream(dir / "held.wmf") << "page";
+    const int held = ::open((dir / "held.wmf").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    EXPECT_EQ(rt.probeFile((dir / "missing.wmf").string()), FileState::Unreadable);
+    EXPECT_EQ(rt.probeFile((dir / "empty.wmf").string()), FileState::Empty);
+    EXPECT_EQ(rt.probeFile((dir / "full.wmf").string()), FileState::Readable);
+    EXPECT_EQ(rt.probeFile((dir / "held.wmf").string()), FileState::Unreadable);
+    EXPECT_EQ(rt.probeFile(dir.string()), FileState::Unreadable);  // a folder is no page
+    ::close(held);
+}
+
+TEST_F(ConsoleRuntimeTest, ACopyIntoAMissingFolderFailsNamingItAndLeavesNothing) {
+    std::ofstream(dir / "page.wmf") << "page";
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    EXPECT_EQ(rt.copyFile((dir / "page.wmf").string(), (dir / "copy001.wmf").string()), "");
+    EXPECT_EQ(slurp(dir / "copy001.wmf"), "page");
+    const std::string target = (dir / "nowhere" / "copy002.wmf").string();
+    const std::string error = rt.copyFile((dir / "page.wmf").string(), target);
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    ASSERT_EQ(rt.failures().size(), 1u);
+    EXPECT_NE(rt.failures()[0].find(target), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kolt3::console
