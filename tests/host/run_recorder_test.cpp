@@ -147,6 +147,54 @@ TEST_F(Recorder, TraceLinesThatFailAreNotCounted) {
     EXPECT_EQ(mem.traceLines, (std::vector<std::string>{" one", " two"}));
 }
 
+// The engine of a printed report: the detail bands it was given.
+class DetailsKept final : public ReportEngine {
+public:
+    std::vector<BandValues> details;
+    std::string open(const ReportDefinition&) override { return {}; }
+    void setFont(const ReportFont&) override {}
+    void setLandscape(std::int32_t) override {}
+    void directToPreview() override {}
+    void printDetail(const BandValues& detail, const BandValues&) override { details.push_back(detail); }
+    void endPage(const BandValues&) override {}
+    const std::vector<std::string>& pageList() const override { return pages_; }
+    bool preview() override { return false; }
+    std::string print() override { return {}; }
+    void close() override {}
+
+private:
+    std::vector<std::string> pages_;
+};
+
+// A run that writes no text file (the preview, the page images, the PDF)
+// lists its employees in the report's detail bands, the same columns as the
+// listing line.
+TEST_F(Recorder, AReportDetailGivesTheListedColumnsWithoutATextFile) {
+    DetailsKept engine;
+    mem.reportEngine = &engine;
+    BandValues detail = listingColumns(listingLine("B", " 4.33", "   3,690,000.00", "         123.00"));
+    detail.pop_back();  // the report has no column for the divisor
+
+    data.setSelection(File::EMP, "SELECT * FROM EMP");
+    ASSERT_TRUE(data.next(File::EMP));
+    ASSERT_TRUE(data.next(File::EMP));
+    data.beginEmployee();
+    runtime.report().printDetail(detail, {});
+    data.keepEmployee();
+    // Another employee's detail outside its calculation is not taken.
+    runtime.report().printDetail(detail, {});
+
+    const EmployeeRecord& b = recorder.record().employees[1];
+    EXPECT_EQ(b.outcome, EmployeeOutcome::Listed);
+    EXPECT_EQ(b.procedureListed, "2");
+    EXPECT_EQ(b.percentageListed, 4.33);
+    EXPECT_EQ(b.monthlyBase, 3690000.0);
+    EXPECT_EQ(b.baseUvt, 123.0);
+    EXPECT_FALSE(b.listingLine);  // no line of a text file
+    EXPECT_FALSE(recorder.record().employees[0].percentageListed);
+    EXPECT_EQ(engine.details.size(), 2u);  // the engine got both
+}
+
 TEST(ListingColumns, NumbersOfTheListing) {
     const std::vector<std::string> columns = listingColumns("E1|N| 1.50|   3,690,000.00|      |-1,234|12x|");
     EXPECT_EQ(columns.size(), 7u);
