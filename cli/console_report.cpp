@@ -148,6 +148,7 @@ std::string ConsoleReport::print() {
             return utf8ToCp1252(error);
         }
         runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
+        runtime_.recordPrinted();
         return {};
     }
     // The PDF for the printer is kept under a name of its own until the
@@ -162,6 +163,7 @@ std::string ConsoleReport::print() {
         const report::PrintResult result = report::printPdf(kept, settings);
         if (result.error.empty()) {
             std::remove(kept.c_str());
+            runtime_.recordPrinted();
             return {};
         }
         error = result.error;

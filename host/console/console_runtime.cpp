@@ -436,31 +436,8 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
 
 // ---- report ----------------------------------------------------------------
 
-namespace {
-
-// The engine of a runtime that was given none.
-class NoReport final : public host::ReportEngine {
-public:
-    std::string open(const host::ReportDefinition&) override { return {}; }
-    void setFont(const host::ReportFont&) override {}
-    void setLandscape(std::int32_t) override {}
-    void directToPreview() override {}
-    void printDetail(const host::BandValues&, const host::BandValues&) override {}
-    void endPage(const host::BandValues&) override {}
-    const std::vector<std::string>& pageList() const override { return pages_; }
-    bool preview() override { return false; }
-    std::string print() override { return {}; }
-    void close() override {}
-
-private:
-    std::vector<std::string> pages_;
-};
-
-}  // namespace
-
 host::ReportEngine& ConsoleRuntime::report() {
-    static thread_local NoReport none;
-    return engine_ != nullptr ? *engine_ : none;
+    return engine_ != nullptr ? *engine_ : host::nullReportEngine();
 }
 
 void ConsoleRuntime::recordWritten(Kind kind, std::string name) { written_.push_back({kind, std::move(name), 0}); }
