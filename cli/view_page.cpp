@@ -284,7 +284,7 @@ void employeeDetail(std::string& html, const RunPage& page, const EmployeeRow& r
 constexpr const char* kStyle = R"(
 :root { color-scheme: light; --tinta: #1d2733; --suave: #5b6775; --borde: #d6dbe1; --fondo: #f6f7f9; --sube: #b3261e; --baja: #1e7b34; --igual: #6b7785; }
 * { box-sizing: border-box; }
-body { margin: 0; font: 14px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif; color: var(--tinta); background: #fff; }
+body { margin: 0; font: 14px/1.45 system-ui, sans-serif; color: var(--tinta); background: #fff; }
 header { padding: 20px 28px 12px; border-bottom: 3px solid #2f5d8a; background: var(--fondo); }
 header h1 { margin: 0 0 4px; font-size: 22px; }
 header p { margin: 0; color: var(--suave); }

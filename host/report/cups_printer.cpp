@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "base/system_error.h"
+
 namespace kolt3::report {
 
 namespace {
@@ -39,7 +41,7 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     PrintResult result;
     struct stat info {};
     if (::stat(pdfPath.c_str(), &info) != 0) {
-        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno);
+        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + systemErrorText(errno);
         return result;
     }
     if (!S_ISREG(info.st_mode)) {
