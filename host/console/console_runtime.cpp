@@ -605,6 +605,10 @@ void ConsoleRuntime::O_GETDEV() {
         }
     }
     if (!chosen) {
+        if (!settings_.terminal) {
+            std::cerr << "Sin terminal no se puede elegir el dispositivo de salida: indique --destination "
+                         "(Pantalla, Archivo, MetaFile o Disco) o --yes para la vista previa\n";
+        }
         dialogCancelled_ = true;
         g.GLOBALRESPONSE = 0;
         return;

@@ -208,6 +208,14 @@ TEST_F(InteractiveRun, YesAnswersTheDialogWithThePreview) {
     EXPECT_NE(o.out.find("Vista previa: mostrada"), std::string::npos) << o.out;
 }
 
+TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMessageSaysWhatToGive) {
+    const Outcome o = run("", "nada");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("no se calculó nada"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("indique --destination"), std::string::npos) << o.err;
+    EXPECT_TRUE(outputs().empty());
+}
+
 TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunStands) {
     // The same run without printing, on a copy of the company.
     fs::copy_file(w.path("demo.db"), w.path("reference.db"));
