@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/scratch_folder_test.h"
 
 namespace kolt3::cli {
 namespace {
@@ -21,40 +17,9 @@ namespace fs = std::filesystem;
 using console::ConsoleSettings;
 using host::FileState;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::slurp;
 
-// A folder of its own for each test, removed at the end; TMPDIR points into
-// it, so the report's scratch folders land there too; no print service.
-class ConsoleReportTest : public ::testing::Test {
-protected:
-    fs::path dir;
-    host::memory::MemoryHost mem;
-
-    void SetUp() override {
-        char pattern[] = "/tmp/kolt3_console_report_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directory(dir / "tmp");
-        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
-        mem.globals().SYF_TMPFILE = (dir / "lista").string();
-    }
-    void TearDown() override {
-        ::unsetenv("TMPDIR");
-        ::unsetenv("CUPS_SERVER");
-        fs::remove_all(dir);
-    }
-    std::size_t scratchEntries() const {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "tmp")) ++n;
-        return n;
-    }
-};
+using ConsoleReportTest = test_support::ScratchFolderTest;
 
 // A two-line page header and a one-field detail; three details fit a page.
 host::ReportDefinition smallReport() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/recording_report.h"
 
 namespace kolt3::host {
 namespace {
@@ -147,30 +148,11 @@ TEST_F(Recorder, TraceLinesThatFailAreNotCounted) {
     EXPECT_EQ(mem.traceLines, (std::vector<std::string>{" one", " two"}));
 }
 
-// The engine of a printed report: the detail bands it was given.
-class DetailsKept final : public ReportEngine {
-public:
-    std::vector<BandValues> details;
-    std::string open(const ReportDefinition&) override { return {}; }
-    void setFont(const ReportFont&) override {}
-    void setLandscape(std::int32_t) override {}
-    void directToPreview() override {}
-    void printDetail(const BandValues& detail, const BandValues&) override { details.push_back(detail); }
-    void endPage(const BandValues&) override {}
-    const std::vector<std::string>& pageList() const override { return pages_; }
-    bool preview() override { return false; }
-    std::string print() override { return {}; }
-    void close() override {}
-
-private:
-    std::vector<std::string> pages_;
-};
-
 // A run that writes no text file (the preview, the page images, the PDF)
 // lists its employees in the report's detail bands, the same columns as the
 // listing line.
 TEST_F(Recorder, AReportDetailGivesTheListedColumnsWithoutATextFile) {
-    DetailsKept engine;
+    test_support::RecordingReport engine(mem);
     mem.reportEngine = &engine;
     BandValues detail = listingColumns(listingLine("B", " 4.33", "   3,690,000.00", "         123.00"));
     detail.pop_back();  // the report has no column for the divisor
