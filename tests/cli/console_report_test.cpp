@@ -19,7 +19,17 @@ using host::FileState;
 
 using test_support::slurp;
 
-using ConsoleReportTest = test_support::ScratchFolderTest;
+// The console runtime with the command's report engine.
+class ConsoleReportTest : public test_support::ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        rt.setReportEngine(&engine);
+    }
+
+    ConsoleRuntime rt{mem, ConsoleSettings{}};
+    ConsoleReport engine{rt};
+};
 
 // A two-line page header and a one-field detail; three details fit a page.
 host::ReportDefinition smallReport() {
@@ -36,9 +46,6 @@ host::ReportDefinition smallReport() {
 }
 
 TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
@@ -63,9 +70,6 @@ TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
 // The page header alone is shown in the preview; its page file is empty, so
 // the page-image export leaves it out.
 TEST_F(ConsoleReportTest, AReportWithoutDetailHasOneEmptyPageFile) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
@@ -75,9 +79,6 @@ TEST_F(ConsoleReportTest, AReportWithoutDetailHasOneEmptyPageFile) {
 }
 
 TEST_F(ConsoleReportTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFallsBack) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     host::ReportFont font;
@@ -93,9 +94,6 @@ TEST_F(ConsoleReportTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFa
 }
 
 TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
@@ -108,9 +106,6 @@ TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
 }
 
 TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
