@@ -24,7 +24,10 @@ constexpr int timeWidth = 8;   // hh.mm.ss
 int readCount(std::string_view s, std::size_t& pos) {
     const std::size_t start = pos;
     int n = 0;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') n = n * 10 + (s[pos++] - '0');
+    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+        if (pos - start < 3) n = n * 10 + (s[pos] - '0');  // more digits refuse the count
+        ++pos;
+    }
     return pos == start || pos - start > 3 ? -1 : n;
 }
 

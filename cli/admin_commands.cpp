@@ -27,7 +27,7 @@ sqlite::Database openExisting(const std::string& file) {
         if (!missing.empty()) throw databaseError(file, missing);
         return db;
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
 }
 
@@ -41,7 +41,7 @@ sqlite::Database openEmpty(const std::string& file) {
         sqlite::createSchema(db.get());
         return db;
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
 }
 
@@ -110,8 +110,10 @@ int demoCommand(const std::string& file, int employees) {
     demo::DemoSummary summary;
     try {
         summary = demo::createDemoCompany(db.get(), employees);
-    } catch (const std::exception& e) {
-        throw CommandError(kDatabase, file + ": " + e.what());
+    } catch (const std::runtime_error& e) {
+        // The demo's writes report a refused statement so; anything else is
+        // a fault of the command.
+        throw databaseError(file, e.what());
     }
     std::cout << fmt::format(
         "Compañía de demostración creada en {}: {} empleados, {} movimientos de nómina.\n"
@@ -169,7 +171,7 @@ int paramsSet(const std::string& file, const std::string& conceptCode, const std
     try {
         sqlite::setParam(db.get(), conceptCode, name, stored);
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
     if (findParameter(name) == nullptr) {
         std::cerr << "Aviso: la política no lee el parámetro " << name << '\n';

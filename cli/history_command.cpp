@@ -213,7 +213,7 @@ int historyCommand(const HistoryOptions& o) {
             requireHistory(db);
             const auto rows = sqlite::employeeSeries(db.get(), o.employee);
             if (rows.empty()) {
-                throw CommandError(kUsage, "el empleado " + o.employee + " no aparece en ninguna corrida del "
+                throw UsageError("el empleado " + o.employee + " no aparece en ninguna corrida del "
                                                                          "historial de " + o.db);
             }
             if (!forTools) std::cout << "Empleado " << rows.back().code << "  " << rows.back().name << '\n';
@@ -231,7 +231,7 @@ int historyCommand(const HistoryOptions& o) {
         }
         write(runsTable(sqlite::listRuns(db.get()), forTools), o.format);
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
     return kCompleted;
 }

@@ -16,7 +16,7 @@ sqlite::Database openHistoryDatabase(const std::string& file) {
         if (!missing.empty()) throw databaseError(file, missing);
         return db;
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
 }
 
@@ -39,7 +39,7 @@ std::int64_t parseRunId(const std::string& option, const std::string& text) {
 sqlite::RunSummary requireRun(const sqlite::Database& db, std::int64_t id) {
     auto run = sqlite::findRun(db.get(), id);
     if (!run) {
-        throw CommandError(kUsage, "la corrida " + std::to_string(id) + " no existe en el historial de " +
+        throw UsageError("la corrida " + std::to_string(id) + " no existe en el historial de " +
                                        db.path() + " (kolt3 history las lista); no se cambió nada");
     }
     return *run;

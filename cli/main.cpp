@@ -36,6 +36,7 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
     run->add_option("--font", o.font, "tipo de letra del informe");
     run->add_option("--font-size", o.fontSize, "tamaño de letra del informe");
     addInteractiveOptions(*run, o.interactive);
+    run->add_flag("--quiet", o.quiet, "sin línea de progreso en la terminal");
     run->callback([&o, &code] { code = runCommand(o); });
 }
 
@@ -76,26 +77,22 @@ int main(int argc, char** argv) {
     addRun(app, runOptions, code);
     addHistoryCommands(app, code);
 
-    try {
-        app.parse(argc, argv);
+    return runReportingErrors([&] {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::CallForHelp& e) {
+            return app.exit(e);
+        } catch (const CLI::CallForAllHelp& e) {
+            return app.exit(e);
+        } catch (const CLI::ParseError& e) {
+            std::cerr << "kolt3: uso incorrecto: " << e.what() << "\n(kolt3 --help muestra las opciones)\n";
+            return int(kUsage);
+        }
         if (app.get_subcommands().empty()) {
             std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, history, undo, view)\n"
                          "(kolt3 --help muestra las opciones)\n";
-            return kUsage;
+            return int(kUsage);
         }
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "kolt3: uso incorrecto: " << e.what() << "\n(kolt3 --help muestra las opciones)\n";
-        return kUsage;
-    } catch (const CommandError& e) {
-        std::cerr << "kolt3: " << e.what() << '\n';
-        return e.exitCode();
-    } catch (const std::exception& e) {
-        std::cerr << "kolt3: error inesperado: " << e.what() << '\n';
-        return kDatabase;
-    }
-    return code;
+        return code;
+    });
 }

@@ -1,7 +1,10 @@
 #include "cli/run_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -13,9 +16,13 @@
 #include "base/text.h"
 #include "cli/console_report.h"
 #include "cli/errors.h"
+#include "cli/host_binding.h"
+#include "cli/progress_line.h"
+#include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
 #include "host/host.h"
+#include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
@@ -73,6 +80,71 @@ private:
     std::string firstError_;
 };
 
+// The width of SYF:TMPFILE, which holds the name of the run's output file.
+constexpr std::size_t kOutputNameLimit = 60;
+
+// The name the run keeps in SYF:TMPFILE: the listing itself in web mode,
+// the base of the output names of an interactive run.
+std::string storedOutputName(const RunOptions& o, const std::string& pathbase) {
+    if (o.web) return pathbase + "KOLT3" + o.user + ".txt";
+    return o.tmpfile.empty() ? pathbase + "KOLT3" : o.tmpfile;
+}
+
+// Why no file can be made in the folder, or nothing when one can: a file is
+// made there and removed again.
+std::optional<std::string> cannotCreateIn(const std::string& folder) {
+    std::string probe = withSeparator(folder) + ".kolt3-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return std::string(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string parent = std::filesystem::path(path).parent_path().string();
+    return parent.empty() ? "." : parent;
+}
+
+// The files the run writes, checked before the database is opened: the
+// folder of the listing, the trace (which is only appended to), and in an
+// interactive run the folder of --tmpfile.
+void checkOutputs(const RunOptions& o, const std::string& tracePath) {
+    if (const auto reason = cannotCreateIn(o.pathbase)) throw outputFolderNotWritable("--pathbase", o.pathbase, *reason);
+    if (!o.web && !o.tmpfile.empty()) {
+        const std::string folder = folderOf(o.tmpfile);
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            throw usageError("--tmpfile", "la carpeta '" + folder + "' no existe");
+        }
+        if (const auto reason = cannotCreateIn(folder)) throw outputFolderNotWritable("--tmpfile", folder, *reason);
+    }
+    // An existing trace must open for appending (without blocking, so a pipe
+    // with no reader is refused too); a new one needs a folder that takes
+    // files. Nothing is created here.
+    const int fd = ::open(tracePath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != ENOENT) throw traceNotAppendable(tracePath, std::strerror(errno));
+    const std::string folder = folderOf(tracePath);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) throw traceNotAppendable(tracePath, "la carpeta no existe");
+    if (const auto reason = cannotCreateIn(folder)) throw traceNotAppendable(tracePath, *reason);
+}
+
+// A database that cannot take the run's writes stops the run before it
+// starts.
+void checkWritable(const sqlite::SqliteHost& db) {
+    const sqlite::WriteCheck check = sqlite::checkWritable(db.handle());
+    if (check.result == sqlite::WriteCheck::Result::ReadOnly) throw databaseReadOnly(db.path(), check.reason);
+    if (check.result == sqlite::WriteCheck::Result::Busy) {
+        throw databaseError(db.path(), "otra conexión está escribiendo la base de datos (" + check.reason +
+                                           "); no se calculó nada");
+    }
+}
+
 void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathbase) {
     if (auto day = optionDate("--from", o.from)) {
         g.GLO_F_I = dayToPacked(*day);
@@ -98,8 +170,16 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
     g.SYF_FONTSIZE = o.fontSize;
 }
 
+// What a run left, as the summary tells it.
+struct RunResult {
+    bool walked = false;  // the employee walk ran
+    bool saved = true;    // the run's transaction was committed
+    long written = 0;     // employee records written back
+    long notUpdated = 0;  // employees with a write that failed
+};
+
 void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db,
-            const std::string& tracePath, bool walked) {
+            const std::string& tracePath, const RunResult& result) {
     reportOutputs(runtime, std::cout);
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
@@ -107,20 +187,26 @@ void report(const console::ConsoleRuntime& runtime, const sqlite::SqliteHost& db
     }
     if (runtime.previewShown()) listed = runtime.reportDetails();
     std::cout << "Traza: " << tracePath << '\n';
-    if (!walked) return;
+    if (!result.walked) return;
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
     if (listed >= 0) {
         std::cout << ", listados: " << listed
                   << ", no listados (pasados por alto o sin calcular): " << db.empRowsFetched() - listed;
     }
-    std::cout << ", actualizados: " << db.empPuts() << " (con cambios: " << db.empRowsUpdated()
-              << ")\n";
+    if (!result.saved) {
+        std::cout << ", actualizados: 0 (no se guardó nada de la corrida)\n";
+        return;
+    }
+    std::cout << ", actualizados: " << result.written << " (con cambios: " << db.empRowsUpdated() << ")";
+    if (result.notUpdated > 0) std::cout << ", no actualizados por error de escritura: " << result.notUpdated;
+    std::cout << '\n';
 }
 
-// The exit code of a run that went through: 4 when an output could not be
-// written, 1 when it stopped in its validation (it selected nobody).
-int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed) {
-    if (!runtime.failures().empty() || traceFailed) return kOutput;
+// The exit code of a run that went through: 4 when an output or an
+// employee's record could not be written, 1 when it stopped in its
+// validation (it selected nobody).
+int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed, bool writesFailed) {
+    if (!runtime.failures().empty() || traceFailed || writesFailed) return kOutput;
     return walked ? int(kCompleted) : int(kStoppedByValidation);
 }
 
@@ -155,12 +241,19 @@ void checkRunOptions(const RunOptions& o) {
         }
     }
     if (o.copies < 1 || o.copies > 999) throw usageError("--copies", "entre 1 y 999");
+    // Cut to its field, a longer name would lose its end, the extension too.
+    const std::string name = storedOutputName(o, withSeparator(o.pathbase));
+    if (const std::size_t length = utf8ToCp1252(name).size(); length > kOutputNameLimit) {
+        throw outputNameTooLong(o.web || o.tmpfile.empty() ? "--pathbase" : "--tmpfile", kOutputNameLimit, name,
+                                length);
+    }
 }
 
 int runCommand(const RunOptions& o) {
     checkRunOptions(o);
     const std::string pathbase = withSeparator(o.pathbase);
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
+    checkOutputs(o, tracePath);
 
     std::unique_ptr<sqlite::SqliteHost> db;
     try {
@@ -168,8 +261,9 @@ int runCommand(const RunOptions& o) {
         db->loadConcept(o.conceptCode);
         db->loadSystemValues();
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
+    checkWritable(*db);
 
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
@@ -177,59 +271,84 @@ int runCommand(const RunOptions& o) {
     CountingTrace trace(traceFile ? static_cast<sqlite::TraceSink&>(*traceFile) : unwritable);
     db->setTraceSink(&trace);
 
-    console::ConsoleRuntime runtime(*db, consoleSettings(o.destination, o.interactive));
+    const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
+    console::ConsoleRuntime runtime(*db, settings);
     ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
     runtime.setReportEngine(&reportEngine);
     setGlobals(db->globals(), o, pathbase);
 
+    // An interactive run on a terminal shows the console's own status line
+    // there instead.
+    ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !settings.terminal));
+    long fetched = 0;
     // [run history] The policy sees the host through the history's recorder.
     RunHistoryHook history(*db, runtime, tracePath);
-    host::Host host{history.runtime(), history.data(), *db, runtime};
+    WatchedData data(history.data(), [&](const host::EmpRecord& e) {
+        const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
+                                               std::string(rtrim(e.APELLIDOS.str())) + " " +
+                                               std::string(rtrim(e.NOMBRES.str())));
+        progress.employee(fetched++, static_cast<long>(db->empRowsSelected()), shown);
+    });
+    host::Host host{history.runtime(), data, *db, runtime};
     std::string closeError;
     bool traceClosed = true;
     try {
         db->beginRun();
-        host::bindHost(&host);
-        KOLT3();
-        host::bindHost(nullptr);
+        {
+            HostBinding bound(host);
+            KOLT3();
+        }
         // [run history] The trace is closed first, so the exit code is known
         // when the run records itself in its own transaction.
         traceClosed = !traceFile || traceFile->close(closeError);
         if (!runtime.dialogCancelled()) {
-            history.record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed));
+            history.record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed,
+                                      data.employeesNotUpdated() > 0));
         }
-        db->commitRun();
     } catch (const console::ProgramHalt& e) {
-        host::bindHost(nullptr);
+        progress.clear();
         db->rollbackRun();
-        std::cerr << "kolt3: " << e.what() << "; no se guardó ningún cambio\n";
-        return kStoppedByValidation;
+        throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
-        host::bindHost(nullptr);
+        progress.clear();
         db->rollbackRun();
-        throw CommandError(kDatabase, std::string(e.what()) + "; no se guardó ningún cambio");
+        throw runAbandoned(e);
+    }
+    progress.clear();
+    RunResult result;
+    std::vector<WorkNotSaved> problems;
+    try {
+        db->commitRun();
+    } catch (const sqlite::DatabaseError& e) {
+        result.saved = false;
+        problems.push_back(runNotSaved(db->path(), e.what()));
+        try {
+            db->rollbackRun();
+        } catch (const sqlite::DatabaseError&) {
+            // Closing the connection rolls back what is left.
+        }
     }
     if (runtime.dialogCancelled()) {
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
     }
-    const bool walked = db->empSelections() > 0;
-    report(runtime, *db, tracePath, walked);
-    std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
-    const int code = exitCodeOf(walked, runtime, trace.failed() > 0 || !traceClosed);
-    if (!walked) {
-        std::cerr << "kolt3: la corrida se detuvo en su validación (fechas o valor UVT); vea la traza "
-                  << tracePath << '\n';
+    result.walked = db->empSelections() > 0;
+    result.written = data.employeesWritten();
+    result.notUpdated = data.employeesNotUpdated();
+    report(runtime, *db, tracePath, result);
+    if (result.saved) std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
+    int code = result.walked ? int(kCompleted) : int(kStoppedByValidation);
+    if (code == kStoppedByValidation) reportError(stoppedByValidation(tracePath));
+    if (result.notUpdated > 0 && result.saved) {
+        problems.insert(problems.begin(), employeesNotUpdated(result.notUpdated, cp1252ToUtf8(data.firstNotUpdated()),
+                                                              cp1252ToUtf8(data.firstWriteError())));
     }
-    for (const std::string& failure : runtime.failures()) {
-        std::cerr << "kolt3: " << failure << '\n';
-    }
-    if (trace.failed() > 0) {
-        std::cerr << "kolt3: no se pudieron escribir " << trace.failed() << " líneas de la traza "
-                  << tracePath << ": " << trace.firstError() << '\n';
-    }
-    if (!traceClosed) {
-        std::cerr << "kolt3: la traza " << tracePath << " no se completó: " << closeError << '\n';
+    for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
+    if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
+    if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
+    for (const WorkNotSaved& problem : problems) {
+        reportError(problem);
+        code = problem.exitCode();
     }
     return code;
 }

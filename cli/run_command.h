@@ -29,13 +29,15 @@ struct RunOptions {
     std::string font;
     int fontSize = 0;
     InteractiveOptions interactive;
+    bool quiet = false;  // no progress line
 };
 
 // Checks the options, runs the policy on the database and reports.
 // Returns the exit code; throws CommandError for what stops it earlier.
 int runCommand(const RunOptions& options);
 
-// The checks of the options, before anything is opened.
+// The checks of the options, before anything is opened or made (the
+// folder of --pathbase must exist; nothing is written to find out).
 void checkRunOptions(const RunOptions& options);
 
 }  // namespace kolt3::cli

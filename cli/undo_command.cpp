@@ -27,13 +27,13 @@ int undoCommand(const UndoOptions& o) {
         requireHistory(db);
         const sqlite::RunSummary run = requireRun(db, id);
         if (run.kind == sqlite::RunKind::Undo) {
-            throw CommandError(kUsage, "la corrida " + o.run + " es la reversión de la corrida " +
+            throw UsageError("la corrida " + o.run + " es la reversión de la corrida " +
                                            std::to_string(run.undoes.value_or(0)) +
                                            "; una reversión no se deshace (ejecute de nuevo la corrida); no "
                                            "se cambió nada");
         }
         if (run.changed == 0) {
-            throw CommandError(kUsage, "la corrida " + o.run +
+            throw UsageError("la corrida " + o.run +
                                            " no cambió el procedimiento ni el porcentaje de ningún empleado; "
                                            "no hay nada que deshacer");
         }
@@ -63,7 +63,7 @@ int undoCommand(const UndoOptions& o) {
             listLeftAlone(result, std::cout);
         }
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, std::string(e.what()) + "; no se cambió nada");
+        throw DatabaseUnusable(std::string(e.what()) + "; no se cambió nada");
     }
     return kCompleted;
 }

@@ -24,14 +24,14 @@ namespace {
 void writePage(const std::string& path, const std::string& html) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) throw CommandError(kOutput, "no se pudo escribir " + path + ": " + systemErrorText(errno));
+    if (file == nullptr) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(errno));
     const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = !written ? writeErrno : errno;
         std::remove(temp.c_str());
-        throw CommandError(kOutput, "no se pudo escribir " + path + ": " + systemErrorText(err));
+        throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(err));
     }
 }
 
@@ -45,14 +45,14 @@ int viewCommand(const ViewOptions& o) {
     try {
         requireHistory(db);
         if (!wanted) wanted = sqlite::latestRun(db.get());
-        if (!wanted) throw CommandError(kUsage, "el historial de " + o.db + " no tiene corridas");
+        if (!wanted) throw UsageError("el historial de " + o.db + " no tiene corridas");
         page.run = requireRun(db, *wanted);
         page.employees = sqlite::runEmployees(db.get(), page.run.id);
         for (const sqlite::EmployeeRow& r : page.employees) {
             if (!page.series.contains(r.code)) page.series[r.code] = sqlite::employeeSeries(db.get(), r.code);
         }
     } catch (const sqlite::DatabaseError& e) {
-        throw CommandError(kDatabase, e.what());
+        throw databaseError(e);
     }
     const sqlite::RunSettings& s = page.run.settings;
     if (page.run.kind == sqlite::RunKind::Undo) {

@@ -27,8 +27,10 @@ void selectEmployees(CalcContext& c, host::Host& h) {
     host::Globals& g = h.data.globals();
     c.LOC_SQLEMP = "SELECT * FROM EMP WHERE EMP.ESTADO = " + h.payroll.FNSQLFMT(" ") + " AND " +
                    "EMP.IND_P_LIQ <> " + h.payroll.FNSQLFMT("0");
+    // In parentheses, so that a filter holding OR cannot reach past the
+    // fixed conditions to retired employees or those not to be settled.
     if (!rtrim(g.GLO_FILTRADO).empty()) {
-        c.LOC_SQLEMP = std::string(c.LOC_SQLEMP.trimmed()) + " AND " + std::string(rtrim(g.GLO_FILTRADO));
+        c.LOC_SQLEMP = std::string(c.LOC_SQLEMP.trimmed()) + " AND (" + std::string(rtrim(g.GLO_FILTRADO)) + ")";
     }
     trace(c, h, " FILTRADO ", Trim{c.LOC_SQLEMP});
     c.LOC_F_FIN = packedToDay(g.GLO_F_F);

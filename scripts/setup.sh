@@ -9,6 +9,8 @@ packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev lib
           libwmf-bin fonts-urw-base35 poppler-utils
           chromium  # the run page's tests open it in headless Chromium
           tmux)     # the terminal sessions' tests drive the command through it
+# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+packages+=(clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -130,6 +130,28 @@ void execute(sqlite3* db, const char* sql) {
     }
 }
 
+WriteCheck checkWritable(sqlite3* db) {
+    using Result = WriteCheck::Result;
+    if (sqlite3_db_readonly(db, "main") == 1) return {Result::ReadOnly, "abierta solo para lectura"};
+    const auto refusal = [db](int rc) {
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return WriteCheck{Result::Busy, message(db)};
+        // The file opened for writing but its journal cannot be made beside it.
+        if (primary == SQLITE_CANTOPEN) {
+            return WriteCheck{Result::ReadOnly, "no se puede crear el diario de SQLite en su carpeta: " + message(db)};
+        }
+        return WriteCheck{Result::ReadOnly, message(db)};
+    };
+    if (const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return refusal(rc);
+    // A write makes SQLite create its journal; the rollback leaves the file
+    // as it was.
+    const int rc = sqlite3_exec(db, "CREATE TABLE main.kolt3_write_check (x)", nullptr, nullptr, nullptr);
+    WriteCheck check = rc == SQLITE_OK ? WriteCheck{} : refusal(rc);
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return check;
+}
+
 // ---- Database ---------------------------------------------------------------
 
 Database Database::open(const std::string& path, Mode mode) {

@@ -63,6 +63,17 @@ std::optional<std::int32_t> columnDay(sqlite3_stmt* stmt, int column);  // ISO d
 // DatabaseError with the database's message.
 void execute(sqlite3* db, const char* sql);
 
+// Whether a database can take a run's writes, asked before the run: SQLite's
+// own answer (a file opened read-only, on a read-only mount) and a write
+// transaction that starts, writes and is rolled back (a folder where the
+// journal cannot be made, a file another connection is writing).
+struct WriteCheck {
+    enum class Result { Writable, ReadOnly, Busy };
+    Result result = Result::Writable;
+    std::string reason;  // the database's message when not writable
+};
+WriteCheck checkWritable(sqlite3* db);
+
 // An open SQLite file.
 class Database {
 public:

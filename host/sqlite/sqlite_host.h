@@ -61,6 +61,8 @@ public:
     long empRowsUpdated() const { return empRowsUpdated_; }
     // Employee records written back, whether or not a value changed.
     long empPuts() const { return empPuts_; }
+    // Rows of the current employee selection, for the command's progress.
+    std::size_t empRowsSelected() const { return empRows_.size(); }
 
     // ---- DataLibrary --------------------------------------------------
     // Savepoints; they throw DatabaseError when the database refuses.

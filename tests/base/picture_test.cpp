@@ -50,7 +50,9 @@ TEST(Picture, ParsesThePicturesInUse) {
 TEST(Picture, RefusesAnyOtherText) {
     const char* const bad[] = {"",     "@",     "@N",     "@N-",   "@N0",    "@N12.", "@N12.2C", "@NB",
                                "@X12", "N12",   "@D6",    "@D1.",  "@T4",    "@T4.2", "@S",      "@S0",
-                               "@N1234", " @N12", "@N12 ", "@S12B", "@N12.2.1", "@N.2"};
+                               "@N1234", " @N12", "@N12 ", "@S12B", "@N12.2.1", "@N.2",
+                               // counts of many digits, which once overflowed while being read
+                               "@N999999999999999915.", "@N12.99999999999", "@S99999999999"};
     for (const char* text : bad) EXPECT_THROW(Picture::parse(text), std::invalid_argument) << "\"" << text << "\"";
 }
 

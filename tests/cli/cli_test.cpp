@@ -404,16 +404,16 @@ TEST(WebRun, ATextFileThatCannotBeWrittenExitsFourAndTheRunStands) {
               (std::vector<std::string>{"4.79|2"}));
 }
 
-TEST(WebRun, ATraceFileThatCannotBeOpenedExitsFour) {
+TEST(WebRun, ATraceFileThatCannotBeOpenedIsRefusedBeforeTheRun) {
     Workspace w;
     newRunDatabase(w, "new.db", {"2026"});
     fs::create_directory(w.path("trace_folder"));
     const Outcome o = w.run({"run", "--db", "new.db", "--concept", "RF01", "--from", "2026-01-01", "--to",
                              "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace", "trace_folder"});
-    EXPECT_EQ(o.exitCode, 4) << o.err;
+    EXPECT_EQ(o.exitCode, 2) << o.err;
     EXPECT_NE(o.err.find("trace_folder"), std::string::npos) << o.err;
     EXPECT_TRUE(fs::is_empty(w.path("trace_folder")));
-    EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+    EXPECT_FALSE(fs::exists(w.path("KOLT3ANA.txt")));
 }
 
 // ---- the employee filter -------------------------------------------------
@@ -432,7 +432,7 @@ TEST(WebRun, AFilterThatIsNotOneReadOnlyQueryIsRefusedAndChangesNothing) {
         const std::vector<std::string> before = Db(w.path("company.db")).dump();
         const Outcome o = w.run(webRun("company.db", {"--filter", filter}));
         EXPECT_EQ(o.exitCode, 0) << o.err;
-        const std::string sql = std::string(kSelection) + " AND " + filter;
+        const std::string sql = std::string(kSelection) + " AND (" + filter + ")";
         const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
         const bool refused = std::any_of(trace.begin(), trace.end(), [&](const std::string& l) {
             return l.starts_with("Error de SQL ") && l.ends_with(" " + sql) && l.size() > sql.size() + 14;

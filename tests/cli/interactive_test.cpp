@@ -243,25 +243,20 @@ TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunS
     expectScratchEmpty();
 }
 
-TEST_F(InteractiveRun, AnOutputFolderThatIsMissingExitsFourNamingTheFile) {
-    struct Case {
-        const char* destination;
-        const char* named;
-    } cases[] = {{"Archivo", "falta/lista.syt"}, {"MetaFile", "falta/lista001.wmf"}, {"Disco", "falta/lista"}};
+TEST_F(InteractiveRun, AnOutputFolderThatIsMissingIsRefusedBeforeTheRun) {
     const std::vector<std::string> before = employees();
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.destination);
-        const Outcome o = run(k.destination, "falta/lista", {"--print"});
-        EXPECT_EQ(o.exitCode, 4) << o.err;
-        EXPECT_NE(o.err.find(k.named), std::string::npos) << o.err;
-        EXPECT_NE(readOutput(w.path("KOLT3ANA.trace")).find(k.named), std::string::npos);
+    for (const char* destination : {"Archivo", "MetaFile", "Disco"}) {
+        SCOPED_TRACE(destination);
+        const Outcome o = run(destination, "falta/lista", {"--print"});
+        EXPECT_EQ(o.exitCode, 2) << o.err;
+        EXPECT_NE(o.err.find("--tmpfile: la carpeta 'falta' no existe"), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(w.path("KOLT3ANA.trace")));
         EXPECT_FALSE(fs::exists(w.path("falta")));
         EXPECT_TRUE(outputs().empty());
         expectScratchEmpty();
     }
-    // The database writes of the runs stand: the first run changed the
-    // percentages as a run that can write its outputs does.
-    EXPECT_NE(employees(), before);
+    // Nothing was calculated, so nothing changed.
+    EXPECT_EQ(employees(), before);
 }
 
 // A small file system that fills up while the outputs are written.

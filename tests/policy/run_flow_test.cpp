@@ -131,11 +131,11 @@ TEST_F(RunFlowTest, ARunWithNobodyListedSaysSo) {
     run();
     EXPECT_EQ(mem.lastEmpSelection,
               "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND "
-              "EMP.TIPO_NOMINA = 'QUIN'");
+              "(EMP.TIPO_NOMINA = 'QUIN')");
     ASSERT_FALSE(mem.traceLines.empty());
     EXPECT_EQ(mem.traceLines.back(),
               "Calculos no realizados - Revise filtrado SELECT * FROM EMP WHERE EMP.ESTADO = ' ' "
-              "AND EMP.IND_P_LIQ <> '0' AND EMP.TIPO_NOMINA = 'QUIN'");
+              "AND EMP.IND_P_LIQ <> '0' AND (EMP.TIPO_NOMINA = 'QUIN')");
 }
 
 TEST_F(RunFlowTest, ARefusedSelectionIsLoggedAndTheWalkGoesOn) {
@@ -154,7 +154,7 @@ TEST_F(RunFlowTest, InteractiveRefusedSelectionGoesToTheClipboardAndAStopPrompt)
     mem.failEmpSelection = "no such column: X";
     mem.globals().GLO_FILTRADO = "X = 1";
     run();
-    const std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND X = 1";
+    const std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND (X = 1)";
     EXPECT_EQ(mem.clipboard, sql);
     EXPECT_EQ(mem.stopPrompts, (std::vector<std::string>{"Error de SQL no such column: X " + sql}));
 }
