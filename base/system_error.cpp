@@ -22,6 +22,11 @@ std::string systemErrorText(int errorNumber) {
         case ENFILE: return "hay demasiados archivos abiertos";
         case EIO: return "error de entrada o salida del dispositivo";
         case EBUSY: return "el dispositivo o el recurso está ocupado";
+        case ECONNREFUSED: return "la conexión fue rechazada";
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETUNREACH: return "el servidor no está disponible";
+        case ETIMEDOUT: return "se agotó el tiempo de espera";
         default: break;
     }
     return std::string(std::strerror(errorNumber)) + " (error " + std::to_string(errorNumber) + ")";

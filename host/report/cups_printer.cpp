@@ -15,6 +15,15 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
 
+// The print library says why a connection failed with the system's text of
+// the error (English); the usual ones are said in Spanish.
+std::string connectionError(const char* text) {
+    for (const int e : {ECONNREFUSED, EHOSTDOWN, EHOSTUNREACH, ENETUNREACH, ETIMEDOUT}) {
+        if (std::strcmp(text, std::strerror(e)) == 0) return systemErrorText(e);
+    }
+    return text;
+}
+
 std::string kept(const std::string& pdf) {
     return "; el reporte queda en el archivo " + pdf;
 }
@@ -56,9 +65,9 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     connection.http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                    kConnectTimeoutMs, nullptr);
     if (!connection.http) {
-        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " +
-                       cupsLastErrorString() + ". Inicie el servicio de impresión" + toDisk() +
-                       kept(pdfPath);
+        const std::string why = connectionError(cupsLastErrorString());
+        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " + why +
+                       ". Inicie el servicio de impresión" + toDisk() + kept(pdfPath);
         return result;
     }
 

@@ -19,10 +19,11 @@ TEST(SystemErrorText, TheErrorsOfWritingAFileInSpanishAndAnyOtherWithItsNumber) 
         {ENOSPC, "el disco está lleno"},
         {EROFS, "el sistema de archivos es de solo lectura"},
         {ENOTDIR, "una parte de la ruta no es una carpeta"},
+        {ECONNREFUSED, "la conexión fue rechazada"},
+        {EHOSTDOWN, "el servidor no está disponible"},
     };
     for (const auto& c : cases) EXPECT_EQ(systemErrorText(c.number), c.text) << c.number;
-    EXPECT_EQ(systemErrorText(EHOSTDOWN), std::string(std::strerror(EHOSTDOWN)) + " (error " +
-                                              std::to_string(EHOSTDOWN) + ")");
+    EXPECT_EQ(systemErrorText(EDOM), std::string(std::strerror(EDOM)) + " (error " + std::to_string(EDOM) + ")");
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ TEST_F(CupsPrinter, AServerThatIsNotRunningIsNamed) {
     EXPECT_NE(r.error.find("no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
               std::string::npos)
         << r.error;
+    EXPECT_NE(r.error.find(": el servidor no est\xc3\xa1 disponible. "), std::string::npos) << r.error;
 }
 
 TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
