@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/encoding.h"
+#include "base/system_error.h"
 #include "base/text.h"
 #include "host/report/atomic_file.h"
 #include "host/report/cups_printer.h"
@@ -89,7 +90,7 @@ std::string ConsoleReport::scratchFolder() {
         scratch_ = pattern;
     } else if (!scratchFailed_) {
         scratchFailed_ = true;
-        const std::string error = "no se pudo crear la carpeta de las páginas " + pattern + ": " + std::strerror(errno);
+        const std::string error = "no se pudo crear la carpeta de las páginas " + pattern + ": " + systemErrorText(errno);
         runtime_.recordFailure(error);
         runtime_.logLine(" " + error);
     }
@@ -148,6 +149,7 @@ std::string ConsoleReport::print() {
             return utf8ToCp1252(error);
         }
         runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
+        runtime_.recordPrinted();
         return {};
     }
     // The PDF for the printer is kept under a name of its own until the
@@ -162,6 +164,7 @@ std::string ConsoleReport::print() {
         const report::PrintResult result = report::printPdf(kept, settings);
         if (result.error.empty()) {
             std::remove(kept.c_str());
+            runtime_.recordPrinted();
             return {};
         }
         error = result.error;

@@ -51,9 +51,10 @@ void reportOutputs(const console::ConsoleRuntime& runtime, std::ostream& out) {
     if (images == 1) out << "Imágenes de página: " << first << '\n';
     if (images > 1) out << "Imágenes de página: " << images << ", de " << first << " a " << last << '\n';
     if (runtime.previewShown()) {
-        out << "Vista previa: mostrada"
-            << (runtime.printAsked() ? ", y el reporte enviado a imprimir" : ", cerrada sin imprimir")
-            << " (sus páginas temporales se borraron al terminar)\n";
+        const char* printing = !runtime.printAsked() ? ", cerrada sin imprimir"
+                               : runtime.printed()   ? ", y el reporte enviado a imprimir"
+                                                     : ", y el reporte no se pudo imprimir";
+        out << "Vista previa: mostrada" << printing << " (sus páginas temporales se borraron al terminar)\n";
     }
 }
 

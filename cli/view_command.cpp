@@ -4,9 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 
+#include "base/system_error.h"
 #include "cli/errors.h"
 #include "cli/history_common.h"
 #include "cli/run_history_hook.h"
@@ -24,14 +24,14 @@ namespace {
 void writePage(const std::string& path, const std::string& html) {
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) throw WorkNotSaved("no se pudo escribir " + path + ": " + std::strerror(errno));
+    if (file == nullptr) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(errno));
     const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = !written ? writeErrno : errno;
         std::remove(temp.c_str());
-        throw WorkNotSaved("no se pudo escribir " + path + ": " + std::strerror(err));
+        throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(err));
     }
 }
 

@@ -108,15 +108,23 @@ std::vector<Cell> listingCells(const EmployeeRow& r) {
     }
     if (!r.listingLine) {
         // Without a text file the record gives the procedures and
-        // percentages; the new percentage only when it was written back.
+        // percentages, and the report's detail the listed percentage and
+        // the bases; without either, the new percentage only when it was
+        // written back.
+        const auto number = [&cells](std::size_t i, double value, std::string shown) {
+            cells[i].key = plain(value);
+            cells[i].shown = std::move(shown);
+        };
         cells[2].shown = cells[2].key = r.procedureBefore;
-        cells[3].shown = cells[3].key = r.procedureAfter;
-        cells[4].key = plain(r.percentageBefore);
-        cells[4].shown = decimalEs(r.percentageBefore) + " %";
-        if (r.outcome == RowOutcome::Updated) {
-            cells[5].key = plain(r.percentageAfter);
-            cells[5].shown = decimalEs(r.percentageAfter) + " %";
+        cells[3].shown = cells[3].key = r.procedureListed.value_or(r.procedureAfter);
+        number(4, r.percentageBefore, decimalEs(r.percentageBefore) + " %");
+        if (r.percentageListed) {
+            number(5, *r.percentageListed, decimalEs(*r.percentageListed) + " %");
+        } else if (r.outcome == RowOutcome::Updated) {
+            number(5, r.percentageAfter, decimalEs(r.percentageAfter) + " %");
         }
+        if (r.monthlyBase) number(17, *r.monthlyBase, pesos(*r.monthlyBase));
+        if (r.baseUvt) number(18, *r.baseUvt, decimalEs(*r.baseUvt));
     }
     return cells;
 }
@@ -276,7 +284,7 @@ void employeeDetail(std::string& html, const RunPage& page, const EmployeeRow& r
 constexpr const char* kStyle = R"(
 :root { color-scheme: light; --tinta: #1d2733; --suave: #5b6775; --borde: #d6dbe1; --fondo: #f6f7f9; --sube: #b3261e; --baja: #1e7b34; --igual: #6b7785; }
 * { box-sizing: border-box; }
-body { margin: 0; font: 14px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif; color: var(--tinta); background: #fff; }
+body { margin: 0; font: 14px/1.45 system-ui, sans-serif; color: var(--tinta); background: #fff; }
 header { padding: 20px 28px 12px; border-bottom: 3px solid #2f5d8a; background: var(--fondo); }
 header h1 { margin: 0 0 4px; font-size: 22px; }
 header p { margin: 0; color: var(--suave); }
@@ -506,7 +514,8 @@ std::string buildRunPage(const RunPage& page) {
                 " empleados</span><span>Pulse una columna para ordenar y una fila para ver el detalle.</span></div>\n";
         if (!listed.empty() && !listed.front()->listingLine) {
             html += "<p class=\"aviso\">Este destino no escribió el archivo de texto: el listado muestra los "
-                    "procedimientos y porcentajes del registro del empleado, sin los montos.</p>\n";
+                    "procedimientos y porcentajes del registro del empleado y, del reporte, la base del mes y la base "
+                    "en UVT, sin los demás montos.</p>\n";
         }
         html += "<div class=\"tabla\"><table id=\"tabla-listado\"><thead><tr>";
         for (const Column& c : kColumns) {

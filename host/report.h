@@ -90,4 +90,8 @@ public:
     virtual void close() = 0;
 };
 
+// The engine of a host that was given none: it keeps nothing, has no pages
+// and never prints. One per thread.
+ReportEngine& nullReportEngine();
+
 }  // namespace kolt3::host

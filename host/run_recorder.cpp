@@ -118,14 +118,25 @@ struct RecorderState {
         EmployeeRecord* e = employee();
         if (e == nullptr || !opened || closed) return;
         e->listingLine = std::string(line);
-        const std::vector<std::string> columns = listingColumns(e->listingLine.value());
-        if (kProcedureListed < columns.size()) e->procedureListed = std::string(rtrim(ltrim(columns[kProcedureListed])));
-        e->percentageListed = listingAmount(columns, kPercentageListed);
+        takeColumns(*e, listingColumns(e->listingLine.value()));
+    }
+
+    // A detail band of the printed report: the same columns as the listing
+    // line, which a run without its text file does not write.
+    void reported(const BandValues& detail) {
+        EmployeeRecord* e = employee();
+        if (e == nullptr || !opened || closed || e->listingLine) return;
+        takeColumns(*e, detail);
+    }
+
+    static void takeColumns(EmployeeRecord& e, const std::vector<std::string>& columns) {
+        if (kProcedureListed < columns.size()) e.procedureListed = std::string(rtrim(ltrim(columns[kProcedureListed])));
+        e.percentageListed = listingAmount(columns, kPercentageListed);
         // The bases are listing fields of the policy; the host sees them only
-        // as the columns of the line it writes (a line cut at its width may
-        // have lost them).
-        e->monthlyBase = listingAmount(columns, kMonthlyBase);
-        e->baseUvt = listingAmount(columns, kBaseUvt);
+        // as the columns of the line it writes or of the report's detail (a
+        // line cut at its width may have lost them).
+        e.monthlyBase = listingAmount(columns, kMonthlyBase);
+        e.baseUvt = listingAmount(columns, kBaseUvt);
     }
 };
 
@@ -219,9 +230,33 @@ private:
     RecorderState& state_;
 };
 
+class RecordingReport final : public ReportEngine {
+public:
+    RecordingReport(Runtime& inner, RecorderState& state) : inner_(inner), state_(state) {}
+
+    std::string open(const ReportDefinition& definition) override { return engine().open(definition); }
+    void setFont(const ReportFont& font) override { engine().setFont(font); }
+    void setLandscape(std::int32_t height) override { engine().setLandscape(height); }
+    void directToPreview() override { engine().directToPreview(); }
+    void printDetail(const BandValues& detail, const BandValues& pageHeader) override {
+        engine().printDetail(detail, pageHeader);
+        state_.reported(detail);
+    }
+    void endPage(const BandValues& pageHeader) override { engine().endPage(pageHeader); }
+    const std::vector<std::string>& pageList() const override { return inner_.report().pageList(); }
+    bool preview() override { return engine().preview(); }
+    std::string print() override { return engine().print(); }
+    void close() override { engine().close(); }
+
+private:
+    ReportEngine& engine() { return inner_.report(); }
+    Runtime& inner_;
+    RecorderState& state_;
+};
+
 class RecordingRuntime final : public Runtime {
 public:
-    RecordingRuntime(Runtime& inner, RecorderState& state) : inner_(inner), state_(state) {}
+    RecordingRuntime(Runtime& inner, RecorderState& state) : inner_(inner), state_(state), report_(inner, state) {}
 
     std::int32_t today() override { return inner_.today(); }
     std::int32_t clockTime() override { return inner_.clockTime(); }
@@ -253,7 +288,7 @@ public:
         return error;
     }
     std::string textClose() override { return inner_.textClose(); }
-    ReportEngine& report() override { return inner_.report(); }
+    ReportEngine& report() override { return report_; }
     Printer& printer() override { return inner_.printer(); }
     FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
     std::string copyFile(std::string_view from, std::string_view to) override { return inner_.copyFile(from, to); }
@@ -261,6 +296,7 @@ public:
 private:
     Runtime& inner_;
     RecorderState& state_;
+    RecordingReport report_;
     bool index_ = false;  // the text file open is the page-image index
 };
 

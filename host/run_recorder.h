@@ -41,7 +41,8 @@ struct EmployeeRecord {
     double percentageAfter = 0.0;
     EmployeeOutcome outcome = EmployeeOutcome::PassedOver;
     // The listing line, when the run wrote its text file, and the columns
-    // the host takes from it.
+    // the host takes from it (or, without the file, from the report's
+    // detail band of the employee).
     std::optional<std::string> listingLine;
     std::optional<std::string> procedureListed;  // column "PTO ACTUAL"
     std::optional<double> percentageListed;      // column "PORC ACTUAL"

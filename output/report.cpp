@@ -53,30 +53,15 @@ constexpr std::array<Column, 20> kColumns = {{
     {"Fecha", 1, "Antiguedad", "EMP:F_ANTIGUEDAD", "@D6.", 430, Align::Right},
 }};
 
+// A label shows its fixed text; a field, the band's value in its turn.
 ReportControl label(std::string text, std::int32_t x, std::int32_t y, std::int32_t width,
                     Align align) {
-    ReportControl c;
-    c.name = text;
-    c.text = std::move(text);
-    c.x = x;
-    c.y = y;
-    c.width = width;
-    c.height = kLine;
-    c.align = align;
-    return c;
+    return ReportControl{text, x, y, width, kLine, align, text, false};
 }
 
 ReportControl field(std::string name, std::int32_t x, std::int32_t y, std::int32_t width,
                     Align align) {
-    ReportControl c;
-    c.name = std::move(name);
-    c.x = x;
-    c.y = y;
-    c.width = width;
-    c.height = kLine;
-    c.align = align;
-    c.field = true;
-    return c;
+    return ReportControl{std::move(name), x, y, width, kLine, align, "", true};
 }
 
 std::array<std::int32_t, kColumns.size()> columnLefts() {

@@ -16,6 +16,7 @@
 
 #include "base/dates.h"
 #include "base/encoding.h"
+#include "base/system_error.h"
 #include "base/text.h"
 
 namespace kolt3::console {
@@ -139,11 +140,11 @@ std::string writeThroughTemporary(const std::string& path, Produce produce) {
     const std::string temp =
         folder + "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp" + std::to_string(::getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return "no se pudo escribir el archivo " + path + ": " + std::strerror(errno);
+    if (fd < 0) return "no se pudo escribir el archivo " + path + ": " + systemErrorText(errno);
     std::string error = produce(fd);
-    if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
-    if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
+    if (error.empty() && ::fsync(fd) != 0) error = systemErrorText(errno);
+    if (::close(fd) != 0 && error.empty()) error = systemErrorText(errno);
+    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = systemErrorText(errno);
     if (error.empty()) return {};
     ::unlink(temp.c_str());
     return "no se pudo escribir el archivo " + path + ": " + error;
@@ -153,7 +154,7 @@ std::string writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::strerror(errno);
+        if (n < 0) return systemErrorText(errno);
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -166,13 +167,13 @@ std::string writeAtomically(const std::string& path, const std::string& bytes) {
 
 std::string copyAtomically(const std::string& from, const std::string& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return "no se pudo leer el archivo " + from + ": " + std::strerror(errno);
+    if (in < 0) return "no se pudo leer el archivo " + from + ": " + systemErrorText(errno);
     const std::string error = writeThroughTemporary(to, [&](int out) -> std::string {
         char buffer[1 << 16];
         for (;;) {
             const ssize_t n = ::read(in, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return std::string("no se pudo leer ") + from + ": " + std::strerror(errno);
+            if (n < 0) return std::string("no se pudo leer ") + from + ": " + systemErrorText(errno);
             if (n == 0) return {};
             if (std::string e = writeAll(out, buffer, static_cast<std::size_t>(n)); !e.empty()) return e;
         }
@@ -362,7 +363,7 @@ std::string ConsoleRuntime::textMakeNew(std::string_view name) {
     lines_ = 0;
     broken_ = false;
     file_ = std::fopen(cp1252ToUtf8(tempName_).c_str(), "wb");
-    if (file_ == nullptr) return fail(std::strerror(errno));
+    if (file_ == nullptr) return fail(systemErrorText(errno));
     return {};
 }
 
@@ -371,7 +372,7 @@ std::string ConsoleRuntime::textAppend(std::string_view line) {
     std::string record(rtrim(line));
     record += "\r\n";
     if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
-        return fail(std::strerror(errno));
+        return fail(systemErrorText(errno));
     }
     ++lines_;
     return {};
@@ -383,7 +384,7 @@ std::string ConsoleRuntime::textClose() {
     const int flushErrno = errno;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if ((!flushed || !closed) && !broken_) fail(std::strerror(flushed ? errno : flushErrno));
+    if ((!flushed || !closed) && !broken_) fail(systemErrorText(flushed ? errno : flushErrno));
     const std::string temp = cp1252ToUtf8(tempName_);
     if (broken_) {
         std::remove(temp.c_str());
@@ -391,7 +392,7 @@ std::string ConsoleRuntime::textClose() {
     }
     const std::string final = cp1252ToUtf8(finalName_);
     if (std::rename(temp.c_str(), final.c_str()) != 0) {
-        const std::string message = fail(std::strerror(errno));
+        const std::string message = fail(systemErrorText(errno));
         std::remove(temp.c_str());
         return message;
     }
@@ -436,31 +437,8 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
 
 // ---- report ----------------------------------------------------------------
 
-namespace {
-
-// The engine of a runtime that was given none.
-class NoReport final : public host::ReportEngine {
-public:
-    std::string open(const host::ReportDefinition&) override { return {}; }
-    void setFont(const host::ReportFont&) override {}
-    void setLandscape(std::int32_t) override {}
-    void directToPreview() override {}
-    void printDetail(const host::BandValues&, const host::BandValues&) override {}
-    void endPage(const host::BandValues&) override {}
-    const std::vector<std::string>& pageList() const override { return pages_; }
-    bool preview() override { return false; }
-    std::string print() override { return {}; }
-    void close() override {}
-
-private:
-    std::vector<std::string> pages_;
-};
-
-}  // namespace
-
 host::ReportEngine& ConsoleRuntime::report() {
-    static thread_local NoReport none;
-    return engine_ != nullptr ? *engine_ : none;
+    return engine_ != nullptr ? *engine_ : host::nullReportEngine();
 }
 
 void ConsoleRuntime::recordWritten(Kind kind, std::string name) { written_.push_back({kind, std::move(name), 0}); }
@@ -615,7 +593,7 @@ void ConsoleRuntime::O_GETDEV() {
             const std::size_t slash = name.rfind('/');
             const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
             if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-                std::cerr << "No se puede escribir en la carpeta " << folder << ": " << std::strerror(errno) << '\n';
+                std::cerr << "No se puede escribir en la carpeta " << folder << ": " << systemErrorText(errno) << '\n';
                 continue;
             }
             g.SYF_TMPFILE = utf8ToCp1252(name);
@@ -627,6 +605,10 @@ void ConsoleRuntime::O_GETDEV() {
         }
     }
     if (!chosen) {
+        if (!settings_.terminal) {
+            std::cerr << "Sin terminal no se puede elegir el dispositivo de salida: indique --destination "
+                         "(Pantalla, Archivo, MetaFile o Disco) o --yes para la vista previa\n";
+        }
         dialogCancelled_ = true;
         g.GLOBALRESPONSE = 0;
         return;

@@ -97,6 +97,8 @@ public:
     void setReportDetails(long details) { reportDetails_ = details; }
     bool previewShown() const { return previewShown_; }
     bool printAsked() const { return printAsked_; }
+    // The report went to the printer or into its file.
+    bool printed() const { return printed_; }
 
     // ---- for the report engine ------------------------------------------
     // The engine report() gives (the command's); without one, a report that
@@ -107,6 +109,7 @@ public:
     bool showPreview(const PreviewPages& pages, const std::string& scratch);
     void recordWritten(Kind kind, std::string name);
     void recordFailure(std::string message);
+    void recordPrinted() { printed_ = true; }
     // A log line in the trace file (UTF-8 text).
     void logLine(const std::string& text);
     // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf".
@@ -136,6 +139,7 @@ private:
     bool dialogCancelled_ = false;
     bool previewShown_ = false;
     bool printAsked_ = false;
+    bool printed_ = false;
 
     bool progressShown_ = false;
     bool progressDrawn_ = false;  // the status line is the line the cursor is on

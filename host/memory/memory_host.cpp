@@ -259,31 +259,8 @@ std::string MemoryHost::textClose() {
     return {};
 }
 
-namespace {
-
-// The engine of a test that does not look at the report.
-class NullReportEngine final : public ReportEngine {
-public:
-    std::string open(const ReportDefinition&) override { return {}; }
-    void setFont(const ReportFont&) override {}
-    void setLandscape(std::int32_t) override {}
-    void directToPreview() override {}
-    void printDetail(const BandValues&, const BandValues&) override {}
-    void endPage(const BandValues&) override {}
-    const std::vector<std::string>& pageList() const override { return pages_; }
-    bool preview() override { return false; }
-    std::string print() override { return {}; }
-    void close() override {}
-
-private:
-    std::vector<std::string> pages_;
-};
-
-}  // namespace
-
 ReportEngine& MemoryHost::report() {
-    static thread_local NullReportEngine none;
-    return reportEngine != nullptr ? *reportEngine : none;
+    return reportEngine != nullptr ? *reportEngine : nullReportEngine();
 }
 
 FileState MemoryHost::probeFile(std::string_view name) {

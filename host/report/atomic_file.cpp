@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
+
+#include "base/system_error.h"
 
 namespace kolt3::report {
 
@@ -24,7 +25,7 @@ std::string baseOf(const std::string& path) {
 }
 
 std::string failure(const std::string& path, int error) {
-    return "no se pudo escribir el archivo " + path + ": " + std::strerror(error);
+    return "no se pudo escribir el archivo " + path + ": " + systemErrorText(error);
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ std::string writeFileAtomically(const std::string& path, std::string_view bytes)
 
 std::string copyFileAtomically(const std::string& from, const std::string& to) {
     std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return "no se pudo leer el archivo " + from + ": " + std::strerror(errno);
+    if (!in) return "no se pudo leer el archivo " + from + ": " + systemErrorText(errno);
     AtomicFile out;
     if (std::string e = out.open(to); !e.empty()) {
         std::fclose(in);
@@ -121,7 +122,7 @@ std::string copyFileAtomically(const std::string& from, const std::string& to) {
     std::fclose(in);
     if (readError) {
         out.discard();
-        return "no se pudo leer el archivo " + from + ": " + std::strerror(e);
+        return "no se pudo leer el archivo " + from + ": " + systemErrorText(e);
     }
     return out.commit();
 }

@@ -7,11 +7,22 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "base/system_error.h"
+
 namespace kolt3::report {
 
 namespace {
 
 constexpr int kConnectTimeoutMs = 5000;
+
+// The print library says why a connection failed with the system's text of
+// the error (English); the usual ones are said in Spanish.
+std::string connectionError(const char* text) {
+    for (const int e : {ECONNREFUSED, EHOSTDOWN, EHOSTUNREACH, ENETUNREACH, ETIMEDOUT}) {
+        if (std::strcmp(text, std::strerror(e)) == 0) return systemErrorText(e);
+    }
+    return text;
+}
 
 std::string kept(const std::string& pdf) {
     return "; el reporte queda en el archivo " + pdf;
@@ -39,7 +50,7 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     PrintResult result;
     struct stat info {};
     if (::stat(pdfPath.c_str(), &info) != 0) {
-        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + std::strerror(errno);
+        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + systemErrorText(errno);
         return result;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -54,9 +65,9 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     connection.http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                    kConnectTimeoutMs, nullptr);
     if (!connection.http) {
-        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " +
-                       cupsLastErrorString() + ". Inicie el servicio de impresión" + toDisk() +
-                       kept(pdfPath);
+        const std::string why = connectionError(cupsLastErrorString());
+        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " + why +
+                       ". Inicie el servicio de impresión" + toDisk() + kept(pdfPath);
         return result;
     }
 

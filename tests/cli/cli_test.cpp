@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error.h"
 #include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
@@ -394,7 +395,7 @@ TEST(WebRun, ATextFileThatCannotBeWrittenExitsFourAndTheRunStands) {
     // The trace names the file and the error.
     const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
     const bool named = std::any_of(trace.begin(), trace.end(), [](const std::string& l) {
-        return l.find("./KOLT3ANA.txt") != std::string::npos && l.find(std::strerror(EISDIR)) != std::string::npos &&
+        return l.find("./KOLT3ANA.txt") != std::string::npos && l.find(systemErrorText(EISDIR)) != std::string::npos &&
                l.find("iniciando") == std::string::npos;
     });
     EXPECT_TRUE(named) << joined(trace);

@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/scratch_folder_test.h"
 
 namespace kolt3::cli {
 namespace {
@@ -21,39 +17,18 @@ namespace fs = std::filesystem;
 using console::ConsoleSettings;
 using host::FileState;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::slurp;
 
-// A folder of its own for each test, removed at the end; TMPDIR points into
-// it, so the report's scratch folders land there too; no print service.
-class ConsoleReportTest : public ::testing::Test {
+// The console runtime with the command's report engine.
+class ConsoleReportTest : public test_support::ScratchFolderTest {
 protected:
-    fs::path dir;
-    host::memory::MemoryHost mem;
-
     void SetUp() override {
-        char pattern[] = "/tmp/kolt3_console_report_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directory(dir / "tmp");
-        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
-        mem.globals().SYF_TMPFILE = (dir / "lista").string();
+        ScratchFolderTest::SetUp();
+        rt.setReportEngine(&engine);
     }
-    void TearDown() override {
-        ::unsetenv("TMPDIR");
-        ::unsetenv("CUPS_SERVER");
-        fs::remove_all(dir);
-    }
-    std::size_t scratchEntries() const {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "tmp")) ++n;
-        return n;
-    }
+
+    ConsoleRuntime rt{mem, ConsoleSettings{}};
+    ConsoleReport engine{rt};
 };
 
 // A two-line page header and a one-field detail; three details fit a page.
@@ -71,9 +46,6 @@ host::ReportDefinition smallReport() {
 }
 
 TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
@@ -98,9 +70,6 @@ TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
 // The page header alone is shown in the preview; its page file is empty, so
 // the page-image export leaves it out.
 TEST_F(ConsoleReportTest, AReportWithoutDetailHasOneEmptyPageFile) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
@@ -110,9 +79,6 @@ TEST_F(ConsoleReportTest, AReportWithoutDetailHasOneEmptyPageFile) {
 }
 
 TEST_F(ConsoleReportTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFallsBack) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     host::ReportFont font;
@@ -128,9 +94,6 @@ TEST_F(ConsoleReportTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFa
 }
 
 TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
@@ -143,9 +106,6 @@ TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
 }
 
 TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo) {
-    ConsoleRuntime rt(mem, ConsoleSettings{});
-    ConsoleReport engine(rt);
-    rt.setReportEngine(&engine);
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();

@@ -81,6 +81,29 @@ TEST(RunHistory, ARunRecordsItselfAndEveryEmployeeItFetched) {
               (std::vector<std::string>{e002}));
 }
 
+// A destination that writes no text file lists in the report alone; its
+// detail gives the same listed percentage and bases as the listing line.
+TEST(RunHistory, ARunWithoutItsTextFileTakesTheListedColumnsFromTheReport) {
+    for (const char* destination : {"Pantalla", "MetaFile"}) {
+        Workspace w;
+        goldenCompany(w);
+        const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                                 "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", destination,
+                                 "--tmpfile", "paginas"});
+        ASSERT_EQ(o.exitCode, 0) << destination << ": " << o.err;
+        EXPECT_EQ(Db(w.path("company.db"))
+                      .rows("SELECT EMPLEADO, OUTCOME, PROCEDURE_LISTED, PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, "
+                            "LISTING_LINE IS NULL FROM KOLT3_RUN_EMPLOYEE ORDER BY SEQ"),
+                  (std::vector<std::string>{
+                      "E001|LISTADO|1|0.0|7800000.0|260.0|1",
+                      "E002|ACTUALIZADO|2|4.79|3802500.0|127.0|1",
+                      "E003|ACTUALIZADO|2|4.33|3690000.0|123.0|1",
+                      "E004|PASADO_POR_ALTO|NULL|NULL|NULL|NULL|1",
+                  }))
+            << destination;
+    }
+}
+
 TEST(RunHistory, AStoppedRunIsRecordedWithItsExitCodeAndACancelledOneIsNot) {
     Workspace w;
     goldenCompany(w);

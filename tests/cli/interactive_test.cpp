@@ -146,6 +146,7 @@ TEST_F(InteractiveRun, DiscoPrintsThePdfIntoTheOutputFileWithOneLinePerListedEmp
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(outputs(), (std::set<std::string>{"listado.pdf"}));
     EXPECT_NE(o.out.find("PDF: listado.pdf"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Vista previa: mostrada, y el reporte enviado a imprimir"), std::string::npos) << o.out;
     const std::string text = shell("pdftotext -layout " + w.path("listado.pdf").string() + " -");
     EXPECT_NE(text.find(kTitle), std::string::npos) << text.substr(0, 600);
     for (const char* heading : {"Procedimiento", "Porcentaje", "Variables y/o Deducciones", "Devengados", "Gravable",
@@ -207,6 +208,14 @@ TEST_F(InteractiveRun, YesAnswersTheDialogWithThePreview) {
     EXPECT_NE(o.out.find("Vista previa: mostrada"), std::string::npos) << o.out;
 }
 
+TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMessageSaysWhatToGive) {
+    const Outcome o = run("", "nada");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("no se calculó nada"), std::string::npos) << o.out;
+    EXPECT_NE(o.err.find("indique --destination"), std::string::npos) << o.err;
+    EXPECT_TRUE(outputs().empty());
+}
+
 TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunStands) {
     // The same run without printing, on a copy of the company.
     fs::copy_file(w.path("demo.db"), w.path("reference.db"));
@@ -218,6 +227,7 @@ TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunS
     EXPECT_EQ(o.exitCode, 4) << o.err;
     EXPECT_NE(o.err.find("--destination Disco"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("lista.pdf"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find("Vista previa: mostrada, y el reporte no se pudo imprimir"), std::string::npos) << o.out;
     EXPECT_NE(shell("pdftotext " + w.path("lista.pdf").string() + " -").find(kTitle), std::string::npos);
     EXPECT_EQ(employees(), Db(w.path("reference.db")).rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO"));
     const std::string trace = readOutput(w.path("KOLT3ANA.trace"));

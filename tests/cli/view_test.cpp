@@ -215,6 +215,26 @@ TEST(ViewPage, BadInputWritesNoPage) {
     for (const std::string& name : w.files()) EXPECT_FALSE(name.ends_with(".html")) << name;
 }
 
+// A run that wrote no text file: the listing shows the listed percentage
+// and the bases of the report's detail, and says that the other amounts are
+// not there.
+TEST(ViewPage, ARunWithoutItsTextFileShowsTheBasesOfTheReport) {
+    Workspace w;
+    ASSERT_NO_FATAL_FAILURE(company(w));
+    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                             "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "Pantalla"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "page.html"}).exitCode, 0);
+    const std::string page = readOutput(w.path("page.html"));
+    EXPECT_NE(page.find("sin los demás montos"), std::string::npos);
+    const auto start = page.find(">E002</td>");
+    ASSERT_NE(start, std::string::npos);
+    const std::string e002 = page.substr(start, page.find("</tr>", start) - start);
+    EXPECT_NE(e002.find(">4,79 %<"), std::string::npos) << e002;
+    EXPECT_NE(e002.find(">$ 3.802.500<"), std::string::npos) << e002;
+    EXPECT_NE(e002.find(">127,00<"), std::string::npos) << e002;
+}
+
 TEST(ViewPage, AmountsInColombianPesos) {
     struct Case {
         double value;

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/scratch_folder_test.h"
 
 namespace kolt3::console {
 namespace {
@@ -21,42 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 using host::FileState;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test_support::slurp;
 
-// A folder of its own for each test, removed at the end; TMPDIR points into
-// it, so the report's scratch folders land there too.
-class ConsoleRuntimeTest : public ::testing::Test {
+class ConsoleRuntimeTest : public test_support::ScratchFolderTest {
 protected:
-    fs::path dir;
-    host::memory::MemoryHost mem;
-
     void SetUp() override {
-        char pattern[] = "/tmp/kolt3_console_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        fs::create_directory(dir / "tmp");
-        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("CUPS_SERVER", (dir / "no-cups.sock").c_str(), 1);
-        mem.globals().SYF_TMPFILE = (dir / "lista").string();
+        ScratchFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         mem.globals().SYF_PATHBASE = dir.string() + "/";
         mem.globals().GLO_USUARIO = "ANA";
-    }
-    void TearDown() override {
-        ::unsetenv("TMPDIR");
-        ::unsetenv("CUPS_SERVER");
-        fs::remove_all(dir);
-    }
-    std::size_t scratchEntries() const {
-        std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(dir / "tmp")) ++n;
-        return n;
     }
 };
 

@@ -119,7 +119,7 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     t.type("3");
     t.waitFor("Nombre de salida");
     t.type("falta/paginas");  // a folder that does not exist is refused at once
-    s = t.waitFor("No se puede escribir en la carpeta falta: No such file or directory\nNombre de salida");
+    s = t.waitFor("No se puede escribir en la carpeta falta: no existe el archivo o la carpeta\nNombre de salida");
     t.type("paginas");
     s = t.waitFor("Confirmar");
     EXPECT_NE(s.find("Destino MetaFile, salida paginas"), std::string::npos) << s;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/recording_report.h"
 
 namespace kolt3::host {
 namespace {
@@ -145,6 +146,35 @@ TEST_F(Recorder, TraceLinesThatFailAreNotCounted) {
     ASSERT_TRUE(data.next(File::EMP));
     EXPECT_EQ(recorder.record().employees[1].traceLine, 2);
     EXPECT_EQ(mem.traceLines, (std::vector<std::string>{" one", " two"}));
+}
+
+// A run that writes no text file (the preview, the page images, the PDF)
+// lists its employees in the report's detail bands, the same columns as the
+// listing line.
+TEST_F(Recorder, AReportDetailGivesTheListedColumnsWithoutATextFile) {
+    test_support::RecordingReport engine(mem);
+    mem.reportEngine = &engine;
+    BandValues detail = listingColumns(listingLine("B", " 4.33", "   3,690,000.00", "         123.00"));
+    detail.pop_back();  // the report has no column for the divisor
+
+    data.setSelection(File::EMP, "SELECT * FROM EMP");
+    ASSERT_TRUE(data.next(File::EMP));
+    ASSERT_TRUE(data.next(File::EMP));
+    data.beginEmployee();
+    runtime.report().printDetail(detail, {});
+    data.keepEmployee();
+    // Another employee's detail outside its calculation is not taken.
+    runtime.report().printDetail(detail, {});
+
+    const EmployeeRecord& b = recorder.record().employees[1];
+    EXPECT_EQ(b.outcome, EmployeeOutcome::Listed);
+    EXPECT_EQ(b.procedureListed, "2");
+    EXPECT_EQ(b.percentageListed, 4.33);
+    EXPECT_EQ(b.monthlyBase, 3690000.0);
+    EXPECT_EQ(b.baseUvt, 123.0);
+    EXPECT_FALSE(b.listingLine);  // no line of a text file
+    EXPECT_FALSE(recorder.record().employees[0].percentageListed);
+    EXPECT_EQ(engine.details.size(), 2u);  // the engine got both
 }
 
 TEST(ListingColumns, NumbersOfTheListing) {

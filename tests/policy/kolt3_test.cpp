@@ -13,9 +13,14 @@ namespace {
 using testing::setUpWebRun;
 
 TEST(Kolt3, DoesNothingWithoutABoundHost) {
+    // A host ready for a run but not bound: the call returns and touches it not.
+    host::memory::MemoryHost idle;
+    setUpWebRun(idle, "ANA");
     host::bindHost(nullptr);
-    KOLT3();  // must simply return
-    SUCCEED();
+    KOLT3();
+    EXPECT_EQ(host::boundHost(), nullptr);
+    EXPECT_TRUE(idle.textFiles.empty());
+    EXPECT_TRUE(idle.traceLines.empty());
 }
 
 TEST(Kolt3, RunsOnEachThreadWithThatThreadsHost) {

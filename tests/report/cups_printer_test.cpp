@@ -19,18 +19,12 @@
 namespace kolt3::report {
 namespace {
 
-// A loopback port that nothing listens on: bound once to learn a free
+// A loopback port that nothing listens on: listened on once to learn a free
 // number, then closed.
 int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    int port = 0;
+    ::close(testing::listenOnLoopback(port));
+    return port;
 }
 
 // Points libcups at this server for the test's lifetime, without a default
@@ -50,15 +44,7 @@ public:
 class HangingUpServer {
 public:
     HangingUpServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        fd_ = testing::listenOnLoopback(port_);
         thread_ = std::thread([this] {
             while (!stop_) {
                 int client = ::accept(fd_, nullptr, nullptr);
@@ -106,6 +92,7 @@ TEST_F(CupsPrinter, AServerThatIsNotRunningIsNamed) {
     EXPECT_NE(r.error.find("no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
               std::string::npos)
         << r.error;
+    EXPECT_NE(r.error.find(": el servidor no est\xc3\xa1 disponible. "), std::string::npos) << r.error;
 }
 
 TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {

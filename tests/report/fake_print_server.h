@@ -19,6 +19,20 @@
 
 namespace kolt3::report::testing {
 
+// A socket listening on a free port of the loopback address; port: that port.
+inline int listenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
 class FakePrintServer {
 public:
     struct Job {
@@ -33,15 +47,7 @@ public:
     // refuse: every job is refused as by a printer that accepts none.
     FakePrintServer(std::set<std::string> printers, std::string defaultPrinter, bool refuse = false)
         : printers_(std::move(printers)), default_(std::move(defaultPrinter)), refuse_(refuse) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        fd_ = listenOnLoopback(port_);
         thread_ = std::thread([this] { run(); });
     }
     ~FakePrintServer() {
