@@ -13,6 +13,7 @@
 
 #include "base/dates.h"
 #include "base/encoding.h"
+#include "base/system_error.h"
 #include "base/text.h"
 #include "cli/console_report.h"
 #include "cli/database_url.h"
@@ -107,7 +108,7 @@ std::string storedOutputName(const RunOptions& o, const std::string& pathbase) {
 std::optional<std::string> cannotCreateIn(const std::string& folder) {
     std::string probe = withSeparator(folder) + ".kolt3-XXXXXX";
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0) return std::string(std::strerror(errno));
+    if (fd < 0) return systemErrorText(errno);
     ::close(fd);
     ::unlink(probe.c_str());
     return std::nullopt;
@@ -139,7 +140,7 @@ void checkOutputs(const RunOptions& o, const std::string& tracePath) {
         ::close(fd);
         return;
     }
-    if (errno != ENOENT) throw traceNotAppendable(tracePath, std::strerror(errno));
+    if (errno != ENOENT) throw traceNotAppendable(tracePath, systemErrorText(errno));
     const std::string folder = folderOf(tracePath);
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) throw traceNotAppendable(tracePath, "la carpeta no existe");
