@@ -13,17 +13,10 @@
 namespace kolt3::postgres {
 
 using host::File;
+using host::fromDb;
+using host::toDb;
 
 namespace {
-
-// ---- texts at the database boundary ----------------------------------------
-
-std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
-
-std::string fromDb(std::string_view utf8) {
-    const std::string text = utf8ToCp1252(utf8);
-    return std::string(rtrim(text));
-}
 
 std::string realText(double v) {
     char buffer[32];
@@ -35,13 +28,6 @@ std::optional<std::string> dateText(PackedDate date) {
     const std::int32_t day = packedToDay(date);
     if (day <= 0) return std::nullopt;
     return dayToIso(day);
-}
-
-std::string paramName(std::string_view name) {
-    std::string key(rtrim(name));
-    for (char& ch : key)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return key;
 }
 
 // ---- EMP columns ----------------------------------------------------------
@@ -189,7 +175,7 @@ void PgHost::loadSystemValues() {
 // Inside a run the connection is in pipeline mode: savepoints and writes
 // travel with the next read.
 void PgHost::beginRun() {
-    forgetRunTables();
+    forgetAll();
     db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = '" +
                 std::to_string(kLockWaitSeconds) + "s'");
     db_.enterPipeline();
@@ -272,12 +258,7 @@ void PgHost::discardEmployee() {
     unitSavepoint_ = false;
     emvKnown_.reset();
     emvRowsLoaded_ = false;
-    for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
-        if (empCurrent_ && it->first == *empCurrent_) empRow_ = std::move(it->second);
-    unitSaved_.clear();
-    empRowsUpdated_ -= unitUpdates_;
-    unitUpdates_ = 0;
-    emvStored_.reset();
+    undoUnit();
 }
 
 // ---- selections -------------------------------------------------------------
@@ -326,10 +307,7 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
 }
 
 void PgHost::selectEmployees(std::string_view sql) {
-    ++empSelections_;
-    empSpool_.clear();
-    empNumber_ = 0;
-    empCurrent_.reset();
+    startSelection();
     std::string error;
     if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
     std::vector<std::optional<EmpField>> fields;
@@ -361,19 +339,6 @@ void PgHost::selectPolicy(std::string_view sql) {
     });
     if (refused) return fail(host::sqlError(File::PRF, *refused));
     holdPolicyRow(first);
-}
-
-bool PgHost::nextEmployee() {
-    std::string error;
-    if (!empSpool_.next(empRow_, error)) {
-        empCurrent_.reset();
-        if (!error.empty()) fail(host::readError(File::EMP, error));
-        return false;
-    }
-    empCurrent_ = empNumber_++;
-    emp_ = empRow_.stored;
-    ++empRowsFetched_;
-    return true;
 }
 
 // ---- record operations ----------------------------------------------------
@@ -501,89 +466,61 @@ void PgHost::putVariable() {
     emvStored_ = emv_;
 }
 
-void PgHost::getPayrollType() {
-    const std::string code = toDb(tnm_.TIPO_NOMINA);
-    auto found = payrollTypes_.find(code);
-    if (found == payrollTypes_.end()) {
-        const Result q = db_.run("kolt3_tnm", "SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE rtrim(TIPO_NOMINA) = $1 LIMIT 1",
-                                 {code});
-        std::optional<host::TnmRecord> row;
-        if (q.rows() > 0) row = host::TnmRecord{fromDb(q.view(0, 0)), fromDb(q.view(0, 1))};
-        found = payrollTypes_.emplace(code, row).first;
-    }
-    if (!found->second) return fail(host::notFound(File::TNM));
-    tnm_ = *found->second;
-}
-
-void PgHost::appendTrace() {
-    std::string error;
-    if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
-        fail(host::writeError(File::RRU, error));
+std::optional<host::TnmRecord> PgHost::readPayrollType(const std::string& code) {
+    const Result q = db_.run("kolt3_tnm", "SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE rtrim(TIPO_NOMINA) = $1 LIMIT 1",
+                             {code});
+    if (q.rows() == 0) return std::nullopt;
+    return host::TnmRecord{fromDb(q.view(0, 0)), fromDb(q.view(0, 1))};
 }
 
 // ---- the run's fixed tables -----------------------------------------------
 
-void PgHost::forgetRunTables() {
-    codes_.clear();
-    groupingsLoaded_ = false;
-    params_.clear();
-    taxTable_.clear();
-    taxTableLoaded_ = false;
-    legalValues_.clear();
-    payrollTypes_.clear();
-    pay_.forget();
-    payDays_ = {};
-    absences_.forget();
-    variablesLoaded_ = false;
+void PgHost::forgetAll() {
+    forgetRunTables();
     emvRowsLoaded_ = false;
     history_.forget();
 }
 
-void PgHost::loadGroupings() {
-    if (groupingsLoaded_) return;
+void PgHost::readGroupings(host::GroupingTable& codes) {
     const Result q = db_.exec("SELECT rtrim(AGRUPACION), rtrim(CONCEPTO) FROM AGRUPACION");
-    for (int i = 0; i < q.rows(); ++i) codes_.add(q.view(i, 0), q.view(i, 1));
-    groupingsLoaded_ = true;
+    for (int i = 0; i < q.rows(); ++i) codes.add(q.view(i, 0), q.view(i, 1));
 }
 
-const std::map<std::string, std::string>& PgHost::paramsOf(const std::string& key) {
-    auto found = params_.find(key);
-    if (found != params_.end()) return found->second;
-    std::map<std::string, std::string> values;
+void PgHost::readParams(const std::string& conceptCode,
+                        const std::function<void(std::string_view, std::string_view)>& onRow) {
     const Result q = db_.run("kolt3_parametros", "SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE rtrim(CONCEPTO) = $1",
-                             {key});
-    for (int i = 0; i < q.rows(); ++i) values.emplace(paramName(q.view(i, 0)), utf8ToCp1252(q.view(i, 1)));
-    return params_.emplace(key, std::move(values)).first->second;
+                             {conceptCode});
+    for (int i = 0; i < q.rows(); ++i) onRow(q.view(i, 0), q.view(i, 1));
 }
 
-void PgHost::loadTaxTable() {
-    if (taxTableLoaded_) return;
+void PgHost::readTaxTable(TaxTable& table) {
     const Result q = db_.exec("SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET");
     for (int i = 0; i < q.rows(); ++i) {
         Rate rate;
         rate.from = q.real(i, 1);
         if (!q.isNull(i, 2)) rate.to = q.real(i, 2);
         rate.tim = host::TimRecord{q.real(i, 3), q.real(i, 4), q.real(i, 5)};
-        taxTable_[q.text(i, 0)].push_back(rate);
+        table[q.text(i, 0)].push_back(rate);
     }
-    taxTableLoaded_ = true;
+}
+
+double PgHost::readLegalValue(const std::string& key, const std::string& year) {
+    const Result q = db_.run("kolt3_valor_legal",
+                             "SELECT VALOR FROM VALOR_LEGAL WHERE rtrim(CLAVE) = $1 AND rtrim(ANO) = $2 LIMIT 1",
+                             {key, year});
+    return q.rows() > 0 ? q.real(0, 0) : 0.0;
 }
 
 // ---- one employee's rows ----------------------------------------------------
 
-host::EmployeeAmounts& PgHost::historyOf(const std::string& employee, host::DayRange days) {
-    if (pay_.holds(employee, days)) return pay_;
-    if (pay_.holdsEmployee(employee)) {
-        const host::DayRange had = pay_.covered();
-        if (days.first < had.first) history_.loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
-        if (days.last > had.last) history_.loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
-        pay_.extend(days);
-        payDays_ = payDays_.joined(days);
-        return pay_;
-    }
-    payDays_ = payDays_.joined(days);
-    history_.load(employee, payDays_, codes_, pay_);
-    return pay_;
+void PgHost::readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                         host::EmployeeAmounts& pay) {
+    history_.load(employee, days, codes, pay);
+}
+
+void PgHost::readHistoryRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                              host::EmployeeAmounts& pay) {
+    history_.loadRange(employee, days, codes, pay);
 }
 
 // The employee's worker variables and absences, read in one round trip.
@@ -620,75 +557,6 @@ void PgHost::loadEmployeeRows(const std::string& employee) {
         row.order = i;
         absences_.add(row);
     }
-}
-
-host::EmployeeAmounts& PgHost::absencesOf(const std::string& employee) {
-    if (!absences_.holdsEmployee(employee)) loadEmployeeRows(employee);
-    return absences_;
-}
-
-// ---- payroll functions ----------------------------------------------------
-
-std::string PgHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view, std::string_view key,
-                              std::optional<std::uint8_t>) {
-    const auto& values = paramsOf(toDb(key));
-    const auto found = values.find(paramName(toDb(name)));
-    if (found == values.end()) return std::string(d1);
-    return found->second;
-}
-
-double PgHost::O_SALPRO(std::string_view, std::string_view, std::string_view emp, std::string_view grouping,
-                        std::int32_t first, std::int32_t last, std::uint8_t) {
-    if (rtrim(grouping).empty() || first > last) return 0.0;
-    loadGroupings();
-    const std::vector<bool>* members = codes_.members(toDb(grouping));
-    if (members == nullptr) return 0.0;
-    return historyOf(toDb(emp), {first, last}).sum(*members, {first, last});
-}
-
-std::uint8_t PgHost::O_TABIMP(std::string_view tableClass, double base) {
-    loadTaxTable();
-    const auto found = taxTable_.find(toDb(tableClass));
-    if (found != taxTable_.end()) {
-        for (const Rate& rate : found->second) {
-            if (rate.from < base && (!rate.to || base <= *rate.to)) {
-                tim_ = rate.tim;
-                return 1;
-            }
-        }
-    }
-    tim_ = host::TimRecord{};
-    return 0;
-}
-
-double PgHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t, std::uint8_t) {
-    std::pair<std::string, std::string> legal{toDb(key), toDb(year)};
-    const auto found = legalValues_.find(legal);
-    if (found != legalValues_.end()) return found->second;
-    const Result q = db_.run("kolt3_valor_legal",
-                             "SELECT VALOR FROM VALOR_LEGAL WHERE rtrim(CLAVE) = $1 AND rtrim(ANO) = $2 LIMIT 1",
-                             {legal.first, legal.second});
-    const double value = q.rows() > 0 ? q.real(0, 0) : 0.0;
-    legalValues_.emplace(std::move(legal), value);
-    return value;
-}
-
-double PgHost::LEERVRBTRB(std::uint8_t n) {
-    const std::string employee = toDb(emp_.EMPLEADO);
-    if (!variablesLoaded_ || variablesOf_ != employee) loadEmployeeRows(employee);
-    for (const auto& [number, value] : variables_)
-        if (number == n) return value;
-    return 0.0;
-}
-
-double PgHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last, std::string_view type,
-                        std::uint8_t) {
-    if (rtrim(grouping).empty() || first > last) return 0.0;
-    loadGroupings();
-    const std::vector<bool>* members = codes_.members(toDb(grouping));
-    if (members == nullptr) return 0.0;
-    const std::uint32_t typeId = codes_.codeId(toDb(type));
-    return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
 }
 
 }  // namespace kolt3::postgres

@@ -20,28 +20,12 @@ using host::File;
 
 namespace {
 
+using host::fromDb;
 using host::kOnlyQueries;
+using host::toDb;
 
 // How long a run waits for another writer of the database to finish.
 constexpr int kBusyWaitSeconds = 5;
-
-// Parameter names are compared without trailing blanks and without regard
-// to the case of their ASCII letters, as the params command finds them.
-std::string paramName(std::string_view name) {
-    std::string key(rtrim(name));
-    for (char& ch : key)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    return key;
-}
-
-// ---- texts at the database boundary ----------------------------------------
-
-std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
-
-std::string fromDb(std::string_view utf8) {
-    const std::string text = utf8ToCp1252(utf8);
-    return std::string(rtrim(text));
-}
 
 // Resets a cached statement when it is taken and when it is left, so no
 // statement stays active between calls.
@@ -265,7 +249,7 @@ void SqliteHost::execute(const char* sql) {
 // ---- transactions -------------------------------------------------------------
 
 void SqliteHost::beginRun() {
-    forgetRunTables();
+    forgetAll();
     try {
         execute("BEGIN IMMEDIATE");
     } catch (const DatabaseError& e) {
@@ -310,13 +294,7 @@ void SqliteHost::discardEmployee() {
     inEmployee_ = false;
     Use(cached("ROLLBACK TO KOLT3_EMPLEADO"))->run();
     Use(cached("RELEASE KOLT3_EMPLEADO"))->run();
-    // Only the current row can be put again; the rows before it are done.
-    for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
-        if (empCurrent_ && it->first == *empCurrent_) empRow_ = std::move(it->second);
-    unitSaved_.clear();
-    empRowsUpdated_ -= unitUpdates_;
-    unitUpdates_ = 0;
-    emvStored_.reset();
+    undoUnit();
 }
 
 // ---- selections -------------------------------------------------------------
@@ -349,11 +327,8 @@ std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statem
 }
 
 void SqliteHost::selectEmployees(std::string_view sql) {
-    ++empSelections_;
+    startSelection();
     ++statementCount_;
-    empSpool_.clear();
-    empNumber_ = 0;
-    empCurrent_.reset();
     Statement query;
     if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
         return fail(host::sqlError(File::EMP, *refused));
@@ -399,19 +374,6 @@ void SqliteHost::selectPolicy(std::string_view sql) {
     for (int i = 0; i < sqlite3_column_count(s); ++i)
         readPrfColumn(row, sqlite3_column_name(s, i), s, i);
     holdPolicyRow(row);
-}
-
-bool SqliteHost::nextEmployee() {
-    std::string error;
-    if (!empSpool_.next(empRow_, error)) {
-        empCurrent_.reset();
-        if (!error.empty()) fail(host::readError(File::EMP, error));
-        return false;
-    }
-    empCurrent_ = empNumber_++;
-    emp_ = empRow_.stored;
-    ++empRowsFetched_;
-    return true;
 }
 
 // ---- record operations ----------------------------------------------------
@@ -509,97 +471,64 @@ void SqliteHost::putVariable() {
     emvStored_ = emv_;
 }
 
-void SqliteHost::getPayrollType() {
-    const std::string code = toDb(tnm_.TIPO_NOMINA);
-    auto found = payrollTypes_.find(code);
-    if (found == payrollTypes_.end()) {
-        Use q(cached("SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE TIPO_NOMINA = ?1 COLLATE RTRIM "
-                     "LIMIT 1"));
-        q->bind(1, code);
-        TnmRow row;
-        if (q->step()) row = host::TnmRecord{fromDb(q->text(0)), fromDb(q->text(1))};
-        found = payrollTypes_.emplace(code, row).first;
-    }
-    if (!found->second) return fail(host::notFound(File::TNM));
-    tnm_ = *found->second;
-}
-
-void SqliteHost::appendTrace() {
-    std::string error;
-    if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
-        fail(host::writeError(File::RRU, error));
+std::optional<host::TnmRecord> SqliteHost::readPayrollType(const std::string& code) {
+    Use q(cached("SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE TIPO_NOMINA = ?1 COLLATE RTRIM "
+                 "LIMIT 1"));
+    q->bind(1, code);
+    if (!q->step()) return std::nullopt;
+    return host::TnmRecord{fromDb(q->text(0)), fromDb(q->text(1))};
 }
 
 // ---- the run's fixed tables -----------------------------------------------
 
-void SqliteHost::forgetRunTables() {
-    codes_.clear();
-    groupingsLoaded_ = false;
-    params_.clear();
-    taxTable_.clear();
-    taxTableLoaded_ = false;
-    legalValues_.clear();
-    payrollTypes_.clear();
-    pay_.forget();
-    payDays_ = {};
-    absences_.forget();
-    variablesLoaded_ = false;
+void SqliteHost::forgetAll() {
+    forgetRunTables();
     history_.close();
 }
 
-void SqliteHost::loadGroupings() {
-    if (groupingsLoaded_) return;
+void SqliteHost::readGroupings(host::GroupingTable& codes) {
     Use q(cached("SELECT rtrim(AGRUPACION), rtrim(CONCEPTO) FROM AGRUPACION"));
-    while (q->step()) codes_.add(q->text(0), q->text(1));
-    groupingsLoaded_ = true;
+    while (q->step()) codes.add(q->text(0), q->text(1));
 }
 
-const std::map<std::string, std::string>& SqliteHost::paramsOf(const std::string& key) {
-    auto found = params_.find(key);
-    if (found != params_.end()) return found->second;
-    std::map<std::string, std::string> values;
+void SqliteHost::readParams(const std::string& conceptCode,
+                            const std::function<void(std::string_view, std::string_view)>& onRow) {
     Use q(cached("SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE CONCEPTO = ?1 COLLATE RTRIM"));
-    q->bind(1, key);
-    while (q->step()) values.emplace(paramName(q->text(0)), utf8ToCp1252(q->text(1)));
-    return params_.emplace(key, std::move(values)).first->second;
+    q->bind(1, conceptCode);
+    while (q->step()) onRow(q->text(0), q->text(1));
 }
 
-void SqliteHost::loadTaxTable() {
-    if (taxTableLoaded_) return;
+void SqliteHost::readTaxTable(TaxTable& table) {
     Use q(cached("SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET"));
     while (q->step()) {
         Rate rate;
         rate.from = q->real(1);
         if (!q->isNull(2)) rate.to = q->real(2);
         rate.tim = host::TimRecord{q->real(3), q->real(4), q->real(5)};
-        taxTable_[q->text(0)].push_back(rate);
+        table[q->text(0)].push_back(rate);
     }
-    taxTableLoaded_ = true;
+}
+
+double SqliteHost::readLegalValue(const std::string& key, const std::string& year) {
+    Use q(cached("SELECT VALOR FROM VALOR_LEGAL WHERE CLAVE = ?1 COLLATE RTRIM "
+                 "AND ANO = ?2 COLLATE RTRIM LIMIT 1"));
+    q->bind(1, key).bind(2, year);
+    return q->step() ? q->real(0) : 0.0;
 }
 
 // ---- one employee's rows ----------------------------------------------------
 
-host::EmployeeAmounts& SqliteHost::historyOf(const std::string& employee, host::DayRange days) {
-    if (pay_.holds(employee, days)) return pay_;
-    if (pay_.holdsEmployee(employee)) {
-        // Days this employee's rows were not read for: read them now, and
-        // the ordered pass reads them for the next employees.
-        const host::DayRange had = pay_.covered();
-        if (days.first < had.first)
-            history_.loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
-        if (days.last > had.last)
-            history_.loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
-        pay_.extend(days);
-        payDays_ = payDays_.joined(days);
-        return pay_;
-    }
-    payDays_ = payDays_.joined(days);
-    history_.load(employee, payDays_, codes_, pay_);
-    return pay_;
+void SqliteHost::readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                             host::EmployeeAmounts& pay) {
+    history_.load(employee, days, codes, pay);
 }
 
-host::EmployeeAmounts& SqliteHost::absencesOf(const std::string& employee) {
-    if (absences_.holdsEmployee(employee)) return absences_;
+void SqliteHost::readHistoryRange(const std::string& employee, host::DayRange days,
+                                  host::GroupingTable& codes, host::EmployeeAmounts& pay) {
+    history_.loadRange(employee, days, codes, pay);
+}
+
+void SqliteHost::readAbsences(const std::string& employee) {
     absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(),
                                std::numeric_limits<std::int32_t>::max()});
     Use q(cached("SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS, rowid FROM AUSENCIA "
@@ -616,83 +545,18 @@ host::EmployeeAmounts& SqliteHost::absencesOf(const std::string& employee) {
         row.order = sqlite3_column_int64((*q).get(), 4);
         absences_.add(row);
     }
-    return absences_;
 }
 
-// ---- payroll functions ----------------------------------------------------
-
-std::string SqliteHost::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
-                                  std::string_view key, std::optional<std::uint8_t>) {
-    const auto& values = paramsOf(toDb(key));
-    const auto found = values.find(paramName(toDb(name)));
-    if (found == values.end()) return std::string(d1);
-    return found->second;
-}
-
-double SqliteHost::O_SALPRO(std::string_view, std::string_view, std::string_view emp,
-                            std::string_view grouping, std::int32_t first, std::int32_t last,
-                            std::uint8_t) {
-    if (rtrim(grouping).empty() || first > last) return 0.0;
-    loadGroupings();
-    const std::vector<bool>* members = codes_.members(toDb(grouping));
-    if (members == nullptr) return 0.0;
-    return historyOf(toDb(emp), {first, last}).sum(*members, {first, last});
-}
-
-std::uint8_t SqliteHost::O_TABIMP(std::string_view tableClass, double base) {
-    loadTaxTable();
-    const auto found = taxTable_.find(toDb(tableClass));
-    if (found != taxTable_.end()) {
-        for (const Rate& rate : found->second) {
-            if (rate.from < base && (!rate.to || base <= *rate.to)) {
-                tim_ = rate.tim;
-                return 1;
-            }
-        }
+void SqliteHost::readVariables(const std::string& employee) {
+    variables_.clear();
+    Use q(cached("SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM"));
+    q->bind(1, employee);
+    while (q->step()) {
+        if (q->isNull(0)) continue;
+        variables_.emplace_back(sqlite3_column_int64((*q).get(), 0), q->real(1));
     }
-    tim_ = host::TimRecord{};
-    return 0;
-}
-
-double SqliteHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t,
-                              std::uint8_t) {
-    std::pair<std::string, std::string> legal{toDb(key), toDb(year)};
-    const auto found = legalValues_.find(legal);
-    if (found != legalValues_.end()) return found->second;
-    Use q(cached("SELECT VALOR FROM VALOR_LEGAL WHERE CLAVE = ?1 COLLATE RTRIM "
-                 "AND ANO = ?2 COLLATE RTRIM LIMIT 1"));
-    q->bind(1, legal.first).bind(2, legal.second);
-    const double value = q->step() ? q->real(0) : 0.0;
-    legalValues_.emplace(std::move(legal), value);
-    return value;
-}
-
-double SqliteHost::LEERVRBTRB(std::uint8_t n) {
-    const std::string employee = toDb(emp_.EMPLEADO);
-    if (!variablesLoaded_ || variablesOf_ != employee) {
-        variables_.clear();
-        Use q(cached("SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM"));
-        q->bind(1, employee);
-        while (q->step()) {
-            if (q->isNull(0)) continue;
-            variables_.emplace_back(sqlite3_column_int64((*q).get(), 0), q->real(1));
-        }
-        variablesOf_ = employee;
-        variablesLoaded_ = true;
-    }
-    for (const auto& [number, value] : variables_)
-        if (number == n) return value;
-    return 0.0;
-}
-
-double SqliteHost::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
-                            std::string_view type, std::uint8_t) {
-    if (rtrim(grouping).empty() || first > last) return 0.0;
-    loadGroupings();
-    const std::vector<bool>* members = codes_.members(toDb(grouping));
-    if (members == nullptr) return 0.0;
-    const std::uint32_t typeId = codes_.codeId(toDb(type));
-    return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
+    variablesOf_ = employee;
+    variablesLoaded_ = true;
 }
 
 }  // namespace kolt3::sqlite

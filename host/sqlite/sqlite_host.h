@@ -21,16 +21,14 @@
 #include <utility>
 #include <vector>
 
-#include "host/database_host.h"
-#include "host/payroll_amounts.h"
-#include "host/selection_spool.h"
+#include "host/database_core.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/ordered_history.h"
 #include "host/sqlite/trace_sink.h"
 
 namespace kolt3::sqlite {
 
-class SqliteHost final : public host::DatabaseHost {
+class SqliteHost final : public host::DatabaseCore {
 public:
     // Opens an existing database for a run. Throws DatabaseError naming the
     // file when it does not exist, is not an SQLite database or lacks a
@@ -48,22 +46,12 @@ public:
     const std::string& name() const override { return db_.path(); }
     void loadConcept(std::string_view utf8Code) override;
     void loadSystemValues() override;
-    void setTraceSink(TraceSink* sink) override { traceSink_ = sink; }
     // BEGIN IMMEDIATE: another writer of the file is waited for a few
     // seconds, then the run is refused with a clear message.
     void beginRun() override;
     void commitRun() override;
     void rollbackRun() override;
-    long empSelections() const override { return empSelections_; }
-    long empRowsFetched() const override { return empRowsFetched_; }
-    long empRowsUpdated() const override { return empRowsUpdated_; }
-    long empPuts() const override { return empPuts_; }
-    std::size_t empRowsSelected() const override { return static_cast<std::size_t>(empSpool_.rows()); }
     long statementsRun() const override { return statementCount_ + history_.statements(); }
-    const std::vector<std::string>& notes() const override { return notes_; }
-    // The days the ordered pass reads for each employee: those the run's
-    // accumulations asked for.
-    host::DayRange historyDays() const override { return payDays_; }
 
     // ---- DataLibrary --------------------------------------------------
     // Savepoints; they throw DatabaseError when the database refuses.
@@ -71,33 +59,7 @@ public:
     void keepEmployee() override;
     void discardEmployee() override;
 
-    // ---- PayrollFunctions ---------------------------------------------
-    // They throw DatabaseError when a query fails.
-    std::string VARCPTGEN(std::string_view name, std::string_view d1, std::string_view d2,
-                          std::string_view key, std::optional<std::uint8_t> b) override;
-    double O_SALPRO(std::string_view id2, std::string_view type, std::string_view emp,
-                    std::string_view grouping, std::int32_t first, std::int32_t last,
-                    std::uint8_t option) override;
-    std::uint8_t O_TABIMP(std::string_view tableClass, double base) override;
-    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t a,
-                      std::uint8_t b) override;
-    double LEERVRBTRB(std::uint8_t n) override;
-    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
-                    std::string_view type, std::uint8_t trace) override;
-
 private:
-    // An EMP row of the selection as read: the record the buffer is
-    // compared with on put, and the stored code that finds the row.
-    using EmpRow = host::SelectedEmployee;
-    // A withholding-table row.
-    struct Rate {
-        double from = 0.0;
-        std::optional<double> to;  // none: no upper end
-        host::TimRecord tim;
-    };
-    // A payroll type as stored.
-    using TnmRow = std::optional<host::TnmRecord>;
-
     explicit SqliteHost(Database db);
 
     Statement& cached(std::string_view sql);
@@ -110,72 +72,37 @@ private:
     // The single read-only query of a selection text, or the message that
     // refuses it.
     std::optional<std::string> prepareQuery(std::string_view utf8Sql, Statement& query);
-    bool nextEmployee() override;
     // Writes the fields that differ from the row as read.
     void putEmployee() override;
-    // EMV and TNM are found by their keys without trailing blanks.
+    // EMV is found by its key without trailing blanks.
     void getVariable() override;
     void addVariable() override;
     // Writes the fields that differ from the row as last read or written.
     void putVariable() override;
     bool emvExists(const std::string& employee, const std::string& variable);
-    void getPayrollType() override;
-    // RRU: to the trace sink.
-    void appendTrace() override;
     void execute(const char* sql);
-    // What does not change during a run, read once; forgotten when a run
-    // begins.
-    void forgetRunTables();
-    void loadGroupings();
-    const std::map<std::string, std::string>& paramsOf(const std::string& key);
-    void loadTaxTable();
-    // The current employee's rows, read once an employee.
-    host::EmployeeAmounts& historyOf(const std::string& employee, host::DayRange days);
-    host::EmployeeAmounts& absencesOf(const std::string& employee);
+
+    // The run's fixed tables and one employee's rows, each by one query.
+    void readGroupings(host::GroupingTable& codes) override;
+    void readParams(const std::string& conceptCode,
+                    const std::function<void(std::string_view, std::string_view)>& onRow) override;
+    void readTaxTable(TaxTable& table) override;
+    double readLegalValue(const std::string& key, const std::string& year) override;
+    std::optional<host::TnmRecord> readPayrollType(const std::string& code) override;
+    void readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                     host::EmployeeAmounts& pay) override;
+    void readHistoryRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                          host::EmployeeAmounts& pay) override;
+    void readAbsences(const std::string& employee) override;
+    void readVariables(const std::string& employee) override;
+    // A run begins with nothing read.
+    void forgetAll();
 
     Database db_;
     std::map<std::string, Statement, std::less<>> statements_;
-    TraceSink* traceSink_ = nullptr;
-
-    // The selection is spooled; only the current row is in memory.
-    host::SelectionSpool empSpool_;
-    EmpRow empRow_;
-    long empNumber_ = 0;                   // rows fetched from the current selection
-    std::optional<long> empCurrent_;       // number of the row in empRow_
-    std::optional<host::EmvRecord> emvStored_;  // the EMV row as last read or written
-
-    // The employee unit: rows whose stored record a put changed, and the
-    // updates counted, undone by discardEmployee().
-    bool inEmployee_ = false;
-    std::vector<std::pair<long, EmpRow>> unitSaved_;
-    long unitUpdates_ = 0;
-
-    long empSelections_ = 0;
-    long empPuts_ = 0;
-    long empRowsFetched_ = 0;
-    long empRowsUpdated_ = 0;
     long statementCount_ = 0;
-    std::vector<std::string> notes_;
-
-    // The run's fixed tables.
-    host::GroupingTable codes_;
-    bool groupingsLoaded_ = false;
-    std::map<std::string, std::map<std::string, std::string>> params_;  // by concept, by name
-    std::map<std::string, std::vector<Rate>> taxTable_;                  // by class
-    bool taxTableLoaded_ = false;
-    std::map<std::pair<std::string, std::string>, double> legalValues_;
-    std::map<std::string, TnmRow> payrollTypes_;
-
-    // One employee's rows: the history through the ordered pass, over the
-    // days the accumulations have asked for so far; absences and worker
-    // variables by one query an employee.
+    // One employee's history, through the ordered pass.
     OrderedHistory history_;
-    host::EmployeeAmounts pay_;
-    host::DayRange payDays_;
-    host::EmployeeAmounts absences_;
-    std::string variablesOf_;
-    bool variablesLoaded_ = false;
-    std::vector<std::pair<std::int64_t, double>> variables_;
 };
 
 }  // namespace kolt3::sqlite

@@ -1,0 +1,201 @@
+#include "host/database_core.h"
+
+#include <limits>
+
+#include "base/encoding.h"
+#include "base/text.h"
+
+namespace kolt3::host {
+
+namespace {
+
+// Parameter names are compared without trailing blanks and without regard
+// to the case of their ASCII letters, as the params command finds them.
+std::string paramName(std::string_view name) {
+    std::string key(rtrim(name));
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return key;
+}
+
+}  // namespace
+
+std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+
+std::string fromDb(std::string_view utf8) {
+    const std::string text = utf8ToCp1252(utf8);
+    return std::string(rtrim(text));
+}
+
+// ---- the EMP selection and the employee unit ---------------------------------
+
+void DatabaseCore::startSelection() {
+    ++empSelections_;
+    empSpool_.clear();
+    empNumber_ = 0;
+    empCurrent_.reset();
+}
+
+bool DatabaseCore::nextEmployee() {
+    std::string error;
+    if (!empSpool_.next(empRow_, error)) {
+        empCurrent_.reset();
+        if (!error.empty()) fail(readError(File::EMP, error));
+        return false;
+    }
+    empCurrent_ = empNumber_++;
+    emp_ = empRow_.stored;
+    ++empRowsFetched_;
+    return true;
+}
+
+void DatabaseCore::undoUnit() {
+    // Only the current row can be put again; the rows before it are done.
+    for (auto it = unitSaved_.rbegin(); it != unitSaved_.rend(); ++it)
+        if (empCurrent_ && it->first == *empCurrent_) empRow_ = std::move(it->second);
+    unitSaved_.clear();
+    empRowsUpdated_ -= unitUpdates_;
+    unitUpdates_ = 0;
+    emvStored_.reset();
+}
+
+void DatabaseCore::getPayrollType() {
+    const std::string code = toDb(tnm_.TIPO_NOMINA);
+    auto found = payrollTypes_.find(code);
+    if (found == payrollTypes_.end()) found = payrollTypes_.emplace(code, readPayrollType(code)).first;
+    if (!found->second) return fail(notFound(File::TNM));
+    tnm_ = *found->second;
+}
+
+void DatabaseCore::appendTrace() {
+    std::string error;
+    if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
+        fail(writeError(File::RRU, error));
+}
+
+// ---- the run's fixed tables -----------------------------------------------
+
+void DatabaseCore::forgetRunTables() {
+    codes_.clear();
+    groupingsLoaded_ = false;
+    params_.clear();
+    taxTable_.clear();
+    taxTableLoaded_ = false;
+    legalValues_.clear();
+    payrollTypes_.clear();
+    pay_.forget();
+    payDays_ = {};
+    absences_.forget();
+    variablesLoaded_ = false;
+}
+
+void DatabaseCore::loadGroupings() {
+    if (groupingsLoaded_) return;
+    readGroupings(codes_);
+    groupingsLoaded_ = true;
+}
+
+const std::map<std::string, std::string>& DatabaseCore::paramsOf(const std::string& key) {
+    auto found = params_.find(key);
+    if (found != params_.end()) return found->second;
+    std::map<std::string, std::string> values;
+    readParams(key, [&](std::string_view name, std::string_view value) {
+        values.emplace(paramName(name), utf8ToCp1252(value));
+    });
+    return params_.emplace(key, std::move(values)).first->second;
+}
+
+void DatabaseCore::loadTaxTable() {
+    if (taxTableLoaded_) return;
+    readTaxTable(taxTable_);
+    taxTableLoaded_ = true;
+}
+
+// ---- one employee's rows ----------------------------------------------------
+
+EmployeeAmounts& DatabaseCore::historyOf(const std::string& employee, DayRange days) {
+    if (pay_.holds(employee, days)) return pay_;
+    if (pay_.holdsEmployee(employee)) {
+        // Days this employee's rows were not read for: read them now, and
+        // the ordered pass reads them for the next employees.
+        const DayRange had = pay_.covered();
+        if (days.first < had.first) readHistoryRange(employee, {days.first, had.first - 1}, codes_, pay_);
+        if (days.last > had.last) readHistoryRange(employee, {had.last + 1, days.last}, codes_, pay_);
+        pay_.extend(days);
+        payDays_ = payDays_.joined(days);
+        return pay_;
+    }
+    payDays_ = payDays_.joined(days);
+    readHistory(employee, payDays_, codes_, pay_);
+    return pay_;
+}
+
+EmployeeAmounts& DatabaseCore::absencesOf(const std::string& employee) {
+    if (!absences_.holdsEmployee(employee)) readAbsences(employee);
+    return absences_;
+}
+
+// ---- payroll functions ----------------------------------------------------
+
+std::string DatabaseCore::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
+                                    std::string_view key, std::optional<std::uint8_t>) {
+    const auto& values = paramsOf(toDb(key));
+    const auto found = values.find(paramName(toDb(name)));
+    if (found == values.end()) return std::string(d1);
+    return found->second;
+}
+
+double DatabaseCore::O_SALPRO(std::string_view, std::string_view, std::string_view emp,
+                              std::string_view grouping, std::int32_t first, std::int32_t last,
+                              std::uint8_t) {
+    if (rtrim(grouping).empty() || first > last) return 0.0;
+    loadGroupings();
+    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    if (members == nullptr) return 0.0;
+    return historyOf(toDb(emp), {first, last}).sum(*members, {first, last});
+}
+
+std::uint8_t DatabaseCore::O_TABIMP(std::string_view tableClass, double base) {
+    loadTaxTable();
+    const auto found = taxTable_.find(toDb(tableClass));
+    if (found != taxTable_.end()) {
+        for (const Rate& rate : found->second) {
+            if (rate.from < base && (!rate.to || base <= *rate.to)) {
+                tim_ = rate.tim;
+                return 1;
+            }
+        }
+    }
+    tim_ = TimRecord{};
+    return 0;
+}
+
+double DatabaseCore::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t,
+                                std::uint8_t) {
+    std::pair<std::string, std::string> legal{toDb(key), toDb(year)};
+    const auto found = legalValues_.find(legal);
+    if (found != legalValues_.end()) return found->second;
+    const double value = readLegalValue(legal.first, legal.second);
+    legalValues_.emplace(std::move(legal), value);
+    return value;
+}
+
+double DatabaseCore::LEERVRBTRB(std::uint8_t n) {
+    const std::string employee = toDb(emp_.EMPLEADO);
+    if (!variablesLoaded_ || variablesOf_ != employee) readVariables(employee);
+    for (const auto& [number, value] : variables_)
+        if (number == n) return value;
+    return 0.0;
+}
+
+double DatabaseCore::O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
+                              std::string_view type, std::uint8_t) {
+    if (rtrim(grouping).empty() || first > last) return 0.0;
+    loadGroupings();
+    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    if (members == nullptr) return 0.0;
+    const std::uint32_t typeId = codes_.codeId(toDb(type));
+    return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
+}
+
+}  // namespace kolt3::host

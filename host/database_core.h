@@ -1,0 +1,157 @@
+// What the database hosts share beyond the host core: the run's fixed
+// tables (parameters, groupings, withholding table, legal values, payroll
+// types) read once a run and forgotten when a run begins, one employee's
+// rows read once an employee, the spooled EMP selection, the bookkeeping
+// of the employee unit, the counters the command reports, and the payroll
+// functions answered from all of these. A database host says only how it
+// reads each table and how it writes.
+//
+// Codes are UTF-8 without trailing blanks (see host/payroll_amounts.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/database_host.h"
+#include "host/payroll_amounts.h"
+#include "host/selection_spool.h"
+
+namespace kolt3::host {
+
+// A text of a record (Windows-1252) as the database holds it: UTF-8
+// without trailing blanks; and back.
+std::string toDb(std::string_view cp1252);
+std::string fromDb(std::string_view utf8);
+
+class DatabaseCore : public DatabaseHost {
+public:
+    void setTraceSink(TraceSink* sink) final { traceSink_ = sink; }
+    long empSelections() const final { return empSelections_; }
+    long empRowsFetched() const final { return empRowsFetched_; }
+    long empRowsUpdated() const final { return empRowsUpdated_; }
+    long empPuts() const final { return empPuts_; }
+    std::size_t empRowsSelected() const final { return static_cast<std::size_t>(empSpool_.rows()); }
+    const std::vector<std::string>& notes() const final { return notes_; }
+    // The days the ordered pass reads for each employee: those the run's
+    // accumulations asked for.
+    DayRange historyDays() const final { return payDays_; }
+
+    // ---- PayrollFunctions ---------------------------------------------
+    // They throw DataSourceError when a read fails.
+    std::string VARCPTGEN(std::string_view name, std::string_view d1, std::string_view d2,
+                          std::string_view key, std::optional<std::uint8_t> b) final;
+    double O_SALPRO(std::string_view id2, std::string_view type, std::string_view emp,
+                    std::string_view grouping, std::int32_t first, std::int32_t last,
+                    std::uint8_t option) final;
+    std::uint8_t O_TABIMP(std::string_view tableClass, double base) final;
+    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t a,
+                      std::uint8_t b) final;
+    double LEERVRBTRB(std::uint8_t n) final;
+    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
+                    std::string_view type, std::uint8_t trace) final;
+
+protected:
+    // An EMP row of the selection as read: the record the buffer is
+    // compared with on put, and the stored code that finds the row.
+    using EmpRow = SelectedEmployee;
+    // A withholding-table row.
+    struct Rate {
+        double from = 0.0;
+        std::optional<double> to;  // none: no upper end
+        TimRecord tim;
+    };
+    using TaxTable = std::map<std::string, std::vector<Rate>>;  // by class
+
+    // ---- how a database host reads --------------------------------------
+    // Every AGRUPACION row into codes.
+    virtual void readGroupings(GroupingTable& codes) = 0;
+    // Each CPT_PARAM row of a concept as stored (name and value in UTF-8).
+    virtual void readParams(const std::string& conceptCode,
+                            const std::function<void(std::string_view, std::string_view)>& onRow) = 0;
+    // Every TABLA_RET row into table.
+    virtual void readTaxTable(TaxTable& table) = 0;
+    // VALOR_LEGAL of a key and year; 0 when there is none.
+    virtual double readLegalValue(const std::string& key, const std::string& year) = 0;
+    // The TNM row of a code; none when there is none.
+    virtual std::optional<TnmRecord> readPayrollType(const std::string& code) = 0;
+    // An employee's payroll history over days, into pay (a new employee:
+    // pay starts again); the same over more days of the employee in pay.
+    virtual void readHistory(const std::string& employee, DayRange days, GroupingTable& codes,
+                             EmployeeAmounts& pay) = 0;
+    virtual void readHistoryRange(const std::string& employee, DayRange days, GroupingTable& codes,
+                                  EmployeeAmounts& pay) = 0;
+    // The employee's absences into absences_ (reset for the employee), and
+    // worker variables into variables_ (variablesOf_, variablesLoaded_ set).
+    virtual void readAbsences(const std::string& employee) = 0;
+    virtual void readVariables(const std::string& employee) = 0;
+
+    // Forgets the fixed tables and the employee's rows; a host forgets its
+    // own caches beside.
+    void forgetRunTables();
+    // The employee selection starts again, empty.
+    void startSelection();
+    // Undoes the bookkeeping of a discarded employee unit: the current row
+    // as it was before the unit's puts, the unit's updates uncounted.
+    void undoUnit();
+
+    // ---- the steps every database host takes alike ----------------------
+    bool nextEmployee() final;
+    void getPayrollType() final;
+    // RRU: to the trace sink.
+    void appendTrace() final;
+
+    TraceSink* traceSink_ = nullptr;
+    std::vector<std::string> notes_;
+
+    // The selection is spooled; only the current row is in memory.
+    SelectionSpool empSpool_;
+    EmpRow empRow_;
+    long empNumber_ = 0;                   // rows fetched from the current selection
+    std::optional<long> empCurrent_;       // number of the row in empRow_
+    std::optional<EmvRecord> emvStored_;   // the EMV row as last read or written
+
+    // The employee unit: rows whose stored record a put changed, and the
+    // updates counted, undone by undoUnit().
+    bool inEmployee_ = false;
+    std::vector<std::pair<long, EmpRow>> unitSaved_;
+    long unitUpdates_ = 0;
+
+    long empSelections_ = 0;
+    long empPuts_ = 0;
+    long empRowsFetched_ = 0;
+    long empRowsUpdated_ = 0;
+
+    // The current employee's worker variables (number, value).
+    std::string variablesOf_;
+    bool variablesLoaded_ = false;
+    std::vector<std::pair<std::int64_t, double>> variables_;
+    EmployeeAmounts absences_;
+    GroupingTable codes_;
+
+private:
+    void loadGroupings();
+    const std::map<std::string, std::string>& paramsOf(const std::string& key);
+    void loadTaxTable();
+    EmployeeAmounts& historyOf(const std::string& employee, DayRange days);
+    EmployeeAmounts& absencesOf(const std::string& employee);
+
+    bool groupingsLoaded_ = false;
+    std::map<std::string, std::map<std::string, std::string>> params_;  // by concept, by name
+    TaxTable taxTable_;
+    bool taxTableLoaded_ = false;
+    std::map<std::pair<std::string, std::string>, double> legalValues_;
+    std::map<std::string, std::optional<TnmRecord>> payrollTypes_;
+
+    // The history through the ordered pass, over the days the
+    // accumulations have asked for so far.
+    EmployeeAmounts pay_;
+    DayRange payDays_;
+};
+
+}  // namespace kolt3::host
