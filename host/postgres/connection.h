@@ -51,6 +51,20 @@ private:
     PGresult* r_ = nullptr;
 };
 
+// One row of a result, read by column as an SQLite statement's row is.
+class ResultRow {
+public:
+    ResultRow(const Result& result, int row) : result_(result), row_(row) {}
+    std::string_view text(int column) const { return result_.view(row_, column); }
+    double real(int column) const { return result_.real(row_, column); }
+    std::int32_t whole(int column) const { return result_.whole(row_, column); }
+    std::optional<std::int32_t> day(int column) const { return result_.day(row_, column); }
+
+private:
+    const Result& result_;
+    int row_;
+};
+
 class Connection {
 public:
     // Throws DataSourceError with the server's message when the server

@@ -7,12 +7,14 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/data_source_error.h"
+#include "host/emp_columns.h"
 #include "host/postgres/schema.h"
 #include "host/run_abort.h"
 
 namespace kolt3::postgres {
 
 using host::File;
+using host::EmpField;
 using host::fromDb;
 using host::toDb;
 
@@ -24,103 +26,12 @@ std::string realText(double v) {
     return std::string(buffer, end);
 }
 
-std::optional<std::string> dateText(PackedDate date) {
-    const std::int32_t day = packedToDay(date);
-    if (day <= 0) return std::nullopt;
-    return dayToIso(day);
-}
-
-// ---- EMP columns ----------------------------------------------------------
-
-enum class EmpField {
-    EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL,
-    PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ
-};
-
-struct EmpColumn {
-    const char* name;
-    EmpField field;
-};
-
-constexpr EmpColumn empColumns[] = {
-    {"EMPLEADO", EmpField::EMPLEADO},       {"APELLIDOS", EmpField::APELLIDOS},
-    {"NOMBRES", EmpField::NOMBRES},         {"F_ANTIGUEDAD", EmpField::F_ANTIGUEDAD},
-    {"TIPO_NOMINA", EmpField::TIPO_NOMINA}, {"ID_ALTERNO", EmpField::ID_ALTERNO},
-    {"REL_LABORAL", EmpField::REL_LABORAL}, {"PROCEDIMTO", EmpField::PROCEDIMTO},
-    {"PORC_RET", EmpField::PORC_RET},       {"FACT_PREST", EmpField::FACT_PREST},
-    {"DATO_EMV", EmpField::DATO_EMV},       {"ESTADO", EmpField::ESTADO},
-    {"IND_P_LIQ", EmpField::IND_P_LIQ},
-};
-
-std::optional<EmpField> empField(const char* columnName) {
-    if (columnName == nullptr) return std::nullopt;
-    for (const auto& c : empColumns)
-        if (sameTextNoCase(columnName, c.name)) return c.field;
+// A value to store as the server's text of it; none: NULL.
+std::optional<std::string> valueText(const host::DbValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* real = std::get_if<double>(&value)) return realText(*real);
+    if (const auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
     return std::nullopt;
-}
-
-void readEmpField(host::EmpRecord& r, EmpField field, const Result& q, int row, int col) {
-    switch (field) {
-        case EmpField::EMPLEADO: r.EMPLEADO = fromDb(q.view(row, col)); break;
-        case EmpField::APELLIDOS: r.APELLIDOS = fromDb(q.view(row, col)); break;
-        case EmpField::NOMBRES: r.NOMBRES = fromDb(q.view(row, col)); break;
-        case EmpField::F_ANTIGUEDAD: r.F_ANTIGUEDAD = dayToPacked(q.day(row, col).value_or(0)); break;
-        case EmpField::TIPO_NOMINA: r.TIPO_NOMINA = fromDb(q.view(row, col)); break;
-        case EmpField::ID_ALTERNO: r.ID_ALTERNO = fromDb(q.view(row, col)); break;
-        case EmpField::REL_LABORAL: r.Rel_Laboral = fromDb(q.view(row, col)); break;
-        case EmpField::PROCEDIMTO: r.Procedimto = fromDb(q.view(row, col)); break;
-        case EmpField::PORC_RET: r.PORC_RET = q.real(row, col); break;
-        case EmpField::FACT_PREST: r.Fact_Prest = q.real(row, col); break;
-        case EmpField::DATO_EMV: r.DATO_EMV = fromDb(q.view(row, col)); break;
-        case EmpField::ESTADO: r.ESTADO = fromDb(q.view(row, col)); break;
-        case EmpField::IND_P_LIQ: r.IND_P_LIQ = q.whole(row, col); break;
-    }
-}
-
-using Change = std::optional<std::optional<std::string>>;  // none: unchanged; inner none: NULL
-
-Change textChange(std::string_view now, std::string_view was) {
-    if (rtrim(now) == rtrim(was)) return std::nullopt;
-    return std::optional<std::string>(toDb(now));
-}
-
-Change realChange(double now, double was) {
-    if (now == was) return std::nullopt;
-    return std::optional<std::string>(realText(now));
-}
-
-// As in the SQLite host: only fields whose buffer differs from the row as
-// read are written.
-Change empChange(EmpField field, const host::EmpRecord& now, const host::EmpRecord& was) {
-    switch (field) {
-        case EmpField::EMPLEADO: return textChange(now.EMPLEADO, was.EMPLEADO);
-        case EmpField::APELLIDOS: return textChange(now.APELLIDOS, was.APELLIDOS);
-        case EmpField::NOMBRES: return textChange(now.NOMBRES, was.NOMBRES);
-        case EmpField::F_ANTIGUEDAD:
-            if (now.F_ANTIGUEDAD == was.F_ANTIGUEDAD) return std::nullopt;
-            return dateText(now.F_ANTIGUEDAD);
-        case EmpField::TIPO_NOMINA: return textChange(now.TIPO_NOMINA, was.TIPO_NOMINA);
-        case EmpField::ID_ALTERNO: return textChange(now.ID_ALTERNO, was.ID_ALTERNO);
-        case EmpField::REL_LABORAL: return textChange(now.Rel_Laboral, was.Rel_Laboral);
-        case EmpField::PROCEDIMTO: return textChange(now.Procedimto, was.Procedimto);
-        case EmpField::PORC_RET: return realChange(now.PORC_RET, was.PORC_RET);
-        case EmpField::FACT_PREST: return realChange(now.Fact_Prest, was.Fact_Prest);
-        case EmpField::DATO_EMV: return textChange(now.DATO_EMV, was.DATO_EMV);
-        case EmpField::ESTADO: return textChange(now.ESTADO, was.ESTADO);
-        case EmpField::IND_P_LIQ:
-            if (now.IND_P_LIQ == was.IND_P_LIQ) return std::nullopt;
-            return std::optional<std::string>(std::to_string(now.IND_P_LIQ));
-    }
-    return std::nullopt;
-}
-
-void readPrfColumn(host::PrfRecord& r, const char* name, const Result& q, int col) {
-    if (name == nullptr) return;
-    if (sameTextNoCase(name, "CLASE_TIMP")) r.Clase_TImp = fromDb(q.view(0, col));
-    else if (sameTextNoCase(name, "EXN_SEM")) r.Exn_Sem = q.real(0, col);
-    else if (sameTextNoCase(name, "PRC_OBL")) r.Prc_Obl = q.real(0, col);
-    else if (sameTextNoCase(name, "VRB_SLD")) r.Vrb_Sld = static_cast<std::int16_t>(q.whole(0, col));
-    else if (sameTextNoCase(name, "N_VAR_TRAB")) r.N_Var_Trab = static_cast<std::int16_t>(q.whole(0, col));
 }
 
 }  // namespace
@@ -314,14 +225,8 @@ void PgHost::selectEmployees(std::string_view sql) {
     bool spooled = true;
     const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
         if (fields.empty())
-            for (int i = 0; i < r.columns(); ++i) fields.push_back(empField(r.columnName(i)));
-        EmpRow row;
-        for (int i = 0; i < r.columns(); ++i) {
-            if (!fields[i]) continue;
-            readEmpField(row.stored, *fields[i], r, 0, i);
-            if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = r.text(0, i);
-        }
-        if (spooled && !empSpool_.add(row, error)) spooled = false;
+            for (int i = 0; i < r.columns(); ++i) fields.push_back(host::empField(r.columnName(i)));
+        if (spooled && !empSpool_.add(host::readEmpRow(fields, ResultRow(r, 0)), error)) spooled = false;
     });
     if (refused || !spooled || !empSpool_.finish(error)) {
         empSpool_.clear();
@@ -334,7 +239,7 @@ void PgHost::selectPolicy(std::string_view sql) {
     const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
         if (first) return;
         host::PrfRecord row;
-        for (int i = 0; i < r.columns(); ++i) readPrfColumn(row, r.columnName(i), r, i);
+        for (int i = 0; i < r.columns(); ++i) host::readPrfColumn(row, r.columnName(i), ResultRow(r, 0), i);
         first = row;
     });
     if (refused) return fail(host::sqlError(File::PRF, *refused));
@@ -349,30 +254,21 @@ void PgHost::putEmployee() {
     if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
 
     ++empPuts_;
-    std::string sql = "UPDATE EMP SET ";
-    std::string name = "kolt3_emp";
+    const host::EmpUpdate update = host::empUpdate(emp_, row.stored, '$');
+    if (update.values.empty()) return;
     Params values;
-    for (const auto& column : empColumns) {
-        const Change value = empChange(column.field, emp_, row.stored);
-        if (!value) continue;
-        if (!values.empty()) sql += ", ";
-        values.push_back(*value);
-        sql += std::string(column.name) + " = $" + std::to_string(values.size());
-        name += "_" + std::to_string(static_cast<int>(column.field));
-    }
-    if (values.empty()) return;
-    sql += " WHERE EMPLEADO = $" + std::to_string(values.size() + 1);
+    for (const host::DbValue& value : update.values) values.push_back(valueText(value));
     values.push_back(*row.key);
     // Counted when the result arrives, for the unit it was made in.
     const bool inUnit = inEmployee_;
-    write(preparedName(name), sql, values, [this, inUnit, unit = unit_](Result& r) {
+    write(preparedName("kolt3_emp" + update.fields), update.sql, values, [this, inUnit, unit = unit_](Result& r) {
         if (r.changed() == 0) return;
         ++empRowsUpdated_;
         if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
     });
 
     if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
-    if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
+    if (host::empKeyChanged(emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
     row.stored = emp_;
 }
 

@@ -9,6 +9,7 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
+#include "host/emp_columns.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/lookup_indexes.h"
 #include "host/sqlite/schema.h"
@@ -20,6 +21,8 @@ using host::File;
 
 namespace {
 
+using host::DbValue;
+using host::EmpField;
 using host::fromDb;
 using host::kOnlyQueries;
 using host::toDb;
@@ -42,19 +45,11 @@ private:
     Statement& s_;
 };
 
-using DbValue = std::variant<std::monostate, std::string, double, std::int64_t>;
-
 void bindValue(Statement& s, int index, const DbValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) s.bind(index, *text);
     else if (const auto* real = std::get_if<double>(&value)) s.bind(index, *real);
     else if (const auto* whole = std::get_if<std::int64_t>(&value)) s.bind(index, *whole);
     else s.bindNull(index);
-}
-
-DbValue dateValue(PackedDate date) {
-    const std::int32_t day = packedToDay(date);
-    if (day <= 0) return std::monostate{};
-    return dayToIso(day);
 }
 
 // ---- the selection's statement --------------------------------------------
@@ -85,104 +80,6 @@ bool isQuery(sqlite3_stmt* stmt) {
     const std::string keyword = firstKeyword(sqlite3_sql(stmt));
     const bool queryKeyword = keyword == "SELECT" || keyword == "WITH" || keyword == "VALUES";
     return queryKeyword && sqlite3_stmt_readonly(stmt) != 0 && sqlite3_column_count(stmt) > 0;
-}
-
-// ---- EMP columns ----------------------------------------------------------
-
-enum class EmpField {
-    EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL,
-    PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ
-};
-
-struct EmpColumn {
-    const char* name;
-    EmpField field;
-};
-
-constexpr EmpColumn empColumns[] = {
-    {"EMPLEADO", EmpField::EMPLEADO},       {"APELLIDOS", EmpField::APELLIDOS},
-    {"NOMBRES", EmpField::NOMBRES},         {"F_ANTIGUEDAD", EmpField::F_ANTIGUEDAD},
-    {"TIPO_NOMINA", EmpField::TIPO_NOMINA}, {"ID_ALTERNO", EmpField::ID_ALTERNO},
-    {"REL_LABORAL", EmpField::REL_LABORAL}, {"PROCEDIMTO", EmpField::PROCEDIMTO},
-    {"PORC_RET", EmpField::PORC_RET},       {"FACT_PREST", EmpField::FACT_PREST},
-    {"DATO_EMV", EmpField::DATO_EMV},       {"ESTADO", EmpField::ESTADO},
-    {"IND_P_LIQ", EmpField::IND_P_LIQ},
-};
-
-std::optional<EmpField> empField(const char* columnName) {
-    if (columnName == nullptr) return std::nullopt;
-    for (const auto& c : empColumns)
-        if (sameTextNoCase(columnName, c.name)) return c.field;
-    return std::nullopt;
-}
-
-void readEmpField(host::EmpRecord& r, EmpField field, sqlite3_stmt* s, int col) {
-    switch (field) {
-        case EmpField::EMPLEADO: r.EMPLEADO = fromDb(columnText(s, col)); break;
-        case EmpField::APELLIDOS: r.APELLIDOS = fromDb(columnText(s, col)); break;
-        case EmpField::NOMBRES: r.NOMBRES = fromDb(columnText(s, col)); break;
-        case EmpField::F_ANTIGUEDAD:
-            r.F_ANTIGUEDAD = dayToPacked(columnDay(s, col).value_or(0));
-            break;
-        case EmpField::TIPO_NOMINA: r.TIPO_NOMINA = fromDb(columnText(s, col)); break;
-        case EmpField::ID_ALTERNO: r.ID_ALTERNO = fromDb(columnText(s, col)); break;
-        case EmpField::REL_LABORAL: r.Rel_Laboral = fromDb(columnText(s, col)); break;
-        case EmpField::PROCEDIMTO: r.Procedimto = fromDb(columnText(s, col)); break;
-        case EmpField::PORC_RET: r.PORC_RET = columnReal(s, col); break;
-        case EmpField::FACT_PREST: r.Fact_Prest = columnReal(s, col); break;
-        case EmpField::DATO_EMV: r.DATO_EMV = fromDb(columnText(s, col)); break;
-        case EmpField::ESTADO: r.ESTADO = fromDb(columnText(s, col)); break;
-        case EmpField::IND_P_LIQ: r.IND_P_LIQ = columnWhole(s, col); break;
-    }
-}
-
-std::optional<DbValue> textChange(std::string_view now, std::string_view was) {
-    if (rtrim(now) == rtrim(was)) return std::nullopt;
-    return toDb(now);
-}
-
-std::optional<DbValue> realChange(double now, double was) {
-    if (now == was) return std::nullopt;
-    return now;
-}
-
-// The value to write for a field whose buffer differs from the row as read;
-// nothing for a field left as it was, so a text shown with "?" for a
-// character outside the code page never replaces the stored original.
-std::optional<DbValue> empChange(EmpField field, const host::EmpRecord& now,
-                                 const host::EmpRecord& was) {
-    switch (field) {
-        case EmpField::EMPLEADO: return textChange(now.EMPLEADO, was.EMPLEADO);
-        case EmpField::APELLIDOS: return textChange(now.APELLIDOS, was.APELLIDOS);
-        case EmpField::NOMBRES: return textChange(now.NOMBRES, was.NOMBRES);
-        case EmpField::F_ANTIGUEDAD:
-            if (now.F_ANTIGUEDAD == was.F_ANTIGUEDAD) return std::nullopt;
-            return dateValue(now.F_ANTIGUEDAD);
-        case EmpField::TIPO_NOMINA: return textChange(now.TIPO_NOMINA, was.TIPO_NOMINA);
-        case EmpField::ID_ALTERNO: return textChange(now.ID_ALTERNO, was.ID_ALTERNO);
-        case EmpField::REL_LABORAL: return textChange(now.Rel_Laboral, was.Rel_Laboral);
-        case EmpField::PROCEDIMTO: return textChange(now.Procedimto, was.Procedimto);
-        case EmpField::PORC_RET: return realChange(now.PORC_RET, was.PORC_RET);
-        case EmpField::FACT_PREST: return realChange(now.Fact_Prest, was.Fact_Prest);
-        case EmpField::DATO_EMV: return textChange(now.DATO_EMV, was.DATO_EMV);
-        case EmpField::ESTADO: return textChange(now.ESTADO, was.ESTADO);
-        case EmpField::IND_P_LIQ:
-            if (now.IND_P_LIQ == was.IND_P_LIQ) return std::nullopt;
-            return static_cast<std::int64_t>(now.IND_P_LIQ);
-    }
-    return std::nullopt;
-}
-
-// ---- PRF columns ----------------------------------------------------------
-
-void readPrfColumn(host::PrfRecord& r, const char* name, sqlite3_stmt* s, int col) {
-    if (name == nullptr) return;
-    if (sameTextNoCase(name, "CLASE_TIMP")) r.Clase_TImp = fromDb(columnText(s, col));
-    else if (sameTextNoCase(name, "EXN_SEM")) r.Exn_Sem = columnReal(s, col);
-    else if (sameTextNoCase(name, "PRC_OBL")) r.Prc_Obl = columnReal(s, col);
-    else if (sameTextNoCase(name, "VRB_SLD")) r.Vrb_Sld = static_cast<std::int16_t>(columnWhole(s, col));
-    else if (sameTextNoCase(name, "N_VAR_TRAB"))
-        r.N_Var_Trab = static_cast<std::int16_t>(columnWhole(s, col));
 }
 
 }  // namespace
@@ -334,22 +231,15 @@ void SqliteHost::selectEmployees(std::string_view sql) {
         return fail(host::sqlError(File::EMP, *refused));
 
     sqlite3_stmt* s = query.get();
-    const int columns = sqlite3_column_count(s);
     std::vector<std::optional<EmpField>> fields;
-    for (int i = 0; i < columns; ++i) fields.push_back(empField(sqlite3_column_name(s, i)));
+    for (int i = 0; i < sqlite3_column_count(s); ++i) fields.push_back(host::empField(sqlite3_column_name(s, i)));
     // The whole selection is read now, into the spool: rows the walk
     // writes are neither fetched again nor skipped.
     std::string error;
     if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
     try {
         while (query.step()) {
-            EmpRow row;
-            for (int i = 0; i < columns; ++i) {
-                if (!fields[i]) continue;
-                readEmpField(row.stored, *fields[i], s, i);
-                if (*fields[i] == EmpField::EMPLEADO && !row.key) row.key = columnText(s, i);
-            }
-            if (!empSpool_.add(row, error)) {
+            if (!empSpool_.add(host::readEmpRow(fields, query), error)) {
                 empSpool_.clear();
                 return fail(host::sqlError(File::EMP, error));
             }
@@ -372,7 +262,7 @@ void SqliteHost::selectPolicy(std::string_view sql) {
     sqlite3_stmt* s = query.get();
     host::PrfRecord row;
     for (int i = 0; i < sqlite3_column_count(s); ++i)
-        readPrfColumn(row, sqlite3_column_name(s, i), s, i);
+        host::readPrfColumn(row, sqlite3_column_name(s, i), query, i);
     holdPolicyRow(row);
 }
 
@@ -384,30 +274,20 @@ void SqliteHost::putEmployee() {
     if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
 
     ++empPuts_;
-    std::string sql = "UPDATE EMP SET ";
-    std::vector<DbValue> values;
-    for (const auto& column : empColumns) {
-        const auto value = empChange(column.field, emp_, row.stored);
-        if (!value) continue;
-        if (!values.empty()) sql += ", ";
-        values.push_back(*value);
-        sql += std::string(column.name) + " = ?" + std::to_string(values.size());
-    }
-    if (values.empty()) return;
-    sql += " WHERE EMPLEADO = ?" + std::to_string(values.size() + 1);
-
-    Use update(cached(sql));
-    for (std::size_t i = 0; i < values.size(); ++i)
-        bindValue(*update, static_cast<int>(i + 1), values[i]);
-    update->bind(static_cast<int>(values.size() + 1), *row.key);
-    update->run();
+    const host::EmpUpdate update = host::empUpdate(emp_, row.stored, '?');
+    if (update.values.empty()) return;
+    Use statement(cached(update.sql));
+    for (std::size_t i = 0; i < update.values.size(); ++i)
+        bindValue(*statement, static_cast<int>(i + 1), update.values[i]);
+    statement->bind(static_cast<int>(update.values.size() + 1), *row.key);
+    statement->run();
 
     if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
     if (sqlite3_changes(db_.get()) > 0) {
         ++empRowsUpdated_;
         if (inEmployee_) ++unitUpdates_;
     }
-    if (empChange(EmpField::EMPLEADO, emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
+    if (host::empKeyChanged(emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
     row.stored = emp_;
 }
 
