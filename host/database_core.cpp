@@ -4,6 +4,7 @@
 
 #include "base/encoding.h"
 #include "base/text.h"
+#include "host/emp_columns.h"
 
 namespace kolt3::host {
 
@@ -47,6 +48,17 @@ bool DatabaseCore::nextEmployee() {
     emp_ = empRow_.stored;
     ++empRowsFetched_;
     return true;
+}
+
+void DatabaseCore::putEmployee() {
+    if (!empCurrent_) return fail(notFound(File::EMP));
+    EmpRow& row = empRow_;
+    if (!row.key) return fail(notFound(File::EMP, missingKeyColumn("EMPLEADO")));
+    ++empPuts_;
+    if (!writeEmployee(emp_, row.stored, *row.key)) return;
+    if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
+    if (empKeyChanged(emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
+    row.stored = emp_;
 }
 
 void DatabaseCore::undoUnit() {
@@ -119,14 +131,14 @@ EmployeeAmounts& DatabaseCore::historyOf(const std::string& employee, DayRange d
         // Days this employee's rows were not read for: read them now, and
         // the ordered pass reads them for the next employees.
         const DayRange had = pay_.covered();
-        if (days.first < had.first) readHistoryRange(employee, {days.first, had.first - 1}, codes_, pay_);
-        if (days.last > had.last) readHistoryRange(employee, {had.last + 1, days.last}, codes_, pay_);
+        if (days.first < had.first) history().loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
+        if (days.last > had.last) history().loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
         pay_.extend(days);
         payDays_ = payDays_.joined(days);
         return pay_;
     }
     payDays_ = payDays_.joined(days);
-    readHistory(employee, payDays_, codes_, pay_);
+    history().load(employee, payDays_, codes_, pay_);
     return pay_;
 }
 

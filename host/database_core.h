@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/database_host.h"
+#include "host/history_reader.h"
 #include "host/payroll_amounts.h"
 #include "host/selection_spool.h"
 
@@ -80,12 +81,12 @@ protected:
     virtual double readLegalValue(const std::string& key, const std::string& year) = 0;
     // The TNM row of a code; none when there is none.
     virtual std::optional<TnmRecord> readPayrollType(const std::string& code) = 0;
-    // An employee's payroll history over days, into pay (a new employee:
-    // pay starts again); the same over more days of the employee in pay.
-    virtual void readHistory(const std::string& employee, DayRange days, GroupingTable& codes,
-                             EmployeeAmounts& pay) = 0;
-    virtual void readHistoryRange(const std::string& employee, DayRange days, GroupingTable& codes,
-                                  EmployeeAmounts& pay) = 0;
+    // The reader of the payroll history.
+    virtual HistoryReader& history() = 0;
+    // Writes the fields of now that differ from was to the EMP row of key
+    // (as stored); false when none differs. A host counts the rows it
+    // changed in empRowsUpdated_ (and unitUpdates_ inside a unit).
+    virtual bool writeEmployee(const EmpRecord& now, const EmpRecord& was, const std::string& key) = 0;
     // The employee's absences into absences_ (reset for the employee), and
     // worker variables into variables_ (variablesOf_, variablesLoaded_ set).
     virtual void readAbsences(const std::string& employee) = 0;
@@ -102,6 +103,9 @@ protected:
 
     // ---- the steps every database host takes alike ----------------------
     bool nextEmployee() final;
+    // Only a row of the selection, one with its key; the row as written
+    // is what the next put is compared with.
+    void putEmployee() final;
     void getPayrollType() final;
     // RRU: to the trace sink.
     void appendTrace() final;

@@ -10,22 +10,22 @@
 #include <optional>
 #include <string>
 
+#include "host/history_reader.h"
 #include "host/payroll_amounts.h"
 #include "host/postgres/connection.h"
 
 namespace kolt3::postgres {
 
-class OrderedHistory {
+class OrderedHistory final : public host::HistoryReader {
 public:
     explicit OrderedHistory(Connection& db) : db_(db) {}
 
-    // Puts the rows of an employee (UTF-8, without trailing blanks) dated
-    // within days into out.
+    // The cursor's blocks, or a query of its own for an employee the pass
+    // has gone by and for the days beside those read.
     void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-              host::EmployeeAmounts& out);
-    // Reads only the rows of an employee within days into out.
+              host::EmployeeAmounts& out) override;
     void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                   host::EmployeeAmounts& out);
+                   host::EmployeeAmounts& out) override;
     // The cursor is gone (the transaction or the savepoint it was opened in
     // ended): the next load opens another.
     void forget();

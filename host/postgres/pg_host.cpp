@@ -248,17 +248,12 @@ void PgHost::selectPolicy(std::string_view sql) {
 
 // ---- record operations ----------------------------------------------------
 
-void PgHost::putEmployee() {
-    if (!empCurrent_) return fail(host::notFound(File::EMP));
-    EmpRow& row = empRow_;
-    if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
-
-    ++empPuts_;
-    const host::EmpUpdate update = host::empUpdate(emp_, row.stored, '$');
-    if (update.values.empty()) return;
+bool PgHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was, const std::string& key) {
+    const host::EmpUpdate update = host::empUpdate(now, was, '$');
+    if (update.values.empty()) return false;
     Params values;
     for (const host::DbValue& value : update.values) values.push_back(valueText(value));
-    values.push_back(*row.key);
+    values.push_back(key);
     // Counted when the result arrives, for the unit it was made in.
     const bool inUnit = inEmployee_;
     write(preparedName("kolt3_emp" + update.fields), update.sql, values, [this, inUnit, unit = unit_](Result& r) {
@@ -266,10 +261,7 @@ void PgHost::putEmployee() {
         ++empRowsUpdated_;
         if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
     });
-
-    if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
-    if (host::empKeyChanged(emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
-    row.stored = emp_;
+    return true;
 }
 
 bool PgHost::emvExists(const std::string& employee, const std::string& variable) {
@@ -408,16 +400,6 @@ double PgHost::readLegalValue(const std::string& key, const std::string& year) {
 }
 
 // ---- one employee's rows ----------------------------------------------------
-
-void PgHost::readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                         host::EmployeeAmounts& pay) {
-    history_.load(employee, days, codes, pay);
-}
-
-void PgHost::readHistoryRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                              host::EmployeeAmounts& pay) {
-    history_.loadRange(employee, days, codes, pay);
-}
 
 // The employee's worker variables and absences, read in one round trip.
 void PgHost::loadEmployeeRows(const std::string& employee) {

@@ -56,8 +56,8 @@ private:
     // Selections run read-only; the EMP selection is spooled.
     void selectEmployees(std::string_view sql) override;
     void selectPolicy(std::string_view sql) override;
-    // Writes the fields that differ from the row as read.
-    void putEmployee() override;
+    // Sent with the next read, or held with the unit's other writes.
+    bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was, const std::string& key) override;
     // The current employee's EMV rows come with the employee's other rows.
     void getVariable() override;
     void addVariable() override;
@@ -71,10 +71,7 @@ private:
     void readTaxTable(TaxTable& table) override;
     double readLegalValue(const std::string& key, const std::string& year) override;
     std::optional<host::TnmRecord> readPayrollType(const std::string& code) override;
-    void readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                     host::EmployeeAmounts& pay) override;
-    void readHistoryRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                          host::EmployeeAmounts& pay) override;
+    host::HistoryReader& history() override { return history_; }
     void readAbsences(const std::string& employee) override { loadEmployeeRows(employee); }
     void readVariables(const std::string& employee) override { loadEmployeeRows(employee); }
     // A run begins with nothing read.

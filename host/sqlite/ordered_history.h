@@ -11,23 +11,21 @@
 #include <optional>
 #include <string>
 
+#include "host/history_reader.h"
 #include "host/payroll_amounts.h"
 #include "host/sqlite/database.h"
 
 namespace kolt3::sqlite {
 
-class OrderedHistory {
+class OrderedHistory final : public host::HistoryReader {
 public:
     explicit OrderedHistory(sqlite3* db) : db_(db) {}
 
-    // Puts the rows of an employee (UTF-8, without trailing blanks) dated
-    // within days into out. Throws DatabaseError when the query fails.
+    // The pass; the days beside those read, by a query of their own.
     void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-              host::EmployeeAmounts& out);
-    // Reads only the rows of an employee within days (an extension of a
-    // range already read) into out.
+              host::EmployeeAmounts& out) override;
     void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                   host::EmployeeAmounts& out);
+                   host::EmployeeAmounts& out) override;
     // Statements started (seeks of the pass and range reads).
     long statements() const { return statements_; }
     void close();

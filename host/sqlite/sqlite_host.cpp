@@ -268,27 +268,20 @@ void SqliteHost::selectPolicy(std::string_view sql) {
 
 // ---- record operations ----------------------------------------------------
 
-void SqliteHost::putEmployee() {
-    if (!empCurrent_) return fail(host::notFound(File::EMP));
-    EmpRow& row = empRow_;
-    if (!row.key) return fail(host::notFound(File::EMP, host::missingKeyColumn("EMPLEADO")));
-
-    ++empPuts_;
-    const host::EmpUpdate update = host::empUpdate(emp_, row.stored, '?');
-    if (update.values.empty()) return;
+bool SqliteHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was,
+                               const std::string& key) {
+    const host::EmpUpdate update = host::empUpdate(now, was, '?');
+    if (update.values.empty()) return false;
     Use statement(cached(update.sql));
     for (std::size_t i = 0; i < update.values.size(); ++i)
         bindValue(*statement, static_cast<int>(i + 1), update.values[i]);
-    statement->bind(static_cast<int>(update.values.size() + 1), *row.key);
+    statement->bind(static_cast<int>(update.values.size() + 1), key);
     statement->run();
-
-    if (inEmployee_) unitSaved_.emplace_back(*empCurrent_, row);
     if (sqlite3_changes(db_.get()) > 0) {
         ++empRowsUpdated_;
         if (inEmployee_) ++unitUpdates_;
     }
-    if (host::empKeyChanged(emp_, row.stored)) row.key = toDb(emp_.EMPLEADO);
-    row.stored = emp_;
+    return true;
 }
 
 bool SqliteHost::emvExists(const std::string& employee, const std::string& variable) {
@@ -397,16 +390,6 @@ double SqliteHost::readLegalValue(const std::string& key, const std::string& yea
 }
 
 // ---- one employee's rows ----------------------------------------------------
-
-void SqliteHost::readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                             host::EmployeeAmounts& pay) {
-    history_.load(employee, days, codes, pay);
-}
-
-void SqliteHost::readHistoryRange(const std::string& employee, host::DayRange days,
-                                  host::GroupingTable& codes, host::EmployeeAmounts& pay) {
-    history_.loadRange(employee, days, codes, pay);
-}
 
 void SqliteHost::readAbsences(const std::string& employee) {
     absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(),

@@ -72,8 +72,7 @@ private:
     // The single read-only query of a selection text, or the message that
     // refuses it.
     std::optional<std::string> prepareQuery(std::string_view utf8Sql, Statement& query);
-    // Writes the fields that differ from the row as read.
-    void putEmployee() override;
+    bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was, const std::string& key) override;
     // EMV is found by its key without trailing blanks.
     void getVariable() override;
     void addVariable() override;
@@ -89,10 +88,7 @@ private:
     void readTaxTable(TaxTable& table) override;
     double readLegalValue(const std::string& key, const std::string& year) override;
     std::optional<host::TnmRecord> readPayrollType(const std::string& code) override;
-    void readHistory(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                     host::EmployeeAmounts& pay) override;
-    void readHistoryRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                          host::EmployeeAmounts& pay) override;
+    host::HistoryReader& history() override { return history_; }
     void readAbsences(const std::string& employee) override;
     void readVariables(const std::string& employee) override;
     // A run begins with nothing read.
