@@ -4,6 +4,7 @@
 
 #include "base/encoding.h"
 #include "base/text.h"
+#include "host/data_source_error.h"
 #include "host/emp_columns.h"
 
 namespace kolt3::host {
@@ -27,6 +28,18 @@ std::string fromDb(std::string_view utf8) {
     const std::string text = utf8ToCp1252(utf8);
     return std::string(rtrim(text));
 }
+
+// ---- the run's concept and system values -------------------------------------
+
+void DatabaseCore::loadConcept(std::string_view utf8Code) {
+    const std::string code(rtrim(utf8Code));
+    const std::optional<CptRecord> row = readConcept(code);
+    if (!row)
+        throw DataSourceError("la base de datos " + name() + ": el concepto " + code + " no existe en CPT");
+    cpt_ = *row;
+}
+
+void DatabaseCore::loadSystemValues() { vsy_ = readSystemValues().value_or(VsyRecord{}); }
 
 // ---- the EMP selection and the employee unit ---------------------------------
 

@@ -32,6 +32,12 @@ std::string fromDb(std::string_view utf8);
 
 class DatabaseCore : public DatabaseHost {
 public:
+    DatabaseCore() = default;
+    DatabaseCore(const DatabaseCore&) = delete;
+    DatabaseCore& operator=(const DatabaseCore&) = delete;
+
+    void loadConcept(std::string_view utf8Code) final;
+    void loadSystemValues() final;
     void setTraceSink(TraceSink* sink) final { traceSink_ = sink; }
     long empSelections() const final { return empSelections_; }
     long empRowsFetched() const final { return empRowsFetched_; }
@@ -70,6 +76,11 @@ protected:
     using TaxTable = std::map<std::string, std::vector<Rate>>;  // by class
 
     // ---- how a database host reads --------------------------------------
+    // The CPT row of a code (UTF-8, without trailing blanks); none when
+    // there is none.
+    virtual std::optional<CptRecord> readConcept(const std::string& code) = 0;
+    // The first VSY row; none when VSY is empty.
+    virtual std::optional<VsyRecord> readSystemValues() = 0;
     // Every AGRUPACION row into codes.
     virtual void readGroupings(GroupingTable& codes) = 0;
     // Each CPT_PARAM row of a concept as stored (name and value in UTF-8).

@@ -60,25 +60,17 @@ PgHost::PgHost(Connection db) : db_(std::move(db)), history_(db_) {}
 
 PgHost::~PgHost() { rollbackRun(); }
 
-void PgHost::loadConcept(std::string_view utf8Code) {
-    Result q = db_.exec("SELECT CONCEPTO, NOMBRE FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1",
-                        {std::string(rtrim(utf8Code))});
-    if (q.rows() == 0)
-        throw host::DataSourceError("la base de datos " + name() + ": el concepto " +
-                                    std::string(rtrim(utf8Code)) + " no existe en CPT");
-    cpt_.Concepto = fromDb(q.view(0, 0));
-    cpt_.NOMBRE = fromDb(q.view(0, 1));
+std::optional<host::CptRecord> PgHost::readConcept(const std::string& code) {
+    const Result q = db_.exec("SELECT CONCEPTO, NOMBRE FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1", {code});
+    if (q.rows() == 0) return std::nullopt;
+    return host::CptRecord{fromDb(q.view(0, 0)), fromDb(q.view(0, 1))};
 }
 
-void PgHost::loadSystemValues() {
-    Result q = db_.exec("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN FROM VSY LIMIT 1");
-    vsy_ = host::VsyRecord{};
-    if (q.rows() == 0) return;
-    vsy_.SAL_MIN_CONV = q.real(0, 0);
-    vsy_.SAL_MIN_LEGA = q.real(0, 1);
-    vsy_.SAL_MIN_EMPR = q.real(0, 2);
-    vsy_.Porc_Sal_Int = q.real(0, 3);
-    vsy_.Rel_SalIn = fromDb(q.view(0, 4));
+std::optional<host::VsyRecord> PgHost::readSystemValues() {
+    const Result q =
+        db_.exec("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN FROM VSY LIMIT 1");
+    if (q.rows() == 0) return std::nullopt;
+    return host::VsyRecord{q.real(0, 0), q.real(0, 1), q.real(0, 2), q.real(0, 3), fromDb(q.view(0, 4))};
 }
 
 // ---- transactions -------------------------------------------------------------

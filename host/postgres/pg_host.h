@@ -31,15 +31,11 @@ public:
     // lacks a table or column of the schema.
     static std::unique_ptr<PgHost> open(const std::string& url);
     ~PgHost() override;
-    PgHost(const PgHost&) = delete;
-    PgHost& operator=(const PgHost&) = delete;
 
     Connection& connection() { return db_; }
 
     // ---- DatabaseHost -------------------------------------------------
     const std::string& name() const override { return db_.name(); }
-    void loadConcept(std::string_view utf8Code) override;
-    void loadSystemValues() override;
     void beginRun() override;
     void commitRun() override;
     void rollbackRun() override;
@@ -63,8 +59,11 @@ private:
     void addVariable() override;
     void putVariable() override;
 
-    // The run's fixed tables by one query each; an employee's absences,
-    // worker variables and EMV rows by one round trip.
+    // The run's fixed tables by one query each, most of them prepared
+    // statements; codes compared by rtrim(). An employee's absences, worker
+    // variables and EMV rows come by one round trip.
+    std::optional<host::CptRecord> readConcept(const std::string& code) override;
+    std::optional<host::VsyRecord> readSystemValues() override;
     void readGroupings(host::GroupingTable& codes) override;
     void readParams(const std::string& conceptCode,
                     const std::function<void(std::string_view, std::string_view)>& onRow) override;

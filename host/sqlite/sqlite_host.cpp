@@ -108,26 +108,18 @@ SqliteHost::~SqliteHost() {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void SqliteHost::loadConcept(std::string_view utf8Code) {
+std::optional<host::CptRecord> SqliteHost::readConcept(const std::string& code) {
     Use q(cached("SELECT CONCEPTO, NOMBRE FROM CPT WHERE CONCEPTO = ?1 COLLATE RTRIM LIMIT 1"));
-    q->bind(1, rtrim(utf8Code));
-    if (!q->step())
-        throw DatabaseError("la base de datos " + path() + ": el concepto " +
-                            std::string(rtrim(utf8Code)) + " no existe en CPT");
-    cpt_.Concepto = fromDb(q->text(0));
-    cpt_.NOMBRE = fromDb(q->text(1));
+    q->bind(1, code);
+    if (!q->step()) return std::nullopt;
+    return host::CptRecord{fromDb(q->text(0)), fromDb(q->text(1))};
 }
 
-void SqliteHost::loadSystemValues() {
+std::optional<host::VsyRecord> SqliteHost::readSystemValues() {
     Use q(cached("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN "
                  "FROM VSY LIMIT 1"));
-    vsy_ = host::VsyRecord{};
-    if (!q->step()) return;
-    vsy_.SAL_MIN_CONV = q->real(0);
-    vsy_.SAL_MIN_LEGA = q->real(1);
-    vsy_.SAL_MIN_EMPR = q->real(2);
-    vsy_.Porc_Sal_Int = q->real(3);
-    vsy_.Rel_SalIn = fromDb(q->text(4));
+    if (!q->step()) return std::nullopt;
+    return host::VsyRecord{q->real(0), q->real(1), q->real(2), q->real(3), fromDb(q->text(4))};
 }
 
 Statement& SqliteHost::cached(std::string_view sql) {

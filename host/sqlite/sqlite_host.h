@@ -36,16 +36,12 @@ public:
     static std::unique_ptr<SqliteHost> open(const std::string& path);
     // An unfinished run is rolled back: it changes nothing.
     ~SqliteHost() override;
-    SqliteHost(const SqliteHost&) = delete;
-    SqliteHost& operator=(const SqliteHost&) = delete;
 
     sqlite3* handle() const { return db_.get(); }
     const std::string& path() const { return db_.path(); }
 
     // ---- DatabaseHost -------------------------------------------------
     const std::string& name() const override { return db_.path(); }
-    void loadConcept(std::string_view utf8Code) override;
-    void loadSystemValues() override;
     // BEGIN IMMEDIATE: another writer of the file is waited for a few
     // seconds, then the run is refused with a clear message.
     void beginRun() override;
@@ -81,7 +77,10 @@ private:
     bool emvExists(const std::string& employee, const std::string& variable);
     void execute(const char* sql);
 
-    // The run's fixed tables and one employee's rows, each by one query.
+    // The run's fixed tables and one employee's rows, each by one query
+    // taken from the statement cache; codes compared with COLLATE RTRIM.
+    std::optional<host::CptRecord> readConcept(const std::string& code) override;
+    std::optional<host::VsyRecord> readSystemValues() override;
     void readGroupings(host::GroupingTable& codes) override;
     void readParams(const std::string& conceptCode,
                     const std::function<void(std::string_view, std::string_view)>& onRow) override;
