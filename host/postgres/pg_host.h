@@ -59,20 +59,22 @@ private:
     void addVariable() override;
     void putVariable() override;
 
-    // The run's fixed tables by one query each, most of them prepared
-    // statements; codes compared by rtrim(). An employee's absences, worker
-    // variables and EMV rows come by one round trip.
+    // The run's fixed tables, codes compared by rtrim(). Those read once a
+    // run by a plain query:
     std::optional<host::CptRecord> readConcept(const std::string& code) override;
     std::optional<host::VsyRecord> readSystemValues() override;
     void readGroupings(host::GroupingTable& codes) override;
+    void readTaxTable(TaxTable& table) override;
+    // Those read for each concept, key or code, by a prepared statement:
     void readParams(const std::string& conceptCode,
                     const std::function<void(std::string_view, std::string_view)>& onRow) override;
-    void readTaxTable(TaxTable& table) override;
     double readLegalValue(const std::string& key, const std::string& year) override;
     std::optional<host::TnmRecord> readPayrollType(const std::string& code) override;
-    host::HistoryReader& history() override { return history_; }
+    // An employee's absences, worker variables and EMV rows come by one
+    // round trip.
     void readAbsences(const std::string& employee) override { loadEmployeeRows(employee); }
     void readVariables(const std::string& employee) override { loadEmployeeRows(employee); }
+    host::HistoryReader& history() override { return history_; }
     // A run begins with nothing read.
     void forgetAll();
 
