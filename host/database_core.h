@@ -50,24 +50,24 @@ public:
     DayRange historyDays() const final { return payDays_; }
 
     // ---- PayrollFunctions ---------------------------------------------
-    // They throw DataSourceError when a read fails.
+    // They throw DataSourceError when a read fails. The arguments a
+    // database answers without (the second default, the options, the trace
+    // switch) are left unnamed.
     // From the concept's parameters, read once a concept.
-    std::string VARCPTGEN(std::string_view name, std::string_view d1, std::string_view d2,
-                          std::string_view key, std::optional<std::uint8_t> b) final;
+    std::string VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
+                          std::string_view key, std::optional<std::uint8_t>) final;
     // From the groupings and the employee's history, read once an employee.
-    double O_SALPRO(std::string_view id2, std::string_view type, std::string_view emp,
-                    std::string_view grouping, std::int32_t first, std::int32_t last,
-                    std::uint8_t option) final;
+    double O_SALPRO(std::string_view, std::string_view, std::string_view emp, std::string_view grouping,
+                    std::int32_t first, std::int32_t last, std::uint8_t) final;
     // From the withholding table, read once a run.
     std::uint8_t O_TABIMP(std::string_view tableClass, double base) final;
     // From the legal values, each read once.
-    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t a,
-                      std::uint8_t b) final;
+    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t, std::uint8_t) final;
     // From the current employee's worker variables.
     double LEERVRBTRB(std::uint8_t n) final;
     // From the groupings and the current employee's absences.
-    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
-                    std::string_view type, std::uint8_t trace) final;
+    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last, std::string_view type,
+                    std::uint8_t) final;
 
 protected:
     // An EMP row of the selection as read: the record the buffer is
