@@ -8,7 +8,6 @@ namespace kolt3::postgres {
 namespace {
 
 constexpr int kBlockRows = 2000;
-constexpr int kMaxSkipped = 256;
 
 constexpr const char* kColumns =
     "SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM NOMINA_HIST ";
@@ -21,20 +20,23 @@ void OrderedHistory::forget() {
     atEnd_ = true;
 }
 
-void OrderedHistory::open(const std::string& employee, host::DayRange days) {
+void OrderedHistory::start(const std::string& employee, host::DayRange days) {
     if (!cursor_.empty()) db_.command("CLOSE " + cursor_);
     cursor_ = "kolt3_historia_" + std::to_string(++cursors_);
     db_.exec("DECLARE " + cursor_ + " NO SCROLL CURSOR FOR " + kColumns +
                  "WHERE rtrim(EMPLEADO) COLLATE \"C\" >= $1 AND FECHA BETWEEN $2 AND $3 "
                  "ORDER BY rtrim(EMPLEADO) COLLATE \"C\", FECHA",
              {employee, dayToIso(days.first), dayToIso(days.last)});
-    days_ = days;
-    from_ = employee;
-    fromIncluded_ = true;
+    started(employee, days);
     block_ = Result();
     row_ = 0;
     atEnd_ = false;
     if (fetch()) current_ = block_.text(row_, 0);
+}
+
+void OrderedHistory::step() {
+    if (++row_ >= block_.rows() && !fetch()) return;
+    current_.assign(block_.view(row_, 0));
 }
 
 bool OrderedHistory::fetch() {
@@ -60,38 +62,14 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days, host
     out.reset(employee, days);
     if (days.empty()) return;
     if (!db_.inTransaction()) return loadRange(employee, days, codes, out);
-    const bool ahead = !cursor_.empty() && days.first == days_.first && days.last == days_.last &&
-                       (employee > from_ || (fromIncluded_ && employee == from_));
-    // Steps to the next row; false at the end.
-    auto step = [&] {
-        if (++row_ >= block_.rows() && !fetch()) return false;
-        current_.assign(block_.view(row_, 0));
-        return true;
-    };
+    const bool ahead = !cursor_.empty() && holds(employee, days);
     if (!ahead && !cursor_.empty() && days.first == days_.first && days.last == days_.last) {
         // An employee the pass has gone by (the server returns updated rows
         // in another order): one query, and the pass stays where it is for
         // the employees after it.
         return loadRange(employee, days, codes, out);
     }
-    if (!ahead) {
-        open(employee, days);
-    } else {
-        int skipped = 0;
-        while (!atEnd_ && current_ < employee) {
-            if (++skipped > kMaxSkipped) {
-                open(employee, days);
-                break;
-            }
-            step();
-        }
-    }
-    while (!atEnd_ && current_ == employee) {
-        take(block_, row_, codes, out);
-        step();
-    }
-    from_ = employee;
-    fromIncluded_ = false;
+    walk(employee, days, ahead, codes, out);
 }
 
 void OrderedHistory::loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,

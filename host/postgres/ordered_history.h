@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "host/history_reader.h"
+#include "host/ordered_pass.h"
 #include "host/payroll_amounts.h"
 #include "host/postgres/connection.h"
 
 namespace kolt3::postgres {
 
-class OrderedHistory final : public host::HistoryReader {
+class OrderedHistory final : public host::OrderedPass {
 public:
     explicit OrderedHistory(Connection& db) : db_(db) {}
 
@@ -31,20 +31,18 @@ public:
     void forget();
 
 private:
-    void open(const std::string& employee, host::DayRange days);
+    // A new cursor.
+    void start(const std::string& employee, host::DayRange days) override;
+    void step() override;
+    void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override { take(block_, row_, codes, out); }
     bool fetch();  // the next block; false at the end of the cursor
     void take(const Result& r, int row, host::GroupingTable& codes, host::EmployeeAmounts& out);
 
     Connection& db_;
     std::string cursor_;  // name of the open cursor; empty: none
     long cursors_ = 0;
-    host::DayRange days_;
     Result block_;
     int row_ = 0;
-    bool atEnd_ = true;
-    std::string current_;     // code of the row the pass stands on
-    std::string from_;        // the pass holds the rows of every code after this one
-    bool fromIncluded_ = false;
     std::int64_t order_ = 0;  // rows in the order they came
 };
 

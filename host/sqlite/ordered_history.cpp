@@ -7,10 +7,6 @@ namespace kolt3::sqlite {
 
 namespace {
 
-// The walk skips forward over at most this many rows of employees it does
-// not need before it seeks instead.
-constexpr int kMaxSkipped = 256;
-
 constexpr const char* kColumns = "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR, rowid FROM NOMINA_HIST ";
 
 // A text column as stored, without a copy; valid until the next step.
@@ -29,7 +25,7 @@ void OrderedHistory::close() {
     atEnd_ = true;
 }
 
-void OrderedHistory::seek(const std::string& employee, host::DayRange days) {
+void OrderedHistory::start(const std::string& employee, host::DayRange days) {
     if (pass_.get() == nullptr) {
         pass_ = Statement(db_, std::string(kColumns) +
                                    "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
@@ -38,10 +34,8 @@ void OrderedHistory::seek(const std::string& employee, host::DayRange days) {
     pass_.reset();
     pass_.bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
     ++statements_;
-    days_ = days;
     open_ = true;
-    from_ = employee;
-    fromIncluded_ = true;
+    started(employee, days);
     step();
 }
 
@@ -50,6 +44,10 @@ void OrderedHistory::step() {
     if (atEnd_) return;
     const std::string_view code = rtrim(textOf(pass_.get(), 0));
     if (code != current_) current_.assign(code);
+}
+
+void OrderedHistory::takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    take(pass_.get(), codes, out);
 }
 
 void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out) {
@@ -74,27 +72,7 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days,
     out.reset(employee, days);
     if (days.empty()) return;
     // The pass still holds every row of the codes from from_ on.
-    const bool ahead = open_ && days.first == days_.first && days.last == days_.last &&
-                       (employee > from_ || (fromIncluded_ && employee == from_));
-    if (!ahead) {
-        seek(employee, days);
-    } else {
-        // Forward over the rows of employees the walk does not need.
-        int skipped = 0;
-        while (!atEnd_ && current_ < employee) {
-            if (++skipped > kMaxSkipped) {
-                seek(employee, days);
-                break;
-            }
-            step();
-        }
-    }
-    while (!atEnd_ && current_ == employee) {
-        take(pass_.get(), codes, out);
-        step();
-    }
-    from_ = employee;
-    fromIncluded_ = false;
+    walk(employee, days, open_ && holds(employee, days), codes, out);
 }
 
 void OrderedHistory::loadRange(const std::string& employee, host::DayRange days,

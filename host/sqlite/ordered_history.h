@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
-#include "host/history_reader.h"
+#include "host/ordered_pass.h"
 #include "host/payroll_amounts.h"
 #include "host/sqlite/database.h"
 
 namespace kolt3::sqlite {
 
-class OrderedHistory final : public host::HistoryReader {
+class OrderedHistory final : public host::OrderedPass {
 public:
     explicit OrderedHistory(sqlite3* db) : db_(db) {}
 
@@ -31,19 +31,15 @@ public:
     void close();
 
 private:
-    void seek(const std::string& employee, host::DayRange days);
-    void step();
+    void start(const std::string& employee, host::DayRange days) override;
+    void step() override;
+    void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override;
     void take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out);
 
     sqlite3* db_;
     Statement pass_;
     Statement range_;
-    host::DayRange days_;
     bool open_ = false;
-    bool atEnd_ = true;
-    std::string current_;  // code of the row the pass stands on
-    std::string from_;     // the pass holds the rows of every code after this one
-    bool fromIncluded_ = false;  // ... and of this one
     std::string dateText_;        // the last date read, and its day
     std::optional<std::int32_t> date_;
     long statements_ = 0;
