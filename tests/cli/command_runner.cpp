@@ -66,6 +66,16 @@ Workspace::~Workspace() {
     fs::remove_all(dir_, ec);
 }
 
+void execCommand(const std::vector<std::string>& args) {
+    std::string binary = KOLT3_BINARY;
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv{binary.data()};
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+}
+
 Outcome Workspace::run(const std::vector<std::string>& args) const {
     const fs::path outPath = dir_ / ".stdout";
     const fs::path errPath = dir_ / ".stderr";
@@ -82,13 +92,7 @@ Outcome Workspace::run(const std::vector<std::string>& args) const {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        std::string binary = KOLT3_BINARY;
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv{binary.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
+        execCommand(args);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -36,6 +36,10 @@ struct Outcome {
     std::string err;
 };
 
+// In a forked child whose streams are set up: becomes the built command
+// with these arguments; exits with 127 when it cannot.
+[[noreturn]] void execCommand(const std::vector<std::string>& args);
+
 // A temporary folder, removed with everything in it at the end; the command
 // runs inside it.
 class Workspace {

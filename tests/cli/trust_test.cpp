@@ -311,13 +311,7 @@ Outcome runOnTerminal(const Workspace& w, const std::vector<std::string>& args) 
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
         if (::chdir(w.path("").c_str()) != 0) ::_exit(126);
-        std::string binary = KOLT3_BINARY;
-        std::vector<std::string> copies = args;
-        std::vector<char*> argv{binary.data()};
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
+        execCommand(args);
     }
     Outcome o;
     char buffer[4096];

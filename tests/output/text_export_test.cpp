@@ -4,6 +4,7 @@
 
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
+#include "tests/output/listed_employee.h"
 
 namespace kolt3 {
 namespace {
@@ -13,33 +14,18 @@ std::string r(const std::string& text, std::size_t width) {
     return std::string(width - text.size(), ' ') + text;
 }
 
-class TextExportTest : public ::testing::Test {
+// The employee's line with values that show each export picture's rounding.
+class TextExportTest : public test_support::ListedEmployeeTest {
 protected:
-    host::memory::MemoryHost mem;
-    host::Host& h = mem.host();
-    CalcContext c;
-
     void SetUp() override {
-        host::EmpRecord& e = mem.emp();
-        e.EMPLEADO = "1001";
-        e.F_ANTIGUEDAD = dayToPacked(82185 + 73);  // 15.03.2026
-        c.LOC_APENMB = "PEREZ ANA";
-        c.LOC_PROCEDIMTO = "1";
-        c.LOC_PROCEDIMTO2 = "2";
-        c.RPT_RFTE_ANT.store(4.5);
-        c.RPT_RFTE_ACT.store(4.08);
+        ListedEmployeeTest::SetUp();
         c.RPT_SALARIO.store(300.40);
         c.RPT_OTROS_ING.store(1234567);
-        c.RPT_DED_OBL.store(12.6);
         c.RPT_VAR_VIV.store(0);
         c.RPT_VAR_SAL.store(0);
         c.RPT_VAR_DEP.store(0);
-        c.RPT_BASESAL.store(4.25);
-        c.RPT_SLR_EXN.store(70.86);
-        c.RPT_BASE_GRAVA.store(283.15);
         c.RPT_BASE_GRAV.store(212.14);
         c.RPT_BASE_GRAVM.store(35.33);
-        c.RPT_BASE.store(0);
         c.FmtDenom_1.store(6);
     }
 
