@@ -1,7 +1,5 @@
 #include "host/database_core.h"
 
-#include <limits>
-
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/data_source_error.h"
