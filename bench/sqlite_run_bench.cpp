@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/dates.h"
+#include "bench/web_run.h"
 #include "cli/demo/writer.h"
 #include "host/console/console_runtime.h"
 #include "host/sqlite/admin.h"
@@ -48,24 +48,14 @@ void runDemo(benchmark::State& state, bool traced) {
     long employees = 0;
     for (auto _ : state) {
         auto db = kolt3::sqlite::SqliteHost::open(file.string());
-        db->loadConcept("RF01");
-        db->loadSystemValues();
-        std::string error;
-        auto trace = kolt3::sqlite::TraceFile::open((dir / "bench.trace").string(), error);
-        db->setTraceSink(trace.get());
+        auto trace = kolt3::bench::prepareWebRun(*db, dir);
         kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
-        kolt3::host::Globals& g = db->globals();
-        g.SYF_PROCESO_WEB = "Prax.exe";
-        g.GLO_F_I = kolt3::dayToPacked(*kolt3::isoToDay("2025-07-01"));
-        g.GLO_F_F = kolt3::dayToPacked(*kolt3::isoToDay("2026-06-30"));
-        g.SYF_ANO = "2026";
-        g.GLO_USUARIO = "BENCH";
-        g.SYF_PATHBASE = dir.string() + "/";
         kolt3::host::Host host{runtime, *db, *db, runtime};
         db->beginRun();
         kolt3::runKolt3(host);
         db->rollbackRun();  // every iteration starts from the same database
         employees = db->empRowsFetched();
+        std::string error;
         trace->close(error);
         fs::remove(dir / "bench.trace");
     }

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "base/dates.h"
 #include "bench/scale/company.h"
 #include "bench/scale/scan.h"
+#include "bench/web_run.h"
 #include "cli/database_url.h"
 #include "host/postgres/admin.h"
 #include "host/postgres/connection.h"
@@ -55,16 +55,6 @@ struct Figures {
     kolt3::bench::ScanResult scan;
 };
 
-void setGlobals(kolt3::host::Globals& g, const fs::path& dir) {
-    g.SYF_PROCESO_WEB = "Prax.exe";
-    g.GLO_F_I = kolt3::dayToPacked(*kolt3::isoToDay("2025-07-01"));
-    g.GLO_F_F = kolt3::dayToPacked(*kolt3::isoToDay("2026-06-30"));
-    g.SYF_ANO = "2026";
-    g.GLO_USUARIO = "BENCH";
-    g.SYF_PATHBASE = dir.string() + "/";
-    g.SYF_CNFOPCION = "kolt3 bench";
-}
-
 void setTraceParam(const std::string& db, bool traced) {
     const char* value = traced ? "1" : "0";
     if (kolt3::cli::isServerUrl(db)) {
@@ -92,17 +82,14 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     Figures f;
     const auto t = Clock::now();
     auto db = kolt3::cli::openRunHost(path);
-    db->loadConcept("RF01");
-    db->loadSystemValues();
-    std::string error;
-    auto trace = kolt3::sqlite::TraceFile::open((dir / "bench.trace").string(), error);
-    db->setTraceSink(trace.get());
+    auto trace = kolt3::bench::prepareWebRun(*db, dir);
+    db->globals().SYF_CNFOPCION = "kolt3 bench";
     kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
-    setGlobals(db->globals(), dir);
     kolt3::host::Host host{runtime, *db, *db, runtime};
     db->beginRun();
     kolt3::runKolt3(host);
     db->commitRun();
+    std::string error;
     trace->close(error);
     f.run = seconds(t);
     f.employees = db->empRowsFetched();

@@ -1,0 +1,34 @@
+// What the benchmarks' whole runs share: a database host made ready for
+// one web-mode run of concept RF01 over the first half of 2026, as the
+// command makes it, with the trace written to bench.trace in a folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "base/dates.h"
+#include "host/database_host.h"
+#include "host/sqlite/trace_file.h"
+
+namespace kolt3::bench {
+
+// Loads the concept and the system values, sets the globals of the run and
+// opens the trace file the host writes to (close it when the run is done).
+inline std::unique_ptr<sqlite::TraceFile> prepareWebRun(host::DatabaseHost& db, const std::filesystem::path& dir) {
+    db.loadConcept("RF01");
+    db.loadSystemValues();
+    std::string error;
+    auto trace = sqlite::TraceFile::open((dir / "bench.trace").string(), error);
+    db.setTraceSink(trace.get());
+    host::Globals& g = db.globals();
+    g.SYF_PROCESO_WEB = "Prax.exe";
+    g.GLO_F_I = dayToPacked(*isoToDay("2025-07-01"));
+    g.GLO_F_F = dayToPacked(*isoToDay("2026-06-30"));
+    g.SYF_ANO = "2026";
+    g.GLO_USUARIO = "BENCH";
+    g.SYF_PATHBASE = dir.string() + "/";
+    return trace;
+}
+
+}  // namespace kolt3::bench
