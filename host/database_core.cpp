@@ -82,6 +82,13 @@ void DatabaseCore::undoUnit() {
     emvStored_.reset();
 }
 
+DatabaseCore::EmvChange DatabaseCore::emvChange() const {
+    if (!emvStored_ || !sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) ||
+        !sameText(emvStored_->VARIABLE, emv_.VARIABLE))
+        return {};
+    return {rtrim(emv_.VALOR) != rtrim(emvStored_->VALOR), rtrim(emv_.DATO_EMP) != rtrim(emvStored_->DATO_EMP)};
+}
+
 void DatabaseCore::getPayrollType() {
     const std::string code = toDb(tnm_.TIPO_NOMINA);
     auto found = payrollTypes_.find(code);

@@ -117,6 +117,13 @@ protected:
     // Undoes the bookkeeping of a discarded employee unit: the current row
     // as it was before the unit's puts, the unit's updates uncounted.
     void undoUnit();
+    // The EMV fields a put writes: those of emv_ that differ from the row
+    // as last read or written, every field for another row.
+    struct EmvChange {
+        bool valor = true;
+        bool dato = true;
+    };
+    EmvChange emvChange() const;
 
     // ---- the steps every database host takes alike ----------------------
     bool nextEmployee() final;

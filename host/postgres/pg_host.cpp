@@ -310,10 +310,7 @@ void PgHost::addVariable() {
 }
 
 void PgHost::putVariable() {
-    const bool sameRow = emvStored_ && sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) &&
-                         sameText(emvStored_->VARIABLE, emv_.VARIABLE);
-    const bool valor = !sameRow || rtrim(emv_.VALOR) != rtrim(emvStored_->VALOR);
-    const bool dato = !sameRow || rtrim(emv_.DATO_EMP) != rtrim(emvStored_->DATO_EMP);
+    const auto [valor, dato] = emvChange();
     if (!valor && !dato) return;
     std::string sql = "UPDATE EMV SET ";
     std::string name = "kolt3_emv_cambia";

@@ -310,18 +310,17 @@ void SqliteHost::addVariable() {
 
 void SqliteHost::putVariable() {
     // Against the row as last read, only the changed fields are written.
-    const bool sameRow = emvStored_ && sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) &&
-                         sameText(emvStored_->VARIABLE, emv_.VARIABLE);
+    const EmvChange changed = emvChange();
     std::string sql = "UPDATE EMV SET ";
     std::vector<DbValue> values;
-    const auto change = [&](const char* column, std::string_view now, std::string_view was) {
-        if (sameRow && rtrim(now) == rtrim(was)) return;
+    const auto set = [&](bool write, const char* column, std::string_view now) {
+        if (!write) return;
         if (!values.empty()) sql += ", ";
         values.emplace_back(toDb(now));
         sql += std::string(column) + " = ?" + std::to_string(values.size());
     };
-    change("VALOR", emv_.VALOR, sameRow ? std::string_view(emvStored_->VALOR) : "");
-    change("DATO_EMP", emv_.DATO_EMP, sameRow ? std::string_view(emvStored_->DATO_EMP) : "");
+    set(changed.valor, "VALOR", emv_.VALOR);
+    set(changed.dato, "DATO_EMP", emv_.DATO_EMP);
     if (values.empty()) return;
     const int keyIndex = static_cast<int>(values.size()) + 1;
     sql += " WHERE EMPLEADO = ?" + std::to_string(keyIndex) + " COLLATE RTRIM AND VARIABLE = ?" +
