@@ -40,7 +40,9 @@ std::optional<std::string> valueText(const host::DbValue& value) {
 
 const char* PgHost::preparedName(const std::string& name) { return preparedNames_.insert(name).first->c_str(); }
 
-std::string PgHost::emvKey(const host::EmvRecord& r) { return toDb(r.EMPLEADO) + '\0' + toDb(r.VARIABLE); }
+std::string PgHost::emvKey(const std::string& employee, const std::string& variable) {
+    return employee + '\0' + variable;
+}
 
 std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
     Connection db = Connection::open(url);
@@ -266,11 +268,12 @@ bool PgHost::emvExists(const std::string& employee, const std::string& variable)
 
 void PgHost::getVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
+    const std::string variable = toDb(emv_.VARIABLE);
     // The current employee's variables come with the employee's other rows.
     if (employee == toDb(emp_.EMPLEADO) && !(emvRowsLoaded_ && emvRowsOf_ == employee)) loadEmployeeRows(employee);
     if (emvRowsLoaded_ && emvRowsOf_ == employee) {
-        const auto found = emvRows_.find(toDb(emv_.VARIABLE));
-        emvKnown_ = std::make_pair(emvKey(emv_), found != emvRows_.end());
+        const auto found = emvRows_.find(variable);
+        emvKnown_ = std::make_pair(emvKey(employee, variable), found != emvRows_.end());
         if (found == emvRows_.end()) {
             emvStored_.reset();
             return fail(host::notFound(File::EMV));
@@ -284,8 +287,8 @@ void PgHost::getVariable() {
     const Result q = db_.run("kolt3_emv_lee",
                              "SELECT VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 "
                              "LIMIT 1",
-                             {toDb(emv_.EMPLEADO), toDb(emv_.VARIABLE)});
-    emvKnown_ = std::make_pair(emvKey(emv_), q.rows() > 0);
+                             {employee, variable});
+    emvKnown_ = std::make_pair(emvKey(employee, variable), q.rows() > 0);
     if (q.rows() == 0) {
         emvStored_.reset();
         return fail(host::notFound(File::EMV));
@@ -299,38 +302,44 @@ void PgHost::addVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
     const std::string variable = toDb(emv_.VARIABLE);
     // A key the run has just looked up needs no second look.
-    const auto key = emvKey(emv_);
+    const auto key = emvKey(employee, variable);
     const bool known = emvKnown_ && emvKnown_->first == key;
     if (known ? emvKnown_->second : emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
+    std::string valor = toDb(emv_.VALOR);
+    std::string dato = toDb(emv_.DATO_EMP);
     write("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
-          {employee, variable, toDb(emv_.VALOR), toDb(emv_.DATO_EMP)});
+          {employee, variable, valor, dato});
     emvKnown_ = std::make_pair(key, true);
-    if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {toDb(emv_.VALOR), toDb(emv_.DATO_EMP)};
+    if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {std::move(valor), std::move(dato)};
     emvStored_ = emv_;
 }
 
 void PgHost::putVariable() {
     const auto [valor, dato] = emvChange();
     if (!valor && !dato) return;
+    const std::string employee = toDb(emv_.EMPLEADO);
+    const std::string variable = toDb(emv_.VARIABLE);
+    const std::string valorText = toDb(emv_.VALOR);
+    const std::string datoText = toDb(emv_.DATO_EMP);
     std::string sql = "UPDATE EMV SET ";
     std::string name = "kolt3_emv_cambia";
     Params values;
     if (valor) {
-        values.emplace_back(toDb(emv_.VALOR));
+        values.emplace_back(valorText);
         sql += "VALOR = $1";
         name += "_valor";
     }
     if (dato) {
-        values.emplace_back(toDb(emv_.DATO_EMP));
+        values.emplace_back(datoText);
         sql += std::string(valor ? ", " : "") + "DATO_EMP = $" + std::to_string(values.size());
         name += "_dato";
     }
     const std::size_t key = values.size() + 1;
     sql += " WHERE rtrim(EMPLEADO) = $" + std::to_string(key) + " AND rtrim(VARIABLE) = $" + std::to_string(key + 1);
-    values.emplace_back(toDb(emv_.EMPLEADO));
-    values.emplace_back(toDb(emv_.VARIABLE));
+    values.emplace_back(employee);
+    values.emplace_back(variable);
     // A row the run knows is there is rewritten without waiting.
-    const auto known = emvKey(emv_);
+    const auto known = emvKey(employee, variable);
     if (emvKnown_ && emvKnown_->first == known && emvKnown_->second) {
         write(preparedName(name), sql, values);
     } else {
@@ -338,8 +347,7 @@ void PgHost::putVariable() {
         if (db_.run(preparedName(name), sql.c_str(), values).changed() == 0) return fail(host::notFound(File::EMV));
         emvKnown_ = std::make_pair(known, true);
     }
-    if (emvRowsLoaded_ && emvRowsOf_ == toDb(emv_.EMPLEADO))
-        emvRows_[toDb(emv_.VARIABLE)] = {toDb(emv_.VALOR), toDb(emv_.DATO_EMP)};
+    if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {valorText, datoText};
     emvStored_ = emv_;
 }
 

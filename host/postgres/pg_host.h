@@ -94,7 +94,8 @@ private:
     // The names of statements prepared with a built text live as long as
     // the host.
     const char* preparedName(const std::string& name);
-    static std::string emvKey(const host::EmvRecord& r);
+    // The key of an EMV row (employee and variable as stored).
+    static std::string emvKey(const std::string& employee, const std::string& variable);
 
     Connection db_;
 
