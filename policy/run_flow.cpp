@@ -44,8 +44,8 @@ class InteractiveOutputs {
 public:
     explicit InteractiveOutputs(host::Host& h) : h_(h) {}
     ~InteractiveOutputs() {
-        if (reportOpen_) h_.runtime.report().close();
-        if (progressOpen_) h_.runtime.progressClose();
+        closeReport();
+        closeProgress();
     }
     InteractiveOutputs(const InteractiveOutputs&) = delete;
     InteractiveOutputs& operator=(const InteractiveOutputs&) = delete;

@@ -258,7 +258,6 @@ host::Answer ConsoleRuntime::messageBox(std::string_view text, std::string_view 
         if (letter == 'S') answer = host::Answer::Ok;
         if (letter == 'N') answer = host::Answer::No;
     }
-    resumeProgress();
     return answer;
 }
 
@@ -268,7 +267,6 @@ void ConsoleRuntime::stopPrompt(std::string_view text) {
     // Nobody to answer, or the default asked for: the run goes on.
     const char letter = answerLetter(ask("  [T]erminar el programa / [C]ontinuar (C): "));
     if (letter == 'T') throw ProgramHalt();
-    resumeProgress();
 }
 
 // The system clipboard when one is reachable; otherwise a file, whose name
@@ -297,7 +295,6 @@ void ConsoleRuntime::setClipboard(std::string_view text) {
             std::cerr << "Sin portapapeles del sistema y " << error << ": " << shown << '\n';
         }
     }
-    resumeProgress();
 }
 
 // ---- progress line ---------------------------------------------------------
@@ -345,8 +342,6 @@ void ConsoleRuntime::suspendProgress() {
     std::cerr << (progressCount_ > 0 ? "\n" : "\r\033[K") << std::flush;
     progressDrawn_ = false;
 }
-
-void ConsoleRuntime::resumeProgress() {}
 
 // ---- text files ------------------------------------------------------------
 

@@ -121,7 +121,6 @@ private:
     void haltIfInterrupted();
     std::string ask(const std::string& prompt);
     void suspendProgress();
-    void resumeProgress();
     void drawProgress();
     bool askPreview(const PreviewPages& pages, const std::string& scratch);
     bool pagePreview(const PreviewPages& pages);
