@@ -10,7 +10,7 @@
 #include "base/encoding.h"
 #include "base/system_error.h"
 #include "base/text.h"
-#include "host/report/atomic_file.h"
+#include "base/atomic_file.h"
 #include "host/report/cups_printer.h"
 #include "host/report/font_resolver.h"
 #include "host/report/page_text.h"
@@ -123,7 +123,7 @@ void ConsoleReport::renderFinishedPages(int finished) {
             continue;
         }
         const bool empty = rendered_ - 1 > lastDetailPage_;
-        const std::string error = empty ? report::writeFileAtomically(path, "") : report::writeWmf(page, path);
+        const std::string error = empty ? writeFileAtomically(path, "") : report::writeWmf(page, path);
         if (!error.empty()) {
             runtime_.recordFailure(error);
             runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);

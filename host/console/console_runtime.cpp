@@ -14,6 +14,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "base/atomic_file.h"
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/system_error.h"
@@ -130,58 +131,6 @@ std::string columnsOf(const std::string& utf8, std::size_t left, std::size_t cou
     return from < to ? utf8.substr(from, to - from) : std::string();
 }
 
-// A file written under a hidden temporary name in its folder and renamed
-// when every byte is on disk. Returns an error text naming the file, empty
-// on success; on failure nothing is left under either name.
-template <class Produce>
-std::string writeThroughTemporary(const std::string& path, Produce produce) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string temp =
-        folder + "." + path.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return "no se pudo escribir el archivo " + path + ": " + systemErrorText(errno);
-    std::string error = produce(fd);
-    if (error.empty() && ::fsync(fd) != 0) error = systemErrorText(errno);
-    if (::close(fd) != 0 && error.empty()) error = systemErrorText(errno);
-    if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = systemErrorText(errno);
-    if (error.empty()) return {};
-    ::unlink(temp.c_str());
-    return "no se pudo escribir el archivo " + path + ": " + error;
-}
-
-std::string writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return systemErrorText(errno);
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-std::string writeAtomically(const std::string& path, const std::string& bytes) {
-    return writeThroughTemporary(path, [&](int fd) { return writeAll(fd, bytes.data(), bytes.size()); });
-}
-
-std::string copyAtomically(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return "no se pudo leer el archivo " + from + ": " + systemErrorText(errno);
-    const std::string error = writeThroughTemporary(to, [&](int out) -> std::string {
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(in, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return std::string("no se pudo leer ") + from + ": " + systemErrorText(errno);
-            if (n == 0) return {};
-            if (std::string e = writeAll(out, buffer, static_cast<std::size_t>(n)); !e.empty()) return e;
-        }
-    });
-    ::close(in);
-    return error;
-}
-
 }  // namespace
 
 bool onTerminal() { return ::isatty(STDIN_FILENO) != 0 && ::isatty(STDERR_FILENO) != 0; }
@@ -287,7 +236,7 @@ void ConsoleRuntime::setClipboard(std::string_view text) {
     } else {
         const std::string file = toTerminal(data_.globals().SYF_PATHBASE.str()) + "KOLT3" +
                                  std::string(rtrim(data_.globals().GLO_USUARIO)) + ".portapapeles.txt";
-        const std::string error = writeAtomically(file, utf8 + "\n");
+        const std::string error = writeFileAtomically(file, utf8 + "\n");
         if (error.empty()) {
             recordWritten(Kind::Clipboard, file);
             std::cerr << "Sin portapapeles del sistema; el texto quedó en " << file << ": " << shown << '\n';
@@ -421,7 +370,7 @@ host::FileState ConsoleRuntime::probeFile(std::string_view name) {
 
 std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to) {
     const std::string target = cp1252ToUtf8(rtrim(to));
-    const std::string error = copyAtomically(cp1252ToUtf8(rtrim(from)), target);
+    const std::string error = copyFileAtomically(cp1252ToUtf8(rtrim(from)), target);
     if (!error.empty()) {
         recordFailure(error);
         return utf8ToCp1252(error);

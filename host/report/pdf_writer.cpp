@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/encoding.h"
-#include "host/report/atomic_file.h"
+#include "base/atomic_file.h"
 #include "host/report/font_resolver.h"
 
 namespace kolt3::report {

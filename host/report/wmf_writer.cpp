@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/text.h"
-#include "host/report/atomic_file.h"
+#include "base/atomic_file.h"
 
 namespace kolt3::report {
 

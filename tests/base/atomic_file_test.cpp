@@ -1,4 +1,4 @@
-#include "host/report/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 
 #include "tests/report/report_test_support.h"
 
-namespace kolt3::report {
+namespace kolt3 {
 namespace {
+
+namespace testing = report::testing;
 
 namespace fs = std::filesystem;
 
@@ -100,4 +102,4 @@ TEST(AtomicFile, CopiesAFileAndNamesAMissingSource) {
 }
 
 }  // namespace
-}  // namespace kolt3::report
+}  // namespace kolt3

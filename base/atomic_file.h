@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kolt3::report {
+namespace kolt3 {
 
 class AtomicFile {
 public:
@@ -48,4 +48,4 @@ std::string writeFileAtomically(const std::string& path, std::string_view bytes)
 // error text naming the file that failed, empty on success.
 std::string copyFileAtomically(const std::string& from, const std::string& to);
 
-}  // namespace kolt3::report
+}  // namespace kolt3

@@ -1,4 +1,4 @@
-#include "host/report/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "base/system_error.h"
 
-namespace kolt3::report {
+namespace kolt3 {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string copyFileAtomically(const std::string& from, const std::string& to) {
     return out.commit();
 }
 
-}  // namespace kolt3::report
+}  // namespace kolt3
