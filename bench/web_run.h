@@ -1,5 +1,5 @@
 // What the benchmarks' whole runs share: a database host made ready for
-// one web-mode run of concept RF01 over the first half of 2026, as the
+// one web-mode run of concept RF01 from July 2025 to June 2026, as the
 // command makes it, with the trace written to bench.trace in a folder.
 #pragma once
 

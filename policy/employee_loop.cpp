@@ -6,6 +6,7 @@
 
 #include "base/dates.h"
 #include "base/text.h"
+#include "calc/periods/calendar.h"
 #include "calc/periods/denominators.h"
 #include "context/web_mode.h"
 #include "output/report.h"
@@ -20,8 +21,6 @@ namespace kolt3 {
 namespace {
 
 bool toTextFile(host::Host& h) { return sameTextNoCase(h.data.globals().SYF_DESTINO, "Archivo"); }
-
-std::int32_t hireDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUEDAD); }
 
 void selectEmployees(CalcContext& c, host::Host& h) {
     host::Globals& g = h.data.globals();
@@ -57,7 +56,7 @@ bool prepareEmployee(CalcContext& c, host::Host& h) {
     c.LOC_F_FIN = packedToDay(g.GLO_F_F);
     c.LOC_ING_BRUT = 0.0;
     writeEmployeeHeader(c, h);
-    if (hireDate(h) >= c.LOC_F_FIN) return false;
+    if (seniorityDate(h) >= c.LOC_F_FIN) return false;
 
     switchOffForEmployee(c);
     c.RPT_BASE.store(0.0);
@@ -84,7 +83,7 @@ bool prepareEmployee(CalcContext& c, host::Host& h) {
 // False: next employee.
 bool preparePeriod(CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
-    const std::int32_t hire = hireDate(h);
+    const std::int32_t hire = seniorityDate(h);
     c.LOC_MOVDEN = 0;
     c.LOC_MOVDENSAL = 0;
     readEmployeeParametersSecond(c, h);

@@ -8,16 +8,25 @@
 
 namespace kolt3::bench {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The days scanned: all of them when the run named none.
+host::DayRange scannedDays(std::optional<host::DayRange> days) {
+    return days.value_or(host::DayRange{-1'000'000'000, 1'000'000'000});
+}
+
+}  // namespace
+
 ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> days) {
-    using Clock = std::chrono::steady_clock;
     auto db = sqlite::Database::open(path, sqlite::Database::Mode::Existing);
     const auto t = Clock::now();
     sqlite::Statement scan(db.get(),
                            "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR FROM NOMINA_HIST "
                            "WHERE EMPLEADO COLLATE RTRIM >= '' AND FECHA BETWEEN ?1 AND ?2 "
                            "ORDER BY EMPLEADO COLLATE RTRIM, FECHA");
-    const host::DayRange all{-1'000'000'000, 1'000'000'000};
-    const host::DayRange d = days.value_or(all);
+    const host::DayRange d = scannedDays(days);
     scan.bind(1, dayToIso(d.first)).bind(2, dayToIso(d.last));
     ScanResult r;
     double sum = 0.0;
@@ -38,11 +47,9 @@ ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> day
 }
 
 ScanResult scanPostgres(const std::string& url, std::optional<host::DayRange> days) {
-    using Clock = std::chrono::steady_clock;
     auto db = postgres::Connection::open(url);
     const auto t = Clock::now();
-    const host::DayRange all{-1'000'000'000, 1'000'000'000};
-    const host::DayRange d = days.value_or(all);
+    const host::DayRange d = scannedDays(days);
     db.command("BEGIN");
     db.exec("DECLARE kolt3_scan NO SCROLL CURSOR FOR SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), "
             "VALOR FROM NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" >= '' AND FECHA BETWEEN $1 AND $2 "

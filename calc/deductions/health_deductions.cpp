@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "base/dates.h"
 #include "base/text.h"
 #include "calc/accumulate.h"
 #include "calc/deductions/health_variable.h"
+#include "calc/periods/calendar.h"
 #include "calc/periods/denominator_revision.h"
 #include "calc/zero_divisor.h"
 #include "context/parameter_names.h"
@@ -111,7 +111,7 @@ void DED_SAL(CalcContext& c, host::Host& h) {
           Trim{c.Prf_VaribSldObl}, " Prf:NoVerAnt ", c.Prf_NoVerAnt, " Prf:VerPerAct ",
           c.Prf_VerPerAct);
     defaultWindow(c);
-    const std::int32_t seniority = packedToDay(h.data.emp().F_ANTIGUEDAD);
+    const std::int32_t seniority = seniorityDate(h);
     seniorityAdjustment(c, h, seniority);
     trace(c, h, " NUEVA POR INGRESO Prf:Fechaini ", D6{double(c.Prf_Fechaini)}, " Prf:FechainiO ",
           D6{double(c.Prf_FechainiO)}, " Prf:Fechafin ", D6{double(c.Prf_Fechafin)},

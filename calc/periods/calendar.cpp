@@ -5,7 +5,7 @@
 
 namespace kolt3 {
 
-double seniorityDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUEDAD); }
+std::int32_t seniorityDate(host::Host& h) { return packedToDay(h.data.emp().F_ANTIGUEDAD); }
 
 bool realDayCalendar(const CalcContext& c) { return upper(c.Prf_TipCld.trimmed()) == "J"; }
 

@@ -98,7 +98,7 @@ void calculaDenominadores(CalcContext& c, host::Host& h) {
     trace(c, h, " Inicia calculaDenominadores PrfDenomina_1 ", c.PrfDenomina_1, " PrfDenomina_2 ",
           c.PrfDenomina_2, " PrfDenomina_3 ", c.PrfDenomina_3, " PrfDenomina_4 ", c.PrfDenomina_4);
     configuredDenominators(c);
-    trace(c, h, " CalculaDenominadores antes de EMP:F_ANTIGUEDAD ", D6{seniorityDate(h)},
+    trace(c, h, " CalculaDenominadores antes de EMP:F_ANTIGUEDAD ", D6{double(seniorityDate(h))},
           " LOC:F_INI ", D6{double(c.LOC_F_INI)}, " Prf:TipCld ", c.Prf_TipCld, " DENOM_1$ ",
           c.Denom_1, " Denom_2$ ", c.Denom_2, " PrfDen1Prop ", c.PrfDen1Prop, " Denom_4$ ",
           c.Denom_4);
@@ -107,7 +107,7 @@ void calculaDenominadores(CalcContext& c, host::Host& h) {
     c.DIASDEN1 = yearDays;
     c.DIASDEN2 = yearDays;
     c.DIASDEN4 = yearDays;
-    trace(c, h, " EMP:F_ANTIGUEDAD ", D6{seniorityDate(h)}, " LOC:F_INI ", D6{double(c.LOC_F_INI)},
+    trace(c, h, " EMP:F_ANTIGUEDAD ", D6{double(seniorityDate(h))}, " LOC:F_INI ", D6{double(c.LOC_F_INI)},
           " F_I$ ", D6{c.F_I});
 
     joinedDuringPeriod(c, h);

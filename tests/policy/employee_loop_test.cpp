@@ -39,11 +39,7 @@ protected:
         for (const auto& p : params) mem.setParam("RF01", p[0], p[1]);
         mem.addGrouping("BASE", "SAL");
         mem.addGrouping("SALU", "EPS");
-        mem.addTableRow({"T", 0, 95, 0, 0, 0});
-        mem.addTableRow({"T", 95, {}, 19, 95, 0});
-        host::PrfRecord prf;
-        prf.Clase_TImp = "T";
-        mem.prfRow = prf;
+        testing::setUpTwoRowTable(mem);
     }
 
     void addEmployee(const std::string& code, std::int32_t hire, double monthly,

@@ -32,13 +32,9 @@ std::set<std::string> namesAskedFor(const std::vector<std::pair<std::string, std
     mem.addGrouping("BSAL", "SAL");
     mem.addGrouping("BONO", "BON");
     mem.addGrouping("SALU", "EPS");
-    mem.addTableRow({"T", 0, 95, 0, 0, 0});
-    mem.addTableRow({"T", 95, {}, 19, 95, 0});
-    host::PrfRecord prf;
-    prf.Clase_TImp = "T";
+    host::PrfRecord& prf = testing::setUpTwoRowTable(mem);
     prf.Vrb_Sld = 1;     // declared variables: prepaid health 1, housing 2
     prf.N_Var_Trab = 2;
-    mem.prfRow = prf;
     for (const auto& [code, hire] : {std::pair{"E1", kJan1 - 3000}, std::pair{"E2", kApr1 + 30}}) {
         host::EmpRecord e;
         e.EMPLEADO = code;
