@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "base/dates.h"
@@ -20,6 +21,7 @@ inline std::unique_ptr<sqlite::TraceFile> prepareWebRun(host::DatabaseHost& db, 
     db.loadSystemValues();
     std::string error;
     auto trace = sqlite::TraceFile::open((dir / "bench.trace").string(), error);
+    if (!trace) throw std::runtime_error("bench.trace: " + error);
     db.setTraceSink(trace.get());
     host::Globals& g = db.globals();
     g.SYF_PROCESO_WEB = "Prax.exe";

@@ -8,13 +8,15 @@
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
+#include "tests/support/days.h"
 #include "tests/support/recording_report.h"
+#include "tests/support/web_run.h"
 
 namespace kolt3 {
 namespace {
 
-constexpr std::int32_t kJan1 = 82185;   // 1 January 2026
-constexpr std::int32_t kJun30 = 82365;  // 30 June 2026
+using testing::kJan1;
+using testing::kJun30;
 
 using Calls = std::vector<std::string>;
 
@@ -48,11 +50,7 @@ protected:
         };
         for (const auto& p : params) mem.setParam("RF01", p[0], p[1]);
         mem.addGrouping("BASE", "SAL");
-        mem.addTableRow({"T", 0, 95, 0, 0, 0});
-        mem.addTableRow({"T", 95, {}, 19, 95, 0});
-        host::PrfRecord prf;
-        prf.Clase_TImp = "T";
-        mem.prfRow = prf;
+        testing::setUpTwoRowTable(mem);
         for (const char* code : {"A", "B"}) {
             host::EmpRecord e;
             e.EMPLEADO = code;
