@@ -107,10 +107,7 @@ int demoCommand(const std::string& file, int employees) {
         // a fault of the command.
         throw databaseError(file, e.what());
     }
-    std::cout << fmt::format(
-        "Compañía de demostración creada en {}: {} empleados, {} movimientos de nómina.\n"
-        "Concepto {}, periodo {} a {}.\n",
-        file, summary.employees, summary.historyRows, summary.conceptCode, summary.from, summary.to);
+    std::cout << demo::summaryText(file, summary);
     return kCompleted;
 }
 

@@ -5,9 +5,6 @@
 #include <iostream>
 #include <unistd.h>
 
-#include <fmt/core.h>
-
-#include "cli/demo/company.h"
 #include "cli/demo/writer.h"
 #include "cli/errors.h"
 #include "host/data_source_error.h"
@@ -162,10 +159,6 @@ int initServer(const std::string& url) {
 }
 
 int demoServer(const std::string& url, int employees) {
-    if (employees < 1 || employees > demo::kMaxEmployees) {
-        throw usageError("--employees",
-                         fmt::format("se espera un número de 1 a {}, no {}", demo::kMaxEmployees, employees));
-    }
     postgres::Connection db = openEmptyServer(url);
     namespace fs = std::filesystem;
     const fs::path file = fs::temp_directory_path() / ("kolt3-demo-" + std::to_string(::getpid()) + ".db");
@@ -187,10 +180,7 @@ int demoServer(const std::string& url, int employees) {
         throw databaseError(db.name(), e.what());
     }
     fs::remove(file);
-    std::cout << fmt::format(
-        "Compañía de demostración creada en {}: {} empleados, {} movimientos de nómina.\n"
-        "Concepto {}, periodo {} a {}.\n",
-        db.name(), summary.employees, summary.historyRows, summary.conceptCode, summary.from, summary.to);
+    std::cout << demo::summaryText(db.name(), summary);
     return kCompleted;
 }
 

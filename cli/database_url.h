@@ -51,7 +51,8 @@ private:
 
 // init and demo on a server: the schema in an empty database, and the demo
 // company (made in a temporary file, then copied). They return the exit
-// code; CommandError for what stops them.
+// code; CommandError for what stops them. The demo's size is checked by
+// its caller.
 int initServer(const std::string& url);
 int demoServer(const std::string& url, int employees);
 

@@ -1,6 +1,7 @@
 // The kolt3 command: plays the host application of the withholding
 // recalculation on the reference database.
 #include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand("demo", "crea una compañía de demostración");
     demo->callback([&] { code = demoCommand(demoFile, demoEmployees); });
     demo->add_option("FILE", demoFile, "archivo de la base de datos o postgresql://...")->required();
-    demo->add_option("--employees", demoEmployees, "número de empleados (por omisión, 240)");
+    demo->add_option("--employees", demoEmployees,
+                     "número de empleados (por omisión, " + std::to_string(demo::kDefaultEmployees) + ")");
 
     CLI::App* params = app.add_subcommand("params", "parámetros del concepto");
     params->require_subcommand(1);

@@ -311,6 +311,7 @@ int runCommand(const RunOptions& o) {
     std::optional<RunHistoryHook> history;
     if (file != nullptr) history.emplace(*file, flushing, tracePath);
     WatchedData data(history ? history->data() : static_cast<host::DataLibrary&>(*db), [&](const host::EmpRecord& e) {
+        if (!progress.shown()) return;  // no name to build for a line nobody sees
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
                                                std::string(rtrim(e.APELLIDOS.str())) + " " +
                                                std::string(rtrim(e.NOMBRES.str())));

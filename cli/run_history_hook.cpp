@@ -65,12 +65,11 @@ std::int64_t RunHistoryHook::record(int exitCode) {
     s.exitCode = exitCode;
     s.listingFile = absolute(utf8(run.listingFile));
     s.traceFile = absolute(tracePath_);
-    if (traceStart_ || fileSize(tracePath_)) {
+    if (const auto end = fileSize(tracePath_)) {
         // A trace file made by this run started empty.
         s.traceStart = traceStart_.value_or(0);
-        s.traceEnd = fileSize(tracePath_);
-        if (s.traceEnd) s.traceDigest = spanDigest(tracePath_, *s.traceStart, *s.traceEnd).value_or("");
-        else s.traceStart.reset();
+        s.traceEnd = end;
+        s.traceDigest = spanDigest(tracePath_, *s.traceStart, *end).value_or("");
     }
     id_ = sqlite::recordRun(db_.handle(), s, run);
     return id_;

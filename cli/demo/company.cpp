@@ -296,15 +296,24 @@ struct ByEmployee {
     bool operator()(std::size_t e, const DemoAbsence& a) const { return e < a.employee; }
 };
 
-int absenceDays(const DemoCompany& company, std::size_t employee, const Pay& p, std::string_view conceptCode) {
-    int days = 0;
+// Days of the pay an employee was away, by kind of absence.
+struct AbsentDays {
+    int vacation = 0;
+    int sick = 0;
+    int unpaid = 0;
+};
+
+AbsentDays absentDays(const DemoCompany& company, std::size_t employee, const Pay& p) {
+    AbsentDays days;
     const auto [from, to] =
         std::equal_range(company.absences.begin(), company.absences.end(), employee, ByEmployee{});
     for (auto it = from; it != to; ++it) {
         const DemoAbsence& a = *it;
-        if (a.conceptCode != conceptCode) continue;
         if (a.year != p.year || a.month != p.month) continue;
-        days += std::max(0, std::min(a.last, p.last) - std::max(a.first, p.first) + 1);
+        const int overlap = std::max(0, std::min(a.last, p.last) - std::max(a.first, p.first) + 1);
+        if (a.conceptCode == kVacation) days.vacation += overlap;
+        else if (a.conceptCode == kSickLeave) days.sick += overlap;
+        else if (a.conceptCode == kUnpaidLeave) days.unpaid += overlap;
     }
     return days;
 }
@@ -350,18 +359,18 @@ Money severanceInterest(const DemoEmployee& e, const Pay& p) {
 }
 
 // Days of the pay worked, that is neither on leave nor on vacation.
-int daysWorked(const DemoCompany& company, std::size_t i, const Pay& p) {
-    const int absent = absenceDays(company, i, p, kVacation) + absenceDays(company, i, p, kSickLeave) +
-                       absenceDays(company, i, p, kUnpaidLeave);
-    return std::max(0, daysEmployed(company.employees[i], p) - absent);
+int daysWorked(const DemoEmployee& e, const Pay& p, const AbsentDays& absent) {
+    return std::max(0, daysEmployed(e, p) - (absent.vacation + absent.sick + absent.unpaid));
 }
 
 // The salary of the days worked; the second fortnight gets the rest of the
 // month, so a full month adds up to the monthly salary.
-Money salaryOfPay(const DemoCompany& company, std::size_t i, const Pay& p, Money monthly) {
-    const int worked = daysWorked(company, i, p);
+Money salaryOfPay(const DemoCompany& company, std::size_t i, const Pay& p, const AbsentDays& absent, Money monthly) {
+    const DemoEmployee& e = company.employees[i];
+    const int worked = daysWorked(e, p, absent);
     if (p.first != 16) return share(monthly, worked, 30);
-    const int before = daysWorked(company, i, Pay{p.year, p.month, 1, 15, day(p.year, p.month, 15), p.monthIndex});
+    const Pay firstHalf{p.year, p.month, 1, 15, day(p.year, p.month, 15), p.monthIndex};
+    const int before = daysWorked(e, firstHalf, absentDays(company, i, firstHalf));
     return share(monthly, before + worked, 30) - share(monthly, before, 30);
 }
 
@@ -386,10 +395,11 @@ void writePay(const PayRows& out, DemoRandom& rng, const DemoCompany& company, s
     if (employed == 0) return;
     const Money monthly = e.salaryOn(p.payDay);
     const Money minWage = p.year >= 2026 ? kMinWage2026 : kMinWage2025;
-    const int vacation = absenceDays(company, i, p, kVacation);
-    const int sick = absenceDays(company, i, p, kSickLeave);
+    const AbsentDays absent = absentDays(company, i, p);
+    const int vacation = absent.vacation;
+    const int sick = absent.sick;
 
-    const Money salary = salaryOfPay(company, i, p, monthly);
+    const Money salary = salaryOfPay(company, i, p, absent, monthly);
     const Money vacationPay = share(monthly, vacation, 30);
     const Money sickPay = share(std::max(share(monthly, 2, 3), minWage), sick, 30);
     const Money perHour = kLegalMonthlyHours * 100;  // a month of hours, the surcharge in percent

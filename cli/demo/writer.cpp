@@ -152,4 +152,10 @@ DemoSummary createDemoCompany(sqlite3* db, int employees) {
     return summary;
 }
 
+std::string summaryText(const std::string& where, const DemoSummary& summary) {
+    return "Compañía de demostración creada en " + where + ": " + std::to_string(summary.employees) +
+           " empleados, " + std::to_string(summary.historyRows) + " movimientos de nómina.\nConcepto " +
+           summary.conceptCode + ", periodo " + summary.from + " a " + summary.to + ".\n";
+}
+
 }  // namespace kolt3::cli::demo

@@ -23,4 +23,7 @@ struct DemoSummary {
 // holds data, DatabaseError (and writes nothing) when a write fails.
 DemoSummary createDemoCompany(sqlite3* db, int employees = kDefaultEmployees);
 
+// What the demo command says it made, in the database `where`.
+std::string summaryText(const std::string& where, const DemoSummary& summary);
+
 }  // namespace kolt3::cli::demo
