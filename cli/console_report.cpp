@@ -64,7 +64,7 @@ void ConsoleReport::sayFont() {
     runtime_.logLine(report::describeFont(report::resolveFont(std::string(rtrim(document_.font().typeface)))));
 }
 
-void ConsoleReport::printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) {
+void ConsoleReport::printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader) {
     if (!document_.isOpen()) return;
     sayFont();
     document_.printDetail(detail, pageHeader);
@@ -74,7 +74,7 @@ void ConsoleReport::printDetail(const host::BandValues& detail, const host::Band
     renderFinishedPages(document_.pageCount() - 1);
 }
 
-void ConsoleReport::endPage(const host::BandValues& pageHeader) {
+void ConsoleReport::endPage(const host::PageHeaderValues& pageHeader) {
     if (!document_.isOpen()) return;
     sayFont();
     document_.endPage(pageHeader);

@@ -27,8 +27,8 @@ public:
     void setFont(const host::ReportFont& font) override;
     void setLandscape(std::int32_t bodyHeight) override;
     void directToPreview() override;
-    void printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) override;
-    void endPage(const host::BandValues& pageHeader) override;
+    void printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader) override;
+    void endPage(const host::PageHeaderValues& pageHeader) override;
     const std::vector<std::string>& pageList() const override { return pageList_; }
     bool preview() override;
     std::string print() override;

@@ -10,8 +10,8 @@ public:
     void setFont(const ReportFont&) override {}
     void setLandscape(std::int32_t) override {}
     void directToPreview() override {}
-    void printDetail(const BandValues&, const BandValues&) override {}
-    void endPage(const BandValues&) override {}
+    void printDetail(const BandValues&, const PageHeaderValues&) override {}
+    void endPage(const PageHeaderValues&) override {}
     const std::vector<std::string>& pageList() const override { return pages_; }
     bool preview() override { return false; }
     std::string print() override { return {}; }

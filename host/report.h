@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct ReportDefinition {
 // The texts of a band's field controls, in their order.
 using BandValues = std::vector<std::string>;
 
+// Gives the texts of the page header's fields as they stand when it is
+// called. The engine calls it when it opens a page, and only then; an empty
+// one gives a page header without values.
+using PageHeaderValues = std::function<BandValues()>;
+
 class ReportEngine {
 public:
     virtual ~ReportEngine() = default;
@@ -69,12 +75,13 @@ public:
     virtual void setLandscape(std::int32_t bodyHeight) = 0;
     // Pages go to the preview page list instead of the printer.
     virtual void directToPreview() = 0;
-    // Prints the detail band. pageHeader holds the texts of the page
-    // header's fields as they stand now, used when this detail opens a page.
-    virtual void printDetail(const BandValues& detail, const BandValues& pageHeader) = 0;
+    // Prints the detail band. pageHeader is asked for the page header's
+    // texts when this detail opens a page.
+    virtual void printDetail(const BandValues& detail, const PageHeaderValues& pageHeader) = 0;
     // Ends the page in progress (the last one, after the walk). A report
-    // with no detail still gets one page: its page header only.
-    virtual void endPage(const BandValues& pageHeader) = 0;
+    // with no detail still gets one page: its page header only, asked of
+    // pageHeader then.
+    virtual void endPage(const PageHeaderValues& pageHeader) = 0;
     // The preview page list: one page-image file name per page, in order.
     // A page that holds no detail (a report that listed nobody) may be an
     // empty file, which the page-image export leaves out.

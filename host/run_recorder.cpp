@@ -238,11 +238,11 @@ public:
     void setFont(const ReportFont& font) override { engine().setFont(font); }
     void setLandscape(std::int32_t height) override { engine().setLandscape(height); }
     void directToPreview() override { engine().directToPreview(); }
-    void printDetail(const BandValues& detail, const BandValues& pageHeader) override {
+    void printDetail(const BandValues& detail, const PageHeaderValues& pageHeader) override {
         engine().printDetail(detail, pageHeader);
         state_.reported(detail);
     }
-    void endPage(const BandValues& pageHeader) override { engine().endPage(pageHeader); }
+    void endPage(const PageHeaderValues& pageHeader) override { engine().endPage(pageHeader); }
     const std::vector<std::string>& pageList() const override { return inner_.report().pageList(); }
     bool preview() override { return engine().preview(); }
     std::string print() override { return engine().print(); }

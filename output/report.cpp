@@ -219,12 +219,14 @@ host::BandValues detailValues(const CalcContext& c, host::Host& h) {
     };
 }
 
+// The page header's texts are formatted only when the engine opens a page,
+// from the globals and the context as they stand then.
 void printReportDetail(const CalcContext& c, host::Host& h) {
-    h.runtime.report().printDetail(detailValues(c, h), pageHeaderValues(c, h));
+    h.runtime.report().printDetail(detailValues(c, h), [&] { return pageHeaderValues(c, h); });
 }
 
 void endReport(const CalcContext& c, host::Host& h) {
-    h.runtime.report().endPage(pageHeaderValues(c, h));
+    h.runtime.report().endPage([&] { return pageHeaderValues(c, h); });
 }
 
 }  // namespace kolt3

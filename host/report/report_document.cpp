@@ -88,7 +88,7 @@ void placeBand(Page& page, const host::ReportBand& band, std::int32_t left, std:
 
 }  // namespace
 
-void ReportDocument::startPage(const host::BandValues& pageHeader) {
+void ReportDocument::startPage(const host::PageHeaderValues& pageHeader) {
     const host::ReportDefinition& d = definition_;
     Page page;
     page.number = static_cast<int>(pages_.size()) + 1;
@@ -96,7 +96,8 @@ void ReportDocument::startPage(const host::BandValues& pageHeader) {
     page.paperHeight = d.pageHeader.height + d.bodyHeight + d.pageFooter.height + 2 * kMargin;
     page.landscape = landscape_;
     page.font = d.font;
-    placeBand(page, d.pageHeader, kMargin, kMargin, pageHeader, Band::PageHeader);
+    placeBand(page, d.pageHeader, kMargin, kMargin, pageHeader ? pageHeader() : host::BandValues{},
+              Band::PageHeader);
     const std::int32_t rule = kMargin + d.pageHeader.height;
     page.lines.push_back({kMargin, rule, kMargin + d.pageWidth, rule});
     pages_.push_back(std::move(page));
@@ -111,7 +112,7 @@ void ReportDocument::finishPage() {
     pageOpen_ = false;
 }
 
-void ReportDocument::printDetail(const host::BandValues& detail, const host::BandValues& pageHeader) {
+void ReportDocument::printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader) {
     if (!open_) return;
     const host::ReportDefinition& d = definition_;
     if (pageOpen_ && used_ + d.detail.height > d.bodyHeight) finishPage();
@@ -120,7 +121,7 @@ void ReportDocument::printDetail(const host::BandValues& detail, const host::Ban
     used_ += d.detail.height;
 }
 
-void ReportDocument::endPage(const host::BandValues& pageHeader) {
+void ReportDocument::endPage(const host::PageHeaderValues& pageHeader) {
     if (!open_) return;
     if (!pageOpen_ && pages_.empty()) startPage(pageHeader);
     if (pageOpen_) finishPage();

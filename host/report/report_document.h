@@ -76,12 +76,13 @@ public:
     // Landscape orientation with this height of the page body (a height
     // below the detail band's keeps the body as it is).
     void setLandscape(std::int32_t bodyHeight);
-    // Places the detail band; opens a page first (with the page header
-    // filled from pageHeader) when none is open or the detail does not fit.
-    void printDetail(const host::BandValues& detail, const host::BandValues& pageHeader);
+    // Places the detail band; opens a page first when none is open or the
+    // detail does not fit, and only then asks pageHeader for the page
+    // header's values.
+    void printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader);
     // Ends the page in progress. When the report has no page yet, it makes
-    // one with its page header only.
-    void endPage(const host::BandValues& pageHeader);
+    // one with its page header only, asked of pageHeader.
+    void endPage(const host::PageHeaderValues& pageHeader);
 
     bool isOpen() const { return open_; }
     // Ended pages and the one in progress.
@@ -93,7 +94,7 @@ public:
     std::int32_t bodyHeight() const { return definition_.bodyHeight; }
 
 private:
-    void startPage(const host::BandValues& pageHeader);
+    void startPage(const host::PageHeaderValues& pageHeader);
     void finishPage();
 
     host::ReportDefinition definition_;

@@ -49,10 +49,16 @@ TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
     host::ReportEngine& report = rt.report();
     ASSERT_EQ(report.open(smallReport()), "");
     report.directToPreview();
-    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, {});
+    int headersAsked = 0;
+    const host::PageHeaderValues header = [&] {
+        ++headersAsked;
+        return host::BandValues{};
+    };
+    for (const char* code : {"A", "B", "C", "D"}) report.printDetail({code}, header);
     EXPECT_EQ(report.pageList().size(), 1u);  // the second page is still open
-    report.endPage({});
+    report.endPage(header);
     ASSERT_EQ(report.pageList().size(), 2u);
+    EXPECT_EQ(headersAsked, 2);  // once a page, when it opened
     for (const std::string& page : report.pageList()) {
         EXPECT_EQ(rt.probeFile(page), FileState::Readable) << page;
         EXPECT_EQ(fs::path(page).parent_path().parent_path(), dir / "tmp");

@@ -106,7 +106,7 @@ TEST(PageText, ALabelRightNextToItsFieldKeepsTheNaturalWidthNarrow) {
                          testing::field("B", 1010, 0, 1000, host::Align::Right)};
     ReportDocument doc;
     ASSERT_EQ(doc.open(d), "");
-    doc.printDetail({"1,234", "5,678"}, {"49,799.00"});
+    doc.printDetail({"1,234", "5,678"}, [] { return host::BandValues{"49,799.00"}; });
     doc.endPage({});
     const std::vector<std::string> lines = pageText(doc.page(0));
     // The header line, a blank line for the gap, the rule, the detail.

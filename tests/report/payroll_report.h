@@ -95,9 +95,12 @@ inline host::ReportDefinition payrollDefinition() {
     return d;
 }
 
-inline host::BandValues headerValues() {
-    return {"Compa\xf1\xed" "a Demostraci\xf3n S.A.S.", "01", "01", "24.12.2026", "ADMIN", "10.15.30",
-            "2026", "01", "01", "", "", "", "      49,799.00"};
+// The page header's values, the same for every page.
+inline host::PageHeaderValues headerValues() {
+    return [] {
+        return host::BandValues{"Compa\xf1\xed" "a Demostraci\xf3n S.A.S.", "01", "01", "24.12.2026", "ADMIN",
+                                "10.15.30", "2026", "01", "01", "", "", "", "      49,799.00"};
+    };
 }
 
 // One employee's detail values, as the report pictures format them.

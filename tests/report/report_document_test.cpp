@@ -67,6 +67,29 @@ TEST(ReportDocument, PagesBreakWhenTheNextDetailDoesNotFitTheBody) {
     }
 }
 
+// The page header's values are asked for once a page, when the page opens,
+// and the page shows them as they were then.
+TEST(ReportDocument, ThePageHeaderIsAskedForOnlyWhenAPageOpens) {
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {68, 1}, {69, 2}, {137, 3}};  // details, pages
+    for (const auto& [details, pages] : cases) {
+        ReportDocument doc;
+        ASSERT_EQ(doc.open(payrollDefinition()), "");
+        int asked = 0;
+        int printed = 0;
+        const host::PageHeaderValues header = [&] {
+            ++asked;
+            return host::BandValues{"tras " + std::to_string(printed)};
+        };
+        for (; printed < details; ++printed) doc.printDetail(employeeValues(printed), header);
+        doc.endPage(header);
+        EXPECT_EQ(asked, pages) << details;
+        ASSERT_EQ(doc.pageCount(), pages) << details;
+        for (int p = 0; p < pages; ++p) {
+            EXPECT_NE(findText(doc.page(p), "tras " + std::to_string(68 * p)), nullptr) << details << " page " << p + 1;
+        }
+    }
+}
+
 TEST(ReportDocument, EveryPageStartsWithItsPageHeaderAndItsOwnNumber) {
     ReportDocument doc = filled(150);
     ASSERT_EQ(doc.pageCount(), 3);
@@ -133,7 +156,7 @@ TEST(ReportDocument, FieldValuesGoToTheFieldControlsInOrder) {
     ReportDocument doc;
     ASSERT_EQ(doc.open(d), "");
     // One value short for the page header; one too many for the detail.
-    doc.printDetail({"   12,345  ", "surplus"}, {"first", "second"});
+    doc.printDetail({"   12,345  ", "surplus"}, [] { return host::BandValues{"first", "second"}; });
     doc.endPage({});
     const Page& page = doc.page(0);
     std::vector<std::string> texts;

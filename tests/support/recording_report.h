@@ -26,7 +26,9 @@ public:
                                      // "detail", "endPage", "preview", "print", "close"
     host::ReportDefinition definition;
     std::vector<host::BandValues> details;
-    std::vector<host::BandValues> headers;  // the page header values of each detail and end
+    // The page header values as they stood at each detail and end: this
+    // engine asks for them at every band.
+    std::vector<host::BandValues> headers;
     host::Printer printedWith;               // the printer when print() was called
 
     std::string open(const host::ReportDefinition& d) override {
@@ -42,14 +44,14 @@ public:
         calls.push_back("landscape " + std::to_string(bodyHeight));
     }
     void directToPreview() override { calls.push_back("toPreview"); }
-    void printDetail(const host::BandValues& detail, const host::BandValues& header) override {
+    void printDetail(const host::BandValues& detail, const host::PageHeaderValues& header) override {
         calls.push_back("detail");
         details.push_back(detail);
-        headers.push_back(header);
+        headers.push_back(header ? header() : host::BandValues{});
     }
-    void endPage(const host::BandValues& header) override {
+    void endPage(const host::PageHeaderValues& header) override {
         calls.push_back("endPage");
-        headers.push_back(header);
+        headers.push_back(header ? header() : host::BandValues{});
     }
     const std::vector<std::string>& pageList() const override { return pages; }
     bool preview() override {
