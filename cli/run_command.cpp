@@ -30,6 +30,7 @@
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
+#include "host/trace_sink.h"
 #include "policy/kolt3.h"
 
 namespace kolt3::cli {
@@ -53,7 +54,7 @@ std::string withSeparator(std::string path) {
 
 // The trace sink of a trace file that could not be opened: every append
 // fails with the reason, so the run's own failure handling applies.
-class UnwritableTrace final : public sqlite::TraceSink {
+class UnwritableTrace final : public host::TraceSink {
 public:
     explicit UnwritableTrace(std::string reason) : reason_(std::move(reason)) {}
     bool appendLine(std::string_view, std::string& error) override {
@@ -66,9 +67,9 @@ private:
 };
 
 // Counts the lines that could not be written, so the command can say so.
-class CountingTrace final : public sqlite::TraceSink {
+class CountingTrace final : public host::TraceSink {
 public:
-    explicit CountingTrace(sqlite::TraceSink& inner) : inner_(inner) {}
+    explicit CountingTrace(host::TraceSink& inner) : inner_(inner) {}
     bool appendLine(std::string_view line, std::string& error) override {
         if (inner_.appendLine(line, error)) return true;
         count(error);
@@ -88,7 +89,7 @@ private:
         ++failed_;
     }
 
-    sqlite::TraceSink& inner_;
+    host::TraceSink& inner_;
     long failed_ = 0;
     std::string firstError_;
 };
@@ -216,7 +217,7 @@ void report(const console::ConsoleRuntime& runtime, const host::DatabaseHost& db
 }
 
 // A run the database stopped: a log line in the trace that says why.
-void logStop(sqlite::TraceSink& trace, const std::string& message) {
+void logStop(host::TraceSink& trace, const std::string& message) {
     const std::string line = "Corrida detenida por la base de datos: " + message + "; no se guardó ningún cambio";
     std::string error;
     trace.appendLine(utf8ToCp1252(line), error);
@@ -293,7 +294,7 @@ int runCommand(const RunOptions& o) {
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
     UnwritableTrace unwritable(openError);
-    CountingTrace trace(traceFile ? static_cast<sqlite::TraceSink&>(*traceFile) : unwritable);
+    CountingTrace trace(traceFile ? static_cast<host::TraceSink&>(*traceFile) : unwritable);
     db->setTraceSink(&trace);
 
     const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
