@@ -184,11 +184,11 @@ Table seriesTable(const std::vector<EmployeeRow>& rows, bool forTools) {
                               r.reason});
         } else {
             const auto amount = [](std::optional<double> v) {
-                return v ? std::optional<std::string>(percentText(*v)) : std::nullopt;
+                return v ? std::optional<std::string>(twoDecimals(*v)) : std::nullopt;
             };
             t.rows.push_back({num(r.runId), kindText(r.runKind), r.runStarted, outcomeText(r.outcome),
-                              r.procedureBefore, percentText(r.percentageBefore), r.procedureAfter,
-                              percentText(r.percentageAfter), amount(r.percentageListed),
+                              r.procedureBefore, twoDecimals(r.percentageBefore), r.procedureAfter,
+                              twoDecimals(r.percentageAfter), amount(r.percentageListed),
                               amount(r.monthlyBase), amount(r.baseUvt), r.reason});
         }
     }
