@@ -224,11 +224,11 @@ void logStop(host::TraceSink& trace, const std::string& message) {
     trace.flush(error);
 }
 
-// The exit code of a run that went through: 4 when an output or an
-// employee's record could not be written, 1 when it stopped in its
-// validation (it selected nobody).
-int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed, bool writesFailed) {
-    if (!runtime.failures().empty() || traceFailed || writesFailed) return kOutput;
+// The exit code of a run that went through: that of its work not saved
+// (4) when there is some, 1 when it stopped in its validation (it selected
+// nobody).
+int exitCodeOf(bool walked, const std::vector<WorkNotSaved>& problems) {
+    if (!problems.empty()) return problems.back().exitCode();
     return walked ? int(kCompleted) : int(kStoppedByValidation);
 }
 
@@ -321,6 +321,21 @@ int runCommand(const RunOptions& o) {
     host::Host host{history ? history->runtime() : static_cast<host::Runtime&>(flushing), data, *db, runtime};
     std::string closeError;
     bool traceClosed = true;
+    // The work of the run that was not saved or written, as the command
+    // reports it; saved: the run's transaction was committed.
+    const auto workNotSaved = [&](bool saved) {
+        std::vector<WorkNotSaved> problems;
+        if (data.employeesNotUpdated() > 0 && saved) {
+            problems.push_back(employeesNotUpdated(data.employeesNotUpdated(), cp1252ToUtf8(data.firstNotUpdated()),
+                                                   cp1252ToUtf8(data.firstWriteError())));
+        }
+        for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
+        if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
+        if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
+        return problems;
+    };
+    // Leaving by an exception, the progress line is cleared as it goes out
+    // of scope, before the error is reported.
     try {
         db->beginRun();
         {
@@ -328,35 +343,32 @@ int runCommand(const RunOptions& o) {
             KOLT3();
         }
         // [run history] The trace is closed first, so the exit code is known
-        // when the run records itself in its own transaction.
+        // when the run records itself in its own transaction (the record
+        // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
         if (history && !runtime.dialogCancelled()) {
-            history->record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed,
-                                       data.employeesNotUpdated() > 0));
+            history->record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
         }
     } catch (const console::ProgramHalt& e) {
-        progress.clear();
         db->rollbackRun();
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
         logStop(trace, e.what());
-        progress.clear();
         db->rollbackRun();
         throw runAbandoned(e);
     } catch (const host::RunAbort& e) {
         logStop(trace, e.what());
-        progress.clear();
         db->rollbackRun();
         throw runAbandoned(e);
     }
     progress.clear();
     RunResult result;
-    std::vector<WorkNotSaved> problems;
+    std::optional<WorkNotSaved> commitFailed;
     try {
         db->commitRun();
     } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
         result.saved = false;
-        problems.push_back(runNotSaved(db->name(), e.what()));
+        commitFailed = runNotSaved(db->name(), e.what());
         try {
             db->rollbackRun();
         } catch (const sqlite::DatabaseError&) {
@@ -372,20 +384,11 @@ int runCommand(const RunOptions& o) {
     result.notUpdated = data.employeesNotUpdated();
     report(runtime, *db, tracePath, result);
     if (history && result.saved) std::cout << "Historial: corrida " << history->recordedId() << '\n';  // [run history]
-    int code = result.walked ? int(kCompleted) : int(kStoppedByValidation);
-    if (code == kStoppedByValidation) reportError(stoppedByValidation(tracePath));
-    if (result.notUpdated > 0 && result.saved) {
-        problems.insert(problems.begin(), employeesNotUpdated(result.notUpdated, cp1252ToUtf8(data.firstNotUpdated()),
-                                                              cp1252ToUtf8(data.firstWriteError())));
-    }
-    for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
-    if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
-    if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
-    for (const WorkNotSaved& problem : problems) {
-        reportError(problem);
-        code = problem.exitCode();
-    }
-    return code;
+    if (!result.walked) reportError(stoppedByValidation(tracePath));
+    std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
+    if (commitFailed) problems.insert(problems.begin(), *commitFailed);
+    for (const WorkNotSaved& problem : problems) reportError(problem);
+    return exitCodeOf(result.walked, problems);
 }
 
 }  // namespace kolt3::cli
