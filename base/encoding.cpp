@@ -111,4 +111,24 @@ std::string cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
+namespace {
+
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+}  // namespace
+
+std::size_t utf8Length(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8) n += startsCharacter(c) ? 1 : 0;
+    return n;
+}
+
+std::string_view utf8Prefix(std::string_view utf8, std::size_t n) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (startsCharacter(utf8[i]) && chars++ == n) return utf8.substr(0, i);
+    }
+    return utf8;
+}
+
 }  // namespace kolt3

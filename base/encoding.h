@@ -1,6 +1,7 @@
 // Windows-1252 <-> UTF-8 at the boundaries of the policy's 8-bit texts.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,12 @@ bool fitsCp1252(std::string_view utf8);
 
 // A Windows-1252 text in UTF-8 (the five unassigned bytes map to U+FFFD).
 std::string cp1252ToUtf8(std::string_view text);
+
+// The characters of a UTF-8 text: its bytes that are not continuation bytes.
+std::size_t utf8Length(std::string_view utf8);
+
+// The first n characters of a UTF-8 text (all of it when it is shorter),
+// never cutting one in two.
+std::string_view utf8Prefix(std::string_view utf8, std::size_t n);
 
 }  // namespace kolt3

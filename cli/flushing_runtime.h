@@ -6,13 +6,13 @@
 #include <string>
 
 #include "host/runtime.h"
-#include "host/sqlite/trace_sink.h"
+#include "host/trace_sink.h"
 
 namespace kolt3::cli {
 
 class FlushingRuntime final : public host::Runtime {
 public:
-    FlushingRuntime(host::Runtime& inner, sqlite::TraceSink& trace) : inner_(inner), trace_(trace) {}
+    FlushingRuntime(host::Runtime& inner, host::TraceSink& trace) : inner_(inner), trace_(trace) {}
 
     std::int32_t today() override { return inner_.today(); }
     std::int32_t clockTime() override { return inner_.clockTime(); }
@@ -45,7 +45,7 @@ private:
     }
 
     host::Runtime& inner_;
-    sqlite::TraceSink& trace_;
+    host::TraceSink& trace_;
 };
 
 }  // namespace kolt3::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/encoding.h"
 #include "base/number_text.h"
 #include "base/text.h"
 #include "cli/errors.h"
@@ -28,21 +29,15 @@ struct Table {
     std::vector<std::vector<std::optional<std::string>>> rows;  // nothing: no value
 };
 
-std::size_t width(const std::string& utf8) {
-    std::size_t n = 0;
-    for (const char ch : utf8) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
-    return n;
-}
-
 void writeText(const Table& t, std::ostream& out) {
     std::vector<std::size_t> widths;
-    for (const auto& h : t.headings) widths.push_back(width(h));
+    for (const auto& h : t.headings) widths.push_back(utf8Length(h));
     for (const auto& row : t.rows)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], width(row[i].value_or("")));
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], utf8Length(row[i].value_or("")));
     const auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
         for (std::size_t i = 0; i < cells.size(); ++i) {
-            const std::string pad(widths[i] - width(cells[i]), ' ');
+            const std::string pad(widths[i] - utf8Length(cells[i]), ' ');
             text += t.numeric[i] ? pad + cells[i] : cells[i] + (i + 1 < cells.size() ? pad : "");
             if (i + 1 < cells.size()) text += "  ";
         }
@@ -189,11 +184,11 @@ Table seriesTable(const std::vector<EmployeeRow>& rows, bool forTools) {
                               r.reason});
         } else {
             const auto amount = [](std::optional<double> v) {
-                return v ? std::optional<std::string>(percentText(*v)) : std::nullopt;
+                return v ? std::optional<std::string>(twoDecimals(*v)) : std::nullopt;
             };
             t.rows.push_back({num(r.runId), kindText(r.runKind), r.runStarted, outcomeText(r.outcome),
-                              r.procedureBefore, percentText(r.percentageBefore), r.procedureAfter,
-                              percentText(r.percentageAfter), amount(r.percentageListed),
+                              r.procedureBefore, twoDecimals(r.percentageBefore), r.procedureAfter,
+                              twoDecimals(r.percentageAfter), amount(r.percentageListed),
                               amount(r.monthlyBase), amount(r.baseUvt), r.reason});
         }
     }

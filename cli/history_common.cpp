@@ -59,7 +59,7 @@ const char* outcomeText(sqlite::RowOutcome outcome) {
 
 const char* kindText(sqlite::RunKind kind) { return kind == sqlite::RunKind::Undo ? "reversión" : "corrida"; }
 
-std::string percentText(double value) {
+std::string twoDecimals(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;

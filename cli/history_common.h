@@ -27,7 +27,8 @@ sqlite::RunSummary requireRun(const sqlite::Database& db, std::int64_t id);
 const char* outcomeText(sqlite::RowOutcome outcome);
 // "corrida" or "reversión"
 const char* kindText(sqlite::RunKind kind);
-// A percentage with two decimals, "1.15".
-std::string percentText(double value);
+// A number with two decimals and a point, "1.15": percentages and amounts
+// as the history shows them, and the run page's sort keys.
+std::string twoDecimals(double value);
 
 }  // namespace kolt3::cli

@@ -5,6 +5,8 @@
 
 #include <fmt/core.h>
 
+#include "base/encoding.h"
+
 namespace kolt3::cli {
 
 namespace {
@@ -13,16 +15,6 @@ std::string clockText(std::chrono::milliseconds time) {
     const long long seconds = time.count() / 1000;
     if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
-}
-
-// The first n characters of a UTF-8 text, never cutting one in two.
-std::string cutCharacters(std::string_view text, std::size_t n) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (starts && chars++ == n) return std::string(text.substr(0, i));
-    }
-    return std::string(text);
 }
 
 std::size_t terminalWidth(int fd) {
@@ -43,7 +35,7 @@ std::string ProgressLine::text(long done, long selected, std::string_view employ
     if (done > 0 && selected >= done) left = clockText(elapsed * (selected - done) / done);
     std::string line = fmt::format("{} de {} empleados · {} · {} transcurrido · faltan {}", done, selected,
                                    employee, clockText(elapsed), left);
-    return width == 0 ? line : cutCharacters(line, width);
+    return width == 0 ? line : std::string(utf8Prefix(line, width));
 }
 
 void ProgressLine::employee(long done, long selected, std::string_view employee) {

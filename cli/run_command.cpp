@@ -30,6 +30,7 @@
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
+#include "host/trace_sink.h"
 #include "policy/kolt3.h"
 
 namespace kolt3::cli {
@@ -53,7 +54,7 @@ std::string withSeparator(std::string path) {
 
 // The trace sink of a trace file that could not be opened: every append
 // fails with the reason, so the run's own failure handling applies.
-class UnwritableTrace final : public sqlite::TraceSink {
+class UnwritableTrace final : public host::TraceSink {
 public:
     explicit UnwritableTrace(std::string reason) : reason_(std::move(reason)) {}
     bool appendLine(std::string_view, std::string& error) override {
@@ -66,9 +67,9 @@ private:
 };
 
 // Counts the lines that could not be written, so the command can say so.
-class CountingTrace final : public sqlite::TraceSink {
+class CountingTrace final : public host::TraceSink {
 public:
-    explicit CountingTrace(sqlite::TraceSink& inner) : inner_(inner) {}
+    explicit CountingTrace(host::TraceSink& inner) : inner_(inner) {}
     bool appendLine(std::string_view line, std::string& error) override {
         if (inner_.appendLine(line, error)) return true;
         count(error);
@@ -88,7 +89,7 @@ private:
         ++failed_;
     }
 
-    sqlite::TraceSink& inner_;
+    host::TraceSink& inner_;
     long failed_ = 0;
     std::string firstError_;
 };
@@ -216,18 +217,18 @@ void report(const console::ConsoleRuntime& runtime, const host::DatabaseHost& db
 }
 
 // A run the database stopped: a log line in the trace that says why.
-void logStop(sqlite::TraceSink& trace, const std::string& message) {
+void logStop(host::TraceSink& trace, const std::string& message) {
     const std::string line = "Corrida detenida por la base de datos: " + message + "; no se guardó ningún cambio";
     std::string error;
     trace.appendLine(utf8ToCp1252(line), error);
     trace.flush(error);
 }
 
-// The exit code of a run that went through: 4 when an output or an
-// employee's record could not be written, 1 when it stopped in its
-// validation (it selected nobody).
-int exitCodeOf(bool walked, const console::ConsoleRuntime& runtime, bool traceFailed, bool writesFailed) {
-    if (!runtime.failures().empty() || traceFailed || writesFailed) return kOutput;
+// The exit code of a run that went through: that of its work not saved
+// (4) when there is some, 1 when it stopped in its validation (it selected
+// nobody).
+int exitCodeOf(bool walked, const std::vector<WorkNotSaved>& problems) {
+    if (!problems.empty()) return problems.back().exitCode();
     return walked ? int(kCompleted) : int(kStoppedByValidation);
 }
 
@@ -293,7 +294,7 @@ int runCommand(const RunOptions& o) {
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
     UnwritableTrace unwritable(openError);
-    CountingTrace trace(traceFile ? static_cast<sqlite::TraceSink&>(*traceFile) : unwritable);
+    CountingTrace trace(traceFile ? static_cast<host::TraceSink&>(*traceFile) : unwritable);
     db->setTraceSink(&trace);
 
     const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
@@ -320,6 +321,21 @@ int runCommand(const RunOptions& o) {
     host::Host host{history ? history->runtime() : static_cast<host::Runtime&>(flushing), data, *db, runtime};
     std::string closeError;
     bool traceClosed = true;
+    // The work of the run that was not saved or written, as the command
+    // reports it; saved: the run's transaction was committed.
+    const auto workNotSaved = [&](bool saved) {
+        std::vector<WorkNotSaved> problems;
+        if (data.employeesNotUpdated() > 0 && saved) {
+            problems.push_back(employeesNotUpdated(data.employeesNotUpdated(), cp1252ToUtf8(data.firstNotUpdated()),
+                                                   cp1252ToUtf8(data.firstWriteError())));
+        }
+        for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
+        if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
+        if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
+        return problems;
+    };
+    // Leaving by an exception, the progress line is cleared as it goes out
+    // of scope, before the error is reported.
     try {
         db->beginRun();
         {
@@ -327,35 +343,32 @@ int runCommand(const RunOptions& o) {
             KOLT3();
         }
         // [run history] The trace is closed first, so the exit code is known
-        // when the run records itself in its own transaction.
+        // when the run records itself in its own transaction (the record
+        // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
         if (history && !runtime.dialogCancelled()) {
-            history->record(exitCodeOf(db->empSelections() > 0, runtime, trace.failed() > 0 || !traceClosed,
-                                       data.employeesNotUpdated() > 0));
+            history->record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
         }
     } catch (const console::ProgramHalt& e) {
-        progress.clear();
         db->rollbackRun();
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
         logStop(trace, e.what());
-        progress.clear();
         db->rollbackRun();
         throw runAbandoned(e);
     } catch (const host::RunAbort& e) {
         logStop(trace, e.what());
-        progress.clear();
         db->rollbackRun();
         throw runAbandoned(e);
     }
     progress.clear();
     RunResult result;
-    std::vector<WorkNotSaved> problems;
+    std::optional<WorkNotSaved> commitFailed;
     try {
         db->commitRun();
     } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
         result.saved = false;
-        problems.push_back(runNotSaved(db->name(), e.what()));
+        commitFailed = runNotSaved(db->name(), e.what());
         try {
             db->rollbackRun();
         } catch (const sqlite::DatabaseError&) {
@@ -371,20 +384,11 @@ int runCommand(const RunOptions& o) {
     result.notUpdated = data.employeesNotUpdated();
     report(runtime, *db, tracePath, result);
     if (history && result.saved) std::cout << "Historial: corrida " << history->recordedId() << '\n';  // [run history]
-    int code = result.walked ? int(kCompleted) : int(kStoppedByValidation);
-    if (code == kStoppedByValidation) reportError(stoppedByValidation(tracePath));
-    if (result.notUpdated > 0 && result.saved) {
-        problems.insert(problems.begin(), employeesNotUpdated(result.notUpdated, cp1252ToUtf8(data.firstNotUpdated()),
-                                                              cp1252ToUtf8(data.firstWriteError())));
-    }
-    for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
-    if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
-    if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
-    for (const WorkNotSaved& problem : problems) {
-        reportError(problem);
-        code = problem.exitCode();
-    }
-    return code;
+    if (!result.walked) reportError(stoppedByValidation(tracePath));
+    std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
+    if (commitFailed) problems.insert(problems.begin(), *commitFailed);
+    for (const WorkNotSaved& problem : problems) reportError(problem);
+    return exitCodeOf(result.walked, problems);
 }
 
 }  // namespace kolt3::cli

@@ -54,8 +54,8 @@ int undoCommand(const UndoOptions& o) {
                   << result.restored.size() << ", sin restaurar " << result.leftAlone.size() << '\n';
         for (const sqlite::EmployeeRow& r : result.restored) {
             std::cout << "  " << r.code << "  " << r.name << ": procedimiento " << r.procedureBefore << " -> "
-                      << r.procedureAfter << ", porcentaje " << percentText(r.percentageBefore) << " -> "
-                      << percentText(r.percentageAfter) << (r.reason.empty() ? "" : " (" + r.reason + ")")
+                      << r.procedureAfter << ", porcentaje " << twoDecimals(r.percentageBefore) << " -> "
+                      << twoDecimals(r.percentageAfter) << (r.reason.empty() ? "" : " (" + r.reason + ")")
                       << '\n';
         }
         if (!result.leftAlone.empty()) {

@@ -48,9 +48,7 @@ int viewCommand(const ViewOptions& o) {
         if (!wanted) throw UsageError("el historial de " + o.db + " no tiene corridas");
         page.run = requireRun(db, *wanted);
         page.employees = sqlite::runEmployees(db.get(), page.run.id);
-        for (const sqlite::EmployeeRow& r : page.employees) {
-            if (!page.series.contains(r.code)) page.series[r.code] = sqlite::employeeSeries(db.get(), r.code);
-        }
+        page.series = sqlite::runSeries(db.get(), page.run.id);
     } catch (const sqlite::DatabaseError& e) {
         throw databaseError(e);
     }

@@ -42,12 +42,6 @@ constexpr std::size_t kListingColumns = std::size(kColumns);
 
 bool isListed(const EmployeeRow& r) { return r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated; }
 
-std::string plain(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
-
 // The value rounded as the listing rounds (half away from zero), digits
 // grouped in threes with ".", decimals after ",", "-" when negative.
 std::string grouped(double value, int decimals) {
@@ -99,7 +93,7 @@ std::vector<Cell> listingCells(const EmployeeRow& r) {
         } else {
             c.numeric = true;
             if (const auto value = host::listingAmount(columns, i)) {
-                c.key = plain(*value);
+                c.key = twoDecimals(*value);
                 c.shown = kind == Kind::Pesos ? pesos(*value) : decimalEs(*value);
                 if (kind == Kind::Percent) c.shown += " %";
             }
@@ -112,7 +106,7 @@ std::vector<Cell> listingCells(const EmployeeRow& r) {
         // the bases; without either, the new percentage only when it was
         // written back.
         const auto number = [&cells](std::size_t i, double value, std::string shown) {
-            cells[i].key = plain(value);
+            cells[i].key = twoDecimals(value);
             cells[i].shown = std::move(shown);
         };
         cells[2].shown = cells[2].key = r.procedureBefore;

@@ -109,26 +109,10 @@ TerminalSize terminalSize() {
     return {columns != nullptr ? std::atoi(columns) : 0, rows != nullptr ? std::atoi(rows) : 0};
 }
 
-// Characters of a UTF-8 text, each one terminal column.
-std::size_t width(const std::string& utf8) {
-    std::size_t n = 0;
-    for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
-// The columns from left, at most count of them, of a UTF-8 text.
+// The columns from left, at most count of them, of a UTF-8 text: each
+// character is one terminal column.
 std::string columnsOf(const std::string& utf8, std::size_t left, std::size_t count) {
-    std::size_t column = 0, from = utf8.size(), to = utf8.size();
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) continue;
-        if (column == left) from = i;
-        if (column == left + count) {
-            to = i;
-            break;
-        }
-        ++column;
-    }
-    return from < to ? utf8.substr(from, to - from) : std::string();
+    return std::string(utf8Prefix(utf8, left + count).substr(utf8Prefix(utf8, left).size()));
 }
 
 }  // namespace
@@ -429,7 +413,7 @@ bool ConsoleRuntime::pagePreview(const PreviewPages& pages) {
         const std::vector<std::string> lines =
             count > 0 ? pages.lines(current) : std::vector<std::string>{};
         std::size_t widest = 0;
-        for (const std::string& l : lines) widest = std::max(widest, width(l));
+        for (const std::string& l : lines) widest = std::max(widest, utf8Length(l));
         // One column stays for the cursor, three lines for the footer and
         // the question.
         const std::size_t shown = size.columns > 1 ? static_cast<std::size_t>(size.columns - 1) : widest;

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <deque>
-#include <tuple>
+#include <functional>
 #include <map>
+#include <tuple>
 #include <string_view>
 
 #include "base/encoding.h"
@@ -382,6 +383,26 @@ std::vector<EmployeeRow> employeeSeries(sqlite3* db, const std::string& code) {
     std::vector<EmployeeRow> rows;
     while (q.step()) rows.push_back(readRow(q));
     return rows;
+}
+
+std::map<std::string, std::vector<EmployeeRow>> runSeries(sqlite3* db, std::int64_t runId) {
+    Statement q(db, std::string("SELECT ") + kRowColumns +
+                        " FROM KOLT3_RUN_EMPLOYEE e JOIN KOLT3_RUN r ON r.RUN_ID = e.RUN_ID"
+                        " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = ?1)"
+                        " ORDER BY e.RUN_ID, e.SEQ");
+    q.bind(1, runId);
+    // Codes that differ only in trailing blanks are one employee's, as the
+    // column's collation compares them.
+    std::map<std::string, std::vector<EmployeeRow>, std::less<>> byCode;
+    std::vector<std::string> runCodes;
+    while (q.step()) {
+        EmployeeRow row = readRow(q);
+        if (row.runId == runId) runCodes.push_back(row.code);
+        byCode[std::string(rtrim(row.code))].push_back(std::move(row));
+    }
+    std::map<std::string, std::vector<EmployeeRow>> series;
+    for (const std::string& code : runCodes) series.try_emplace(code, byCode.find(rtrim(code))->second);
+    return series;
 }
 
 UndoResult undoRun(sqlite3* db, std::int64_t runId, bool force, const RunSettings& settings) {

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ struct EmployeeRow {
     // The run the row belongs to (for an employee's series).
     std::string runStarted;
     RunKind runKind = RunKind::Run;
+
+    friend bool operator==(const EmployeeRow&, const EmployeeRow&) = default;
 };
 
 // The stored words of the outcomes and kinds ("ACTUALIZADO", "CORRIDA", ...).
@@ -113,6 +116,9 @@ std::vector<EmployeeRow> runEmployees(sqlite3* db, std::int64_t runId);
 // The rows of one employee (code compared without trailing blanks), oldest
 // run first.
 std::vector<EmployeeRow> employeeSeries(sqlite3* db, const std::string& code);
+// The series of every employee of one run, in one query: by the code as the
+// run's rows hold it, the rows employeeSeries gives for that code.
+std::map<std::string, std::vector<EmployeeRow>> runSeries(sqlite3* db, std::int64_t runId);
 
 struct UndoResult {
     std::optional<std::int64_t> undoId;  // none when nothing was put back

@@ -24,7 +24,7 @@
 #include "host/database_core.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/ordered_history.h"
-#include "host/sqlite/trace_sink.h"
+#include "host/trace_sink.h"
 
 namespace kolt3::sqlite {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/sqlite/trace_sink.h"
+#include "host/trace_sink.h"
 
 namespace kolt3::sqlite {
 
-class TraceFile final : public TraceSink {
+class TraceFile final : public host::TraceSink {
 public:
     // Opens (or makes) the file for appending; nullptr with the system's
     // message in error when it cannot.

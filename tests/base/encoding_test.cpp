@@ -87,5 +87,36 @@ TEST(Encoding, InvalidUtf8BecomesQuestionMarks) {
     }
 }
 
+// Characters counted and cut: multi-byte ones whole, and the cut at or past
+// the end giving the whole text.
+TEST(Encoding, CountsAndCutsByCharacters) {
+    struct Case {
+        std::string utf8;
+        std::size_t length;
+        std::size_t n;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"", 0, 0, ""},
+        {"", 0, 3, ""},
+        {"Nomina", 6, 0, ""},
+        {"Nomina", 6, 3, "Nom"},
+        {"Nomina", 6, 6, "Nomina"},
+        {"Nomina", 6, 9, "Nomina"},
+        {"Ñandú", 5, 1, "Ñ"},
+        {"Ñandú", 5, 4, "Ñand"},
+        {"Ñandú", 5, 5, "Ñandú"},
+        {"€ · 李四 𝄞", 8, 6, "€ · 李四"},
+        {"€ · 李四 𝄞", 8, 7, "€ · 李四 "},
+        {"€ · 李四 𝄞", 8, 8, "€ · 李四 𝄞"},
+        {"\x80" "ab", 2, 0, "\x80"},  // a stray continuation byte stays with what precedes
+        {"a\x80" "b", 2, 1, "a\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8Length(c.utf8), c.length) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(utf8Prefix(c.utf8, c.n), c.prefix) << testing::PrintToString(c.utf8) << " " << c.n;
+    }
+}
+
 }  // namespace
 }  // namespace kolt3
