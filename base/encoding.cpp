@@ -106,8 +106,7 @@ bool fitsCp1252(std::string_view utf8) {
 std::string cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    // Every code point of the page lies below U+10000: at most three bytes.
-    for (const char c : text) appendUtf8(out, codePoint(static_cast<unsigned char>(c)));
+    appendCp1252AsUtf8(out, text);
     return out;
 }
 
@@ -129,6 +128,11 @@ std::string_view utf8Prefix(std::string_view utf8, std::size_t n) {
         if (startsCharacter(utf8[i]) && chars++ == n) return utf8.substr(0, i);
     }
     return utf8;
+}
+
+void appendCp1252AsUtf8(std::string& out, std::string_view cp1252) {
+    // Every code point of the page lies below U+10000: at most three bytes.
+    for (const char c : cp1252) appendUtf8(out, codePoint(static_cast<unsigned char>(c)));
 }
 
 }  // namespace kolt3

@@ -16,6 +16,8 @@ bool fitsCp1252(std::string_view utf8);
 
 // A Windows-1252 text in UTF-8 (the five unassigned bytes map to U+FFFD).
 std::string cp1252ToUtf8(std::string_view text);
+// The same conversion appended to out, without a string of its own.
+void appendCp1252AsUtf8(std::string& out, std::string_view cp1252);
 
 // The characters of a UTF-8 text: its bytes that are not continuation bytes.
 std::size_t utf8Length(std::string_view utf8);

@@ -18,6 +18,10 @@ std::string paramName(std::string_view name) {
     return key;
 }
 
+// The most grouping names and absence types kept converted; more start
+// the set again.
+constexpr std::size_t kMostDbCodes = 64;
+
 }  // namespace
 
 std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
@@ -167,6 +171,21 @@ EmployeeAmounts& DatabaseCore::absencesOf(const std::string& employee) {
 
 // ---- payroll functions ----------------------------------------------------
 
+const std::string& DatabaseCore::dbCode(std::string_view cp1252) {
+    const auto found = dbCodes_.find(cp1252);
+    if (found != dbCodes_.end()) return found->second;
+    if (dbCodes_.size() >= kMostDbCodes) dbCodes_.clear();
+    return dbCodes_.emplace(std::string(cp1252), toDb(cp1252)).first->second;
+}
+
+const std::string& DatabaseCore::dbEmployee(std::string_view cp1252) {
+    if (cp1252 != employeeText_) {
+        employeeText_.assign(cp1252);
+        employeeDb_ = toDb(cp1252);
+    }
+    return employeeDb_;
+}
+
 std::string DatabaseCore::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
                                     std::string_view key, std::optional<std::uint8_t>) {
     const auto& values = paramsOf(toDb(key));
@@ -180,9 +199,9 @@ double DatabaseCore::O_SALPRO(std::string_view, std::string_view, std::string_vi
                               std::uint8_t) {
     if (rtrim(grouping).empty() || first > last) return 0.0;
     loadGroupings();
-    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    const std::vector<bool>* members = codes_.members(dbCode(grouping));
     if (members == nullptr) return 0.0;
-    return historyOf(toDb(emp), {first, last}).sum(*members, {first, last});
+    return historyOf(dbEmployee(emp), {first, last}).sum(*members, {first, last});
 }
 
 std::uint8_t DatabaseCore::O_TABIMP(std::string_view tableClass, double base) {
@@ -222,10 +241,10 @@ double DatabaseCore::O_REVAPE(std::string_view grouping, std::int32_t first, std
                               std::string_view type, std::uint8_t) {
     if (rtrim(grouping).empty() || first > last) return 0.0;
     loadGroupings();
-    const std::vector<bool>* members = codes_.members(toDb(grouping));
+    const std::vector<bool>* members = codes_.members(dbCode(grouping));
     if (members == nullptr) return 0.0;
-    const std::uint32_t typeId = codes_.codeId(toDb(type));
-    return absencesOf(toDb(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
+    const std::uint32_t typeId = codes_.codeId(dbCode(type));
+    return absencesOf(dbEmployee(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);
 }
 
 }  // namespace kolt3::host

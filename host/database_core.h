@@ -169,6 +169,17 @@ private:
     EmployeeAmounts& historyOf(const std::string& employee, DayRange days);
     EmployeeAmounts& absencesOf(const std::string& employee);
 
+    // The database form of a grouping name or absence type. The
+    // accumulations are called with a few of them again and again: each is
+    // converted once. The text is valid until the next call.
+    const std::string& dbCode(std::string_view cp1252);
+    // The database form of the employee code of the accumulations, kept
+    // from one call to the next of the same employee.
+    const std::string& dbEmployee(std::string_view cp1252);
+
+    std::map<std::string, std::string, std::less<>> dbCodes_;  // by the text as called
+    std::string employeeText_, employeeDb_;                    // employeeDb_ == toDb(employeeText_)
+
     bool groupingsLoaded_ = false;
     std::map<std::string, std::map<std::string, std::string>> params_;  // by concept, by name
     TaxTable taxTable_;

@@ -38,7 +38,7 @@ bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
         error = std::strerror(EBADF);
         return false;
     }
-    pending_ += cp1252ToUtf8(rtrim(cp1252Line));
+    appendCp1252AsUtf8(pending_, rtrim(cp1252Line));
     pending_ += '\n';
     // The first line goes out at once, so a file that takes no line at all
     // is reported by that line.

@@ -47,6 +47,28 @@ TEST(Encoding, EveryAssignedByteRoundTrips) {
     }
 }
 
+// What a text already holds stays; the converted bytes follow it.
+TEST(Encoding, AppendingConvertsAfterWhatTheTextHolds) {
+    struct Case {
+        std::string before, cp1252, after;
+    } const cases[] = {
+        {"", "", ""},
+        {"RRU ", "", "RRU "},
+        {"", "E1 Nomina 2026", "E1 Nomina 2026"},
+        {"l\xC3\xADnea\n", "E1", "l\xC3\xADnea\nE1"},  // UTF-8 already there is left alone
+        {"x", "\x80\x8A\x8C\x8E\x9A\x9C\x9E\x9F", "x€ŠŒŽšœžŸ"},
+        {"x", "\x85\x91\x92\x93\x94\x96\x97\x99", "x…‘’“”–—™"},
+        {"x", "\x81\x8D\x8F\x90\x9D", "x\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},  // unassigned
+        {"x", "\xA0\xA9\xBF\xC0\xD1\xDF\xE9\xF1\xFF", "x\u00A0©¿ÀÑßéñÿ"},
+        {"x", std::string("\x7F\0\x01", 3), std::string("x\x7F\0\x01", 4)},
+    };
+    for (const auto& c : cases) {
+        std::string out = c.before;
+        appendCp1252AsUtf8(out, c.cp1252);
+        EXPECT_EQ(out, c.after) << testing::PrintToString(c.cp1252);
+    }
+}
+
 TEST(Encoding, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     struct Case {
         std::string utf8, cp1252;

@@ -177,6 +177,26 @@ inline void expectRevape(PayrollFunctions& f, DataLibrary& d) {
     }
 }
 
+// Many groupings and absence types asked for in turn, most of them unknown,
+// and the employee changing between calls: each sum stays that of its own
+// arguments.
+inline void expectManyCodesInTurn(PayrollFunctions& f, DataLibrary& d) {
+    const std::int32_t first = day(2026, 1, 1), last = day(2026, 6, 30);
+    for (int i = 0; i < 150; ++i) {  // more than the host keeps converted
+        const std::string unknown = "G" + std::to_string(i);
+        const bool padded = i % 2 == 1;
+        SCOPED_TRACE(unknown);
+        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", "E1", unknown, first, last, 0), 0);
+        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", "E1", padded ? "BAS " : "BAS", first, last, 0), 1220);
+        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", padded ? "E2 " : "E2", "BAS", first, last, 0), 4000);
+        d.emp().EMPLEADO = i % 3 == 0 ? "E2" : "E1";
+        EXPECT_DOUBLE_EQ(f.O_REVAPE("AU", 0, day(2100, 1, 1), unknown, 0), 0);
+        EXPECT_DOUBLE_EQ(f.O_REVAPE(unknown, 0, day(2100, 1, 1), "M", 0), 0);
+        EXPECT_DOUBLE_EQ(f.O_REVAPE(padded ? "AU  " : "AU", 0, day(2100, 1, 1), padded ? "M " : "M", 0),
+                         i % 3 == 0 ? 70 : 55);
+    }
+}
+
 // A row covers the bases above its start up to its end; TIM holds the row
 // found, and a miss clears it.
 inline void expectTableRows(PayrollFunctions& f, DataLibrary& d) {

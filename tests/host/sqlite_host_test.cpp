@@ -237,6 +237,13 @@ TEST_F(FunctionsTest, SalproSumsTheGroupingInAnInclusiveRange) { contract::expec
 
 TEST_F(FunctionsTest, RevapeSumsTheCurrentEmployeesAbsences) { contract::expectRevape(*h, *h); }
 
+TEST_F(FunctionsTest, ManyCodesAskedForInTurnKeepTheirOwnSums) {
+    contract::expectManyCodesInTurn(*h, *h);
+    h->beginRun();
+    contract::expectManyCodesInTurn(*h, *h);
+    h->rollbackRun();
+}
+
 TEST_F(FunctionsTest, TableRowCoversBasesAboveItsStartUpToItsEnd) {
     contract::expectTableRows(*h, *h);
 }

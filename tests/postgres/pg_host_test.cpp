@@ -110,6 +110,7 @@ TEST_F(PgHostTest, AccumulationsInsideARunAreTheSame) {
     h->beginRun();
     contract::expectSalpro(*h);
     contract::expectRevape(*h, *h);
+    contract::expectManyCodesInTurn(*h, *h);
     h->rollbackRun();
 }
 
