@@ -32,29 +32,42 @@ std::string failure(const std::string& path, int error) {
 
 AtomicFile::~AtomicFile() { discard(); }
 
-std::string AtomicFile::open(const std::string& path) {
+std::string AtomicFile::fail(int error) {
+    errorNumber_ = error;
+    return error_ = failure(path_, error);
+}
+
+std::string AtomicFile::open(const std::string& path, const std::string& temporary) {
     discard();
     path_ = path;
     error_.clear();
-    if (path.empty() || path.back() == '/') return error_ = "falta el nombre del archivo a escribir";
-    // A fresh hidden name beside the final one, created with the usual
-    // permissions (what the umask leaves of 0666), as the final file gets.
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folderOf(path) + "/." + baseOf(path) + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    errorNumber_ = 0;
+    if (path.empty() || path.back() == '/') {
+        errorNumber_ = path.empty() ? ENOENT : EISDIR;  // as renaming to that name fails
+        return error_ = "falta el nombre del archivo a escribir";
     }
-    if (fd < 0) return error_ = failure(path, errno);
+    std::string temp = temporary;
+    int fd = -1;
+    if (!temporary.empty()) {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else {
+        // A fresh hidden name beside the final one, created with the usual
+        // permissions (what the umask leaves of 0666), as the final file gets.
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = folderOf(path) + "/." + baseOf(path) + "." + std::to_string(::getpid()) + "-" +
+                   std::to_string(counter++) + ".tmp";
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+    }
+    if (fd < 0) return fail(errno);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         int e = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        return error_ = failure(path, e);
+        return fail(e);
     }
     temp_ = temp;
     return {};
@@ -62,26 +75,30 @@ std::string AtomicFile::open(const std::string& path) {
 
 void AtomicFile::write(std::string_view bytes) {
     if (!file_ || !error_.empty() || bytes.empty()) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = failure(path_, errno);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(errno);
+}
+
+std::string AtomicFile::close() {
+    if (!file_) return error_;
+    if (error_.empty() && std::fflush(file_) != 0) fail(errno);
+    if (error_.empty() && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) fail(errno);
+    int closed = std::fclose(file_);
+    int closeError = errno;
+    file_ = nullptr;
+    if (error_.empty() && closed != 0) fail(closeError);
+    if (!error_.empty()) discard();
+    return error_;
 }
 
 std::string AtomicFile::commit() {
-    if (!file_) {
+    if (!close().empty() || temp_.empty()) {
         std::string e = error_.empty() ? "el archivo " + path_ + " no está abierto" : error_;
         discard();
         return e;
     }
-    if (error_.empty() && std::fflush(file_) != 0) error_ = failure(path_, errno);
-    if (error_.empty() && ::fsync(::fileno(file_)) != 0 && errno != EINVAL) error_ = failure(path_, errno);
-    int closed = std::fclose(file_);
-    int closeError = errno;
-    file_ = nullptr;
-    if (error_.empty() && closed != 0) error_ = failure(path_, closeError);
-    if (error_.empty() && std::rename(temp_.c_str(), path_.c_str()) != 0) error_ = failure(path_, errno);
-    if (!error_.empty()) {
-        std::string e = error_;
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+        std::string e = fail(errno);
         discard();
-        error_ = e;
         return e;
     }
     temp_.clear();

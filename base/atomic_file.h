@@ -17,13 +17,20 @@ public:
     // Removes the temporary file when it was not committed.
     ~AtomicFile();
 
-    // Creates the temporary file for the final name path. Returns an error
-    // text naming the file, empty on success.
-    std::string open(const std::string& path);
+    // Creates the temporary file for the final name path: a fresh hidden
+    // name beside it, or the name temporary (in the same folder), made anew
+    // when it is there. Returns an error text naming the file, empty on
+    // success.
+    std::string open(const std::string& path, const std::string& temporary = "");
     // Appends bytes; after a failure further writes are ignored and commit()
     // reports the first error.
     void write(std::string_view bytes);
-    // Flushes, closes and renames the file to its final name. Returns an
+    // Flushes and closes the temporary file, which waits for commit() or
+    // discard(). Returns an error text naming the file, empty on success;
+    // on failure the temporary file is removed. commit() closes a file
+    // still open.
+    std::string close();
+    // Renames the file to its final name, closing it first. Returns an
     // error text naming the file, empty on success; on failure nothing is
     // left under either name.
     std::string commit();
@@ -31,14 +38,22 @@ public:
     void discard();
 
     const std::string& path() const { return path_; }
+    // True while the temporary file is open for writing.
+    bool isOpen() const { return file_ != nullptr; }
     // True once a write has failed (or open did).
     bool failed() const { return !error_.empty(); }
+    // The system's error number of the first failure; 0 when there was none
+    // or it was not the system's.
+    int errorNumber() const { return errorNumber_; }
 
 private:
+    std::string fail(int error);
+
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string temp_;
     std::string error_;
+    int errorNumber_ = 0;
 };
 
 // The whole content written to path through an AtomicFile. Returns an error

@@ -1,11 +1,8 @@
 #include "cli/view_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
 
+#include "base/atomic_file.h"
 #include "base/system_error.h"
 #include "cli/errors.h"
 #include "cli/history_common.h"
@@ -22,17 +19,13 @@ namespace {
 // Written under a temporary name in the same folder and renamed when
 // complete, so a page is never left half-written under its name.
 void writePage(const std::string& path, const std::string& html) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(errno));
-    const bool written = std::fwrite(html.data(), 1, html.size(), file) == html.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = !written ? writeErrno : errno;
-        std::remove(temp.c_str());
-        throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(err));
+    AtomicFile page;
+    std::string error = page.open(path);
+    if (error.empty()) {
+        page.write(html);
+        error = page.commit();
     }
+    if (!error.empty()) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(page.errorNumber()));
 }
 
 }  // namespace

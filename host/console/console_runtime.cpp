@@ -287,54 +287,43 @@ std::string ConsoleRuntime::fail(std::string message) {
 std::string ConsoleRuntime::textMakeNew(std::string_view name) {
     discardOpenFile();
     finalName_ = std::string(rtrim(name));
-    tempName_ = finalName_ + ".tmp" + std::to_string(::getpid());
     lines_ = 0;
     broken_ = false;
-    file_ = std::fopen(cp1252ToUtf8(tempName_).c_str(), "wb");
-    if (file_ == nullptr) return fail(systemErrorText(errno));
+    const std::string final = cp1252ToUtf8(finalName_);
+    if (!text_.open(final, final + ".tmp" + std::to_string(::getpid())).empty()) {
+        return fail(systemErrorText(text_.errorNumber()));
+    }
     return {};
 }
 
 std::string ConsoleRuntime::textAppend(std::string_view line) {
-    if (file_ == nullptr || broken_) return "el archivo no está abierto";
+    if (!text_.isOpen() || broken_) return "el archivo no está abierto";
     std::string record(rtrim(line));
     record += "\r\n";
-    if (std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
-        return fail(systemErrorText(errno));
-    }
+    text_.write(record);
+    if (text_.failed()) return fail(systemErrorText(text_.errorNumber()));
     ++lines_;
     return {};
 }
 
 std::string ConsoleRuntime::textClose() {
-    if (file_ == nullptr) return broken_ ? "el archivo no está abierto" : "";
-    const bool flushed = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    const int flushErrno = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if ((!flushed || !closed) && !broken_) fail(systemErrorText(flushed ? errno : flushErrno));
-    const std::string temp = cp1252ToUtf8(tempName_);
+    if (!text_.isOpen()) return broken_ ? "el archivo no está abierto" : "";
     if (broken_) {
-        std::remove(temp.c_str());
+        text_.discard();
         return "el archivo no se completó";
     }
-    const std::string final = cp1252ToUtf8(finalName_);
-    if (std::rename(temp.c_str(), final.c_str()) != 0) {
-        const std::string message = fail(systemErrorText(errno));
-        std::remove(temp.c_str());
-        return message;
+    if (!text_.close().empty()) {
+        fail(systemErrorText(text_.errorNumber()));
+        return "el archivo no se completó";
     }
+    if (!text_.commit().empty()) return fail(systemErrorText(text_.errorNumber()));
+    const std::string& final = text_.path();
     const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
     written_.push_back({index ? Kind::Index : Kind::Listing, final, lines_});
     return {};
 }
 
-void ConsoleRuntime::discardOpenFile() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::remove(cp1252ToUtf8(tempName_).c_str());
-}
+void ConsoleRuntime::discardOpenFile() { text_.discard(); }
 
 // ---- page files ------------------------------------------------------------
 

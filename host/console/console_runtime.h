@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "host/data_library.h"
 #include "host/runtime.h"
 #include "host/system_library.h"
@@ -146,9 +146,8 @@ private:
     std::string progressLine_;
     long progressCount_ = 0;
 
-    std::FILE* file_ = nullptr;
+    AtomicFile text_;
     std::string finalName_;
-    std::string tempName_;
     long lines_ = 0;
     bool broken_ = false;
     std::vector<WrittenFile> written_;

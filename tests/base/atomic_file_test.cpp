@@ -67,9 +67,38 @@ TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
         const std::string error = writeFileAtomically(c.path, "content");
         EXPECT_NE(error.find(c.path), std::string::npos) << c.why << ": " << error;
         EXPECT_EQ(error.rfind("no se pudo escribir el archivo ", 0), 0u) << error;
+        AtomicFile file;
+        if (file.open(c.path).empty()) file.commit();
+        EXPECT_NE(file.errorNumber(), 0) << c.why;  // the system's reason, for the caller's own text
     }
     EXPECT_EQ(dir.entries(), 2u);  // plain and taken, nothing else
     EXPECT_TRUE(fs::is_directory(dir.file("taken")));
+}
+
+TEST(AtomicFile, ANamedTemporaryIsMadeAnewAndWaitsBetweenCloseAndCommit) {
+    testing::ScratchDir dir;
+    const std::string path = dir.file("list.syt");
+    const std::string temp = path + ".tmp1";
+    std::ofstream(temp) << "stale content left by a run that was killed";
+    AtomicFile file;
+    ASSERT_EQ(file.open(path, temp), "");
+    EXPECT_TRUE(file.isOpen());
+    file.write("line\r\n");
+    ASSERT_EQ(file.close(), "");
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_EQ(testing::readBytes(temp), "line\r\n");  // complete, not yet under its name
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_EQ(file.commit(), "");
+    EXPECT_EQ(testing::readBytes(path), "line\r\n");
+    EXPECT_FALSE(fs::exists(temp));
+
+    AtomicFile dropped;
+    ASSERT_EQ(dropped.open(path, temp), "");
+    dropped.write("half");
+    ASSERT_EQ(dropped.close(), "");
+    dropped.discard();
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(testing::readBytes(path), "line\r\n");
 }
 
 TEST(AtomicFile, AFullDiskFailsTheCommit) {
