@@ -1,5 +1,7 @@
 #include "host/database_core.h"
 
+#include <limits>
+
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/data_source_error.h"
@@ -29,6 +31,25 @@ std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); 
 std::string fromDb(std::string_view utf8) {
     const std::string text = utf8ToCp1252(utf8);
     return std::string(rtrim(text));
+}
+
+void keepAmount(const StoredAmount& row, GroupingTable& codes, EmployeeAmounts& out) {
+    if (!row.day) return;
+    AmountRow kept;
+    kept.day = *row.day;
+    kept.conceptId = codes.codeId(row.conceptCode);
+    if (row.type) kept.type = codes.codeId(*row.type);
+    kept.amount = row.amount;
+    kept.order = row.order;
+    out.add(kept);
+}
+
+std::string lookupIndexNote(std::string_view name, std::string_view table, std::string_view columns,
+                            std::optional<std::string_view> error) {
+    std::string what = "el índice ";
+    what.append(name).append(" en ").append(table).append(" (").append(columns).append(")");
+    if (!error) return "se creó " + what + " para las búsquedas de la corrida";
+    return "no se pudo crear " + what + " (" + std::string(*error) + "): las búsquedas leerán la tabla entera";
 }
 
 // ---- the run's concept and system values -------------------------------------
@@ -162,6 +183,10 @@ EmployeeAmounts& DatabaseCore::historyOf(const std::string& employee, DayRange d
     payDays_ = payDays_.joined(days);
     history().load(employee, payDays_, codes_, pay_);
     return pay_;
+}
+
+void DatabaseCore::startAbsences(const std::string& employee) {
+    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()});
 }
 
 EmployeeAmounts& DatabaseCore::absencesOf(const std::string& employee) {

@@ -30,6 +30,25 @@ namespace kolt3::host {
 std::string toDb(std::string_view cp1252);
 std::string fromDb(std::string_view utf8);
 
+// A NOMINA_HIST or AUSENCIA row as a host reads it: its day (none when its
+// date is not valid), its codes as stored without trailing blanks, its
+// amount and its place in the table.
+struct StoredAmount {
+    std::optional<std::int32_t> day;
+    std::string_view conceptCode;
+    std::optional<std::string_view> type;  // an absence's
+    double amount = 0.0;
+    std::int64_t order = 0;
+};
+// Keeps the row in out, its codes numbered in codes; a row without a day
+// is in no range and is left out.
+void keepAmount(const StoredAmount& row, GroupingTable& codes, EmployeeAmounts& out);
+
+// The line for the user about a lookup index a host made for the run's
+// searches, or could not make (error: the database's message).
+std::string lookupIndexNote(std::string_view name, std::string_view table, std::string_view columns,
+                            std::optional<std::string_view> error = std::nullopt);
+
 class DatabaseCore : public DatabaseHost {
 public:
     DatabaseCore() = default;
@@ -104,11 +123,15 @@ protected:
     // (as stored); false when none differs. A host counts the rows it
     // changed in empRowsUpdated_ (and unitUpdates_ inside a unit).
     virtual bool writeEmployee(const EmpRecord& now, const EmpRecord& was, const std::string& key) = 0;
-    // The employee's absences into absences_ (reset for the employee), and
-    // worker variables into variables_ (variablesOf_, variablesLoaded_ set).
+    // The employee's absences into absences_ (started by startAbsences),
+    // and worker variables into variables_ (variablesOf_, variablesLoaded_
+    // set).
     virtual void readAbsences(const std::string& employee) = 0;
     virtual void readVariables(const std::string& employee) = 0;
 
+    // The employee's absences start again, over every day; a host keeps
+    // each row it reads in absences_ with keepAmount.
+    void startAbsences(const std::string& employee);
     // Forgets the fixed tables and the employee's rows; a host forgets its
     // own caches beside.
     void forgetRunTables();

@@ -2,6 +2,7 @@
 
 #include "base/dates.h"
 #include "base/text.h"
+#include "host/database_core.h"
 
 namespace kolt3::postgres {
 
@@ -47,14 +48,7 @@ bool OrderedHistory::fetch() {
 }
 
 void OrderedHistory::take(const Result& r, int row, host::GroupingTable& codes, host::EmployeeAmounts& out) {
-    const auto day = r.day(row, 1);
-    if (!day) return;  // a row without a valid date is in no range
-    host::AmountRow a;
-    a.day = *day;
-    a.conceptId = codes.codeId(r.view(row, 2));
-    a.amount = r.real(row, 3);
-    a.order = ++order_;
-    out.add(a);
+    host::keepAmount({r.day(row, 1), r.view(row, 2), std::nullopt, r.real(row, 3), ++order_}, codes, out);
 }
 
 void OrderedHistory::load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,

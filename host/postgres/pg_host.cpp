@@ -1,7 +1,6 @@
 #include "host/postgres/pg_host.h"
 
 #include <charconv>
-#include <limits>
 
 #include "base/dates.h"
 #include "base/encoding.h"
@@ -416,22 +415,13 @@ void PgHost::loadEmployeeRows(const std::string& employee) {
               });
     emvRowsOf_ = employee;
     emvRowsLoaded_ = true;
-    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()});
+    startAbsences(employee);
     const Result q = db_.run("kolt3_ausencias",
                              "SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA WHERE rtrim(EMPLEADO) = $1 "
                              "ORDER BY FECHA",
                              {employee});
-    for (int i = 0; i < q.rows(); ++i) {
-        const auto day = q.day(i, 0);
-        if (!day) continue;
-        host::AmountRow row;
-        row.day = *day;
-        row.conceptId = codes_.codeId(q.view(i, 1));
-        row.type = codes_.codeId(q.view(i, 2));
-        row.amount = q.real(i, 3);
-        row.order = i;
-        absences_.add(row);
-    }
+    for (int i = 0; i < q.rows(); ++i)
+        host::keepAmount({q.day(i, 0), q.view(i, 1), q.view(i, 2), q.real(i, 3), i}, codes_, absences_);
 }
 
 }  // namespace kolt3::postgres

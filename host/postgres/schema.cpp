@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "host/data_source_error.h"
+#include "host/database_core.h"
 
 namespace kolt3::postgres {
 
@@ -136,14 +137,11 @@ std::vector<std::string> ensureLookupIndexes(Connection& db) {
         Result found = db.exec("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = $1",
                                {std::string(index.name)});
         if (found.rows() > 0) continue;
-        const std::string what = std::string("el índice ") + index.name + " en " + index.table + " (" +
-                                 index.shown + ")";
         try {
             db.command(createIndexSql(index));
-            lines.push_back("se creó " + what + " para las búsquedas de la corrida");
+            lines.push_back(host::lookupIndexNote(index.name, index.table, index.shown));
         } catch (const host::DataSourceError& e) {
-            lines.push_back("no se pudo crear " + what + " (" + e.what() +
-                            "): las búsquedas leerán la tabla entera");
+            lines.push_back(host::lookupIndexNote(index.name, index.table, index.shown, e.what()));
         }
     }
     return lines;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "host/database_core.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 
@@ -87,14 +88,12 @@ std::vector<std::string> ensureLookupIndexes(sqlite3* db) {
         if (found) continue;
         const std::string sql = "CREATE INDEX IF NOT EXISTS " + std::string(wanted.name) + " ON " +
                                 wanted.table + " (" + columnList(wanted, true) + ")";
-        const std::string what = "el índice " + std::string(wanted.name) + " en " + wanted.table +
-                                 " (" + columnList(wanted, false) + ")";
+        const std::string columns = columnList(wanted, false);
         try {
             execute(db, sql.c_str());
-            lines.push_back("se creó " + what + " para las búsquedas de la corrida");
+            lines.push_back(host::lookupIndexNote(wanted.name, wanted.table, columns));
         } catch (const DatabaseError& e) {
-            lines.push_back("no se pudo crear " + what + " (" + e.what() +
-                            "): las búsquedas leerán la tabla entera");
+            lines.push_back(host::lookupIndexNote(wanted.name, wanted.table, columns, e.what()));
         }
     }
     return lines;

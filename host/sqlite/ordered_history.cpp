@@ -2,6 +2,7 @@
 
 #include "base/dates.h"
 #include "base/text.h"
+#include "host/database_core.h"
 
 namespace kolt3::sqlite {
 
@@ -58,13 +59,8 @@ void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::Emp
         dateText_.assign(date);
         date_ = isoToDay(date);
     }
-    if (!date_) return;
-    host::AmountRow row;
-    row.day = *date_;
-    row.conceptId = codes.codeId(rtrim(textOf(s, 2)));
-    row.amount = columnReal(s, 3);
-    row.order = sqlite3_column_int64(s, 4);
-    out.add(row);
+    host::keepAmount({date_, rtrim(textOf(s, 2)), std::nullopt, columnReal(s, 3), sqlite3_column_int64(s, 4)},
+                     codes, out);
 }
 
 void OrderedHistory::load(const std::string& employee, host::DayRange days,

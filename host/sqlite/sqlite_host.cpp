@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <cctype>
-#include <limits>
 #include <variant>
 
 #include "base/dates.h"
@@ -383,22 +382,13 @@ double SqliteHost::readLegalValue(const std::string& key, const std::string& yea
 // ---- one employee's rows ----------------------------------------------------
 
 void SqliteHost::readAbsences(const std::string& employee) {
-    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()});
+    startAbsences(employee);
     Use q(cached("SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS, rowid FROM AUSENCIA "
                  "WHERE EMPLEADO = ?1 COLLATE RTRIM"));
     q->bind(1, employee);
-    while (q->step()) {
-        const auto day = q->day(0);
-        if (!day) continue;
-        host::AmountRow row;
-        row.day = *day;
-        row.conceptId = codes_.codeId(q->text(1));
-        row.type = codes_.codeId(q->text(2));
-        row.amount = q->real(3);
-        row.order = sqlite3_column_int64((*q).get(), 4);
-        absences_.add(row);
-    }
+    while (q->step())
+        host::keepAmount({q->day(0), q->text(1), q->text(2), q->real(3), sqlite3_column_int64((*q).get(), 4)},
+                         codes_, absences_);
 }
 
 void SqliteHost::readVariables(const std::string& employee) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/data_source_error.h"
+#include "host/database_core.h"
 #include "tests/host/host_cases.h"
 
 namespace kolt3::host {
@@ -171,6 +172,32 @@ TEST(HostCoreTest, PolicyRowIsFetchedOnceAndDroppedByANewSelection) {
     h.step = [] { throw DataSourceError("lost"); };
     h.setSelection(File::PRF, "SELECT 1");
     EXPECT_FALSE(h.next(File::PRF));
+}
+
+// The rows both database hosts read go through one keeper: a row without a
+// valid date is in no range, and an absence is summed by its own type.
+TEST(HostCoreTest, KeptRowsAreNumberedAndDatelessOnesLeftOut) {
+    GroupingTable codes;
+    codes.add("AUS", "VAC");
+    EmployeeAmounts absences;
+    absences.reset("E1", {0, 100});
+    keepAmount({10, "VAC", std::string_view("PAGA"), 3.0, 1}, codes, absences);
+    keepAmount({std::nullopt, "VAC", std::string_view("PAGA"), 50.0, 2}, codes, absences);
+    keepAmount({20, "VAC", std::string_view("NOPAGA"), 4.0, 3}, codes, absences);
+    keepAmount({30, "OTRO", std::nullopt, 7.0, 4}, codes, absences);
+    EXPECT_EQ(absences.size(), 3u);
+    const std::vector<bool>& aus = *codes.members("AUS");
+    EXPECT_EQ(absences.sum(aus, {0, 100}), 7.0);
+    EXPECT_EQ(absences.sum(aus, {0, 100}, codes.codeId("PAGA")), 3.0);
+    EXPECT_EQ(absences.sum(aus, {15, 100}, codes.codeId("NOPAGA")), 4.0);
+}
+
+TEST(HostCoreTest, LookupIndexNotesSayWhatWasMadeOrWhyNot) {
+    EXPECT_EQ(lookupIndexNote("KOLT3_NH", "NOMINA_HIST", "EMPLEADO, FECHA"),
+              "se creó el índice KOLT3_NH en NOMINA_HIST (EMPLEADO, FECHA) para las búsquedas de la corrida");
+    EXPECT_EQ(lookupIndexNote("KOLT3_NH", "NOMINA_HIST", "EMPLEADO, FECHA", "disk I/O error"),
+              "no se pudo crear el índice KOLT3_NH en NOMINA_HIST (EMPLEADO, FECHA) (disk I/O error): "
+              "las búsquedas leerán la tabla entera");
 }
 
 TEST(HostCoreTest, SqlLiteralDoublesQuotes) {
