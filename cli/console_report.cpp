@@ -68,7 +68,7 @@ void ConsoleReport::printDetail(const host::BandValues& detail, const host::Page
     if (!document_.isOpen()) return;
     sayFont();
     document_.printDetail(detail, pageHeader);
-    runtime_.setReportDetails(++details_);
+    ++details_;
     lastDetailPage_ = document_.pageCount() - 1;
     // Every page but the one in progress is finished.
     renderFinishedPages(document_.pageCount() - 1);

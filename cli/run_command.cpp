@@ -192,14 +192,14 @@ struct RunResult {
     long notUpdated = 0;  // employees with a write that failed
 };
 
-void report(const console::ConsoleRuntime& runtime, const host::DatabaseHost& db,
+void report(const console::ConsoleRuntime& runtime, const ConsoleReport& reportEngine, const host::DatabaseHost& db,
             const std::string& tracePath, const RunResult& result) {
     reportOutputs(runtime, std::cout);
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
         if (file.kind == console::ConsoleRuntime::Kind::Listing) listed = file.lines - 1;  // the header line
     }
-    if (runtime.previewShown()) listed = runtime.reportDetails();
+    if (runtime.previewShown()) listed = reportEngine.details();
     std::cout << "Traza: " << tracePath << '\n';
     if (!result.walked) return;
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
@@ -382,7 +382,7 @@ int runCommand(const RunOptions& o) {
     result.walked = db->empSelections() > 0;
     result.written = data.employeesWritten();
     result.notUpdated = data.employeesNotUpdated();
-    report(runtime, *db, tracePath, result);
+    report(runtime, reportEngine, *db, tracePath, result);
     if (history && result.saved) std::cout << "Historial: corrida " << history->recordedId() << '\n';  // [run history]
     if (!result.walked) reportError(stoppedByValidation(tracePath));
     std::vector<WorkNotSaved> problems = workNotSaved(result.saved);

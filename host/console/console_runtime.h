@@ -91,10 +91,6 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
     bool dialogCancelled() const { return dialogCancelled_; }
-    // Detail bands printed in the report (employees listed), as the engine
-    // counts them.
-    long reportDetails() const { return reportDetails_; }
-    void setReportDetails(long details) { reportDetails_ = details; }
     bool previewShown() const { return previewShown_; }
     bool printAsked() const { return printAsked_; }
     // The report went to the printer or into its file.
@@ -132,7 +128,6 @@ private:
     std::array<bool, 3> interruptHandled_{};
     std::array<struct sigaction, 3> previousInterrupt_{};
     host::ReportEngine* engine_ = nullptr;
-    long reportDetails_ = 0;
     host::Printer printer_;
     std::string clipboard_;
     bool dialogCancelled_ = false;

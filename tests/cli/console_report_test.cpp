@@ -63,7 +63,7 @@ TEST_F(ConsoleReportTest, EveryFinishedPageIsAPageFileUntilTheReportCloses) {
         EXPECT_EQ(rt.probeFile(page), FileState::Readable) << page;
         EXPECT_EQ(fs::path(page).parent_path().parent_path(), dir / "tmp");
     }
-    EXPECT_EQ(rt.reportDetails(), 4);
+    EXPECT_EQ(engine.details(), 4);  // the employees listed, as the summary counts them
     // The face that renders the report is said once, in the trace.
     ASSERT_EQ(mem.traceLines.size(), 1u);
     EXPECT_NE(mem.traceLines[0].find("Arial Narrow"), std::string::npos) << mem.traceLines[0];
