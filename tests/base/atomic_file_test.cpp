@@ -25,7 +25,7 @@ TEST(AtomicFile, TheFileAppearsWhenCompleteWithTheUsualPermissions) {
     EXPECT_EQ(dir.entries(), 1u);
     file.write("second");
     ASSERT_EQ(file.commit(), "");
-    EXPECT_EQ(testing::readBytes(path), "first second");
+    EXPECT_EQ(test_support::fileBytes(path), "first second");
     EXPECT_EQ(dir.entries(), 1u);
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -43,10 +43,10 @@ TEST(AtomicFile, ReplacesAnOlderFileOnlyWhenTheNewOneIsComplete) {
         ASSERT_EQ(file.open(path), "");
         file.write("new but dropped");
     }  // never committed
-    EXPECT_EQ(testing::readBytes(path), "old");
+    EXPECT_EQ(test_support::fileBytes(path), "old");
     EXPECT_EQ(dir.entries(), 1u);
     ASSERT_EQ(writeFileAtomically(path, "new"), "");
-    EXPECT_EQ(testing::readBytes(path), "new");
+    EXPECT_EQ(test_support::fileBytes(path), "new");
 }
 
 TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
@@ -86,10 +86,10 @@ TEST(AtomicFile, ANamedTemporaryIsMadeAnewAndWaitsBetweenCloseAndCommit) {
     file.write("line\r\n");
     ASSERT_EQ(file.close(), "");
     EXPECT_FALSE(file.isOpen());
-    EXPECT_EQ(testing::readBytes(temp), "line\r\n");  // complete, not yet under its name
+    EXPECT_EQ(test_support::fileBytes(temp), "line\r\n");  // complete, not yet under its name
     EXPECT_FALSE(fs::exists(path));
     ASSERT_EQ(file.commit(), "");
-    EXPECT_EQ(testing::readBytes(path), "line\r\n");
+    EXPECT_EQ(test_support::fileBytes(path), "line\r\n");
     EXPECT_FALSE(fs::exists(temp));
 
     AtomicFile dropped;
@@ -98,7 +98,7 @@ TEST(AtomicFile, ANamedTemporaryIsMadeAnewAndWaitsBetweenCloseAndCommit) {
     ASSERT_EQ(dropped.close(), "");
     dropped.discard();
     EXPECT_FALSE(fs::exists(temp));
-    EXPECT_EQ(testing::readBytes(path), "line\r\n");
+    EXPECT_EQ(test_support::fileBytes(path), "line\r\n");
 }
 
 TEST(AtomicFile, AFullDiskFailsTheCommit) {
@@ -123,7 +123,7 @@ TEST(AtomicFile, CopiesAFileAndNamesAMissingSource) {
     for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
     ASSERT_EQ(writeFileAtomically(dir.file("a.wmf"), content), "");
     ASSERT_EQ(copyFileAtomically(dir.file("a.wmf"), dir.file("b.wmf")), "");
-    EXPECT_EQ(testing::readBytes(dir.file("b.wmf")), content);
+    EXPECT_EQ(test_support::fileBytes(dir.file("b.wmf")), content);
     const std::string error = copyFileAtomically(dir.file("none.wmf"), dir.file("c.wmf"));
     EXPECT_NE(error.find(dir.file("none.wmf")), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir.file("c.wmf")));

@@ -13,32 +13,22 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/file_content.h"
+
 namespace kolt3::cli::test_support {
 
 namespace fs = std::filesystem;
 
 fs::path goldenDir() { return fs::path(KOLT3_SOURCE_DIR) / "tests" / "cli" / "golden"; }
 
-namespace {
-
-std::optional<std::string> contentOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
-
 std::string readFile(const fs::path& path) {
-    const auto text = contentOf(path);
+    const auto text = kolt3::test_support::fileContent(path);
     if (!text) throw std::runtime_error("cannot read " + path.string());
     return *text;
 }
 
 std::string readOutput(const fs::path& path) {
-    return contentOf(path).value_or("(missing " + path.filename().string() + ")");
+    return kolt3::test_support::fileContent(path).value_or("(missing " + path.filename().string() + ")");
 }
 
 void writeFile(const fs::path& path, const std::string& text) {

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using console::ConsoleSettings;
 using host::FileState;
 
-using test_support::slurp;
+using test_support::fileBytes;
 
 // The console runtime with the command's report engine.
 class ConsoleReportTest : public test_support::ScratchFolderTest {
@@ -107,7 +107,7 @@ TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
     report.endPage({});
     rt.printer() = host::Printer{"GENERICA", 1, true, (dir / "lista").string()};
     EXPECT_EQ(report.print(), "");
-    EXPECT_EQ(slurp(dir / "lista").rfind("%PDF", 0), 0u);
+    EXPECT_EQ(fileBytes(dir / "lista").rfind("%PDF", 0), 0u);
     EXPECT_TRUE(rt.failures().empty());
 }
 
@@ -120,7 +120,7 @@ TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo)
     const std::string error = report.print();
     EXPECT_NE(error.find("--destination Disco"), std::string::npos) << error;
     EXPECT_NE(error.find(rt.keptPdfName()), std::string::npos) << error;
-    EXPECT_EQ(slurp(rt.keptPdfName()).rfind("%PDF", 0), 0u);
+    EXPECT_EQ(fileBytes(rt.keptPdfName()).rfind("%PDF", 0), 0u);
     EXPECT_EQ(rt.failures().size(), 1u);
 }
 

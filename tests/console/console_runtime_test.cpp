@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using host::FileState;
 
-using test_support::slurp;
+using test_support::fileBytes;
 
 class ConsoleRuntimeTest : public test_support::ScratchFolderTest {
 protected:
@@ -78,7 +78,7 @@ TEST_F(ConsoleRuntimeTest, WithoutASystemClipboardTheTextGoesToANamedFile) {
     ConsoleRuntime rt(mem, ConsoleSettings{});
     rt.setClipboard("SELECT * FROM EMP WHERE A = '\xD1'");
     const fs::path file = dir / "KOLT3ANA.portapapeles.txt";
-    EXPECT_EQ(slurp(file), "SELECT * FROM EMP WHERE A = '\xC3\x91'\n");
+    EXPECT_EQ(fileBytes(file), "SELECT * FROM EMP WHERE A = '\xC3\x91'\n");
     ASSERT_EQ(rt.writtenFiles().size(), 1u);
     EXPECT_EQ(rt.writtenFiles()[0].name, file.string());
     EXPECT_EQ(rt.writtenFiles()[0].kind, ConsoleRuntime::Kind::Clipboard);
@@ -107,7 +107,7 @@ TEST_F(ConsoleRuntimeTest, TheSystemClipboardTakesTheTextOrTheFileDoes) {
         fs::remove(dir / "bin" / "clip.txt");
         ConsoleRuntime rt(mem, ConsoleSettings{});
         rt.setClipboard(text);
-        EXPECT_EQ(fs::exists(dir / "bin" / "clip.txt") && slurp(dir / "bin" / "clip.txt") == text, k.copied);
+        EXPECT_EQ(fs::exists(dir / "bin" / "clip.txt") && fileBytes(dir / "bin" / "clip.txt") == text, k.copied);
         EXPECT_EQ(fs::exists(dir / "KOLT3ANA.portapapeles.txt"), !k.copied);
         EXPECT_EQ(rt.writtenFiles().size(), k.copied ? 0u : 1u);
     }
@@ -135,7 +135,7 @@ TEST_F(ConsoleRuntimeTest, ACopyIntoAMissingFolderFailsNamingItAndLeavesNothing)
     std::ofstream(dir / "page.wmf") << "page";
     ConsoleRuntime rt(mem, ConsoleSettings{});
     EXPECT_EQ(rt.copyFile((dir / "page.wmf").string(), (dir / "copy001.wmf").string()), "");
-    EXPECT_EQ(slurp(dir / "copy001.wmf"), "page");
+    EXPECT_EQ(fileBytes(dir / "copy001.wmf"), "page");
     const std::string target = (dir / "nowhere" / "copy002.wmf").string();
     const std::string error = rt.copyFile((dir / "page.wmf").string(), target);
     EXPECT_NE(error.find(target), std::string::npos) << error;

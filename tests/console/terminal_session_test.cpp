@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/file_content.h"
+
 namespace kolt3::console {
 namespace {
 
@@ -54,10 +56,7 @@ public:
     std::string screen() {
         const fs::path out = dir_ / "screen.txt";
         tmux("capture-pane -p -t kolt3 > " + shellQuote(out.string()));
-        std::ifstream in(out);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return test_support::fileBytes(out);
     }
     // The screen once it shows the pattern (at most ten seconds).
     std::string waitFor(const std::string& pattern) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/file_content.h"
 
 namespace kolt3::console {
 namespace {
@@ -35,12 +36,6 @@ protected:
         for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
         return names;
     }
-    static std::string content(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     fs::path dir;
     host::memory::MemoryHost data;
@@ -55,7 +50,7 @@ TEST_F(ConsoleTextFiles, ACompleteFileAppearsUnderItsNameOnlyWhenClosed) {
 
     ASSERT_EQ(runtime.textClose(), "");
     EXPECT_EQ(files(), (std::set<std::string>{"out.txt"}));
-    EXPECT_EQ(content(path("out.txt")), "uno\r\ndos\r\n");
+    EXPECT_EQ(test_support::fileBytes(path("out.txt")), "uno\r\ndos\r\n");
     ASSERT_EQ(runtime.writtenFiles().size(), 1u);
     EXPECT_EQ(runtime.writtenFiles()[0].name, path("out.txt"));
     EXPECT_EQ(runtime.writtenFiles()[0].lines, 2);
@@ -67,9 +62,9 @@ TEST_F(ConsoleTextFiles, AnEarlierFileStandsUntilTheNewOneIsComplete) {
     std::ofstream(path("out.txt")) << "anterior\r\n";
     ASSERT_EQ(runtime.textMakeNew(path("out.txt")), "");
     runtime.textAppend("nuevo");
-    EXPECT_EQ(content(path("out.txt")), "anterior\r\n");
+    EXPECT_EQ(test_support::fileBytes(path("out.txt")), "anterior\r\n");
     ASSERT_EQ(runtime.textClose(), "");
-    EXPECT_EQ(content(path("out.txt")), "nuevo\r\n");
+    EXPECT_EQ(test_support::fileBytes(path("out.txt")), "nuevo\r\n");
 }
 
 // A file left open is never completed: neither a second file begun nor

@@ -21,6 +21,7 @@
 #include "host/sqlite/schema.h"
 #include "host/sqlite/trace_file.h"
 #include "tests/host/host_cases.h"
+#include "tests/support/file_content.h"
 
 namespace kolt3::sqlite {
 namespace {
@@ -542,10 +543,7 @@ TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
         expectOk(line);
     }
     ASSERT_TRUE(trace->close(error)) << error;
-    std::ifstream in(tracePath, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    EXPECT_EQ(content.str(), "anterior\n EMPLEADO PE\xC3\x91" "A\n\nfin\n");
+    EXPECT_EQ(test_support::fileBytes(tracePath), "anterior\n EMPLEADO PE\xC3\x91" "A\n\nfin\n");
 }
 
 TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {

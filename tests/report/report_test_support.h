@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <signal.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+
+#include "tests/support/file_content.h"
 
 namespace kolt3::report::testing {
 
@@ -39,11 +40,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // True when the tool is on the PATH. scripts/setup.sh installs every tool
 // these tests use, so a missing one fails the test rather than skipping it.

@@ -152,7 +152,7 @@ TEST(WmfWriter, LibwmfConvertsThePage) {
     std::string out = testing::runCommand("wmf2svg -o " + dir.file("page.svg") + " " + dir.file("page.wmf") + " 2>&1",
                                           &status);
     ASSERT_EQ(status, 0) << out;
-    const std::string svg = testing::readBytes(dir.file("page.svg"));
+    const std::string svg = test_support::fileBytes(dir.file("page.svg"));
     EXPECT_NE(svg.find(">C\xe1lculo Semestral de Retenci\xf3n en la Fuente<"), std::string::npos);
     EXPECT_NE(svg.find(">P\xe1gina    1<"), std::string::npos);
     EXPECT_NE(svg.find(">Devengados<"), std::string::npos);
@@ -173,7 +173,7 @@ TEST(WmfWriter, AFailedWriteLeavesNothingUnderTheFinalName) {
     const std::string missing = dir.file("no-such-folder/page.wmf");
     EXPECT_NE(writeWmf(page, missing).find(missing), std::string::npos);
     ASSERT_EQ(writeWmf(page, dir.file("page.wmf")), "");
-    EXPECT_EQ(testing::readBytes(dir.file("page.wmf")), bytes);
+    EXPECT_EQ(test_support::fileBytes(dir.file("page.wmf")), bytes);
     EXPECT_EQ(dir.entries(), 1u);
 }
 

@@ -14,15 +14,9 @@
 #include <string>
 
 #include "host/memory/memory_host.h"
+#include "tests/support/file_content.h"
 
 namespace kolt3::test_support {
-
-inline std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class ScratchFolderTest : public ::testing::Test {
 protected:
