@@ -11,8 +11,10 @@
 #include "host/postgres/admin.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/pg_host.h"
+#include "host/postgres/run_history.h"
 #include "host/postgres/schema.h"
 #include "host/sqlite/admin.h"
+#include "host/sqlite/run_history.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/schema_catalog.h"
 #include "host/sqlite/sqlite_host.h"
@@ -31,23 +33,34 @@ std::unique_ptr<host::DatabaseHost> openRunHost(const std::string& db) {
 ParamStore::ParamStore(ParamStore&&) noexcept = default;
 ParamStore::~ParamStore() = default;
 
-ParamStore ParamStore::open(const std::string& db) {
-    ParamStore store;
+namespace {
+
+// Opens an existing database of either kind and checks its schema; the
+// connection or the file is left in its holder. Throws CommandError (3).
+void openWithSchema(const std::string& db, std::string& name, sqlite::Database& file,
+                    std::unique_ptr<postgres::Connection>& server) {
     try {
         if (isServerUrl(db)) {
-            store.server_ = std::make_unique<postgres::Connection>(postgres::Connection::open(db));
-            store.name_ = store.server_->name();
-            const std::string missing = postgres::checkSchema(*store.server_);
-            if (!missing.empty()) throw databaseError(store.name_, missing);
+            server = std::make_unique<postgres::Connection>(postgres::Connection::open(db));
+            name = server->name();
+            const std::string missing = postgres::checkSchema(*server);
+            if (!missing.empty()) throw databaseError(name, missing);
         } else {
-            store.file_ = sqlite::Database::open(db, sqlite::Database::Mode::Existing);
-            store.name_ = db;
-            const std::string missing = sqlite::checkSchema(store.file_.get());
+            file = sqlite::Database::open(db, sqlite::Database::Mode::Existing);
+            name = db;
+            const std::string missing = sqlite::checkSchema(file.get());
             if (!missing.empty()) throw databaseError(db, missing);
         }
     } catch (const host::DataSourceError& e) {
         throw databaseError(e);
     }
+}
+
+}  // namespace
+
+ParamStore ParamStore::open(const std::string& db) {
+    ParamStore store;
+    openWithSchema(db, store.name_, store.file_, store.server_);
     return store;
 }
 
@@ -66,6 +79,26 @@ std::optional<std::string> ParamStore::get(std::string_view conceptCode, std::st
 void ParamStore::set(std::string_view conceptCode, std::string_view name, std::string_view value) {
     if (server_) return postgres::setParam(*server_, conceptCode, name, value);
     sqlite::setParam(file_.get(), conceptCode, name, value);
+}
+
+// ---- the run history ------------------------------------------------------------
+
+HistoryStore::HistoryStore(HistoryStore&&) noexcept = default;
+HistoryStore::~HistoryStore() = default;
+
+HistoryStore HistoryStore::open(const std::string& db) {
+    HistoryStore store;
+    openWithSchema(db, store.name_, store.file_, store.server_);
+    if (store.server_) store.runs_ = std::make_unique<postgres::PgRunHistory>(*store.server_);
+    else store.runs_ = std::make_unique<sqlite::SqliteRunHistory>(store.file_.get());
+    return store;
+}
+
+std::unique_ptr<host::RunHistoryStore> runHistoryOf(host::DatabaseHost& db) {
+    if (auto* server = dynamic_cast<postgres::PgHost*>(&db))
+        return std::make_unique<postgres::PgRunHistory>(server->connection());
+    return std::make_unique<sqlite::SqliteRunHistory>(
+        dynamic_cast<sqlite::SqliteHost&>(db).handle());
 }
 
 // ---- init and demo on a server --------------------------------------------------

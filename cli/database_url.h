@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/database_host.h"
+#include "host/run_history.h"
 #include "host/sqlite/database.h"
 
 namespace kolt3::postgres {
@@ -48,6 +49,31 @@ private:
     sqlite::Database file_;
     std::unique_ptr<postgres::Connection> server_;
 };
+
+// The run history of either kind of database, for history, undo and view.
+class HistoryStore {
+public:
+    // Throws CommandError (exit 3) when the database cannot be opened or
+    // lacks a table or column.
+    static HistoryStore open(const std::string& db);
+    HistoryStore(HistoryStore&&) noexcept;
+    ~HistoryStore();
+
+    // The file as given, or the server's address without its password.
+    const std::string& name() const { return name_; }
+    host::RunHistoryStore& runs() { return *runs_; }
+
+private:
+    HistoryStore() = default;
+    std::string name_;
+    sqlite::Database file_;
+    std::unique_ptr<postgres::Connection> server_;
+    std::unique_ptr<host::RunHistoryStore> runs_;
+};
+
+// The history a run records itself in: that of its host's own database,
+// written through the host's connection in the run's transaction.
+std::unique_ptr<host::RunHistoryStore> runHistoryOf(host::DatabaseHost& db);
 
 // init and demo on a server: the schema in an empty database, and the demo
 // company (made in a temporary file, then copied). They return the exit

@@ -10,15 +10,16 @@
 #include "base/text.h"
 #include "cli/errors.h"
 #include "cli/history_common.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/run_history.h"
+#include "host/data_source_error.h"
+#include "host/run_abort.h"
+#include "host/run_history.h"
 
 namespace kolt3::cli {
 
 namespace {
 
-using sqlite::EmployeeRow;
-using sqlite::RunSummary;
+using host::EmployeeRow;
+using host::RunSummary;
 
 // One output table: headings and rows of texts, written in the chosen
 // format. Numbers stay plain in CSV and JSON (listed in `numeric`).
@@ -141,7 +142,7 @@ Table runsTable(const std::vector<RunSummary>& runs, bool forTools) {
                      true, true};
     }
     for (const RunSummary& r : runs) {
-        const bool undo = r.kind == sqlite::RunKind::Undo;
+        const bool undo = r.kind == host::RunKind::Undo;
         if (forTools) {
             t.rows.push_back({num(r.id), kindText(r.kind), r.undoes ? num(*r.undoes) : std::nullopt,
                               r.settings.started, r.settings.ended, r.settings.user, r.settings.conceptCode,
@@ -178,10 +179,10 @@ Table seriesTable(const std::vector<EmployeeRow>& rows, bool forTools) {
     for (const EmployeeRow& r : rows) {
         if (forTools) {
             t.rows.push_back({num(r.runId), kindText(r.runKind), r.runStarted, r.code, r.name,
-                              outcomeWord(r.outcome), r.procedureBefore, num(r.percentageBefore),
-                              r.procedureAfter, num(r.percentageAfter), r.changed ? "si" : "no",
-                              r.procedureListed, num(r.percentageListed), num(r.monthlyBase), num(r.baseUvt),
-                              r.reason});
+                              host::outcomeWord(r.outcome), r.procedureBefore,
+                              num(r.percentageBefore), r.procedureAfter, num(r.percentageAfter),
+                              r.changed ? "si" : "no", r.procedureListed, num(r.percentageListed),
+                              num(r.monthlyBase), num(r.baseUvt), r.reason});
         } else {
             const auto amount = [](std::optional<double> v) {
                 return v ? std::optional<std::string>(twoDecimals(*v)) : std::nullopt;
@@ -202,30 +203,35 @@ int historyCommand(const HistoryOptions& o) {
         throw usageError("--format", "formato desconocido '" + o.format + "' (texto, csv o json)");
     }
     const bool forTools = o.format != "texto";
-    sqlite::Database db = openHistoryDatabase(o.db);
+    HistoryStore db = HistoryStore::open(o.db);
     try {
         if (!o.employee.empty()) {
             requireHistory(db);
-            const auto rows = sqlite::employeeSeries(db.get(), o.employee);
+            const auto rows = db.runs().employeeSeries(o.employee);
             if (rows.empty()) {
-                throw UsageError("el empleado " + o.employee + " no aparece en ninguna corrida del "
-                                                                         "historial de " + o.db);
+                throw UsageError("el empleado " + o.employee +
+                                 " no aparece en ninguna corrida del "
+                                 "historial de " +
+                                 db.name());
             }
             if (!forTools) std::cout << "Empleado " << rows.back().code << "  " << rows.back().name << '\n';
             write(seriesTable(rows, forTools), o.format);
             return kCompleted;
         }
-        if (!sqlite::hasHistory(db.get())) {
+        if (!db.runs().hasHistory()) {
             // A database the runs of this version have not touched yet.
             if (!forTools) {
-                std::cout << "La base de datos " << o.db << " no tiene corridas registradas todavía.\n";
+                std::cout << "La base de datos " << db.name()
+                          << " no tiene corridas registradas todavía.\n";
                 return kCompleted;
             }
             write(runsTable({}, true), o.format);
             return kCompleted;
         }
-        write(runsTable(sqlite::listRuns(db.get()), forTools), o.format);
-    } catch (const sqlite::DatabaseError& e) {
+        write(runsTable(db.runs().listRuns(), forTools), o.format);
+    } catch (const host::DataSourceError& e) {
+        throw databaseError(e);
+    } catch (const host::RunAbort& e) {
         throw databaseError(e);
     }
     return kCompleted;

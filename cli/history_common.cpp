@@ -4,27 +4,15 @@
 #include <regex>
 
 #include "cli/errors.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/schema.h"
 
 namespace kolt3::cli {
 
-sqlite::Database openHistoryDatabase(const std::string& file) {
-    try {
-        sqlite::Database db = sqlite::Database::open(file, sqlite::Database::Mode::Existing);
-        const std::string missing = sqlite::checkSchema(db.get());
-        if (!missing.empty()) throw databaseError(file, missing);
-        return db;
-    } catch (const sqlite::DatabaseError& e) {
-        throw databaseError(e);
-    }
-}
-
-void requireHistory(const sqlite::Database& db) {
-    if (!sqlite::hasHistory(db.get())) {
-        throw databaseError(db.path(), "la base de datos no tiene historial de corridas (las tablas "
-                                       "KOLT3_RUN y KOLT3_RUN_EMPLOYEE se crean con la primera corrida "
-                                       "de esta versión); no se cambió nada");
+void requireHistory(HistoryStore& db) {
+    if (!db.runs().hasHistory()) {
+        throw databaseError(db.name(),
+                            "la base de datos no tiene historial de corridas (las tablas "
+                            "KOLT3_RUN y KOLT3_RUN_EMPLOYEE se crean con la primera corrida "
+                            "de esta versión); no se cambió nada");
     }
 }
 
@@ -36,28 +24,30 @@ std::int64_t parseRunId(const std::string& option, const std::string& text) {
     return std::stoll(text);
 }
 
-sqlite::RunSummary requireRun(const sqlite::Database& db, std::int64_t id) {
-    auto run = sqlite::findRun(db.get(), id);
+host::RunSummary requireRun(HistoryStore& db, std::int64_t id) {
+    auto run = db.runs().findRun(id);
     if (!run) {
         throw UsageError("la corrida " + std::to_string(id) + " no existe en el historial de " +
-                                       db.path() + " (kolt3 history las lista); no se cambió nada");
+                         db.name() + " (kolt3 history las lista); no se cambió nada");
     }
     return *run;
 }
 
-const char* outcomeText(sqlite::RowOutcome outcome) {
+const char* outcomeText(host::RowOutcome outcome) {
     switch (outcome) {
-        case sqlite::RowOutcome::PassedOver: return "pasado por alto";
-        case sqlite::RowOutcome::NotCalculated: return "no calculado";
-        case sqlite::RowOutcome::Listed: return "listado sin actualizar";
-        case sqlite::RowOutcome::Updated: return "actualizado";
-        case sqlite::RowOutcome::Restored: return "restaurado";
-        case sqlite::RowOutcome::LeftAlone: return "no restaurado";
+        case host::RowOutcome::PassedOver: return "pasado por alto";
+        case host::RowOutcome::NotCalculated: return "no calculado";
+        case host::RowOutcome::Listed: return "listado sin actualizar";
+        case host::RowOutcome::Updated: return "actualizado";
+        case host::RowOutcome::Restored: return "restaurado";
+        case host::RowOutcome::LeftAlone: return "no restaurado";
     }
     return "";
 }
 
-const char* kindText(sqlite::RunKind kind) { return kind == sqlite::RunKind::Undo ? "reversión" : "corrida"; }
+const char* kindText(host::RunKind kind) {
+    return kind == host::RunKind::Undo ? "reversión" : "corrida";
+}
 
 std::string twoDecimals(double value) {
     char text[64];

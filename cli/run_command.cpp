@@ -286,10 +286,9 @@ int runCommand(const RunOptions& o) {
         throw databaseError(e);
     }
     for (const std::string& note : db->notes()) std::cout << "Base de datos: " << note << '\n';
-    // The run history and the write check are the SQLite file's; a server
-    // database has neither.
-    auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get());
-    if (file != nullptr) checkWritable(*file);
+    // The write check is the SQLite file's; a server refuses a write when
+    // it is made.
+    if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get())) checkWritable(*file);
 
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
@@ -309,16 +308,16 @@ int runCommand(const RunOptions& o) {
     ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !settings.terminal));
     long fetched = 0;
     // [run history] The policy sees the host through the history's recorder.
-    std::optional<RunHistoryHook> history;
-    if (file != nullptr) history.emplace(*file, flushing, tracePath);
-    WatchedData data(history ? history->data() : static_cast<host::DataLibrary&>(*db), [&](const host::EmpRecord& e) {
+    const std::unique_ptr<host::RunHistoryStore> runs = runHistoryOf(*db);
+    RunHistoryHook history(*db, *runs, flushing, tracePath);
+    WatchedData data(history.data(), [&](const host::EmpRecord& e) {
         if (!progress.shown()) return;  // no name to build for a line nobody sees
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
                                                std::string(rtrim(e.APELLIDOS.str())) + " " +
                                                std::string(rtrim(e.NOMBRES.str())));
         progress.employee(fetched++, static_cast<long>(db->empRowsSelected()), shown);
     });
-    host::Host host{history ? history->runtime() : static_cast<host::Runtime&>(flushing), data, *db, runtime};
+    host::Host host{history.runtime(), data, *db, runtime};
     std::string closeError;
     bool traceClosed = true;
     // The work of the run that was not saved or written, as the command
@@ -346,9 +345,8 @@ int runCommand(const RunOptions& o) {
         // when the run records itself in its own transaction (the record
         // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
-        if (history && !runtime.dialogCancelled()) {
-            history->record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
-        }
+        if (!runtime.dialogCancelled())
+            history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
     } catch (const console::ProgramHalt& e) {
         db->rollbackRun();
         throw runHalted(e.what());
@@ -383,7 +381,8 @@ int runCommand(const RunOptions& o) {
     result.written = data.employeesWritten();
     result.notUpdated = data.employeesNotUpdated();
     report(runtime, reportEngine, *db, tracePath, result);
-    if (history && result.saved) std::cout << "Historial: corrida " << history->recordedId() << '\n';  // [run history]
+    if (result.saved)
+        std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
     if (!result.walked) reportError(stoppedByValidation(tracePath));
     std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
     if (commitFailed) problems.insert(problems.begin(), *commitFailed);

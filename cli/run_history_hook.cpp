@@ -9,7 +9,6 @@
 #include "cli/run_trace.h"
 #include "context/web_mode.h"
 #include "host/host.h"
-#include "host/sqlite/run_history.h"
 
 namespace kolt3::cli {
 
@@ -42,14 +41,15 @@ std::string localTimestamp() {
     return text;
 }
 
-RunHistoryHook::RunHistoryHook(sqlite::SqliteHost& db, host::Runtime& runtime, std::string tracePath)
-    : db_(db), recorder_(db, runtime), tracePath_(std::move(tracePath)),
+RunHistoryHook::RunHistoryHook(host::DatabaseHost& db, host::RunHistoryStore& store,
+                               host::Runtime& runtime, std::string tracePath)
+    : db_(db), store_(store), recorder_(db, runtime), tracePath_(std::move(tracePath)),
       traceStart_(fileSize(tracePath_)), started_(localTimestamp()) {}
 
 std::int64_t RunHistoryHook::record(int exitCode) {
     const host::Globals& g = db_.globals();
     const host::RunRecord& run = recorder_.record();
-    sqlite::RunSettings s;
+    host::RunSettings s;
     s.started = started_;
     s.ended = localTimestamp();
     s.user = utf8(g.GLO_USUARIO);
@@ -71,7 +71,7 @@ std::int64_t RunHistoryHook::record(int exitCode) {
         s.traceEnd = end;
         s.traceDigest = spanDigest(tracePath_, *s.traceStart, *end).value_or("");
     }
-    id_ = sqlite::recordRun(db_.handle(), s, run);
+    id_ = store_.recordRun(s, run);
     return id_;
 }
 

@@ -1,4 +1,4 @@
-// The run's history: a recorder put between the policy and the reference
+// The run's history: a recorder put between the policy and the database
 // host, and the rows it leaves in the database, written in the run's own
 // transaction just before its commit.
 #pragma once
@@ -7,16 +7,19 @@
 #include <optional>
 #include <string>
 
+#include "host/database_host.h"
+#include "host/run_history.h"
 #include "host/run_recorder.h"
 #include "host/runtime.h"
-#include "host/sqlite/sqlite_host.h"
 
 namespace kolt3::cli {
 
 class RunHistoryHook {
 public:
-    // tracePath: the run's trace file, already opened for appending.
-    RunHistoryHook(sqlite::SqliteHost& db, host::Runtime& runtime, std::string tracePath);
+    // tracePath: the run's trace file, already opened for appending; store:
+    // the history of the host's database, on the host's connection.
+    RunHistoryHook(host::DatabaseHost& db, host::RunHistoryStore& store, host::Runtime& runtime,
+                   std::string tracePath);
 
     // What the policy is bound to in place of the host's own.
     host::DataLibrary& data() { return recorder_.data(); }
@@ -28,7 +31,8 @@ public:
     std::int64_t recordedId() const { return id_; }
 
 private:
-    sqlite::SqliteHost& db_;
+    host::DatabaseHost& db_;
+    host::RunHistoryStore& store_;
     host::RunRecorder recorder_;
     std::string tracePath_;
     std::optional<std::int64_t> traceStart_;

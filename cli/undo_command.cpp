@@ -5,15 +5,16 @@
 #include "cli/errors.h"
 #include "cli/history_common.h"
 #include "cli/run_history_hook.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/run_history.h"
+#include "host/data_source_error.h"
+#include "host/run_abort.h"
+#include "host/run_history.h"
 
 namespace kolt3::cli {
 
 namespace {
 
-void listLeftAlone(const sqlite::UndoResult& result, std::ostream& out) {
-    for (const sqlite::EmployeeRow& r : result.leftAlone) {
+void listLeftAlone(const host::UndoResult& result, std::ostream& out) {
+    for (const host::EmployeeRow& r : result.leftAlone) {
         out << "  " << r.code << "  " << r.name << ": " << r.reason << '\n';
     }
 }
@@ -22,11 +23,11 @@ void listLeftAlone(const sqlite::UndoResult& result, std::ostream& out) {
 
 int undoCommand(const UndoOptions& o) {
     const std::int64_t id = parseRunId("RUN", o.run);
-    sqlite::Database db = openHistoryDatabase(o.db);
+    HistoryStore db = HistoryStore::open(o.db);
     try {
         requireHistory(db);
-        const sqlite::RunSummary run = requireRun(db, id);
-        if (run.kind == sqlite::RunKind::Undo) {
+        const host::RunSummary run = requireRun(db, id);
+        if (run.kind == host::RunKind::Undo) {
             throw UsageError("la corrida " + o.run + " es la reversión de la corrida " +
                                            std::to_string(run.undoes.value_or(0)) +
                                            "; una reversión no se deshace (ejecute de nuevo la corrida); no "
@@ -37,13 +38,13 @@ int undoCommand(const UndoOptions& o) {
                                            " no cambió el procedimiento ni el porcentaje de ningún empleado; "
                                            "no hay nada que deshacer");
         }
-        sqlite::RunSettings settings;
+        host::RunSettings settings;
         settings.started = localTimestamp();
         settings.user = o.user;
         settings.mode = "reversion";
         settings.version = std::string("kolt3 ") + KOLT3_VERSION;
         settings.ended = localTimestamp();
-        const sqlite::UndoResult result = sqlite::undoRun(db.get(), id, o.force, settings);
+        const host::UndoResult result = db.runs().undoRun(id, o.force, settings);
         if (!result.undoId) {
             std::cerr << "kolt3: no se restauró ningún empleado de la corrida " << id
                       << "; no se cambió nada:\n";
@@ -52,7 +53,7 @@ int undoCommand(const UndoOptions& o) {
         }
         std::cout << "Reversión " << *result.undoId << " de la corrida " << id << ": restaurados "
                   << result.restored.size() << ", sin restaurar " << result.leftAlone.size() << '\n';
-        for (const sqlite::EmployeeRow& r : result.restored) {
+        for (const host::EmployeeRow& r : result.restored) {
             std::cout << "  " << r.code << "  " << r.name << ": procedimiento " << r.procedureBefore << " -> "
                       << r.procedureAfter << ", porcentaje " << twoDecimals(r.percentageBefore) << " -> "
                       << twoDecimals(r.percentageAfter) << (r.reason.empty() ? "" : " (" + r.reason + ")")
@@ -62,7 +63,9 @@ int undoCommand(const UndoOptions& o) {
             std::cout << "Sin restaurar:\n";
             listLeftAlone(result, std::cout);
         }
-    } catch (const sqlite::DatabaseError& e) {
+    } catch (const host::DataSourceError& e) {
+        throw DatabaseUnusable(std::string(e.what()) + "; no se cambió nada");
+    } catch (const host::RunAbort& e) {
         throw DatabaseUnusable(std::string(e.what()) + "; no se cambió nada");
     }
     return kCompleted;

@@ -9,8 +9,9 @@
 #include "cli/run_history_hook.h"
 #include "cli/run_trace.h"
 #include "cli/view_page.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/run_history.h"
+#include "host/data_source_error.h"
+#include "host/run_abort.h"
+#include "host/run_history.h"
 
 namespace kolt3::cli {
 
@@ -33,20 +34,22 @@ void writePage(const std::string& path, const std::string& html) {
 int viewCommand(const ViewOptions& o) {
     std::optional<std::int64_t> wanted;
     if (!o.run.empty()) wanted = parseRunId("--run", o.run);
-    sqlite::Database db = openHistoryDatabase(o.db);
+    HistoryStore db = HistoryStore::open(o.db);
     RunPage page;
     try {
         requireHistory(db);
-        if (!wanted) wanted = sqlite::latestRun(db.get());
-        if (!wanted) throw UsageError("el historial de " + o.db + " no tiene corridas");
+        if (!wanted) wanted = db.runs().latestRun();
+        if (!wanted) throw UsageError("el historial de " + db.name() + " no tiene corridas");
         page.run = requireRun(db, *wanted);
-        page.employees = sqlite::runEmployees(db.get(), page.run.id);
-        page.series = sqlite::runSeries(db.get(), page.run.id);
-    } catch (const sqlite::DatabaseError& e) {
+        page.employees = db.runs().runEmployees(page.run.id);
+        page.series = db.runs().runSeries(page.run.id);
+    } catch (const host::DataSourceError& e) {
+        throw databaseError(e);
+    } catch (const host::RunAbort& e) {
         throw databaseError(e);
     }
-    const sqlite::RunSettings& s = page.run.settings;
-    if (page.run.kind == sqlite::RunKind::Undo) {
+    const host::RunSettings& s = page.run.settings;
+    if (page.run.kind == host::RunKind::Undo) {
         page.trace.why = "una reversión no escribe traza";
     } else {
         page.trace = readRunTrace(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);

@@ -14,8 +14,8 @@ namespace kolt3::cli {
 
 namespace {
 
-using sqlite::EmployeeRow;
-using sqlite::RowOutcome;
+using host::EmployeeRow;
+using host::RowOutcome;
 
 enum class Kind { Text, Percent, Pesos, Uvt, Date, Number };
 
@@ -425,9 +425,9 @@ std::string pesos(double value) {
 std::string decimalEs(double value) { return grouped(value, 2); }
 
 std::string buildRunPage(const RunPage& page) {
-    const sqlite::RunSummary& run = page.run;
-    const sqlite::RunSettings& s = run.settings;
-    const bool undo = run.kind == sqlite::RunKind::Undo;
+    const host::RunSummary& run = page.run;
+    const host::RunSettings& s = run.settings;
+    const bool undo = run.kind == host::RunKind::Undo;
     const std::string title = std::string(undo ? "Reversión " : "Corrida ") + std::to_string(run.id);
     std::string html;
     html.reserve(64 * 1024);
@@ -518,8 +518,9 @@ std::string buildRunPage(const RunPage& page) {
         }
         html += "<th data-tipo=\"texto\">Resultado</th></tr></thead>\n<tbody>\n";
         for (const EmployeeRow* r : listed) {
-            html += "<tr class=\"fila\" data-orden=\"" + std::to_string(r->seq) + "\" data-detalle=\"e-" +
-                    std::to_string(r->seq) + "\" data-resultado=\"" + sqlite::outcomeWord(r->outcome) + "\">";
+            html += "<tr class=\"fila\" data-orden=\"" + std::to_string(r->seq) +
+                    "\" data-detalle=\"e-" + std::to_string(r->seq) + "\" data-resultado=\"" +
+                    host::outcomeWord(r->outcome) + "\">";
             for (const Cell& c : listingCells(*r)) {
                 html += std::string("<td") + (c.numeric ? " class=\"num\"" : "") + " data-v=\"" + escapeHtml(c.key) +
                         "\">" + escapeHtml(c.shown) + "</td>";

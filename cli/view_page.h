@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "cli/run_trace.h"
-#include "host/sqlite/run_history.h"
+#include "host/run_history.h"
 
 namespace kolt3::cli {
 
 struct RunPage {
-    sqlite::RunSummary run;
-    std::vector<sqlite::EmployeeRow> employees;  // the run's rows, in the order fetched
+    host::RunSummary run;
+    std::vector<host::EmployeeRow> employees;  // the run's rows, in the order fetched
     // Each employee's rows in every run, oldest first, by code.
-    std::map<std::string, std::vector<sqlite::EmployeeRow>> series;
+    std::map<std::string, std::vector<host::EmployeeRow>> series;
     RunTrace trace;
     std::string generated;  // when the page was made
 };

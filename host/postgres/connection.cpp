@@ -28,6 +28,12 @@ double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
 }  // namespace
 
+std::string realText(double v) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    return std::string(buffer, end);
+}
+
 // The server's message on one line: its primary text and detail, or the
 // connection's message.
 std::string serverMessage(PGconn* conn, PGresult* r) {

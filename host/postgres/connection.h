@@ -135,6 +135,10 @@ private:
     std::vector<InFlight> inFlight_;
 };
 
+// A real as a parameter: the shortest text that reads back as the same
+// value.
+std::string realText(double v);
+
 // The server's message of a failed result (or of the connection) on one
 // line.
 std::string serverMessage(PGconn* conn, PGresult* r);

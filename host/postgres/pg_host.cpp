@@ -1,7 +1,5 @@
 #include "host/postgres/pg_host.h"
 
-#include <charconv>
-
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
@@ -18,12 +16,6 @@ using host::fromDb;
 using host::toDb;
 
 namespace {
-
-std::string realText(double v) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-    return std::string(buffer, end);
-}
 
 // A value to store as the server's text of it; none: NULL.
 std::optional<std::string> valueText(const host::DbValue& value) {

@@ -1,0 +1,64 @@
+// The run history on a PostgreSQL server (host/run_history.h): the same
+// tables and columns as in the SQLite file, run ids from an identity
+// column (two runs recording at once never share one; a run rolled back
+// leaves a gap), codes compared by rtrim(). A run records itself through
+// its own connection, in its REPEATABLE READ transaction; the history
+// commands read and undo through a connection of their own. Every function
+// throws as the connection does (DataSourceError, RunAbort).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/postgres/connection.h"
+#include "host/run_history.h"
+
+namespace kolt3::postgres {
+
+class PgRunHistory final : public host::RunHistoryStore {
+public:
+    // The connection outlives the store.
+    explicit PgRunHistory(Connection& db) : db_(db) {}
+
+    bool hasHistory() override;
+    std::vector<host::RunSummary> listRuns() override;
+    std::optional<host::RunSummary> findRun(std::int64_t id) override;
+    std::optional<std::int64_t> latestRun() override;
+    std::vector<host::EmployeeRow> runEmployees(std::int64_t runId) override;
+    std::vector<host::EmployeeRow> employeeSeries(const std::string& code) override;
+
+private:
+    // Two runs that find the tables missing make them one after the other
+    // (a lock of the transaction), so the second finds them made.
+    void createTables() override;
+    std::int64_t insertRun(host::RunKind kind, std::optional<std::int64_t> undoes,
+                           const host::RunSettings& settings,
+                           const host::RunSummary& counts) override;
+    // Sent in blocks without waiting for each row (inside a run, in its
+    // pipeline); a refused row is reported before this returns.
+    void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
+    // The codes in one query, as an array.
+    std::vector<std::optional<EmpName>>
+    findEmployees(const std::vector<std::string>& codes) override;
+    std::vector<EmpName> allEmployees() override;
+    std::vector<host::EmployeeRow> seriesRows(std::int64_t runId) override;
+    // REPEATABLE READ, the EMP rows locked as they are read: a run that
+    // changes them meanwhile stops the undo, or waits for it.
+    void beginUndo() override;
+    void commitUndo() override;
+    void rollbackUndo() override;
+    std::optional<std::int64_t> undoneBy(std::int64_t runId, const std::string& code) override;
+    std::optional<std::int64_t> laterChange(std::int64_t runId, const std::string& code) override;
+    std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
+    void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
+
+    std::vector<host::EmployeeRow> rows(const std::string& where, const Params& params);
+
+    Connection& db_;
+};
+
+}  // namespace kolt3::postgres

@@ -1,0 +1,229 @@
+// The run history of a database: the host's own tables KOLT3_RUN (one row a
+// run or undo) and KOLT3_RUN_EMPLOYEE (one row an employee a run fetched or
+// an undo considered), beside the schema. They are made when a run first
+// records itself, in that run's transaction, so a run that is rolled back
+// leaves no history and a database made elsewhere needs nothing more.
+//
+// This is what every database keeps alike: the rows, the words they are
+// stored with, the rows a run leaves and the undo's decisions. A store
+// (host/sqlite/run_history.h, host/postgres/run_history.h) says only how it
+// reads and writes them.
+//
+// Texts are UTF-8. Employee codes and names are the database's own, as
+// written (the run's records may hold "?" for what Windows-1252 lacks).
+// Every function throws the store's DataSourceError (or RunAbort) with the
+// database's message when a statement fails.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "host/run_recorder.h"
+
+namespace kolt3::host {
+
+// The settings of a run, recorded beside what the recorder saw.
+struct RunSettings {
+    std::string started;  // local time, "YYYY-MM-DD HH:MM:SS"
+    std::string ended;
+    std::string user;
+    std::string conceptCode;
+    std::string from;  // ISO dates, empty when missing
+    std::string to;
+    std::string year;
+    std::string mode;         // "web" or "interactivo"
+    std::string destination;  // the device dialog's answer
+    std::string filter;
+    std::string company;
+    std::string version;
+    int exitCode = 0;
+    std::string listingFile;
+    std::string traceFile;
+    // The bytes of the trace file the run appended, and their digest, so a
+    // reader can tell that they are still there.
+    std::optional<std::int64_t> traceStart;
+    std::optional<std::int64_t> traceEnd;
+    std::string traceDigest;
+};
+
+enum class RunKind { Run, Undo };
+
+struct RunSummary {
+    std::int64_t id = 0;
+    RunKind kind = RunKind::Run;
+    std::optional<std::int64_t> undoes;  // the run an undo put back
+    RunSettings settings;
+    long selected = 0;
+    long listed = 0;
+    long updated = 0;  // records written back (undo: restored)
+    long changed = 0;  // of those, records whose procedure or percentage changed
+    long notCalculated = 0;
+    long passedOver = 0;
+    long leftAlone = 0;  // undo: employees not put back
+    // Trace lines of the run written by the end of its employee walk.
+    std::optional<std::int64_t> traceWalkEnd;
+};
+
+// What a row of KOLT3_RUN_EMPLOYEE says happened.
+enum class RowOutcome { PassedOver, NotCalculated, Listed, Updated, Restored, LeftAlone };
+
+struct EmployeeRow {
+    std::int64_t runId = 0;
+    long seq = 0;
+    std::string code;
+    std::string name;  // surnames and first names
+    RowOutcome outcome = RowOutcome::PassedOver;
+    std::string procedureBefore;
+    double percentageBefore = 0.0;
+    std::string procedureAfter;
+    double percentageAfter = 0.0;
+    bool changed = false;
+    std::optional<std::string> procedureListed;
+    std::optional<double> percentageListed;
+    std::optional<double> monthlyBase;
+    std::optional<double> baseUvt;
+    std::string reason;
+    std::optional<std::string> listingLine;
+    // The first of the run's trace lines written while the employee was
+    // the current one (0 for the run's first line).
+    std::optional<std::int64_t> traceLine;
+    // The run the row belongs to (for an employee's series).
+    std::string runStarted;
+    RunKind runKind = RunKind::Run;
+
+    friend bool operator==(const EmployeeRow&, const EmployeeRow&) = default;
+};
+
+struct UndoResult {
+    std::optional<std::int64_t> undoId;  // none when nothing was put back
+    std::vector<EmployeeRow> restored;   // before: now, after: put back
+    std::vector<EmployeeRow> leftAlone;  // with the reason
+};
+
+// The stored words of the outcomes and kinds ("ACTUALIZADO", "CORRIDA", ...),
+// and back (an unknown word reads as a passed-over employee, a run).
+const char* outcomeWord(RowOutcome outcome);
+const char* kindWord(RunKind kind);
+RowOutcome outcomeOfWord(std::string_view word);
+RunKind kindOfWord(std::string_view word);
+
+// The columns of KOLT3_RUN, and those of a row of KOLT3_RUN_EMPLOYEE e with
+// its run r, in the order the stores write and read them.
+inline constexpr const char* kRunColumns =
+    "RUN_ID, KIND, UNDOES, STARTED, ENDED, USER_CODE, CONCEPT, PERIOD_FROM, PERIOD_TO, YEAR, MODE,"
+    " DESTINATION, FILTER, COMPANY, VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED,"
+    " NOT_CALCULATED, PASSED_OVER, LEFT_ALONE, LISTING_FILE, TRACE_FILE, TRACE_START, TRACE_END,"
+    " TRACE_DIGEST, TRACE_WALK_END";
+inline constexpr const char* kRowColumns =
+    "e.RUN_ID, e.SEQ, e.EMPLEADO, e.NAME, e.OUTCOME, e.PROCEDURE_BEFORE, e.PERCENTAGE_BEFORE,"
+    " e.PROCEDURE_AFTER, e.PERCENTAGE_AFTER, e.CHANGED, e.PROCEDURE_LISTED, e.PERCENTAGE_LISTED,"
+    " e.MONTHLY_BASE, e.BASE_UVT, e.REASON, e.LISTING_LINE, r.STARTED, r.KIND, e.TRACE_LINE";
+inline constexpr const char* kRowsWithRun =
+    " FROM KOLT3_RUN_EMPLOYEE e JOIN KOLT3_RUN r ON r.RUN_ID = e.RUN_ID";
+
+// The texts of a run's settings and its counts, in the order of their
+// KOLT3_RUN columns (from STARTED to VERSION, from SELECTED to LEFT_ALONE),
+// for a store that writes or reads them one column after another.
+template <typename Settings> auto settingTexts(Settings& s) {
+    return std::array{&s.started, &s.ended, &s.user,        &s.conceptCode, &s.from,    &s.to,
+                      &s.year,    &s.mode,  &s.destination, &s.filter,      &s.company, &s.version};
+}
+template <typename Summary> auto summaryCounts(Summary& r) {
+    return std::array{&r.selected,      &r.listed,     &r.updated,  &r.changed,
+                      &r.notCalculated, &r.passedOver, &r.leftAlone};
+}
+
+// The history of one database.
+class RunHistoryStore {
+public:
+    virtual ~RunHistoryStore() = default;
+
+    // Whether the database has the history tables.
+    virtual bool hasHistory() = 0;
+
+    // Makes the tables when missing and records a run; returns its id. Call
+    // it inside the run's transaction.
+    std::int64_t recordRun(const RunSettings& settings, const RunRecord& record);
+
+    // Every run and undo, newest first.
+    virtual std::vector<RunSummary> listRuns() = 0;
+    virtual std::optional<RunSummary> findRun(std::int64_t id) = 0;
+    // The newest run (not an undo); nothing when there is none.
+    virtual std::optional<std::int64_t> latestRun() = 0;
+
+    // The rows of one run, in the order fetched.
+    virtual std::vector<EmployeeRow> runEmployees(std::int64_t runId) = 0;
+    // The rows of one employee (code compared without trailing blanks),
+    // oldest run first.
+    virtual std::vector<EmployeeRow> employeeSeries(const std::string& code) = 0;
+    // The series of every employee of one run, in one query: by the code as
+    // the run's rows hold it, the rows employeeSeries gives for that code.
+    std::map<std::string, std::vector<EmployeeRow>> runSeries(std::int64_t runId);
+
+    // Puts back the procedure and percentage of the employees the run
+    // changed, in one transaction, and records that as an undo run. An
+    // employee is left alone when the run is not the latest that changed it
+    // (refused whatever force says), when the run was already undone for
+    // it, when it is no longer in EMP, or when its record changed after the
+    // run (unless force). When no employee is put back nothing is written.
+    // The run must exist, be a run (not an undo) and have changed some
+    // employee: the caller checks.
+    UndoResult undoRun(std::int64_t runId, bool force, const RunSettings& settings);
+
+    // An employee's code and names as EMP holds them (trailing blanks and
+    // all).
+    struct EmpName {
+        std::string code;
+        std::string surnames;
+        std::string names;
+    };
+    // An employee's procedure and percentage as EMP holds them.
+    struct EmpValues {
+        std::string procedure;
+        double percentage = 0.0;
+    };
+
+protected:
+    // ---- how a store reads and writes its rows ------------------------------
+    // Makes the tables and their index when missing.
+    virtual void createTables() = 0;
+    // Inserts one KOLT3_RUN row (its id the next free one) and returns its id.
+    virtual std::int64_t insertRun(RunKind kind, std::optional<std::int64_t> undoes,
+                                   const RunSettings& settings, const RunSummary& counts) = 0;
+    // Inserts the rows of a run, in order.
+    virtual void insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) = 0;
+    // The EMP row of each code (compared without trailing blanks; the first
+    // in table order), in the order of the codes; none when EMP lacks it.
+    virtual std::vector<std::optional<EmpName>>
+    findEmployees(const std::vector<std::string>& codes) = 0;
+    // Every EMP row, in table order.
+    virtual std::vector<EmpName> allEmployees() = 0;
+    // The rows of every run of every employee of one run (codes compared
+    // without trailing blanks), oldest run first.
+    virtual std::vector<EmployeeRow> seriesRows(std::int64_t runId) = 0;
+
+    // The undo's transaction; rollbackUndo never throws.
+    virtual void beginUndo() = 0;
+    virtual void commitUndo() = 0;
+    virtual void rollbackUndo() = 0;
+    // The undo of the run that restored the employee, if any.
+    virtual std::optional<std::int64_t> undoneBy(std::int64_t runId, const std::string& code) = 0;
+    // The latest run after this one that changed the employee and was not
+    // undone for it, if any.
+    virtual std::optional<std::int64_t> laterChange(std::int64_t runId,
+                                                    const std::string& code) = 0;
+    // The values now of the employees of those codes, by code; a code EMP
+    // lacks is missing.
+    virtual std::map<std::string, EmpValues>
+    currentValues(const std::vector<std::string>& codes) = 0;
+    // Writes the values back to the EMP rows of those codes.
+    virtual void restore(const std::vector<std::pair<std::string, EmpValues>>& values) = 0;
+};
+
+}  // namespace kolt3::host
