@@ -4,6 +4,7 @@
 // thread sanitizer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,13 +38,18 @@ struct RunCase {
 };
 
 // What a run left: its exit code, listing, trace (without the line that
-// names the listing's path) and the records of its database.
+// names the listing's path), the records of its database and the runs its
+// history holds.
 struct Outputs {
     int code = -1;
     std::string listing;
     std::vector<std::string> trace;
     std::vector<std::string> records;
+    std::vector<std::string> history;
 };
+
+constexpr const char* kHistory =
+    "SELECT RUN_ID, KIND, SELECTED, UPDATED, CHANGED FROM KOLT3_RUN ORDER BY RUN_ID";
 
 std::vector<std::string> fileRecords(const fs::path& file) {
     Db db(file);
@@ -110,6 +116,12 @@ protected:
         result.trace = lines(readOutput(w.path(name + ".trace")));
         if (!result.trace.empty()) result.trace.erase(result.trace.begin());
         result.records = r.server ? serverRecords(db) : fileRecords(db);
+        if (r.server) {
+            postgres::Connection c = postgres::Connection::open(db);
+            result.history = postgres::test_support::rows(c, kHistory);
+        } else {
+            result.history = Db(db).rows(kHistory);
+        }
         return result;
     }
 
@@ -150,11 +162,61 @@ TEST_F(ConcurrentRuns, EachRunAtOnceWritesWhatItWritesAlone) {
         EXPECT_EQ(together[i].listing, alone[i].listing);
         EXPECT_EQ(together[i].trace, alone[i].trace);
         EXPECT_EQ(together[i].records, alone[i].records);
+        // Each recorded itself, as the first run of its database.
+        ASSERT_EQ(together[i].history.size(), 1u);
+        EXPECT_TRUE(together[i].history[0].starts_with("1|CORRIDA|")) << together[i].history[0];
+        EXPECT_EQ(together[i].history, alone[i].history);
     }
     // The runs differ from one another, so a mix-up would show.
     EXPECT_NE(alone[0].listing, alone[1].listing);
     EXPECT_NE(alone[0].trace, alone[2].trace);
     EXPECT_NE(alone[0].listing, alone[3].listing);
+}
+
+// Two runs at once on one server database whose history tables are not
+// made yet: both make them (one waits for the other) and each gets its own
+// run id. Disjoint filters keep their writes apart.
+TEST_F(ConcurrentRuns, TwoRunsOnOneServerDatabaseRecordThemselvesUnderTheirOwnIds) {
+    if (postgres::test_support::serverUrl().empty())
+        GTEST_SKIP()
+            << "KOLT3_PG_URL is not set: scripts/test.sh starts a private PostgreSQL cluster";
+    const RunCase low{"low codes",  "RF01",       "EMP.EMPLEADO < '10012000'",
+                      "2025-07-01", "2026-06-30", true};
+    RunCase high = low;
+    high.filter = "EMP.EMPLEADO >= '10012000'";
+    const std::string url = database(low, "UNA");
+    // The runs find the tables missing and queue behind this lock, the one
+    // a run takes to make them; once both wait, they go.
+    postgres::Connection holder = postgres::Connection::open(url);
+    holder.command("SELECT pg_advisory_lock(hashtext('kolt3_run_history'))");
+    std::vector<Outputs> outputs(2);
+    std::thread first([&] { outputs[0] = perform(low, url, "BAJOS"); });
+    std::thread second([&] { outputs[1] = perform(high, url, "ALTOS"); });
+    const auto waiting = [&] {
+        return postgres::test_support::
+            rows(holder, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                         "NOT granted AND database = (SELECT oid FROM pg_database WHERE "
+                         "datname = current_database())");
+    };
+    for (int i = 0; i < 300 && waiting() != std::vector<std::string>{"2"}; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiting(), std::vector<std::string>{"2"}) << "both runs wait to make the tables";
+    holder.command("SELECT pg_advisory_unlock(hashtext('kolt3_run_history'))");
+    first.join();
+    second.join();
+
+    EXPECT_EQ(outputs[0].code, 0);
+    EXPECT_EQ(outputs[1].code, 0);
+    // Two runs, ids 1 and 2, each with its own employees' rows.
+    postgres::Connection c = postgres::Connection::open(url);
+    EXPECT_EQ(postgres::test_support::rows(c, "SELECT RUN_ID, KIND FROM KOLT3_RUN ORDER BY 1"),
+              (std::vector<std::string>{"1|CORRIDA", "2|CORRIDA"}));
+    EXPECT_EQ(
+        postgres::test_support::rows(
+            c, "SELECT r.USER_CODE, min(e.EMPLEADO) >= '10012000', max(e.EMPLEADO) >= '10012000',"
+               " count(*) = max(r.SELECTED), count(*) > 0 FROM KOLT3_RUN r"
+               " JOIN KOLT3_RUN_EMPLOYEE e ON e.RUN_ID = r.RUN_ID GROUP BY r.USER_CODE ORDER BY 1"),
+        (std::vector<std::string>{"ALTOS|t|t|t|t", "BAJOS|f|f|t|t"}));
 }
 
 }  // namespace

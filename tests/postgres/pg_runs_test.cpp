@@ -15,10 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/database_url.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/schema.h"
-#include "host/sqlite/database.h"
 #include "tests/cli/command_runner.h"
 #include "tests/postgres/pg_support.h"
 
@@ -26,10 +24,11 @@ namespace kolt3::postgres {
 namespace {
 
 namespace fs = std::filesystem;
-using cli::test_support::Outcome;
-using cli::test_support::Workspace;
 using cli::test_support::lines;
+using cli::test_support::Outcome;
 using cli::test_support::readOutput;
+using cli::test_support::Workspace;
+using test_support::copyFileToServer;
 using test_support::ScratchDatabase;
 
 std::vector<std::string> runArgs(const std::string& db, const std::string& user) {
@@ -68,16 +67,6 @@ std::vector<std::string> serverRecords(const std::string& url) {
     return out;
 }
 
-// A copy of an SQLite file's rows on a new server database.
-void copyToServer(const fs::path& file, const std::string& url) {
-    sqlite::Database from = sqlite::Database::open(file.string(), sqlite::Database::Mode::Existing);
-    Connection to = Connection::open(url);
-    to.command("BEGIN");
-    postgres::createSchema(to);
-    cli::copyToServer(from.get(), to);
-    to.command("COMMIT");
-}
-
 // Runs the same run on the file and on the server and compares what both
 // wrote.
 void expectSameRun(const Workspace& w, const std::string& file, const std::string& url, const std::string& what) {
@@ -108,7 +97,7 @@ TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
     ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"}).exitCode, 0);
     {
         ScratchDatabase server;
-        copyToServer(w.path("demo.db"), server.url());
+        copyFileToServer(w.path("demo.db"), server.url());
         expectSameRun(w, "demo.db", server.url(), "the demo company, every employee traced");
     }
     // The golden company's runs, one after another: among them employees
@@ -117,7 +106,7 @@ TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
     for (const char* name : {"01-first-run", "02-zero-divisor", "03-health-rewritten"}) {
         cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() / name / "input.sql");
         ScratchDatabase server;
-        copyToServer(w.path("golden.db"), server.url());
+        copyFileToServer(w.path("golden.db"), server.url());
         // The file goes on to the next case with this run's results.
         expectSameRun(w, "golden.db", server.url(), name);
     }
@@ -196,7 +185,7 @@ TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
     Workspace w("kolt3_pg_lock");
     ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "40"}).exitCode, 0);
     ScratchDatabase server;
-    copyToServer(w.path("demo.db"), server.url());
+    copyFileToServer(w.path("demo.db"), server.url());
     const auto before = serverRecords(server.url());
 
     Connection writer = server.connect();
@@ -213,8 +202,14 @@ TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back().rfind("Corrida detenida por la base de datos: ", 0), 0u) << trace.back();
     EXPECT_EQ(serverRecords(server.url()), before);
-    // Once the writer is done, the run goes through.
-    EXPECT_EQ(w.run(runArgs(server.url(), "PG")).exitCode, 0);
+    // The refused run left no history.
+    Connection reader = server.connect();
+    EXPECT_EQ(test_support::rows(reader, "SELECT to_regclass('kolt3_run') IS NULL"),
+              std::vector<std::string>{"t"});
+    // Once the writer is done, the run goes through, and records itself.
+    const Outcome again = w.run(runArgs(server.url(), "PG"));
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("Historial: corrida 1\n"), std::string::npos) << again.out;
 }
 
 // A private cluster of this test's own, which it stops in the middle of a
@@ -249,7 +244,7 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"}).exitCode, 0);
     PrivateCluster cluster;
     ASSERT_FALSE(cluster.url.empty()) << "the private cluster did not start";
-    copyToServer(w.path("demo.db"), cluster.url);
+    copyFileToServer(w.path("demo.db"), cluster.url);
     const auto before = serverRecords(cluster.url);
 
     Outcome interrupted;

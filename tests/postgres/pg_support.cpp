@@ -5,6 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "cli/database_url.h"
+#include "host/postgres/schema.h"
+#include "host/sqlite/database.h"
+
 namespace kolt3::postgres::test_support {
 
 std::string serverUrl() {
@@ -51,6 +55,15 @@ std::vector<std::string> rows(Connection& db, const std::string& sql) {
         out.push_back(line);
     }
     return out;
+}
+
+void copyFileToServer(const std::filesystem::path& file, const std::string& url) {
+    sqlite::Database from = sqlite::Database::open(file.string(), sqlite::Database::Mode::Existing);
+    Connection to = Connection::open(url);
+    to.command("BEGIN");
+    createSchema(to);
+    cli::copyToServer(from.get(), to);
+    to.command("COMMIT");
 }
 
 }  // namespace kolt3::postgres::test_support

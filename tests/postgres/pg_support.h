@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/postgres/connection.h"
 
@@ -39,5 +41,9 @@ private:
 // Every row of the query, its columns joined by "|", NULL as "NULL", reals
 // in their shortest form (as the SQLite side prints them for comparison).
 std::vector<std::string> rows(Connection& db, const std::string& sql);
+
+// The schema and a copy of an SQLite file's rows on a server database, in
+// one transaction.
+void copyFileToServer(const std::filesystem::path& file, const std::string& url);
 
 }  // namespace kolt3::postgres::test_support

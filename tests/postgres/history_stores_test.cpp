@@ -1,0 +1,555 @@
+// The run history on both stores: the same runs, undos and pages on an
+// SQLite file and on a PostgreSQL database (skipped without KOLT3_PG_URL)
+// give the same rows, output and exit codes. The golden company as in
+// tests/cli/history_test.cpp: E001 listed, not updated; E002 and E003
+// updated; E004 passed over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "base/number_text.h"
+#include "cli/database_url.h"
+#include "host/run_history.h"
+#include "tests/cli/command_runner.h"
+#include "tests/postgres/pg_support.h"
+
+namespace kolt3::host {
+void PrintTo(const EmployeeRow& r, std::ostream* out);
+}
+
+namespace kolt3::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using host::EmployeeRow;
+using postgres::test_support::ScratchDatabase;
+using test_support::lines;
+using test_support::Outcome;
+using test_support::Workspace;
+
+struct Store {
+    const char* name;
+    bool server;
+    // Makes the history refuse the third row a run records (as a full disk
+    // would).
+    const char* refuseThirdRow;
+};
+
+const Store kStores[] = {
+    {"File", false,
+     "CREATE TRIGGER FULL_DISK BEFORE INSERT ON KOLT3_RUN_EMPLOYEE WHEN NEW.SEQ = 3 "
+     "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;"},
+    {"Server", true,
+     "CREATE FUNCTION kolt3_disco_lleno() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+     "IF NEW.SEQ = 3 THEN RAISE EXCEPTION 'disco lleno'; END IF; RETURN NEW; END $$;"
+     "CREATE TRIGGER FULL_DISK BEFORE INSERT ON KOLT3_RUN_EMPLOYEE FOR EACH ROW EXECUTE FUNCTION "
+     "kolt3_disco_lleno()"},
+};
+
+// One database of the store's kind: a file in the workspace, or a server
+// database of its own, loaded from the same SQL.
+class Database {
+public:
+    Database(const Workspace& w, const Store& store, const std::string& name,
+             const std::vector<fs::path>& sql)
+        : server_(store.server) {
+        const std::string file = name + ".db";
+        test_support::initDatabase(w, file);
+        for (const fs::path& f : sql) test_support::applySqlFile(w.path(file), f);
+        if (!server_) {
+            db_ = w.path(file).string();
+            return;
+        }
+        scratch_ = std::make_unique<ScratchDatabase>();
+        postgres::test_support::copyFileToServer(w.path(file), scratch_->url());
+        fs::remove(w.path(file));
+        db_ = scratch_->url();
+    }
+
+    const std::string& db() const { return db_; }
+
+    void exec(const std::string& sql) const {
+        if (!server_) return test_support::Db(db_).exec(sql);
+        postgres::Connection c = postgres::Connection::open(db_);
+        c.command(sql);
+    }
+    // Rows as "a|b"; the queries read texts and whole numbers only, which
+    // both stores print alike.
+    std::vector<std::string> rows(const std::string& sql) const {
+        if (!server_) return test_support::Db(db_).rows(sql);
+        postgres::Connection c = postgres::Connection::open(db_);
+        return postgres::test_support::rows(c, sql);
+    }
+    // The procedure and percentage (in hundredths) of every employee.
+    std::vector<std::string> employees() const {
+        return rows("SELECT EMPLEADO, PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP "
+                    "ORDER BY 1");
+    }
+    // Every record and the history's rows, to tell that nothing changed.
+    std::vector<std::string> state() const {
+        std::vector<std::string> all = employees();
+        if (rows("SELECT count(*) FROM EMV") != std::vector<std::string>{"0"})
+            for (auto& r : rows("SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY 1, 2"))
+                all.push_back(r);
+        HistoryStore store = HistoryStore::open(db_);
+        if (!store.runs().hasHistory()) return all;
+        for (const auto& r :
+             rows("SELECT RUN_ID, KIND, UPDATED, LEFT_ALONE FROM KOLT3_RUN ORDER BY 1"))
+            all.push_back(r);
+        for (const auto& r :
+             rows("SELECT RUN_ID, SEQ, EMPLEADO, OUTCOME FROM KOLT3_RUN_EMPLOYEE ORDER BY 1, 2"))
+            all.push_back(r);
+        return all;
+    }
+
+private:
+    bool server_;
+    std::unique_ptr<ScratchDatabase> scratch_;
+    std::string db_;
+};
+
+void PrintTo(const Store& store, std::ostream* out) { *out << store.name; }
+
+fs::path golden(const std::string& name) { return test_support::goldenDir() / name; }
+
+class HistoryStores : public ::testing::TestWithParam<Store> {
+protected:
+    void SetUp() override {
+        if (GetParam().server) KOLT3_REQUIRE_SERVER();
+        company = std::make_unique<Database>(w, GetParam(), "company",
+                                             std::vector{golden("01-first-run/input.sql")});
+    }
+
+    std::vector<std::string> webRun(const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> args{"run",    "--db",       company->db(), "--concept",  "RF01",
+                                      "--from", "2025-07-01", "--to",        "2026-06-30", "--web",
+                                      "--user", "ANA",        "--pathbase",  "."};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+    Outcome command(const std::string& name, std::vector<std::string> args) const {
+        args.insert(args.begin(), {name, "--db", company->db()});
+        return w.run(args);
+    }
+    // The second run changes E002 alone: another UVT value moves its base in
+    // UVT and so its percentage.
+    void secondRunOnE002() const {
+        company->exec("UPDATE CPT_PARAM SET VALOR = '25000' WHERE PARAMETRO = 'RetVlrUVT'");
+        const Outcome o = w.run(webRun({"--filter", "EMP.EMPLEADO IN ('E002', 'E999')"}));
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+    }
+
+    Workspace w{"kolt3_history_stores"};
+    std::unique_ptr<Database> company;
+};
+
+std::string shown(const std::optional<double>& v) { return v ? plainNumber(*v) : "-"; }
+
+// The fields of a row that both stores must keep as the run saw them.
+std::string described(const EmployeeRow& r) {
+    return std::to_string(r.seq) + "|" + r.code + "|" + r.name + "|" +
+           host::outcomeWord(r.outcome) + "|" + r.procedureBefore + "|" +
+           plainNumber(r.percentageBefore) + "|" + r.procedureAfter + "|" +
+           plainNumber(r.percentageAfter) + "|" + (r.changed ? "1" : "0") + "|" +
+           r.procedureListed.value_or("-") + "|" + shown(r.percentageListed) + "|" +
+           shown(r.monthlyBase) + "|" + shown(r.baseUvt);
+}
+
+// ---- what a run records ------------------------------------------------------------
+
+TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
+    const Outcome o = w.run(webRun());
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("Historial: corrida 1\n"), std::string::npos) << o.out;
+
+    HistoryStore store = HistoryStore::open(company->db());
+    const auto runs = store.runs().listRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    const host::RunSummary& run = runs[0];
+    const host::RunSettings& s = run.settings;
+    EXPECT_EQ(run.id, 1);
+    EXPECT_EQ(run.kind, host::RunKind::Run);
+    EXPECT_EQ(s.user + "|" + s.conceptCode + "|" + s.from + "|" + s.to + "|" + s.year + "|" +
+                  s.mode + "|" + s.destination + "|" + s.version,
+              "ANA|RF01|2025-07-01|2026-06-30|2026|web|ARCHIVO|kolt3 0.1.0");
+    EXPECT_EQ(s.exitCode, 0);
+    EXPECT_EQ(std::vector<long>({run.selected, run.listed, run.updated, run.changed,
+                                 run.notCalculated, run.passedOver, run.leftAlone}),
+              std::vector<long>({4, 3, 2, 2, 0, 1, 0}));
+    EXPECT_EQ(s.listingFile, w.path("KOLT3ANA.txt").string());
+    EXPECT_EQ(s.traceFile, w.path("KOLT3ANA.trace").string());
+    EXPECT_EQ(s.traceStart, 0);
+    EXPECT_EQ(s.traceEnd, static_cast<std::int64_t>(fs::file_size(w.path("KOLT3ANA.trace"))));
+    EXPECT_FALSE(s.traceDigest.empty());
+    ASSERT_TRUE(run.traceWalkEnd.has_value());
+    EXPECT_GT(*run.traceWalkEnd, 0);
+    EXPECT_EQ(store.runs().findRun(1)->settings.started, s.started);
+    EXPECT_EQ(store.runs().latestRun(), 1);
+
+    // Before and after from the records, the listed percentage and the bases
+    // from the listing line (see 01-first-run/listing.txt).
+    const auto rows = store.runs().runEmployees(1);
+    std::vector<std::string> seen;
+    for (const EmployeeRow& r : rows) seen.push_back(described(r));
+    EXPECT_EQ(seen, (std::vector<std::string>{
+                        "1|E001|PEREZ LUIS|LISTADO|1|3.25|1|3.25|0|1|0|7800000|260",
+                        "2|E002|MUÑOZ DÍAZ ANA|ACTUALIZADO|2|8.5|2|4.79|1|2|4.79|3802500|127",
+                        "3|E003|LOPEZ MARIA|ACTUALIZADO|1|1.5|2|4.33|1|2|4.33|3690000|123",
+                        "4|E004|RUIZ PEDRO|PASADO_POR_ALTO|2|2|2|2|0|-|-|-|-",
+                    }));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].reason, "no se actualizó: RetSinActEMP S o V para el empleado (parámetro o "
+                              "regla del procedimiento 1)");
+    std::string e002;
+    for (const std::string& line :
+         lines(test_support::readFile(golden("01-first-run/listing.txt"))))
+        if (line.starts_with("E002|")) e002 = line;
+    EXPECT_EQ(rows[1].listingLine, e002);
+    EXPECT_FALSE(rows[3].listingLine.has_value());
+    ASSERT_TRUE(rows[0].traceLine && rows[1].traceLine);
+    EXPECT_GT(*rows[1].traceLine, *rows[0].traceLine);
+    for (const EmployeeRow& r : rows) EXPECT_EQ(r.runStarted, s.started) << r.code;
+}
+
+TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    company->exec("UPDATE EMP SET PORC_RET = 0");
+    company->exec(GetParam().refuseThirdRow);
+    const std::vector<std::string> before = company->state();
+    const Outcome o = w.run(webRun());
+    EXPECT_EQ(o.exitCode, 3) << o.err;
+    EXPECT_NE(o.err.find("disco lleno"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("no se guardó ningún cambio"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("Historial:"), std::string::npos) << o.out;
+    EXPECT_EQ(company->state(), before);
+}
+
+// ---- kolt3 history ---------------------------------------------------------------
+
+TEST_P(HistoryStores, ListsRunsNewestFirstAndAnEmployeesSeries) {
+    const Outcome none = command("history", {});
+    EXPECT_EQ(none.exitCode, 0) << none.err;
+    EXPECT_NE(none.out.find("no tiene corridas registradas todavía"), std::string::npos)
+        << none.out;
+    EXPECT_EQ(command("history", {"--format", "json"}).out, "[]\n");
+
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(secondRunOnE002());
+    const Outcome runs = command("history", {"--format", "csv"});
+    ASSERT_EQ(runs.exitCode, 0) << runs.err;
+    const auto csv = lines(runs.out);
+    ASSERT_EQ(csv.size(), 3u) << runs.out;
+    EXPECT_TRUE(csv[0].starts_with("corrida,tipo,deshace,inicio,")) << csv[0];
+    EXPECT_TRUE(csv[1].starts_with("2,corrida,,")) << csv[1];
+    EXPECT_NE(csv[1].find(",\"EMP.EMPLEADO IN ('E002', 'E999')\","), std::string::npos) << csv[1];
+    EXPECT_NE(csv[1].find(",0,1,1,1,1,0,0,0,"), std::string::npos) << csv[1];
+    EXPECT_TRUE(csv[2].starts_with("1,corrida,,")) << csv[2];
+    EXPECT_NE(csv[2].find(",0,4,3,2,2,0,1,0,"), std::string::npos) << csv[2];
+
+    const Outcome text = command("history", {"--employee", "E002"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    const auto series = lines(text.out);
+    ASSERT_EQ(series.size(), 4u) << text.out;
+    EXPECT_EQ(series[0], "Empleado E002  MUÑOZ DÍAZ ANA");
+    EXPECT_NE(series[2].find("actualizado  2             8.50  2               4.79"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(series[3].find("actualizado  2             4.79  2"), std::string::npos) << text.out;
+
+    const Outcome json = command("history", {"--employee", "E002  ", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find("\"nombre\": \"MUÑOZ DÍAZ ANA\", \"resultado\": \"ACTUALIZADO\", "
+                            "\"procedimiento_anterior\": \"2\", \"porcentaje_anterior\": 8.5, "
+                            "\"procedimiento_nuevo\": \"2\", \"porcentaje_nuevo\": 4.79"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"corrida\": 2, "), std::string::npos) << json.out;
+
+    const Outcome unknown = command("history", {"--employee", "E999"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("el empleado E999 no aparece"), std::string::npos) << unknown.err;
+}
+
+// The series of a run's employees read at once are those read one employee
+// at a time, in every run of a history with an undo, and with a code that
+// differs from the others' only in trailing blanks.
+TEST_P(HistoryStores, ARunsSeriesAreItsEmployeesSeries) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(secondRunOnE002());
+    ASSERT_EQ(command("undo", {"2"}).exitCode, 0);
+    company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET EMPLEADO = 'E002  ' WHERE RUN_ID = 2");
+
+    HistoryStore store = HistoryStore::open(company->db());
+    for (const std::int64_t run : {1, 2, 3}) {
+        std::map<std::string, std::vector<EmployeeRow>> oneByOne;
+        for (const EmployeeRow& r : store.runs().runEmployees(run))
+            oneByOne[r.code] = store.runs().employeeSeries(r.code);
+        ASSERT_FALSE(oneByOne.empty()) << run;
+        EXPECT_EQ(store.runs().runSeries(run), oneByOne) << "run " << run;
+    }
+    const auto series = store.runs().runSeries(2);
+    ASSERT_TRUE(series.contains("E002  "));
+    EXPECT_EQ(series.at("E002  ").size(), 3u);  // the first run, this one and its undo
+}
+
+// ---- kolt3 undo -----------------------------------------------------------------
+
+TEST_P(HistoryStores, TheSecondRunUndoneRestoresTheFirstRunsValuesAndIsRecorded) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    const std::vector<std::string> afterFirst = company->employees();
+    ASSERT_NO_FATAL_FAILURE(secondRunOnE002());
+    ASSERT_NE(company->employees(), afterFirst);
+
+    const Outcome o = command("undo", {"2", "--user", "LUZ"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "Reversión 3 de la corrida 2: restaurados 1, sin restaurar 0\n"
+                     "  E002  MUÑOZ DÍAZ ANA: procedimiento 2 -> 2, porcentaje 7.35 -> 4.79\n");
+    EXPECT_EQ(company->employees(), afterFirst);
+    EXPECT_EQ(company->rows("SELECT RUN_ID, KIND, UNDOES, USER_CODE, CONCEPT, UPDATED, LEFT_ALONE "
+                            "FROM KOLT3_RUN "
+                            "WHERE RUN_ID = 3"),
+              (std::vector<std::string>{"3|REVERSION|2|LUZ|RF01|1|0"}));
+    EXPECT_EQ(company->rows("SELECT RUN_ID, OUTCOME FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = "
+                            "'E002' ORDER BY 1"),
+              (std::vector<std::string>{"1|ACTUALIZADO", "2|ACTUALIZADO", "3|RESTAURADO"}));
+
+    // Undone once: a second undo finds nothing to put back.
+    const std::vector<std::string> state = company->state();
+    const Outcome again = command("undo", {"2"});
+    EXPECT_EQ(again.exitCode, 2);
+    EXPECT_NE(again.err.find("E002  MUÑOZ DÍAZ ANA: la corrida 2 ya se deshizo para este empleado "
+                             "(reversión 3)"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(company->state(), state);
+}
+
+TEST_P(HistoryStores, AnEarlierRunIsRefusedForTheEmployeesALaterRunChanged) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(secondRunOnE002());
+    const std::string e002Now = company->employees()[1];
+
+    // Refused for E002 even with --force: undoing it would hide the second run.
+    const Outcome o = command("undo", {"1", "--force"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("E002  MUÑOZ DÍAZ ANA: la corrida 1 no es la última que lo cambió: la "
+                         "corrida 2 también lo "
+                         "actualizó (deshaga primero la corrida 2)"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(company->employees(),
+              (std::vector<std::string>{"E001|1|325", e002Now, "E003|1|150", "E004|2|200"}));
+
+    // Once the second run is undone, the first can be undone for E002 too.
+    ASSERT_EQ(command("undo", {"2"}).exitCode, 0);
+    const Outcome first = command("undo", {"1"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("E003  LOPEZ MARIA: la corrida 1 ya se deshizo"), std::string::npos)
+        << first.out;
+    EXPECT_EQ(company->employees(),
+              (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
+}
+
+TEST_P(HistoryStores, AnEmployeeChangedAfterTheRunIsLeftAloneUnlessForced) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    // Someone sets E003's percentage by hand after the run.
+    company->exec("UPDATE EMP SET PORC_RET = 9.99 WHERE EMPLEADO = 'E003'");
+    const Outcome o = command("undo", {"1"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find(
+                  "E003  LOPEZ MARIA: su registro cambió después de la corrida 1 (ahora "
+                  "procedimiento 2, "
+                  "porcentaje 9.99; la corrida dejó 2 y 4.33); use --force para restaurarlo"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(company->employees(),
+              (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|2|999", "E004|2|200"}));
+    EXPECT_EQ(company->rows("SELECT OUTCOME FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 2 ORDER BY 1"),
+              (std::vector<std::string>{"NO_RESTAURADO", "RESTAURADO"}));
+
+    // Forced, the record changed by hand is put back too; E002 was already.
+    const Outcome forced = command("undo", {"1", "--force"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_NE(forced.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << forced.out;
+    EXPECT_NE(forced.out.find("porcentaje 9.99 -> 1.50 (restaurado con --force: su registro había "
+                              "cambiado después "
+                              "de la corrida 1 (procedimiento 2, porcentaje 9.99))"),
+              std::string::npos)
+        << forced.out;
+    EXPECT_EQ(company->employees(),
+              (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
+}
+
+TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
+    const Database plain(w, GetParam(), "plain", {golden("01-first-run/input.sql")});
+    const std::string missing =
+        GetParam().server ? postgres::test_support::serverUrl() + "_no_existe" : "missing.db";
+    const std::string missingSays =
+        GetParam().server ? "no se puede conectar" : "no existe el archivo de base de datos";
+    struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a run that does not exist",
+         {"undo", "--db", company->db(), "99"},
+         2,
+         "la corrida 99 no existe en el historial"},
+        {"not a run number",
+         {"undo", "--db", company->db(), "dos"},
+         2,
+         "'dos' no es el número de una corrida"},
+        {"a run that updated nothing",
+         {"undo", "--db", company->db(), "2"},
+         2,
+         "la corrida 2 no cambió el procedimiento ni el porcentaje de ningún empleado"},
+        {"an undo", {"undo", "--db", company->db(), "3"}, 2, "es la reversión de la corrida 1"},
+        {"a run undone for everyone", {"undo", "--db", company->db(), "1"}, 2, "ya se deshizo"},
+        {"a database without history",
+         {"undo", "--db", plain.db(), "1"},
+         3,
+         "no tiene historial de corridas"},
+        {"a page of a database without history",
+         {"view", "--db", plain.db()},
+         3,
+         "no tiene historial de corridas"},
+        {"a page of a run that does not exist",
+         {"view", "--db", company->db(), "--run", "7"},
+         2,
+         "la corrida 7 no existe"},
+        {"a database that does not exist", {"undo", "--db", missing, "1"}, 3, missingSays},
+    };
+    // Run 2 selects nobody; run 3 undoes run 1 (E002 and E003).
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_EQ(w.run(webRun({"--filter", "1 = 0"})).exitCode, 0);
+    ASSERT_EQ(command("undo", {"1"}).exitCode, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> before = company->state();
+        const std::vector<std::string> plainBefore = plain.state();
+        const Outcome o = w.run(c.args);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(company->state(), before);
+        EXPECT_EQ(plain.state(), plainBefore);
+        for (const std::string& name : w.files())
+            EXPECT_FALSE(name.ends_with(".html") || name == "missing.db") << name;
+    }
+}
+
+// ---- kolt3 view -------------------------------------------------------------------
+
+// With three more employees whose names Windows-1252 lacks (see
+// view_company.sql): the page shows the database's own codes and names.
+TEST_P(HistoryStores, ViewWritesTheRunsPage) {
+    const Database db(w, GetParam(), "view",
+                      {golden("01-first-run/input.sql"),
+                       test_support::goldenDir() / "view_company.sql"});
+    const Outcome run =
+        w.run({"run", "--db", db.db(), "--concept", "RF01", "--from", "2025-07-01", "--to",
+               "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace", "run.trace"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Outcome o = w.run({"view", "--db", db.db()});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "Página de la corrida 1: kolt3-corrida-1.html\n");
+    const std::string page = test_support::readFile(w.path("kolt3-corrida-1.html"));
+    int listed = 0;
+    for (auto at = page.find("<tr class=\"fila\""); at != std::string::npos;
+         at = page.find("<tr class=\"fila\"", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, 5);  // E001, E002, E003, E005, E006
+    EXPECT_NE(page.find("<td data-v=\"E006\">E006</td><td data-v=\"Ωμέγα 李四\">Ωμέγα 李四</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td class=\"codigo\">EΩ7</td><td>Ωμέγα Ζ</td><td>no calculado</td>"),
+              std::string::npos);
+    // E002's detail holds its traced calculation, read from the trace.
+    const auto e002 = page.find("<details class=\"empleado\" id=\"e-2\">");
+    ASSERT_NE(e002, std::string::npos);
+    const std::string detail = page.substr(e002, page.find("</details>", e002) - e002);
+    EXPECT_NE(detail.find("Inicia Debug para MUÑOZ DÍAZ ANA"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos)
+        << detail;
+    EXPECT_EQ(page.find("La traza no está disponible"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStores, HistoryStores, ::testing::ValuesIn(kStores),
+                         [](const ::testing::TestParamInfo<Store>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same runs and undo on a file and on a server leave the same rows.
+TEST(HistoryStoresAlike, TheServerKeepsTheRowsTheFileKeeps) {
+    KOLT3_REQUIRE_SERVER();
+    Workspace w("kolt3_history_alike");
+    std::vector<std::unique_ptr<Database>> dbs;
+    for (const Store& store : kStores)
+        dbs.push_back(std::make_unique<Database>(w, store, store.name,
+                                                 std::vector{golden("01-first-run/input.sql"),
+                                                             test_support::goldenDir() /
+                                                                 "view_company.sql"}));
+    std::vector<std::vector<EmployeeRow>> rows;
+    std::vector<std::vector<host::RunSummary>> runs;
+    for (const auto& db : dbs) {
+        const std::vector<std::string> run{"run",        "--db",   db->db(),     "--concept",
+                                           "RF01",       "--from", "2025-07-01", "--to",
+                                           "2026-06-30", "--web",  "--user",     "ANA",
+                                           "--pathbase", ".",      "--trace",    "alike.trace"};
+        ASSERT_EQ(w.run(run).exitCode, 0);
+        db->exec("UPDATE CPT_PARAM SET VALOR = '25000' WHERE PARAMETRO = 'RetVlrUVT'");
+        ASSERT_EQ(w.run(run).exitCode, 0);
+        ASSERT_EQ(w.run({"undo", "--db", db->db(), "2"}).exitCode, 0);
+        HistoryStore store = HistoryStore::open(db->db());
+        // The server returns the employees it updated in another order: the
+        // later runs are compared by employee, without the fetch order.
+        std::vector<EmployeeRow> all = store.runs().runEmployees(1);
+        for (const std::int64_t id : {2, 3}) {
+            auto later = store.runs().runEmployees(id);
+            for (EmployeeRow& r : later) r.seq = 0, r.traceLine.reset();
+            std::sort(later.begin(), later.end(),
+                      [](const auto& a, const auto& b) { return a.code < b.code; });
+            all.insert(all.end(), later.begin(), later.end());
+        }
+        for (EmployeeRow& r : all) r.runStarted.clear();  // the time each run started
+        rows.push_back(std::move(all));
+        runs.push_back(store.runs().listRuns());
+    }
+    ASSERT_GT(rows[0].size(), 14u) << "two runs of seven employees and an undo";
+    EXPECT_EQ(rows[1], rows[0]);
+    ASSERT_EQ(runs[1].size(), runs[0].size());
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        const host::RunSummary& a = runs[0][i];
+        const host::RunSummary& b = runs[1][i];
+        EXPECT_EQ(std::vector<long>({b.selected, b.listed, b.updated, b.changed, b.notCalculated,
+                                     b.passedOver, b.leftAlone}),
+                  std::vector<long>({a.selected, a.listed, a.updated, a.changed, a.notCalculated,
+                                     a.passedOver, a.leftAlone}))
+            << "run " << a.id;
+        EXPECT_EQ(b.id, a.id);
+        EXPECT_EQ(b.undoes, a.undoes);
+        EXPECT_EQ(b.traceWalkEnd, a.traceWalkEnd);
+        EXPECT_EQ(b.settings.exitCode, a.settings.exitCode);
+    }
+}
+
+}  // namespace
+}  // namespace kolt3::cli
+
+namespace kolt3::host {
+
+// A row as a failed comparison shows it.
+void PrintTo(const EmployeeRow& r, std::ostream* out) {
+    *out << r.runId << "|" << cli::described(r) << "|" << r.reason;
+}
+
+}  // namespace kolt3::host
