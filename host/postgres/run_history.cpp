@@ -1,5 +1,7 @@
 #include "host/postgres/run_history.h"
 
+#include <functional>
+
 #include "base/text.h"
 
 namespace kolt3::postgres {
@@ -187,15 +189,14 @@ std::vector<std::optional<PgRunHistory::EmpName>>
 PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
     std::vector<std::optional<EmpName>> found(codes.size());
     if (codes.empty()) return found;
-    const Result q =
-        db_.exec("SELECT c.i, e.EMPLEADO, e.APELLIDOS, e.NOMBRES FROM unnest($1::text[]) WITH "
-                 "ORDINALITY AS c (code, i)"
-                 " JOIN EMP e ON rtrim(e.EMPLEADO) = rtrim(c.code) ORDER BY c.i, e.ctid",
-                 {textArray(codes)});
-    for (int i = 0; i < q.rows(); ++i) {
-        std::optional<EmpName>& slot = found.at(static_cast<std::size_t>(q.whole64(i, 0) - 1));
-        if (!slot) slot = EmpName{q.text(i, 1), q.text(i, 2), q.text(i, 3)};
-    }
+    // One pass over EMP, matched here: no index serves rtrim(EMPLEADO), and
+    // the run's connection keeps the planner off sequential scans.
+    std::map<std::string, EmpName, std::less<>> first;
+    for (EmpName& row : allEmployees())
+        first.try_emplace(std::string(rtrim(row.code)), std::move(row));
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (const auto row = first.find(rtrim(codes[i])); row != first.end())
+            found[i] = row->second;
     return found;
 }
 

@@ -41,7 +41,7 @@ private:
     // Sent in blocks without waiting for each row (inside a run, in its
     // pipeline); a refused row is reported before this returns.
     void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
-    // The codes in one query, as an array.
+    // Every EMP row read once and matched by code.
     std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) override;
     std::vector<EmpName> allEmployees() override;
