@@ -159,16 +159,21 @@ Result Connection::check(PGresult* r, const std::string& sql) {
     const std::string message = serverMessage(conn_, r);
     const char* field = r != nullptr ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const std::string state = field != nullptr ? field : "";
-    const bool lost = PQstatus(conn_) == CONNECTION_BAD;
     PQclear(r);
     (void)sql;
-    if (lost) throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + message);
+    raise(state, message, false);
+}
+
+void Connection::raise(const std::string& state, const std::string& message, bool deferred) const {
+    if (PQstatus(conn_) == CONNECTION_BAD)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + message);
     if (state == "55P03")
         throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
                              "escribe en ella (se esperó " + std::to_string(kLockWaitSeconds) + " s): " + message);
     if (state == "40001" || state == "40P01")
         throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
                              " durante esta corrida; vuelva a ejecutarla: " + message);
+    if (deferred) throw host::RunAbort("no se pudo escribir en la base de datos " + name_ + ": " + message);
     throw host::DataSourceError(message);
 }
 
@@ -332,18 +337,7 @@ void Connection::readPipeline() {
         PQclear(r);
         if (done) break;
     }
-    if (!failure) return;
-    if (PQstatus(conn_) == CONNECTION_BAD)
-        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + *failure);
-    if (state == "55P03")
-        throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
-                             "escribe en ella (se esperó " + std::to_string(kLockWaitSeconds) + " s): " + *failure);
-    if (state == "40001" || state == "40P01")
-        throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
-                             " durante esta corrida; vuelva a ejecutarla: " + *failure);
-    if (failedDeferred)
-        throw host::RunAbort("no se pudo escribir en la base de datos " + name_ + ": " + *failure);
-    throw host::DataSourceError(*failure);
+    if (failure) raise(state, *failure, failedDeferred);
 }
 
 bool Connection::inTransaction() const {

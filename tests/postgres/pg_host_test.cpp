@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "base/number_text.h"
 #include "host/data_source_error.h"
 #include "host/postgres/schema.h"
+#include "host/run_abort.h"
 #include "tests/host/host_cases.h"
 #include "tests/postgres/pg_support.h"
 
@@ -212,6 +214,57 @@ TEST_F(PgHostTest, OpenNamesWhatIsMissing) {
         ADD_FAILURE() << "opened";
     } catch (const host::DataSourceError& e) {
         EXPECT_EQ(std::string(e.what()), "la base de datos " + db->url() + ": falta la columna TNM.NOMBRE");
+    }
+}
+
+// What a failed statement means for a run: a conflict with another writer
+// or a write the pipeline could no longer report ends the run; any other
+// refusal is the operation's error.
+TEST(PgConnectionTest, FailuresSayWhatTheyMeanForTheRun) {
+    KOLT3_REQUIRE_SERVER();
+    ScratchDatabase db;
+    Connection setup = db.connect();
+    setup.command("CREATE TABLE T (ID INTEGER PRIMARY KEY, V INTEGER); INSERT INTO T VALUES (1, 0)");
+
+    struct Case {
+        const char* what;
+        std::function<void(Connection& run, Connection& other)> act;
+        bool endsTheRun;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"another writer changed the row the run read",
+         [](Connection& run, Connection& other) {
+             run.command("BEGIN ISOLATION LEVEL REPEATABLE READ");
+             run.exec("SELECT V FROM T WHERE ID = 1");
+             other.command("UPDATE T SET V = 1 WHERE ID = 1");
+             run.exec("UPDATE T SET V = 2 WHERE ID = 1");
+         },
+         true, "cambió los mismos datos"},
+        {"a deferred write refused in the pipeline",
+         [](Connection& run, Connection&) {
+             run.enterPipeline();
+             run.defer(nullptr, "INSERT INTO T VALUES (1, 5)", {});
+             run.sync();
+         },
+         true, "no se pudo escribir en la base de datos"},
+        {"a statement waited for and refused",
+         [](Connection& run, Connection&) { run.exec("SELECT NOPE FROM T"); }, false, "\"nope\" does not exist"},
+    };
+    for (const Case& c : cases) {
+        Connection run = db.connect();
+        Connection other = db.connect();
+        try {
+            c.act(run, other);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const host::RunAbort& e) {
+            EXPECT_TRUE(c.endsTheRun) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(db.url()), std::string::npos) << c.what << ": " << e.what();
+        } catch (const host::DataSourceError& e) {
+            EXPECT_FALSE(c.endsTheRun) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.what << ": " << e.what();
+        }
     }
 }
 
