@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/number_text.h"
@@ -389,6 +391,46 @@ TEST_P(HistoryStores, AnEmployeeChangedAfterTheRunIsLeftAloneUnlessForced) {
               (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
 }
 
+// What EMP holds when the first run is undone, changed by other means after
+// the run: the undo's output and the records it leaves are the same on both
+// stores.
+TEST_P(HistoryStores, TheUndoReadsEmpAsItIsNow) {
+    struct Case {
+        std::string what;
+        std::string change;  // applied to EMP after the run
+        std::string out;
+        std::vector<std::string> employees;
+    };
+    const Case cases[] = {
+        {"an employee no longer in EMP",
+         "DELETE FROM EMP WHERE EMPLEADO = 'E003'",
+         "Reversión 2 de la corrida 1: restaurados 1, sin restaurar 1\n"
+         "  E002  MUÑOZ DÍAZ ANA: procedimiento 2 -> 2, porcentaje 4.79 -> 8.50\n"
+         "Sin restaurar:\n"
+         "  E003  LOPEZ MARIA: ya no está en EMP\n",
+         {"E001|1|325", "E002|2|850", "E004|2|200"}},
+        {"codes and a procedure with trailing blanks",
+         "UPDATE EMP SET EMPLEADO = EMPLEADO || '   ', PROCEDIMTO = PROCEDIMTO || '  '",
+         "Reversión 2 de la corrida 1: restaurados 2, sin restaurar 0\n"
+         "  E002  MUÑOZ DÍAZ ANA: procedimiento 2 -> 2, porcentaje 4.79 -> 8.50\n"
+         "  E003  LOPEZ MARIA: procedimiento 2 -> 1, porcentaje 4.33 -> 1.50\n",
+         {"E001   |1  |325", "E002   |2|850", "E003   |1|150", "E004   |2  |200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        company = std::make_unique<Database>(w, GetParam(), "undo_emp",
+                                             std::vector{golden("01-first-run/input.sql")});
+        ASSERT_EQ(w.run(webRun()).exitCode, 0);
+        company->exec(c.change);
+        const Outcome o = command("undo", {"1"});
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(company->employees(), c.employees);
+        company.reset();
+        fs::remove(w.path("undo_emp.db"));
+    }
+}
+
 TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
     const Database plain(w, GetParam(), "plain", {golden("01-first-run/input.sql")});
     const std::string missing =
@@ -481,6 +523,54 @@ TEST_P(HistoryStores, ViewWritesTheRunsPage) {
     EXPECT_NE(detail.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos)
         << detail;
     EXPECT_EQ(page.find("La traza no está disponible"), std::string::npos);
+}
+
+// ---- an undo racing another writer on the server -------------------------------
+
+// Another writer holds E002's record: the undo waits for it, then stops
+// (a lock waited out, or the record changed meanwhile) with exit 3 and
+// nothing changed.
+TEST(ServerUndo, AnotherWriterOnTheRecordsStopsTheUndoAndNothingChanges) {
+    KOLT3_REQUIRE_SERVER();
+    struct Case {
+        std::string what;
+        bool commitWhileWaiting;  // the writer commits once the undo waits
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a lock held past the wait", false, "está bloqueada por otra corrida o programa"},
+        {"a change committed while the undo waits", true, "cambió los mismos datos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace w("kolt3_server_undo");
+        const Database db(w, kStores[1], "company", {golden("01-first-run/input.sql")});
+        ASSERT_EQ(w.run({"run", "--db", db.db(), "--concept", "RF01", "--from", "2025-07-01",
+                         "--to", "2026-06-30", "--web", "--user", "ANA", "--pathbase", "."})
+                      .exitCode,
+                  0);
+        postgres::Connection writer = postgres::Connection::open(db.db());
+        writer.command("BEGIN; UPDATE EMP SET FACT_PREST = FACT_PREST WHERE EMPLEADO = 'E003'");
+        const std::vector<std::string> before = db.state();
+        Outcome undo;
+        std::thread undoing([&] { undo = w.run({"undo", "--db", db.db(), "1"}); });
+        postgres::Connection watcher = postgres::Connection::open(db.db());
+        const auto waiting = [&] {
+            return postgres::test_support::rows(
+                watcher, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                         "current_database() AND wait_event_type = 'Lock'");
+        };
+        for (int i = 0; i < 300 && waiting() != std::vector<std::string>{"1"}; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(waiting(), std::vector<std::string>{"1"}) << "the undo waits for the writer";
+        if (c.commitWhileWaiting) writer.command("COMMIT");
+        undoing.join();
+        if (!c.commitWhileWaiting) writer.command("ROLLBACK");
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        EXPECT_NE(undo.err.find(c.says), std::string::npos) << undo.err;
+        EXPECT_NE(undo.err.find("no se cambió nada"), std::string::npos) << undo.err;
+        EXPECT_EQ(db.state(), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, HistoryStores, ::testing::ValuesIn(kStores),
