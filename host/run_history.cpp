@@ -202,6 +202,14 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         std::vector<std::string> codes;
         for (const EmployeeRow& row : changed) codes.push_back(row.code);
         const std::map<std::string, EmpValues> now = currentValues(codes);
+        const std::map<std::string, std::int64_t> undoneFor = undoneBy(runId, codes);
+        const std::map<std::string, std::int64_t> later = laterChanges(runId, codes);
+        const auto of = [](const std::map<std::string, std::int64_t>& ids,
+                           const std::string& code) -> std::optional<std::int64_t> {
+            const auto found = ids.find(code);
+            if (found == ids.end()) return std::nullopt;
+            return found->second;
+        };
         std::vector<std::pair<std::string, EmpValues>> restores;
         for (const EmployeeRow& row : changed) {
             EmployeeRow undo = row;
@@ -212,9 +220,8 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
             undo.baseUvt.reset();
             undo.listingLine.reset();
             undo.traceLine.reset();
-            const std::optional<std::int64_t> undone = undoneBy(runId, row.code);
-            undo.reason =
-                refusal(undone, undone ? std::nullopt : laterChange(runId, row.code), runId);
+            const std::optional<std::int64_t> undone = of(undoneFor, row.code);
+            undo.reason = refusal(undone, undone ? std::nullopt : of(later, row.code), runId);
             const auto current = now.find(row.code);
             const bool exists = current != now.end();
             const std::string procNow = exists ? std::string(rtrim(current->second.procedure)) : "";

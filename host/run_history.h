@@ -212,12 +212,16 @@ protected:
     virtual void beginUndo() = 0;
     virtual void commitUndo() = 0;
     virtual void rollbackUndo() = 0;
-    // The undo of the run that restored the employee, if any.
-    virtual std::optional<std::int64_t> undoneBy(std::int64_t runId, const std::string& code) = 0;
-    // The latest run after this one that changed the employee and was not
-    // undone for it, if any.
-    virtual std::optional<std::int64_t> laterChange(std::int64_t runId,
-                                                    const std::string& code) = 0;
+    // For each of those codes (compared without trailing blanks), by code as
+    // given: the undo of the run that restored the employee; a code without
+    // one is missing.
+    virtual std::map<std::string, std::int64_t>
+    undoneBy(std::int64_t runId, const std::vector<std::string>& codes) = 0;
+    // For each of those codes, by code as given: the latest run after this
+    // one that changed the employee and was not undone for it; a code
+    // without one is missing.
+    virtual std::map<std::string, std::int64_t>
+    laterChanges(std::int64_t runId, const std::vector<std::string>& codes) = 0;
     // The values now of the employees of those codes, by code; a code EMP
     // lacks is missing.
     virtual std::map<std::string, EmpValues>

@@ -258,24 +258,37 @@ void PgRunHistory::rollbackUndo() {
     if (db_.get() != nullptr && db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
 }
 
-std::optional<std::int64_t> PgRunHistory::undoneBy(std::int64_t runId, const std::string& code) {
-    return firstId(db_.exec(
-        "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
-        " WHERE u.UNDOES = $1 AND rtrim(ue.EMPLEADO) = rtrim($2) AND ue.OUTCOME = 'RESTAURADO'"
-        " LIMIT 1",
-        {std::to_string(runId), code}));
+std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& lookup,
+                                                            std::int64_t runId,
+                                                            const std::vector<std::string>& codes) {
+    std::map<std::string, std::int64_t> ids;
+    if (codes.empty()) return ids;
+    const Result q = db_.exec("SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)",
+                              {textArray(codes), std::to_string(runId)});
+    for (int i = 0; i < q.rows(); ++i)
+        if (!q.isNull(i, 1)) ids.try_emplace(q.text(i, 0), q.whole64(i, 1));
+    return ids;
 }
 
-std::optional<std::int64_t> PgRunHistory::laterChange(std::int64_t runId, const std::string& code) {
-    return firstId(
-        db_.exec("SELECT e.RUN_ID FROM KOLT3_RUN_EMPLOYEE e WHERE rtrim(e.EMPLEADO) = rtrim($1) "
-                 "AND e.RUN_ID > $2"
-                 " AND e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED = 1 AND NOT EXISTS ("
-                 " SELECT 1 FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
-                 " WHERE u.UNDOES = e.RUN_ID AND rtrim(ue.EMPLEADO) = rtrim(e.EMPLEADO) AND "
-                 "ue.OUTCOME = 'RESTAURADO')"
-                 " ORDER BY e.RUN_ID DESC LIMIT 1",
-                 {code, std::to_string(runId)}));
+std::map<std::string, std::int64_t>
+PgRunHistory::undoneBy(std::int64_t runId, const std::vector<std::string>& codes) {
+    return idsByCode(
+        "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
+        " WHERE u.UNDOES = $2 AND rtrim(ue.EMPLEADO) = rtrim(c.code) AND ue.OUTCOME = 'RESTAURADO'"
+        " LIMIT 1",
+        runId, codes);
+}
+
+std::map<std::string, std::int64_t>
+PgRunHistory::laterChanges(std::int64_t runId, const std::vector<std::string>& codes) {
+    return idsByCode(
+        "SELECT e.RUN_ID FROM KOLT3_RUN_EMPLOYEE e WHERE rtrim(e.EMPLEADO) = rtrim(c.code)"
+        " AND e.RUN_ID > $2 AND e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED = 1 AND NOT EXISTS ("
+        " SELECT 1 FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
+        " WHERE u.UNDOES = e.RUN_ID AND rtrim(ue.EMPLEADO) = rtrim(e.EMPLEADO) AND"
+        " ue.OUTCOME = 'RESTAURADO')"
+        " ORDER BY e.RUN_ID DESC LIMIT 1",
+        runId, codes);
 }
 
 std::map<std::string, PgRunHistory::EmpValues>

@@ -51,12 +51,20 @@ private:
     void beginUndo() override;
     void commitUndo() override;
     void rollbackUndo() override;
-    std::optional<std::int64_t> undoneBy(std::int64_t runId, const std::string& code) override;
-    std::optional<std::int64_t> laterChange(std::int64_t runId, const std::string& code) override;
+    // One query each for all the codes: the server looks each code up in
+    // KOLT3_RUN_EMPLOYEE's index, without a round trip per employee.
+    std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
+                                                 const std::vector<std::string>& codes) override;
+    std::map<std::string, std::int64_t> laterChanges(std::int64_t runId,
+                                                     const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 
     std::vector<host::EmployeeRow> rows(const std::string& where, const Params& params);
+    // For each code, the id a subquery finds ($2 the run, c.code the code),
+    // in one statement; by code, a code it finds none for missing.
+    std::map<std::string, std::int64_t> idsByCode(const std::string& lookup, std::int64_t runId,
+                                                  const std::vector<std::string>& codes);
 
     Connection& db_;
 };

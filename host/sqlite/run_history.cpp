@@ -243,29 +243,41 @@ void SqliteRunHistory::commitUndo() { execute(db_, "COMMIT"); }
 
 void SqliteRunHistory::rollbackUndo() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
 
-std::optional<std::int64_t> SqliteRunHistory::undoneBy(std::int64_t runId,
-                                                       const std::string& code) {
+namespace {
+
+// The id the query (?1 the run, ?2 a code) finds for each code, by code.
+std::map<std::string, std::int64_t> idsByCode(Statement& q, std::int64_t runId,
+                                              const std::vector<std::string>& codes) {
+    std::map<std::string, std::int64_t> ids;
+    for (const std::string& code : codes) {
+        q.reset();
+        q.bind(1, runId).bind(2, std::string_view(code));
+        if (q.step()) ids.try_emplace(code, sqlite3_column_int64(q.get(), 0));
+    }
+    return ids;
+}
+
+}  // namespace
+
+std::map<std::string, std::int64_t>
+SqliteRunHistory::undoneBy(std::int64_t runId, const std::vector<std::string>& codes) {
     Statement
         q(db_,
           "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID "
           "WHERE u.UNDOES = ?1 AND ue.EMPLEADO = ?2 AND ue.OUTCOME = 'RESTAURADO' LIMIT 1");
-    q.bind(1, runId).bind(2, std::string_view(code));
-    if (!q.step()) return std::nullopt;
-    return sqlite3_column_int64(q.get(), 0);
+    return idsByCode(q, runId, codes);
 }
 
-std::optional<std::int64_t> SqliteRunHistory::laterChange(std::int64_t runId,
-                                                          const std::string& code) {
+std::map<std::string, std::int64_t>
+SqliteRunHistory::laterChanges(std::int64_t runId, const std::vector<std::string>& codes) {
     Statement
         q(db_,
-          "SELECT e.RUN_ID FROM KOLT3_RUN_EMPLOYEE e WHERE e.EMPLEADO = ?1 AND e.RUN_ID > ?2 "
+          "SELECT e.RUN_ID FROM KOLT3_RUN_EMPLOYEE e WHERE e.EMPLEADO = ?2 AND e.RUN_ID > ?1 "
           "AND e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED = 1 AND NOT EXISTS ("
           " SELECT 1 FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
           " WHERE u.UNDOES = e.RUN_ID AND ue.EMPLEADO = e.EMPLEADO AND ue.OUTCOME = 'RESTAURADO')"
           " ORDER BY e.RUN_ID DESC LIMIT 1");
-    q.bind(1, std::string_view(code)).bind(2, runId);
-    if (!q.step()) return std::nullopt;
-    return sqlite3_column_int64(q.get(), 0);
+    return idsByCode(q, runId, codes);
 }
 
 std::map<std::string, SqliteRunHistory::EmpValues>

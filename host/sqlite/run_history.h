@@ -46,8 +46,10 @@ private:
     void beginUndo() override;
     void commitUndo() override;
     void rollbackUndo() override;
-    std::optional<std::int64_t> undoneBy(std::int64_t runId, const std::string& code) override;
-    std::optional<std::int64_t> laterChange(std::int64_t runId, const std::string& code) override;
+    std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
+                                                 const std::vector<std::string>& codes) override;
+    std::map<std::string, std::int64_t> laterChanges(std::int64_t runId,
+                                                     const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 
