@@ -172,6 +172,25 @@ std::int64_t PgRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> u
 }
 
 void PgRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {
+    // Outside a run (an undo) the rows travel in a pipeline of their own.
+    const bool own = !db_.pipelined();
+    if (own) db_.enterPipeline();
+    try {
+        sendRows(runId, rows);
+    } catch (...) {
+        if (own) {
+            try {
+                db_.leavePipeline();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
+        throw;
+    }
+    if (own) db_.leavePipeline();
+}
+
+void PgRunHistory::sendRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {
     std::size_t sent = 0;
     for (const EmployeeRow& r : rows) {
         db_.defer("kolt3_historia_fila", kInsertRow,

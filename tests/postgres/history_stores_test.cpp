@@ -41,17 +41,25 @@ struct Store {
     // Makes the history refuse the third row a run records (as a full disk
     // would).
     const char* refuseThirdRow;
+    // Makes the history refuse the row of an employee an undo restores.
+    const char* refuseRestoredRow;
 };
 
 const Store kStores[] = {
     {"File", false,
      "CREATE TRIGGER FULL_DISK BEFORE INSERT ON KOLT3_RUN_EMPLOYEE WHEN NEW.SEQ = 3 "
-     "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;"},
+     "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;",
+     "CREATE TRIGGER FULL_DISK_UNDO BEFORE INSERT ON KOLT3_RUN_EMPLOYEE WHEN NEW.OUTCOME = "
+     "'RESTAURADO' BEGIN SELECT RAISE(ABORT, 'disco lleno'); END;"},
     {"Server", true,
      "CREATE FUNCTION kolt3_disco_lleno() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
      "IF NEW.SEQ = 3 THEN RAISE EXCEPTION 'disco lleno'; END IF; RETURN NEW; END $$;"
      "CREATE TRIGGER FULL_DISK BEFORE INSERT ON KOLT3_RUN_EMPLOYEE FOR EACH ROW EXECUTE FUNCTION "
-     "kolt3_disco_lleno()"},
+     "kolt3_disco_lleno()",
+     "CREATE FUNCTION kolt3_disco_lleno() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+     "IF NEW.OUTCOME = 'RESTAURADO' THEN RAISE EXCEPTION 'disco lleno'; END IF; RETURN NEW; END $$;"
+     "CREATE TRIGGER FULL_DISK_UNDO BEFORE INSERT ON KOLT3_RUN_EMPLOYEE FOR EACH ROW EXECUTE "
+     "FUNCTION kolt3_disco_lleno()"},
 };
 
 // One database of the store's kind: a file in the workspace, or a server
@@ -429,6 +437,29 @@ TEST_P(HistoryStores, TheUndoReadsEmpAsItIsNow) {
         company.reset();
         fs::remove(w.path("undo_emp.db"));
     }
+}
+
+// An undo whose rows the history refuses (as a full disk would) puts
+// nobody back and records nothing, and the database takes the next undo.
+TEST_P(HistoryStores, AnUndoThatCannotRecordItselfChangesNothing) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    company->exec(GetParam().refuseRestoredRow);
+    const std::vector<std::string> before = company->state();
+    const Outcome o = command("undo", {"1"});
+    EXPECT_EQ(o.exitCode, 3) << o.out << o.err;
+    EXPECT_NE(o.err.find("disco lleno"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("no se cambió nada"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(company->state(), before);
+
+    company->exec(std::string("DROP TRIGGER FULL_DISK_UNDO") +
+                  (GetParam().server ? " ON KOLT3_RUN_EMPLOYEE" : ""));
+    const Outcome again = command("undo", {"1"});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    // (On the server the refused undo used up an id: the next one is 3.)
+    EXPECT_NE(again.out.find(" de la corrida 1: restaurados 2, sin restaurar 0\n"),
+              std::string::npos)
+        << again.out;
 }
 
 TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
