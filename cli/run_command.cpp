@@ -333,6 +333,15 @@ int runCommand(const RunOptions& o) {
         if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
         return problems;
     };
+    // Why the database stopped the run, as the trace's last line. The trace
+    // is closed before the run records itself: a stop after that (its record
+    // refused, a lost connection, a lock) opens the file again for the line.
+    bool traceDone = false;
+    const auto logStopped = [&](const std::string& message) {
+        if (!traceDone) return logStop(trace, message);
+        std::string error;
+        if (auto again = sqlite::TraceFile::open(tracePath, error)) logStop(*again, message);
+    };
     // Leaving by an exception, the progress line is cleared as it goes out
     // of scope, before the error is reported.
     try {
@@ -345,17 +354,18 @@ int runCommand(const RunOptions& o) {
         // when the run records itself in its own transaction (the record
         // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
+        traceDone = traceFile != nullptr;
         if (!runtime.dialogCancelled())
             history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
     } catch (const console::ProgramHalt& e) {
         db->rollbackRun();
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
-        logStop(trace, e.what());
+        logStopped(e.what());
         db->rollbackRun();
         throw runAbandoned(e);
     } catch (const host::RunAbort& e) {
-        logStop(trace, e.what());
+        logStopped(e.what());
         db->rollbackRun();
         throw runAbandoned(e);
     }

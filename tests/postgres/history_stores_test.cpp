@@ -238,6 +238,13 @@ TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
     EXPECT_NE(o.err.find("no se guardó ningún cambio"), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("Historial:"), std::string::npos) << o.out;
     EXPECT_EQ(company->state(), before);
+    // The trace, closed before the run recorded itself, still ends with why
+    // the run stopped.
+    const auto trace = lines(test_support::readFile(w.path("KOLT3ANA.trace")));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_TRUE(trace.back().starts_with("Corrida detenida por la base de datos: "))
+        << trace.back();
+    EXPECT_NE(trace.back().find("disco lleno"), std::string::npos) << trace.back();
 }
 
 // ---- kolt3 history ---------------------------------------------------------------
