@@ -1,6 +1,7 @@
 #include "host/postgres/run_history.h"
 
 #include <functional>
+#include <string_view>
 
 #include "base/text.h"
 
@@ -36,11 +37,19 @@ constexpr const char* kCreateTables =
     "CREATE INDEX IF NOT EXISTS kolt3_run_employee_emp ON KOLT3_RUN_EMPLOYEE ((rtrim(EMPLEADO)), "
     "RUN_ID)";
 
-constexpr const char* kInsertRow =
+constexpr std::string_view kInsertInto =
     "INSERT INTO KOLT3_RUN_EMPLOYEE (RUN_ID, SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE,"
     " PERCENTAGE_BEFORE, PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED,"
-    " PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, REASON, LISTING_LINE, TRACE_LINE)"
+    " PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, REASON, LISTING_LINE, TRACE_LINE)";
+// One row.
+const std::string kInsertRow = std::string(kInsertInto) +
     " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)";
+// Many rows at once, each column an array.
+const std::string kInsertRows = std::string(kInsertInto) +
+    " SELECT * FROM unnest($1::bigint[], $2::bigint[], $3::text[], $4::text[], $5::text[],"
+    " $6::text[], $7::double precision[], $8::text[], $9::double precision[], $10::integer[],"
+    " $11::text[], $12::double precision[], $13::double precision[], $14::double precision[],"
+    " $15::text[], $16::text[], $17::bigint[])";
 
 // Rows sent before their results are read: few enough that neither side's
 // buffers fill while the other is not reading.
@@ -69,19 +78,45 @@ std::optional<std::int64_t> optionalWhole(const Result& q, int row, int column) 
     return q.whole64(row, column);
 }
 
-// A text array parameter: {"a","b"} with " and \ escaped.
-std::string textArray(const std::vector<std::string>& values) {
+// An array parameter: {"a","b",NULL} with " and \ escaped.
+template <typename Value> std::string textArray(const std::vector<Value>& values) {
     std::string array = "{";
-    for (const std::string& v : values) {
+    for (const Value& value : values) {
         if (array.size() > 1) array += ',';
+        const std::optional<std::string> v = value;
+        if (!v) {
+            array += "NULL";
+            continue;
+        }
         array += '"';
-        for (const char ch : v) {
+        for (const char ch : *v) {
             if (ch == '"' || ch == '\\') array += '\\';
             array += ch;
         }
         array += '"';
     }
     return array + "}";
+}
+
+// The parameters of one KOLT3_RUN_EMPLOYEE row, in kInsertRow's order.
+Params rowParams(std::int64_t runId, const EmployeeRow& r) {
+    return {std::to_string(runId),
+            std::to_string(r.seq),
+            r.code,
+            r.name,
+            host::outcomeWord(r.outcome),
+            r.procedureBefore,
+            realText(r.percentageBefore),
+            r.procedureAfter,
+            realText(r.percentageAfter),
+            r.changed ? "1" : "0",
+            param(r.procedureListed),
+            param(r.percentageListed),
+            param(r.monthlyBase),
+            param(r.baseUvt),
+            r.reason,
+            param(r.listingLine),
+            param(r.traceLine)};
 }
 
 RunSummary readRun(const Result& q, int i) {
@@ -172,33 +207,23 @@ std::int64_t PgRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> u
 }
 
 void PgRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {
-    // Outside a run (an undo) the rows travel in a pipeline of their own.
-    const bool own = !db_.pipelined();
-    if (own) db_.enterPipeline();
-    try {
-        sendRows(runId, rows);
-    } catch (...) {
-        if (own) {
-            try {
-                db_.leavePipeline();
-            } catch (...) {
-                // The first failure is the one to report.
-            }
+    if (!db_.pipelined()) {
+        // Outside a run (an undo): every row in one statement.
+        if (rows.empty()) return;
+        std::vector<Params> columns(17);
+        for (const EmployeeRow& r : rows) {
+            Params values = rowParams(runId, r);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                columns[i].push_back(std::move(values[i]));
         }
-        throw;
+        Params arrays;
+        for (const Params& column : columns) arrays.emplace_back(textArray(column));
+        db_.exec(kInsertRows, arrays);
+        return;
     }
-    if (own) db_.leavePipeline();
-}
-
-void PgRunHistory::sendRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {
     std::size_t sent = 0;
     for (const EmployeeRow& r : rows) {
-        db_.defer("kolt3_historia_fila", kInsertRow,
-                  {std::to_string(runId), std::to_string(r.seq), r.code, r.name,
-                   host::outcomeWord(r.outcome), r.procedureBefore, realText(r.percentageBefore),
-                   r.procedureAfter, realText(r.percentageAfter), r.changed ? "1" : "0",
-                   param(r.procedureListed), param(r.percentageListed), param(r.monthlyBase),
-                   param(r.baseUvt), r.reason, param(r.listingLine), param(r.traceLine)});
+        db_.defer("kolt3_historia_fila", kInsertRow.c_str(), rowParams(runId, r));
         if (++sent % kRowsABlock == 0) db_.sync();
     }
     db_.sync();

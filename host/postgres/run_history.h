@@ -38,9 +38,9 @@ private:
     std::int64_t insertRun(host::RunKind kind, std::optional<std::int64_t> undoes,
                            const host::RunSettings& settings,
                            const host::RunSummary& counts) override;
-    // Sent in blocks without waiting for each row (in the run's pipeline, or
-    // in one of their own for an undo); a refused row is reported before
-    // this returns.
+    // Inside a run, sent in blocks in its pipeline without waiting for each
+    // row; outside (an undo), all in one statement. A refused row is
+    // reported before this returns.
     void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
     // Every EMP row read once and matched by code.
     std::vector<std::optional<EmpName>>
@@ -61,7 +61,6 @@ private:
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 
-    void sendRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows);
     std::vector<host::EmployeeRow> rows(const std::string& where, const Params& params);
     // For each code, the id a subquery finds ($2 the run, c.code the code),
     // in one statement; by code, a code it finds none for missing.
