@@ -292,8 +292,12 @@ std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId) {
 }
 
 void PgRunHistory::beginUndo() {
+    // The undo's statements are index lookups, one per employee: without
+    // statistics on new history rows the planner prices them high enough to
+    // compile them, which took longer than running them (0.23 of 0.25 s for
+    // 2,200 employees).
     db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = '" +
-                std::to_string(kLockWaitSeconds) + "s'");
+                std::to_string(kLockWaitSeconds) + "s'; SET LOCAL jit = off");
 }
 
 void PgRunHistory::commitUndo() { db_.command("COMMIT"); }
