@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "base/text.h"
@@ -41,6 +42,12 @@ std::string plainNumber(double value) {
 }
 
 std::string plainNumber(std::int64_t value) { return std::to_string(value); }
+
+std::string twoDecimals(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
 
 bool isNumberText(std::string_view text) {
     std::string_view t = trimBlanks(text);

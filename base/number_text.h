@@ -17,6 +17,10 @@ std::string plainNumber(double value);
 // Plain text of an integer.
 std::string plainNumber(std::int64_t value);
 
+// A number with two decimals and a point, "1.15": percentages and amounts
+// as the run history shows them.
+std::string twoDecimals(double value);
+
 // After removing leading and trailing blanks: an optional sign, one or more
 // digits, and optionally "." followed by one or more digits.
 bool isNumberText(std::string_view text);

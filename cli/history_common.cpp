@@ -1,6 +1,5 @@
 #include "cli/history_common.h"
 
-#include <cstdio>
 #include <regex>
 
 #include "cli/errors.h"
@@ -47,12 +46,6 @@ const char* outcomeText(host::RowOutcome outcome) {
 
 const char* kindText(host::RunKind kind) {
     return kind == host::RunKind::Undo ? "reversión" : "corrida";
-}
-
-std::string twoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
 }
 
 }  // namespace kolt3::cli

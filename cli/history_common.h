@@ -24,8 +24,5 @@ host::RunSummary requireRun(HistoryStore& db, std::int64_t id);
 const char* outcomeText(host::RowOutcome outcome);
 // "corrida" or "reversión"
 const char* kindText(host::RunKind kind);
-// A number with two decimals and a point, "1.15": percentages and amounts
-// as the history shows them, and the run page's sort keys.
-std::string twoDecimals(double value);
 
 }  // namespace kolt3::cli

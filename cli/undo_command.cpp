@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/number_text.h"
 #include "cli/errors.h"
 #include "cli/history_common.h"
 #include "cli/run_history_hook.h"

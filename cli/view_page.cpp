@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/decimal.h"
+#include "base/number_text.h"
 #include "base/text.h"
 #include "cli/history_common.h"
 #include "host/run_recorder.h"

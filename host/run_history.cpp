@@ -1,11 +1,11 @@
 #include "host/run_history.h"
 
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <tuple>
 
 #include "base/encoding.h"
+#include "base/number_text.h"
 #include "base/text.h"
 
 namespace kolt3::host {
@@ -38,12 +38,6 @@ RowOutcome rowOutcome(EmployeeOutcome outcome) {
 bool changedValues(const std::string& procBefore, double porcBefore, const std::string& procAfter,
                    double porcAfter) {
     return rtrim(procBefore) != rtrim(procAfter) || porcBefore != porcAfter;
-}
-
-std::string percentText(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
 }
 
 std::string number(std::int64_t n) { return std::to_string(n); }
@@ -234,8 +228,8 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
             if (undo.reason.empty() && changedSince && !force) {
                 undo.reason = "su registro cambió después de la corrida " + number(runId) +
                               " (ahora procedimiento " + procNow + ", porcentaje " +
-                              percentText(porcNow) + "; la corrida dejó " + row.procedureAfter +
-                              " y " + percentText(row.percentageAfter) +
+                              twoDecimals(porcNow) + "; la corrida dejó " + row.procedureAfter +
+                              " y " + twoDecimals(row.percentageAfter) +
                               "); use --force para restaurarlo";
             }
             if (!undo.reason.empty()) {
@@ -250,7 +244,7 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
                 undo.reason =
                     "restaurado con --force: su registro había cambiado después de la corrida " +
                     number(runId) + " (procedimiento " + procNow + ", porcentaje " +
-                    percentText(porcNow) + ")";
+                    twoDecimals(porcNow) + ")";
             }
             restores.push_back({row.code, {row.procedureBefore, row.percentageBefore}});
             undo.outcome = RowOutcome::Restored;

@@ -56,15 +56,4 @@ private:
     sqlite3* db_;
 };
 
-// The readers on a bare handle.
-inline std::vector<EmployeeRow> runEmployees(sqlite3* db, std::int64_t runId) {
-    return SqliteRunHistory(db).runEmployees(runId);
-}
-inline std::vector<EmployeeRow> employeeSeries(sqlite3* db, const std::string& code) {
-    return SqliteRunHistory(db).employeeSeries(code);
-}
-inline std::map<std::string, std::vector<EmployeeRow>> runSeries(sqlite3* db, std::int64_t runId) {
-    return SqliteRunHistory(db).runSeries(runId);
-}
-
 }  // namespace kolt3::sqlite

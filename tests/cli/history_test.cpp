@@ -1,15 +1,13 @@
 // The run history: what each run leaves in KOLT3_RUN and
 // KOLT3_RUN_EMPLOYEE, `kolt3 history`, and `kolt3 undo` on the golden
 // company (E001 listed, not updated; E002 and E003 updated; E004 passed
-// over; see tests/cli/golden).
+// over; see tests/cli/golden). The store's readers on both kinds of
+// database are tested in tests/postgres/history_stores_test.cpp.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "host/sqlite/database.h"
-#include "host/sqlite/run_history.h"
 #include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
@@ -212,30 +210,6 @@ TEST(HistoryCommand, ADatabaseWithoutRunsAndAnUnknownEmployee) {
     const Outcome unknown = w.run({"history", "--db", "company.db", "--employee", "E999"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("el empleado E999 no aparece"), std::string::npos) << unknown.err;
-}
-
-// The series of a run's employees read at once are those read one employee
-// at a time, in every run of a history with an undo, and with a code that
-// differs from the others' only in trailing blanks.
-TEST(HistoryCommand, ARunsSeriesAreItsEmployeesSeries) {
-    Workspace w;
-    goldenCompany(w);
-    ASSERT_EQ(w.run(webRun()).exitCode, 0);
-    ASSERT_NO_FATAL_FAILURE(secondRunOnE002(w));
-    ASSERT_EQ(w.run({"undo", "--db", "company.db", "2"}).exitCode, 0);
-    Db(w.path("company.db")).exec("UPDATE KOLT3_RUN_EMPLOYEE SET EMPLEADO = 'E002  ' WHERE RUN_ID = 2");
-
-    const sqlite::Database db = sqlite::Database::open(w.path("company.db").string(), sqlite::Database::Mode::Existing);
-    for (const std::int64_t run : {1, 2, 3}) {
-        std::map<std::string, std::vector<sqlite::EmployeeRow>> oneByOne;
-        for (const sqlite::EmployeeRow& r : sqlite::runEmployees(db.get(), run))
-            oneByOne[r.code] = sqlite::employeeSeries(db.get(), r.code);
-        ASSERT_FALSE(oneByOne.empty()) << run;
-        EXPECT_EQ(sqlite::runSeries(db.get(), run), oneByOne) << "run " << run;
-    }
-    const auto series = sqlite::runSeries(db.get(), 2);
-    ASSERT_TRUE(series.contains("E002  "));
-    EXPECT_EQ(series.at("E002  ").size(), 3u);  // the first run, this one and its undo
 }
 
 // ---- kolt3 undo -----------------------------------------------------------------
