@@ -56,19 +56,21 @@ Workspace::~Workspace() {
     fs::remove_all(dir_, ec);
 }
 
-void execCommand(const std::vector<std::string>& args) {
-    std::string binary = KOLT3_BINARY;
-    std::vector<std::string> copies = args;
-    std::vector<char*> argv{binary.data()};
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(binary.c_str(), argv.data());
+CommandLine::CommandLine(const std::vector<std::string>& args) : words_{KOLT3_BINARY} {
+    words_.insert(words_.end(), args.begin(), args.end());
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+}
+
+void CommandLine::exec() const {
+    ::execv(argv_[0], argv_.data());
     ::_exit(127);
 }
 
 Outcome Workspace::run(const std::vector<std::string>& args) const {
     const fs::path outPath = dir_ / ".stdout";
     const fs::path errPath = dir_ / ".stderr";
+    const CommandLine command(args);
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -82,7 +84,7 @@ Outcome Workspace::run(const std::vector<std::string>& args) const {
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        execCommand(args);
+        command.exec();
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -36,9 +36,23 @@ struct Outcome {
     std::string err;
 };
 
-// In a forked child whose streams are set up: becomes the built command
-// with these arguments; exits with 127 when it cannot.
-[[noreturn]] void execCommand(const std::vector<std::string>& args);
+// The built command with its arguments, made ready before a fork: the
+// child of a process with other threads must not allocate, as the locks
+// those threads held stay taken in its copy of the memory.
+class CommandLine {
+public:
+    explicit CommandLine(const std::vector<std::string>& args);
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // In the forked child whose streams are set up: becomes the command;
+    // exits with 127 when it cannot.
+    [[noreturn]] void exec() const;
+
+private:
+    std::vector<std::string> words_;
+    std::vector<char*> argv_;
+};
 
 // A temporary folder, removed with everything in it at the end; the command
 // runs inside it.

@@ -307,11 +307,13 @@ Outcome runOnTerminal(const Workspace& w, const std::vector<std::string>& args) 
     winsize size{};
     size.ws_col = 100;
     size.ws_row = 30;
+    const CommandLine command(args);
+    const std::string dir = w.path("").string();
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error("forkpty failed");
     if (pid == 0) {
-        if (::chdir(w.path("").c_str()) != 0) ::_exit(126);
-        execCommand(args);
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        command.exec();
     }
     Outcome o;
     char buffer[4096];
