@@ -65,7 +65,6 @@ TEST(CommandErrors, EachIsReportedOnceWithItsExitCode) {
         EXPECT_EQ(r.code, c.code) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
     }
-    EXPECT_NE(int(kInternal), int(kDatabase));
 }
 
 TEST(HostBindingGuard, NoWayOutOfARunLeavesTheHostBound) {

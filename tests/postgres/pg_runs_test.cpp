@@ -247,18 +247,31 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     copyFileToServer(w.path("demo.db"), cluster.url);
     const auto before = serverRecords(cluster.url);
 
+    // The 300th update of EMP waits on a lock this test holds, so the
+    // server is stopped while the run is certainly in the middle of its
+    // walk, however fast the machine.
+    Connection holder = Connection::open(cluster.url);
+    holder.exec("CREATE SEQUENCE kolt3_test_updates");
+    holder.exec("CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF nextval('kolt3_test_updates') = 300 THEN PERFORM pg_advisory_lock(4242); END IF; "
+                "RETURN NEW; END $$");
+    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION kolt3_test_hold()");
+    holder.exec("SELECT pg_advisory_lock(4242)");
+
     Outcome interrupted;
     std::thread run([&] { interrupted = w.run(runArgs(cluster.url, "PG")); });
-    // Stopped once the run is well under way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    std::error_code ec;
-    for (;;) {
-        const auto size = fs::file_size(w.path("PG.trace"), ec);
-        if ((!ec && size >= 300'000) || std::chrono::steady_clock::now() > deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    const auto waiting = [&] {
+        return test_support::rows(holder, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                          "AND objid = 4242 AND NOT granted") == std::vector<std::string>{"1"};
+    };
+    // A run that never reaches the lock fails the test instead of hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool reached = waiting();
     EXPECT_EQ(cluster.stopNow(), 0);
     run.join();
+    ASSERT_TRUE(reached) << "the run never reached its 300th update: " << interrupted.err;
 
     EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
     EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos) << interrupted.err;
@@ -271,6 +284,7 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
 
     ASSERT_EQ(cluster.startAgain(), 0);
     EXPECT_EQ(serverRecords(cluster.url), before) << "the interrupted run changed nothing";
+    Connection::open(cluster.url).exec("DROP TRIGGER kolt3_test_hold ON EMP");
     fs::remove(w.path("PG.trace"));
     expectSameRun(w, "demo.db", cluster.url, "the run done again");
 }
