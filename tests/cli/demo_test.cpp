@@ -132,15 +132,17 @@ TEST_F(DemoCompanyTest, PaysFallOnTheFifteenthAndTheLastDayOfTheMonth) {
 }
 
 TEST_F(DemoCompanyTest, EveryParameterThePolicyReadsIsDefinedOnce) {
-    for (const ParameterInfo& p : policyParameters()) {
-        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ? COLLATE NOCASE",
-                             {p.name}),
-                  1)
-            << p.name;
+    for (const char* code : {"RF01", "RF23"}) {
+        for (const ParameterInfo& p : policyParameters()) {
+            EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = ? AND PARAMETRO = ? COLLATE NOCASE",
+                                 {code, p.name}),
+                      1)
+                << code << " " << p.name;
+        }
     }
     // No misspelt name: every stored parameter is one the policy reads.
     for (const Row& r : db().rows("SELECT CONCEPTO, PARAMETRO, VALOR FROM CPT_PARAM")) {
-        EXPECT_EQ(r[0], "RF01") << r[1];
+        EXPECT_TRUE(r[0] == "RF01" || r[0] == "RF23") << r[0] << " " << r[1];
         const ParameterInfo* info = findParameter(r[1]);
         ASSERT_NE(info, nullptr) << r[1];
         if (info->kind == ParamKind::Date && !r[2].empty()) {
@@ -167,7 +169,8 @@ TEST_F(DemoCompanyTest, ParametersSetTheRunUp) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(param(c.name), c.value) << c.name;
-        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE PARAMETRO = ?", {c.name}), 1) << c.name;
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ?", {c.name}), 1)
+            << c.name;
     }
     // The cut-off date lies inside the period.
     EXPECT_GT(cutOff(), summary_.from);
