@@ -23,7 +23,8 @@
 -- so every calculated employee reads its own values, 0 when it has none.
 -- Expected results: listing.txt, trace.txt and records.txt beside this
 -- file; every value is worked out there.
--- Later runs on the same database: 02-zero-divisor, 03-health-rewritten.
+-- Later runs on the same database: 02-zero-divisor, 03-health-rewritten,
+-- 04-current-limits.
 
 INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES
   ('RF01', 'RETENCION SEMESTRAL'),
