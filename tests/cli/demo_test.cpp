@@ -152,6 +152,29 @@ TEST_F(DemoCompanyTest, EveryParameterThePolicyReadsIsDefinedOnce) {
     }
 }
 
+// RF23 is RF01 with the limits of the 2022 reform: the same parameters
+// but for the five of the limits, which RF01 defines as off.
+TEST_F(DemoCompanyTest, TheCurrentLawConceptDiffersOnlyInTheLimits) {
+    const auto differences = db().rows(
+        "SELECT a.PARAMETRO, a.VALOR, b.VALOR FROM CPT_PARAM a JOIN CPT_PARAM b ON b.PARAMETRO = a.PARAMETRO "
+        "AND b.CONCEPTO = 'RF23' WHERE a.CONCEPTO = 'RF01' AND a.VALOR IS NOT b.VALOR ORDER BY a.PARAMETRO");
+    const std::vector<Row> expected = {
+        {"RetLimGlbObl", "N", "S"},
+        {"RetLimGlbPor", "0", "40"},
+        {"RetLimGlbUVT", "0", "111.67"},
+        {"RetTopeExnUVT", "0", "65.83"},
+    };
+    EXPECT_EQ(differences, expected);
+    EXPECT_EQ(db().value("SELECT VALOR FROM CPT_PARAM WHERE CONCEPTO = 'RF23' AND PARAMETRO = 'RetLimGlbOtr'"), "N");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF23'"),
+              db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01'"));
+    EXPECT_EQ(db().value("SELECT NOMBRE FROM CPT WHERE CONCEPTO = 'RF23'"), "RETENCION SEMESTRAL LEY 2277");
+    // The pension grouping holds voluntary contributions for some.
+    EXPECT_GE(db().count("SELECT COUNT(DISTINCT h.EMPLEADO) FROM NOMINA_HIST h JOIN AGRUPACION a ON "
+                         "a.CONCEPTO = h.CONCEPTO WHERE a.AGRUPACION = 'PENS' AND h.CONCEPTO = '0102'"),
+                  5);
+}
+
 TEST_F(DemoCompanyTest, ParametersSetTheRunUp) {
     const std::string first = std::to_string(*isoToDay(summary_.from));
     const std::string last = std::to_string(*isoToDay(summary_.to));
@@ -400,6 +423,51 @@ TEST_F(DemoCompanyTest, NamesAreSpanishInUtf8AndFitTheRecord) {
     }
     for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) EXPECT_GT(letters[letter], 0) << letter;
     for (const Row& r : db().rows("SELECT CONCEPTO, NOMBRE FROM CPT")) EXPECT_TRUE(fitsCp1252(r[1])) << r[0];
+}
+
+// Both concepts run on the demo: the reform's limits raise the taxable
+// base of some high earners and never lower anybody's.
+TEST(DemoCompany, TheLimitsOfTheReformBindForSomeHighEarners) {
+    test_support::Workspace w("kolt3_demo_law");
+    std::map<std::string, std::map<std::string, Row>> lines;  // concept, employee, columns
+    for (const std::string code : {"RF01", "RF23"}) {
+        // Each run on a company of its own, as the demo made it.
+        const std::string db = code + ".db";
+        ASSERT_EQ(w.run({"demo", db}).exitCode, 0);
+        const test_support::Outcome o = w.run({"run", "--db", db, "--concept", code, "--from", "2025-07-01", "--to",
+                                               "2026-06-30", "--web", "--user", code, "--pathbase", "."});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        for (const std::string& line : test_support::lines(test_support::readFile(w.path("KOLT3" + code + ".txt")))) {
+            Row columns;
+            std::size_t from = 0;
+            for (std::size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+                columns.push_back(line.substr(from, bar - from));
+            if (columns.size() == 21 && columns[0] != "EMPLEADO") lines[code][columns[0]] = columns;
+        }
+    }
+    auto amount = [](std::string text) {
+        std::erase(text, ',');
+        return std::stod(text);
+    };
+    ASSERT_EQ(lines["RF01"].size(), lines["RF23"].size());
+    ASSERT_GT(lines["RF01"].size(), 200u);
+    int higher = 0;
+    for (const auto& [employee, written] : lines["RF01"]) {
+        const Row& reform = lines["RF23"].at(employee);
+        // Pension and AFC, housing, prepaid health, dependants, exempt income:
+        // each the same or lower, and whatever they lost is taxable.
+        double lost = 0;
+        for (std::size_t column : {8u, 9u, 10u, 11u, 15u}) {
+            EXPECT_LE(amount(reform[column]), amount(written[column])) << employee << " column " << column;
+            lost += amount(written[column]) - amount(reform[column]);
+        }
+        const double base = amount(written[16]), reformBase = amount(reform[16]);
+        EXPECT_NEAR(reformBase - base, lost, 2.5) << employee;
+        EXPECT_GE(amount(reform[5]), amount(written[5])) << employee;
+        for (std::size_t column : {2u, 3u, 4u, 6u, 7u, 12u, 13u}) EXPECT_EQ(reform[column], written[column]) << employee;
+        higher += reformBase > base;
+    }
+    EXPECT_GE(higher, 20);
 }
 
 TEST(DemoCompany, WritesTheSameRowsOnEveryRun) {
