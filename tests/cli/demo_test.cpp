@@ -470,6 +470,43 @@ TEST(DemoCompany, TheLimitsOfTheReformBindForSomeHighEarners) {
     EXPECT_GE(higher, 20);
 }
 
+// `params list` on the demo: every parameter of the catalogue on one line
+// of its own, once, with the value of the concept; nothing else stored.
+TEST(DemoCompany, ParamsListShowsEveryParameterOnce) {
+    test_support::Workspace w("kolt3_demo_params");
+    ASSERT_EQ(w.run({"demo", "d.db"}).exitCode, 0);
+    // A second row for a name that differs only by a trailing blank is the
+    // same parameter to the run; the list still shows it once.
+    test_support::Db(w.path("d.db")).exec(
+        "INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES ('RF23', 'RetSemDenD ', '13')");
+    const std::map<std::string, std::map<std::string, std::string>> values = {
+        {"RF01", {{"RetSemDenD", "13"}, {"RetTopeExnUVT", "0"}, {"RetLimGlbPor", "0"}, {"RetLimGlbUVT", "0"},
+                  {"RetLimGlbObl", "N"}, {"RetLimGlbOtr", "N"}}},
+        {"RF23", {{"RetSemDenD", "13"}, {"RetTopeExnUVT", "65.83"}, {"RetLimGlbPor", "40"},
+                  {"RetLimGlbUVT", "111.67"}, {"RetLimGlbObl", "S"}, {"RetLimGlbOtr", "N"}}},
+    };
+    for (const auto& [code, shown] : values) {
+        SCOPED_TRACE(code);
+        const test_support::Outcome o = w.run({"params", "list", "--db", "d.db", "--concept", code});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const std::vector<std::string> out = test_support::lines(o.out);
+        std::map<std::string, int> times;
+        for (const std::string& line : out) {
+            for (const ParameterInfo& p : policyParameters())
+                if (line.starts_with("  " + std::string(p.name) + " ")) ++times[p.name];
+        }
+        for (const ParameterInfo& p : policyParameters()) EXPECT_EQ(times[p.name], 1) << p.name << "\n" << o.out;
+        for (const auto& [name, value] : shown) {
+            for (const std::string& line : out) {
+                if (!line.starts_with("  " + name + " ")) continue;
+                EXPECT_TRUE(line.substr(2 + 18).starts_with(value + " ")) << line;
+            }
+        }
+        EXPECT_EQ(o.out.find("Otros par"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("Aviso"), std::string::npos) << o.out;
+    }
+}
+
 TEST(DemoCompany, WritesTheSameRowsOnEveryRun) {
     TempDatabase first("first");
     TempDatabase second("second");
