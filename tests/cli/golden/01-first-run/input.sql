@@ -157,4 +157,10 @@ INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES
   ('RF01', 'TopSalud', '0'),
   ('RF01', 'TopDepend', '0'),
   ('RF01', 'PorcDep', '0'),
-  ('RF01', 'Ret:DenDep', '');
+  ('RF01', 'Ret:DenDep', ''),
+  -- The limits of the 2022 reform, off: the rules as first written.
+  ('RF01', 'RetTopeExnUVT', '0'),
+  ('RF01', 'RetLimGlbPor', '0'),
+  ('RF01', 'RetLimGlbUVT', '0'),
+  ('RF01', 'RetLimGlbObl', 'N'),
+  ('RF01', 'RetLimGlbOtr', 'N');
