@@ -470,6 +470,53 @@ TEST(DemoCompany, TheLimitsOfTheReformBindForSomeHighEarners) {
     EXPECT_GE(higher, 20);
 }
 
+// Bad texts in the five parameters run the written rules: the traced run
+// writes the listing, the trace and the records of a run without them.
+TEST(DemoCompany, BadLimitTextsRunAsTheWrittenRules) {
+    const std::string digits400(400, '9');
+    const std::string tiny400 = "0." + std::string(399, '0') + "1";
+    const std::string huge = "1" + std::string(307, '0');  // a limit beyond a double once multiplied
+    const std::vector<std::vector<std::pair<std::string, std::string>>> variants = {
+        {{"RetTopeExnUVT", tiny400}, {"RetLimGlbPor", "1e5"}, {"RetLimGlbUVT", digits400},
+         {"RetLimGlbObl", "S"}, {"RetLimGlbOtr", "S"}},
+        {{"RetTopeExnUVT", "-65.83"}, {"RetLimGlbPor", "-40"}, {"RetLimGlbUVT", "mucho"}},
+        {{"RetTopeExnUVT", digits400}, {"RetLimGlbPor", huge}, {"RetLimGlbUVT", huge}},
+    };
+    test_support::Workspace w("kolt3_demo_bad");
+    auto run = [&w](const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) {
+        const std::string db = name + ".db";
+        EXPECT_EQ(w.run({"demo", db}).exitCode, 0);
+        test_support::Db(w.path(db)).exec("UPDATE CPT_PARAM SET VALOR = '1' WHERE PARAMETRO = 'RetDebug'");
+        for (const auto& [param, value] : params) {
+            test_support::Db(w.path(db)).exec("UPDATE CPT_PARAM SET VALOR = '" + value +
+                                              "' WHERE CONCEPTO = 'RF01' AND PARAMETRO = '" + param + "'");
+        }
+        // The same output names for every run: the trace names the listing.
+        std::filesystem::remove_all(w.path("out"));
+        std::filesystem::create_directory(w.path("out"));
+        const test_support::Outcome o = w.run({"run", "--db", db, "--concept", "RF01", "--from", "2025-07-01", "--to",
+                                               "2026-06-30", "--web", "--user", "U", "--pathbase", "out", "--trace",
+                                               "out/run.trace"});
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        test_support::Db d(w.path(db));
+        return std::vector<std::string>{
+            test_support::readFile(w.path("out/KOLT3U.txt")), test_support::readFile(w.path("out/run.trace")),
+            d.value("SELECT GROUP_CONCAT(EMPLEADO || ' ' || PORC_RET || ' ' || PROCEDIMTO, ';') FROM EMP"),
+            d.value("SELECT GROUP_CONCAT(EMPLEADO || ' ' || VALOR, ';') FROM EMV")};
+    };
+    const std::vector<std::string> written = run("written", {});
+    ASSERT_GT(written[1].size(), 100'000u) << "a traced run";
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string> bad = run("bad" + std::to_string(i), variants[i]);
+        EXPECT_TRUE(bad[0] == written[0]) << "listing";
+        EXPECT_TRUE(bad[1] == written[1]) << "trace";
+        EXPECT_EQ(bad[2], written[2]) << "EMP";
+        EXPECT_EQ(bad[3], written[3]) << "EMV";
+        EXPECT_EQ(bad[1].find("Limite global"), std::string::npos);
+    }
+}
+
 // `params list` on the demo: every parameter of the catalogue on one line
 // of its own, once, with the value of the concept; nothing else stored.
 TEST(DemoCompany, ParamsListShowsEveryParameterOnce) {
