@@ -54,7 +54,7 @@ constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::RetNSalTopeTik, "No", K::Real, "número de unidades del tope de bonos (41 si 0)"},
     {param::Prf_TipExe, "No", K::Text, "tipo de exento (solo en la traza)"},
     {param::RetExcAnt, "No", K::Real, "porcentaje exento anterior (solo en la traza)"},
-    {param::RetTopeExn, "No", K::Real, "tope de exentos por mes (x100); 240 UVT si 0"},
+    {param::RetTopeExn, "No", K::Real, "tope de exentos por mes (x100); si 0, RetTopeExnUVT o 240 UVT"},
     {param::RetTopeExnUVT, "No", K::Real, "tope de exentos en UVT por mes en lugar de 240 (0 = 240; ley 2277: 65.83)"},
     {param::RetTopeDedObl, "No", K::Text, "S = tope porcentual de deducciones obligatorias"},
     {param::PrfAgr_Ded_Sl, "No", K::Text, "agrupación de salud revisada"},
