@@ -95,7 +95,10 @@ INSERT INTO VARIABLE_TRAB (EMPLEADO, NUMERO, VALOR) VALUES
   ('E003', 3, 1);
 
 -- Every parameter the policy reads is defined, so none arrives as the
--- default "No". Blank groupings switch their accumulation off. Date
+-- default "No", but for the five limits of the 2022 reform (RetTopeExnUVT,
+-- RetLimGlbPor, RetLimGlbUVT, RetLimGlbObl, RetLimGlbOtr): left undefined,
+-- as in a configuration made before them, they keep the rules as first
+-- written; 04-current-limits defines them. Blank groupings switch their accumulation off. Date
 -- parameters hold day numbers: 82001 = 2025-07-01, 82365 = 2026-06-30.
 INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES
   ('RF01', 'RetDebug', '0'),
@@ -157,10 +160,4 @@ INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES
   ('RF01', 'TopSalud', '0'),
   ('RF01', 'TopDepend', '0'),
   ('RF01', 'PorcDep', '0'),
-  ('RF01', 'Ret:DenDep', ''),
-  -- The limits of the 2022 reform, off: the rules as first written.
-  ('RF01', 'RetTopeExnUVT', '0'),
-  ('RF01', 'RetLimGlbPor', '0'),
-  ('RF01', 'RetLimGlbUVT', '0'),
-  ('RF01', 'RetLimGlbObl', 'N'),
-  ('RF01', 'RetLimGlbOtr', 'N');
+  ('RF01', 'Ret:DenDep', '');

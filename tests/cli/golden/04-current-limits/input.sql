@@ -6,7 +6,9 @@
 -- net income nor 1,340 UVT a year (111.67 a month). The pension grouping
 -- counts inside the limit; the other income stays outside. One UVT = 30000.
 UPDATE CPT_PARAM SET VALOR = '0' WHERE CONCEPTO = 'RF01' AND PARAMETRO = 'RetTopeExn';
-UPDATE CPT_PARAM SET VALOR = '65.83' WHERE CONCEPTO = 'RF01' AND PARAMETRO = 'RetTopeExnUVT';
-UPDATE CPT_PARAM SET VALOR = '40' WHERE CONCEPTO = 'RF01' AND PARAMETRO = 'RetLimGlbPor';
-UPDATE CPT_PARAM SET VALOR = '111.67' WHERE CONCEPTO = 'RF01' AND PARAMETRO = 'RetLimGlbUVT';
-UPDATE CPT_PARAM SET VALOR = 'S' WHERE CONCEPTO = 'RF01' AND PARAMETRO = 'RetLimGlbObl';
+INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES
+  ('RF01', 'RetTopeExnUVT', '65.83'),
+  ('RF01', 'RetLimGlbPor', '40'),
+  ('RF01', 'RetLimGlbUVT', '111.67'),
+  ('RF01', 'RetLimGlbObl', 'S'),
+  ('RF01', 'RetLimGlbOtr', 'N');
