@@ -98,8 +98,9 @@ INSERT INTO VARIABLE_TRAB (EMPLEADO, NUMERO, VALOR) VALUES
 -- default "No", but for the five limits of the 2022 reform (RetTopeExnUVT,
 -- RetLimGlbPor, RetLimGlbUVT, RetLimGlbObl, RetLimGlbOtr): left undefined,
 -- as in a configuration made before them, they keep the rules as first
--- written; 04-current-limits defines them. Blank groupings switch their accumulation off. Date
--- parameters hold day numbers: 82001 = 2025-07-01, 82365 = 2026-06-30.
+-- written; 04-current-limits defines them. Blank groupings switch their
+-- accumulation off. Date parameters hold day numbers: 82001 = 2025-07-01,
+-- 82365 = 2026-06-30.
 INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES
   ('RF01', 'RetDebug', '0'),
   ('RF01', 'RetDebugEmp', 'E002'),
