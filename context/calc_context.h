@@ -144,6 +144,7 @@ struct CalcContext {
     double wDiaAus = 0.0;
     std::int32_t moverden3 = 0;
     double RetTopeExn = 0.0;
+    double RetTopeExnUVT = 0.0;  // the monthly cap in UVT as read; 0 or less: 240
     double PrfTopeExn1 = 0.0;
     double PrfTopeExn2 = 0.0;
     double RetVlrUVT1 = 0.0;
@@ -192,6 +193,13 @@ struct CalcContext {
     Text<4> RetAgrupBaseViv;
     double wVivieda = 0.0;
     double TopSalud = 0.0;
+
+    // The overall limit of deductions and exempt income, as read for the
+    // employee; no limit unless one of the two numbers is above 0.
+    double RetLimGlbPor = 0.0;
+    double RetLimGlbUVT = 0.0;
+    bool RetLimGlbObl = false;  // the mandatory-deduction grouping counts inside
+    bool RetLimGlbOtr = false;  // the other income counts inside
 
     // Payroll type whose TNM record the buffer holds after a successful
     // lookup (the absence review looks a type up only when it changes).

@@ -48,6 +48,7 @@ inline constexpr const char* RetNSalTopeTik = "RetNSalTopeTik";
 inline constexpr const char* Prf_TipExe = "Prf:TipExe";
 inline constexpr const char* RetExcAnt = "RetExcAnt";
 inline constexpr const char* RetTopeExn = "RetTopeExn";
+inline constexpr const char* RetTopeExnUVT = "RetTopeExnUVT";
 inline constexpr const char* RetTopeDedObl = "RetTopeDedObl";
 inline constexpr const char* PrfAgr_Ded_Sl = "PrfAgr_Ded_Sl";
 inline constexpr const char* PrfAgrup_Cpt_Sl = "PrfAgrup_Cpt_Sl";
@@ -64,5 +65,10 @@ inline constexpr const char* TopSalud = "TopSalud";
 inline constexpr const char* TopDepend = "TopDepend";
 inline constexpr const char* PorcDep = "PorcDep";
 inline constexpr const char* Ret_DenDep = "Ret:DenDep";
+// The overall limit of deductions and exempt income.
+inline constexpr const char* RetLimGlbPor = "RetLimGlbPor";
+inline constexpr const char* RetLimGlbUVT = "RetLimGlbUVT";
+inline constexpr const char* RetLimGlbObl = "RetLimGlbObl";
+inline constexpr const char* RetLimGlbOtr = "RetLimGlbOtr";
 
 }  // namespace kolt3::param

@@ -1,5 +1,8 @@
 #include "context/parameter_reading.h"
 
+#include <cmath>
+#include <limits>
+
 #include "base/decimal.h"
 #include "base/number_text.h"
 #include "base/text.h"
@@ -35,6 +38,18 @@ double paramReal(std::string_view text) { return textToReal(text); }
 double paramDiv100(std::string_view text) { return shiftedNumber(text, -2); }
 
 double paramTimes100(std::string_view text) { return shiftedNumber(text, 2); }
+
+double paramNumber(std::string_view text) {
+    const double value = shiftedNumber(text, 0);
+    // A text beyond the largest double reads as the largest of its sign.
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= std::numeric_limits<double>::min()) ||
+        !(magnitude < std::numeric_limits<double>::max()))
+        return 0.0;
+    return value;
+}
+
+bool paramFlag(std::string_view text) { return !text.empty() && (text.front() == 'S' || text.front() == 's'); }
 
 std::int32_t paramDay(std::string_view text) { return textToWhole(text); }
 

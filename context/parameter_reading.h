@@ -31,6 +31,12 @@ std::int32_t paramWhole(std::string_view text);   // number
 double paramReal(std::string_view text);          // real
 double paramDiv100(std::string_view text);        // real / 100, decimal
 double paramTimes100(std::string_view text);      // real * 100, decimal
+// A number read as paramTimes100 reads it, without the factor: a text that
+// is not a number, or whose value lies beyond the range of a normal double
+// (too large, or too small to be told from 0), gives 0. Always finite.
+double paramNumber(std::string_view text);
+// A flag: on when its first character, upper-cased, is "S".
+bool paramFlag(std::string_view text);
 // A text holding a day number, converted to a decimal number and then to a
 // whole day number.
 std::int32_t paramDay(std::string_view text);

@@ -1,6 +1,8 @@
 // The conversions of run-parameter texts and the concept code kept in
 // GLO:TAB_C. Input: the parameter text.
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "context/parameter_reading.h"
@@ -16,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)paramDiv100(text);
     (void)paramTimes100(text);
     (void)paramDay(text);
+    // The numbers of the overall limit: finite, 0 or a normal double.
+    const double number = paramNumber(text);
+    if (!std::isfinite(number) || (number != 0.0 && std::fabs(number) < std::numeric_limits<double>::min()))
+        std::abort();
+    (void)paramFlag(text);
 
     host::Globals g;
     setTabCConcept(g, text);

@@ -5,6 +5,7 @@
 #include "calc/deductions/declared_deductions.h"
 #include "calc/deductions/health_deductions.h"
 #include "calc/deductions/mandatory_deductions.h"
+#include "calc/deductions/overall_limit.h"
 #include "calc/income/bonus_deduction.h"
 #include "calc/income/income_bases.h"
 #include "calc/income/tax_table.h"
@@ -60,7 +61,7 @@ void CalculaPolitica(CalcContext& c, host::Host& h) {
     if (!run(c, h, {VAR_TRAB})) return;
     listDeclaredDeductions(c, h);
     exemptIncomeBase(c, h);
-    if (!run(c, h, {CalculaSalExc})) return;
+    if (!run(c, h, {CalculaSalExc, LimiteGlobal})) return;
     taxableBase(c, h);
     if (c.ERR > 0) return;
     CalculaPorcentaje(c, h);

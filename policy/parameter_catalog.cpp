@@ -11,7 +11,7 @@ namespace {
 
 using K = ParamKind;
 
-constexpr std::array<ParameterInfo, 59> kParameters{{
+constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::RetDebug, "No", K::Number, "traza activa (1) o no (0)"},
     {param::RetDebugEmp, "No", K::Text, "código del único empleado a trazar; cualquier texto no vacío activa la traza del proceso"},
     {param::RetSemBas, "AG", K::Text, "agrupación de la base gravable"},
@@ -54,7 +54,8 @@ constexpr std::array<ParameterInfo, 59> kParameters{{
     {param::RetNSalTopeTik, "No", K::Real, "número de unidades del tope de bonos (41 si 0)"},
     {param::Prf_TipExe, "No", K::Text, "tipo de exento (solo en la traza)"},
     {param::RetExcAnt, "No", K::Real, "porcentaje exento anterior (solo en la traza)"},
-    {param::RetTopeExn, "No", K::Real, "tope de exentos por mes (x100); 240 UVT si 0"},
+    {param::RetTopeExn, "No", K::Real, "tope de exentos por mes (x100); si 0, RetTopeExnUVT o 240 UVT"},
+    {param::RetTopeExnUVT, "No", K::Real, "tope de exentos en UVT por mes en lugar de 240 (0 = 240; ley 2277: 65.83)"},
     {param::RetTopeDedObl, "No", K::Text, "S = tope porcentual de deducciones obligatorias"},
     {param::PrfAgr_Ded_Sl, "No", K::Text, "agrupación de salud revisada"},
     {param::PrfAgrup_Cpt_Sl, "No", K::Text, "agrupación de salud obligatoria"},
@@ -71,6 +72,10 @@ constexpr std::array<ParameterInfo, 59> kParameters{{
     {param::TopDepend, "No", K::Real, "tope de dependientes en UVT"},
     {param::PorcDep, "No", K::Real, "porcentaje de dependientes (10 si 0)"},
     {param::Ret_DenDep, "No", K::Text, "opción de dependientes (solo en la traza)"},
+    {param::RetLimGlbPor, "No", K::Real, "límite global de exentos y deducciones, % del ingreso neto (0 = sin límite; ley 2277: 40)"},
+    {param::RetLimGlbUVT, "No", K::Real, "límite global de exentos y deducciones en UVT por mes (0 = sin límite; ley 2277: 111.67)"},
+    {param::RetLimGlbObl, "No", K::Text, "S = las deducciones de pensiones y AFC cuentan dentro del límite global"},
+    {param::RetLimGlbOtr, "No", K::Text, "S = los otros ingresos (rentas exentas) cuentan dentro del límite global"},
 }};
 
 }  // namespace

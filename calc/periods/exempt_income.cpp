@@ -11,8 +11,13 @@ namespace kolt3 {
 
 namespace {
 
-// The cap per month is 240 UVT.
+// The cap per month is 240 UVT unless "RetTopeExnUVT" gives a number
+// above 0.
 constexpr double kCapUvtPerMonth = 240;
+
+double capUvtPerMonth(const CalcContext& c) {
+    return c.RetTopeExnUVT > 0 ? c.RetTopeExnUVT : kCapUvtPerMonth;
+}
 
 // The year before the run's, SYF:ANO - 1 in decimal: a four-character
 // number has at most two decimals, so rounding there drops any binary error.
@@ -25,8 +30,8 @@ double previousYear(host::Host& h) {
 // no part here.
 void splitCap(CalcContext& c, host::Host& h) {
     FECHA_CORTE(c, h);
-    c.PrfTopeExn1 = kCapUvtPerMonth * c.RetVlrUVT1;
-    c.PrfTopeExn2 = kCapUvtPerMonth * c.RetVlrUVT;
+    c.PrfTopeExn1 = capUvtPerMonth(c) * c.RetVlrUVT1;
+    c.PrfTopeExn2 = capUvtPerMonth(c) * c.RetVlrUVT;
     trace(c, h, " PrfTopeExn1 ", c.PrfTopeExn1, " RetVlrUVT1 ", c.RetVlrUVT1, " PrfTopeExn2 ",
           c.PrfTopeExn2, " RetVlrUVT ", c.RetVlrUVT, " DenomExc1$ ", c.DenomExc1, " DenomExc2$ ",
           c.DenomExc2);
@@ -84,8 +89,11 @@ void CalculaSalExc(CalcContext& c, host::Host& h) {
     trace(c, h, " CalculaSalExc Exento ", c.SalExcento, " Base ", c.FmtAmount15, " % exento ",
           c.wPrcExn);
     c.RetTopeExn = paramTimes100(readParam(h, param::RetTopeExn));
+    c.RetTopeExnUVT = paramNumber(readParam(h, param::RetTopeExnUVT));
     trace(c, h, " VerTope RetTopeExn ", c.RetTopeExn, " Base ", c.FmtAmount15, " SalExcento$ ",
           c.SalExcento, " PrfTopeExn1 ", c.PrfTopeExn1, " PrfTopeExn2 ", c.PrfTopeExn2);
+    // Only a cap in UVT of the concept's own shows; the written one does not.
+    if (c.RetTopeExnUVT > 0) trace(c, h, " VerTope RetTopeExnUVT ", c.RetTopeExnUVT);
     if (c.PrfFechaCorteE <= 0) {
         VerTope(c, h);
     } else {
@@ -98,12 +106,14 @@ void CalculaSalExc(CalcContext& c, host::Host& h) {
 }
 
 void VerTope(CalcContext& c, host::Host& h) {
-    if (c.RetTopeExn <= 0) c.RetTopeExn = kCapUvtPerMonth * c.RetVlrUVT;
+    if (c.RetTopeExn <= 0) c.RetTopeExn = capUvtPerMonth(c) * c.RetVlrUVT;
     trace(c, h, " RetTopeExn ", c.RetTopeExn, " RetVlrUVT ", c.RetVlrUVT, " RteBaseMes ",
           c.RteBaseMes, " Denom_2$ ", c.Denom_2, " Denom_4$ ", c.Denom_4);
     c.RetTopeExn = c.RetTopeExn * c.Denom_4;
     trace(c, h, " CONVERTIDO ANUAL PrfTopeExn ", c.RetTopeExn);
 }
+
+bool tookSplitCap(const CalcContext& c) { return c.PrfFechaCorteE > 0 && c.RetVlrUVT1 > 0; }
 
 void FECHA_CORTE(CalcContext& c, host::Host& h) {
     c.DenomExc1 = 0;

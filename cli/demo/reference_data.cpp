@@ -40,6 +40,7 @@ std::vector<RunParameter> runParameters() {
         {param::RetNSalTopeTik, "41"},
         // exempt income
         {param::Prf_TipExe, "RENTA EXENTA"}, {param::RetExcAnt, "25"}, {param::RetTopeExn, "0"},
+        {param::RetTopeExnUVT, "0"},
         // mandatory deductions
         {param::RetTopeDedObl, "S"},
         // health
@@ -49,7 +50,24 @@ std::vector<RunParameter> runParameters() {
         // declared deductions: the legal caps by default
         {param::RetAgrupBaseViv, "VIVI"}, {param::RetTopViv, "0"}, {param::TopSalud, "0"}, {param::TopDepend, "0"},
         {param::PorcDep, "10"}, {param::Ret_DenDep, "DV"},
+        // the overall limit: none, as the written rules have it
+        {param::RetLimGlbPor, "0"}, {param::RetLimGlbUVT, "0"}, {param::RetLimGlbObl, "N"}, {param::RetLimGlbOtr, "N"},
     };
+}
+
+std::vector<RunParameter> currentLawParameters() {
+    std::vector<RunParameter> params = runParameters();
+    // 790 and 1,340 UVT a year, one twelfth a month; the pension grouping
+    // holds the voluntary AFC contributions, so it counts inside the limit.
+    const RunParameter currentLaw[] = {
+        {param::RetTopeExnUVT, "65.83"}, {param::RetLimGlbPor, "40"}, {param::RetLimGlbUVT, "111.67"},
+        {param::RetLimGlbObl, "S"},      {param::RetLimGlbOtr, "N"},
+    };
+    for (const RunParameter& law : currentLaw) {
+        for (RunParameter& p : params)
+            if (p.name == law.name) p.value = law.value;
+    }
+    return params;
 }
 
 }  // namespace kolt3::cli::demo

@@ -16,6 +16,8 @@ namespace kolt3::cli::demo {
 using Money = std::int64_t;
 
 inline constexpr std::string_view kConcept = "RF01";
+// The same calculation under the limits of the 2022 tax reform.
+inline constexpr std::string_view kCurrentLawConcept = "RF23";
 // The company of `kolt3 demo` when no size is given.
 inline constexpr int kDefaultEmployees = 240;
 
@@ -143,6 +145,7 @@ inline constexpr auto kConcepts = std::to_array<DemoConcept>({
     {kHealth, "APORTE SALUD OBLIGATORIA", {"SALU", ""}},
     {kHousingInterest, "INTERESES CRÉDITO DE VIVIENDA", {"VIVI", ""}},
     {kConcept, "RETENCION SEMESTRAL", {"", ""}},
+    {kCurrentLawConcept, "RETENCION SEMESTRAL LEY 2277", {"", ""}},
 });
 
 struct UvtValue {
@@ -191,11 +194,15 @@ inline constexpr auto kLateHires = std::to_array<LateHire>({
 });
 
 
-// The value of every parameter the policy reads for the demo's concept.
+// The value of every parameter the policy reads for the demo's concept
+// kConcept, the written rules.
 struct RunParameter {
     std::string_view name;
     std::string value;
 };
 std::vector<RunParameter> runParameters();
+// The parameters of kCurrentLawConcept: those of kConcept with the exempt
+// cap of 790 UVT a year and the overall limit of 40 % and 1,340 UVT a year.
+std::vector<RunParameter> currentLawParameters();
 
 }  // namespace kolt3::cli::demo

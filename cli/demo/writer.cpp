@@ -77,6 +77,7 @@ void writeConcepts(sqlite3* db) {
 void writeRunParameters(sqlite3* db) {
     Statement param(db, "INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES (?, ?, ?)");
     for (const RunParameter& p : runParameters()) insert(param, kConcept, p.name, p.value);
+    for (const RunParameter& p : currentLawParameters()) insert(param, kCurrentLawConcept, p.name, p.value);
 }
 
 void writeEmployees(sqlite3* db, const DemoCompany& company) {
@@ -155,7 +156,8 @@ DemoSummary createDemoCompany(sqlite3* db, int employees) {
 std::string summaryText(const std::string& where, const DemoSummary& summary) {
     return "Compañía de demostración creada en " + where + ": " + std::to_string(summary.employees) +
            " empleados, " + std::to_string(summary.historyRows) + " movimientos de nómina.\nConcepto " +
-           summary.conceptCode + ", periodo " + summary.from + " a " + summary.to + ".\n";
+           summary.conceptCode + ", periodo " + summary.from + " a " + summary.to + ".\nConcepto " +
+           std::string(kCurrentLawConcept) + ": el mismo cálculo con los límites de la Ley 2277 de 2022.\n";
 }
 
 }  // namespace kolt3::cli::demo

@@ -132,15 +132,17 @@ TEST_F(DemoCompanyTest, PaysFallOnTheFifteenthAndTheLastDayOfTheMonth) {
 }
 
 TEST_F(DemoCompanyTest, EveryParameterThePolicyReadsIsDefinedOnce) {
-    for (const ParameterInfo& p : policyParameters()) {
-        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ? COLLATE NOCASE",
-                             {p.name}),
-                  1)
-            << p.name;
+    for (const char* code : {"RF01", "RF23"}) {
+        for (const ParameterInfo& p : policyParameters()) {
+            EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = ? AND PARAMETRO = ? COLLATE NOCASE",
+                                 {code, p.name}),
+                      1)
+                << code << " " << p.name;
+        }
     }
     // No misspelt name: every stored parameter is one the policy reads.
     for (const Row& r : db().rows("SELECT CONCEPTO, PARAMETRO, VALOR FROM CPT_PARAM")) {
-        EXPECT_EQ(r[0], "RF01") << r[1];
+        EXPECT_TRUE(r[0] == "RF01" || r[0] == "RF23") << r[0] << " " << r[1];
         const ParameterInfo* info = findParameter(r[1]);
         ASSERT_NE(info, nullptr) << r[1];
         if (info->kind == ParamKind::Date && !r[2].empty()) {
@@ -148,6 +150,29 @@ TEST_F(DemoCompanyTest, EveryParameterThePolicyReadsIsDefinedOnce) {
                 << r[1] << " = " << r[2] << " is not a day number";
         }
     }
+}
+
+// RF23 is RF01 with the limits of the 2022 reform: the same parameters
+// but for the five of the limits, which RF01 defines as off.
+TEST_F(DemoCompanyTest, TheCurrentLawConceptDiffersOnlyInTheLimits) {
+    const auto differences = db().rows(
+        "SELECT a.PARAMETRO, a.VALOR, b.VALOR FROM CPT_PARAM a JOIN CPT_PARAM b ON b.PARAMETRO = a.PARAMETRO "
+        "AND b.CONCEPTO = 'RF23' WHERE a.CONCEPTO = 'RF01' AND a.VALOR IS NOT b.VALOR ORDER BY a.PARAMETRO");
+    const std::vector<Row> expected = {
+        {"RetLimGlbObl", "N", "S"},
+        {"RetLimGlbPor", "0", "40"},
+        {"RetLimGlbUVT", "0", "111.67"},
+        {"RetTopeExnUVT", "0", "65.83"},
+    };
+    EXPECT_EQ(differences, expected);
+    EXPECT_EQ(db().value("SELECT VALOR FROM CPT_PARAM WHERE CONCEPTO = 'RF23' AND PARAMETRO = 'RetLimGlbOtr'"), "N");
+    EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF23'"),
+              db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01'"));
+    EXPECT_EQ(db().value("SELECT NOMBRE FROM CPT WHERE CONCEPTO = 'RF23'"), "RETENCION SEMESTRAL LEY 2277");
+    // The pension grouping holds voluntary contributions for some.
+    EXPECT_GE(db().count("SELECT COUNT(DISTINCT h.EMPLEADO) FROM NOMINA_HIST h JOIN AGRUPACION a ON "
+                         "a.CONCEPTO = h.CONCEPTO WHERE a.AGRUPACION = 'PENS' AND h.CONCEPTO = '0102'"),
+                  5);
 }
 
 TEST_F(DemoCompanyTest, ParametersSetTheRunUp) {
@@ -167,7 +192,8 @@ TEST_F(DemoCompanyTest, ParametersSetTheRunUp) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(param(c.name), c.value) << c.name;
-        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE PARAMETRO = ?", {c.name}), 1) << c.name;
+        EXPECT_EQ(db().count("SELECT COUNT(*) FROM CPT_PARAM WHERE CONCEPTO = 'RF01' AND PARAMETRO = ?", {c.name}), 1)
+            << c.name;
     }
     // The cut-off date lies inside the period.
     EXPECT_GT(cutOff(), summary_.from);
@@ -397,6 +423,135 @@ TEST_F(DemoCompanyTest, NamesAreSpanishInUtf8AndFitTheRecord) {
     }
     for (const char* letter : {"Á", "É", "Í", "Ó", "Ú", "Ñ"}) EXPECT_GT(letters[letter], 0) << letter;
     for (const Row& r : db().rows("SELECT CONCEPTO, NOMBRE FROM CPT")) EXPECT_TRUE(fitsCp1252(r[1])) << r[0];
+}
+
+// Both concepts run on the demo: the reform's limits raise the taxable
+// base of some high earners and never lower anybody's.
+TEST(DemoCompany, TheLimitsOfTheReformBindForSomeHighEarners) {
+    test_support::Workspace w("kolt3_demo_law");
+    std::map<std::string, std::map<std::string, Row>> lines;  // concept, employee, columns
+    for (const std::string code : {"RF01", "RF23"}) {
+        // Each run on a company of its own, as the demo made it.
+        const std::string db = code + ".db";
+        ASSERT_EQ(w.run({"demo", db}).exitCode, 0);
+        const test_support::Outcome o = w.run({"run", "--db", db, "--concept", code, "--from", "2025-07-01", "--to",
+                                               "2026-06-30", "--web", "--user", code, "--pathbase", "."});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        for (const std::string& line : test_support::lines(test_support::readFile(w.path("KOLT3" + code + ".txt")))) {
+            Row columns;
+            std::size_t from = 0;
+            for (std::size_t bar; (bar = line.find('|', from)) != std::string::npos; from = bar + 1)
+                columns.push_back(line.substr(from, bar - from));
+            if (columns.size() == 21 && columns[0] != "EMPLEADO") lines[code][columns[0]] = columns;
+        }
+    }
+    auto amount = [](std::string text) {
+        std::erase(text, ',');
+        return std::stod(text);
+    };
+    ASSERT_EQ(lines["RF01"].size(), lines["RF23"].size());
+    ASSERT_GT(lines["RF01"].size(), 200u);
+    int higher = 0;
+    for (const auto& [employee, written] : lines["RF01"]) {
+        const Row& reform = lines["RF23"].at(employee);
+        // Pension and AFC, housing, prepaid health, dependants, exempt income:
+        // each the same or lower, and whatever they lost is taxable.
+        double lost = 0;
+        for (std::size_t column : {8u, 9u, 10u, 11u, 15u}) {
+            EXPECT_LE(amount(reform[column]), amount(written[column])) << employee << " column " << column;
+            lost += amount(written[column]) - amount(reform[column]);
+        }
+        const double base = amount(written[16]), reformBase = amount(reform[16]);
+        EXPECT_NEAR(reformBase - base, lost, 2.5) << employee;
+        EXPECT_GE(amount(reform[5]), amount(written[5])) << employee;
+        for (std::size_t column : {2u, 3u, 4u, 6u, 7u, 12u, 13u}) EXPECT_EQ(reform[column], written[column]) << employee;
+        higher += reformBase > base;
+    }
+    EXPECT_GE(higher, 20);
+}
+
+// Bad texts in the five parameters run the written rules: the traced run
+// writes the listing, the trace and the records of a run without them.
+TEST(DemoCompany, BadLimitTextsRunAsTheWrittenRules) {
+    const std::string digits400(400, '9');
+    const std::string tiny400 = "0." + std::string(399, '0') + "1";
+    const std::string huge = "1" + std::string(307, '0');  // a limit beyond a double once multiplied
+    const std::vector<std::vector<std::pair<std::string, std::string>>> variants = {
+        {{"RetTopeExnUVT", tiny400}, {"RetLimGlbPor", "1e5"}, {"RetLimGlbUVT", digits400},
+         {"RetLimGlbObl", "S"}, {"RetLimGlbOtr", "S"}},
+        {{"RetTopeExnUVT", "-65.83"}, {"RetLimGlbPor", "-40"}, {"RetLimGlbUVT", "mucho"}},
+        {{"RetTopeExnUVT", digits400}, {"RetLimGlbPor", huge}, {"RetLimGlbUVT", huge}},
+    };
+    test_support::Workspace w("kolt3_demo_bad");
+    auto run = [&w](const std::string& name, const std::vector<std::pair<std::string, std::string>>& params) {
+        const std::string db = name + ".db";
+        EXPECT_EQ(w.run({"demo", db}).exitCode, 0);
+        test_support::Db(w.path(db)).exec("UPDATE CPT_PARAM SET VALOR = '1' WHERE PARAMETRO = 'RetDebug'");
+        for (const auto& [param, value] : params) {
+            test_support::Db(w.path(db)).exec("UPDATE CPT_PARAM SET VALOR = '" + value +
+                                              "' WHERE CONCEPTO = 'RF01' AND PARAMETRO = '" + param + "'");
+        }
+        // The same output names for every run: the trace names the listing.
+        std::filesystem::remove_all(w.path("out"));
+        std::filesystem::create_directory(w.path("out"));
+        const test_support::Outcome o = w.run({"run", "--db", db, "--concept", "RF01", "--from", "2025-07-01", "--to",
+                                               "2026-06-30", "--web", "--user", "U", "--pathbase", "out", "--trace",
+                                               "out/run.trace"});
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        test_support::Db d(w.path(db));
+        return std::vector<std::string>{
+            test_support::readFile(w.path("out/KOLT3U.txt")), test_support::readFile(w.path("out/run.trace")),
+            d.value("SELECT GROUP_CONCAT(EMPLEADO || ' ' || PORC_RET || ' ' || PROCEDIMTO, ';') FROM EMP"),
+            d.value("SELECT GROUP_CONCAT(EMPLEADO || ' ' || VALOR, ';') FROM EMV")};
+    };
+    const std::vector<std::string> written = run("written", {});
+    ASSERT_GT(written[1].size(), 100'000u) << "a traced run";
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::string> bad = run("bad" + std::to_string(i), variants[i]);
+        EXPECT_TRUE(bad[0] == written[0]) << "listing";
+        EXPECT_TRUE(bad[1] == written[1]) << "trace";
+        EXPECT_EQ(bad[2], written[2]) << "EMP";
+        EXPECT_EQ(bad[3], written[3]) << "EMV";
+        EXPECT_EQ(bad[1].find("Limite global"), std::string::npos);
+    }
+}
+
+// `params list` on the demo: every parameter of the catalogue on one line
+// of its own, once, with the value of the concept; nothing else stored.
+TEST(DemoCompany, ParamsListShowsEveryParameterOnce) {
+    test_support::Workspace w("kolt3_demo_params");
+    ASSERT_EQ(w.run({"demo", "d.db"}).exitCode, 0);
+    // A second row for a name that differs only by a trailing blank is the
+    // same parameter to the run; the list still shows it once.
+    test_support::Db(w.path("d.db")).exec(
+        "INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES ('RF23', 'RetSemDenD ', '13')");
+    const std::map<std::string, std::map<std::string, std::string>> values = {
+        {"RF01", {{"RetSemDenD", "13"}, {"RetTopeExnUVT", "0"}, {"RetLimGlbPor", "0"}, {"RetLimGlbUVT", "0"},
+                  {"RetLimGlbObl", "N"}, {"RetLimGlbOtr", "N"}}},
+        {"RF23", {{"RetSemDenD", "13"}, {"RetTopeExnUVT", "65.83"}, {"RetLimGlbPor", "40"},
+                  {"RetLimGlbUVT", "111.67"}, {"RetLimGlbObl", "S"}, {"RetLimGlbOtr", "N"}}},
+    };
+    for (const auto& [code, shown] : values) {
+        SCOPED_TRACE(code);
+        const test_support::Outcome o = w.run({"params", "list", "--db", "d.db", "--concept", code});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const std::vector<std::string> out = test_support::lines(o.out);
+        std::map<std::string, int> times;
+        for (const std::string& line : out) {
+            for (const ParameterInfo& p : policyParameters())
+                if (line.starts_with("  " + std::string(p.name) + " ")) ++times[p.name];
+        }
+        for (const ParameterInfo& p : policyParameters()) EXPECT_EQ(times[p.name], 1) << p.name << "\n" << o.out;
+        for (const auto& [name, value] : shown) {
+            for (const std::string& line : out) {
+                if (!line.starts_with("  " + name + " ")) continue;
+                EXPECT_TRUE(line.substr(2 + 18).starts_with(value + " ")) << line;
+            }
+        }
+        EXPECT_EQ(o.out.find("Otros par"), std::string::npos) << o.out;
+        EXPECT_EQ(o.out.find("Aviso"), std::string::npos) << o.out;
+    }
 }
 
 TEST(DemoCompany, WritesTheSameRowsOnEveryRun) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "host/memory/memory_host.h"
 
 namespace kolt3 {
@@ -53,6 +56,61 @@ TEST(RunParameter, Conversions) {
         EXPECT_DOUBLE_EQ(paramDiv100(k.text), k.div100) << k.text;
         EXPECT_DOUBLE_EQ(paramTimes100(k.text), k.times100) << k.text;
     }
+}
+
+// The numbers of the overall limit: read as the text of RetTopeExn is,
+// without its factor of 100, and never beyond what a double holds.
+TEST(RunParameter, NumbersOutOfRangeOrNotWrittenAsNumbersAreZero) {
+    const std::string digits400(400, '9');
+    const std::string tiny400 = "0." + std::string(399, '0') + "1";   // 1e-400
+    const std::string subnormal = "0." + std::string(309, '0') + "5";  // 5e-310
+    const std::string small = "0." + std::string(299, '0') + "25";     // 2.5e-300
+    const std::string large = "1" + std::string(307, '0');             // 1e307
+    struct Case {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"40", 40},
+        {" 65.83 ", 65.83},
+        {"+111.67", 111.67},
+        {"00040.500", 40.5},
+        {"-5", -5},  // kept: a negative number is read as it is
+        {"-0", 0},
+        {"No", 0},
+        {"", 0},
+        {"1e5", 0},
+        {"40%", 0},
+        {".5", 0},
+        {"5.", 0},
+        {"1 340", 0},
+        {"0x10", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {digits400, 0},
+        {"-" + digits400, 0},
+        {tiny400, 0},
+        {"-" + tiny400, 0},
+        {subnormal, 0},
+        {small, 2.5e-300},
+        {large, 1e307},
+    };
+    for (const Case& k : cases) {
+        const double v = paramNumber(k.text);
+        EXPECT_TRUE(std::isfinite(v)) << k.text;
+        EXPECT_EQ(v, k.value) << k.text;
+        EXPECT_FALSE(std::signbit(v) && v == 0) << "a negative zero from " << k.text;
+    }
+}
+
+TEST(RunParameter, FlagsAreOnWhenTheirFirstCharacterIsS) {
+    struct Case {
+        const char* text;
+        bool on;
+    } cases[] = {
+        {"S", true}, {"s", true}, {"Si", true}, {"SI", true}, {"S\xED", true}, {"sin tope", true},
+        {"No", false}, {"N", false}, {"", false}, {" S", false}, {"1", false}, {"X S", false},
+    };
+    for (const Case& k : cases) EXPECT_EQ(paramFlag(k.text), k.on) << "[" << k.text << "]";
 }
 
 }  // namespace

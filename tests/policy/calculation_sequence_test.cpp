@@ -73,6 +73,68 @@ TEST(CalculaPolitica, FullPassBuildsTheListingAndThePercentage) {
     EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), "   2.29");
 }
 
+// The overall limit on the full pass above (income 1200, dependants 120,
+// exempt 270): the later steps build the base from the limited amounts.
+TEST(CalculaPolitica, TheOverallLimitComesBeforeTheTaxableBase) {
+    struct Case {
+        const char* percent;  // "RetLimGlbPor"
+        double exempt, dependants;
+        const char* listedExempt;
+        const char* listedDependants;
+        const char* base, *taxable, *monthly, *percentage;
+    };
+    const Case cases[] = {
+        // No limit: the full pass as it is.
+        {"0", 270, 120, "       270.00", "         120", "          1,080", "            810",
+         "            135", "   2.29"},
+        // 25 % of 1200 = 300; 270 + 120 = 390, 90 off the exempt income:
+        // base 1080 - 180 = 900, 150 a month, 120 UVT, (120 - 95) x 0.19 =
+        // 4.75 UVT, 3.96 %.
+        {"25", 180, 120, "       180.00", "         120", "          1,080", "            900",
+         "            150", "   3.96"},
+        // 8 % = 96: the exempt income goes, the dependants keep 96; base
+        // 1200 - 96 = 1104, 184 a month, 147 UVT, 9.88 UVT, 6.72 %.
+        {"8", 0, 96, "         0.00", "          96", "          1,104", "          1,104",
+         "            184", "   6.72"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.percent);
+        Fixture b;
+        b.mem.setParam("RTF1", "RetLimGlbPor", k.percent);
+        b.pay("SAL", 1200);
+        CalculaPolitica(b.c, b.h);
+        ASSERT_EQ(b.c.ERR, 0);
+        EXPECT_DOUBLE_EQ(b.c.SalExcento, k.exempt);
+        EXPECT_DOUBLE_EQ(b.c.DedDep, k.dependants);
+        EXPECT_EQ(b.c.RPT_SLR_EXN.text(), k.listedExempt);
+        EXPECT_EQ(b.c.RPT_VAR_DEP.text(), k.listedDependants);
+        EXPECT_EQ(b.c.RPT_BASE_GRAVA.text(), k.base);
+        EXPECT_EQ(b.c.RPT_BASE_GRAV.text(), k.taxable);
+        EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), k.monthly);
+        EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), k.percentage);
+        // The exempt-income base is the one before the limit.
+        EXPECT_DOUBLE_EQ(b.c.FmtAmount15.value(), 1080);
+    }
+}
+
+// Traced, the limit's lines stand between the exempt income's last line
+// and the first line of the taxable base.
+TEST(CalculaPolitica, TheOverallLimitIsTracedAfterTheExemptIncome) {
+    Fixture b;
+    b.c.RetDebug = 1;
+    b.mem.setParam("RTF1", "RetLimGlbPor", "25");
+    b.pay("SAL", 1200);
+    CalculaPolitica(b.c, b.h);
+    const std::vector<std::string>& lines = b.mem.traceLines;
+    std::size_t at = 0;
+    while (at < lines.size() && !lines[at].starts_with(" Fin CalculaSalExc ")) ++at;
+    ASSERT_LT(at + 3, lines.size());
+    EXPECT_EQ(lines[at + 1], " Limite global RetLimGlbPor 25 RetLimGlbUVT 0 Ingreso neto 1200 Limite 300 Total 390");
+    EXPECT_EQ(lines[at + 2], " Limite global aplicado Exento 180 Dependiente 120 Salud 0 Vivienda 0 Otros ing 0 "
+                             "Deducciones obligatoria 0");
+    EXPECT_TRUE(lines[at + 3].starts_with(" RteBaseMes   SalExcento$ 180 ")) << lines[at + 3];
+}
+
 struct NoIncomeCase {
     const char* name;
     double income, bonus;

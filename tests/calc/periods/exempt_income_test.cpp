@@ -132,6 +132,57 @@ TEST_F(ExemptIncomeTest, ExemptIncomeAndItsCap) {
     }
 }
 
+// "RetTopeExnUVT" replaces the 240 UVT a month wherever they apply; a
+// value that is not a number above 0 leaves them.
+TEST_F(ExemptIncomeTest, TheCapInUvtOfTheConcept) {
+    const std::int32_t june30 = day(2026, 6, 30);
+    struct Case {
+        const char* name;
+        const char* capUvt;     // "RetTopeExnUVT"
+        const char* topParam;   // "RetTopeExn"
+        std::int32_t cutOff;
+        double cap;
+    };
+    const Case cases[] = {
+        {"65.83 a month", "65.83", "No", 0, 65.83 * 50000 * 13},
+        {"65.83, split at 30 June", "65.83", "No", june30, 65.83 * 47000 * 6.5 + 65.83 * 50000 * 6.5},
+        // The split ignores "RetTopeExn", not the cap in UVT.
+        {"65.83, split, RetTopeExn given", "65.83", "5", june30, 65.83 * 47000 * 6.5 + 65.83 * 50000 * 6.5},
+        {"RetTopeExn comes first for the whole period", "65.83", "5", 0, 500.0 * 13},
+        {"not a number", "mucho", "No", 0, 240 * 50000.0 * 13},
+        {"negative", "-65.83", "No", june30, 240 * 47000 * 6.5 + 240 * 50000 * 6.5},
+        {"zero", "0", "No", 0, 240 * 50000.0 * 13},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        param("RetTopeExnUVT", k.capUvt);
+        param("RetTopeExn", k.topParam);
+        c.PrfFechaCorteE = k.cutOff;
+        c.F_I = day(2026, 1, 1);
+        c.Denom_4 = 13;
+        exempt(1e9, 0.25);
+        EXPECT_NEAR(c.RetTopeExn, k.cap, 1e-6);
+        EXPECT_NEAR(c.SalExcento, k.cap, 1e-6);
+    }
+}
+
+TEST_F(ExemptIncomeTest, TracesTheCapInUvtOfTheConcept) {
+    c.RetDebug = 1;
+    param("RetTopeExnUVT", "65.83");
+    exempt(1e8, 0.25);
+    EXPECT_EQ(mem.traceLines,
+              (std::vector<std::string>{
+                  " CalculaSalExc Exento 25000000 Base     100,000,000 % exento 0.25",
+                  " VerTope RetTopeExn 0 Base     100,000,000 SalExcento$ 25000000 PrfTopeExn1 0 "
+                  "PrfTopeExn2 0",
+                  " VerTope RetTopeExnUVT 65.83",
+                  " RetTopeExn 3291500 RetVlrUVT 50000 RteBaseMes S Denom_2$ 12 Denom_4$ 13",
+                  " CONVERTIDO ANUAL PrfTopeExn 42789500",
+                  " Fin CalculaSalExc Exento Total 25000000 Base Exento     100,000,000 tipo Tope "
+                  ": RetTpTopeExn  % exento 0.25",
+              }));
+}
+
 TEST_F(ExemptIncomeTest, TheSplitAsksForThePreviousYearsUvt) {
     c.PrfFechaCorteE = day(2026, 6, 30);
     exempt(1e9, 0.25);

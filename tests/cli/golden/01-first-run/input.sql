@@ -23,7 +23,8 @@
 -- so every calculated employee reads its own values, 0 when it has none.
 -- Expected results: listing.txt, trace.txt and records.txt beside this
 -- file; every value is worked out there.
--- Later runs on the same database: 02-zero-divisor, 03-health-rewritten.
+-- Later runs on the same database: 02-zero-divisor, 03-health-rewritten,
+-- 04-current-limits.
 
 INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES
   ('RF01', 'RETENCION SEMESTRAL'),
@@ -94,8 +95,12 @@ INSERT INTO VARIABLE_TRAB (EMPLEADO, NUMERO, VALOR) VALUES
   ('E003', 3, 1);
 
 -- Every parameter the policy reads is defined, so none arrives as the
--- default "No". Blank groupings switch their accumulation off. Date
--- parameters hold day numbers: 82001 = 2025-07-01, 82365 = 2026-06-30.
+-- default "No", but for the five limits of the 2022 reform (RetTopeExnUVT,
+-- RetLimGlbPor, RetLimGlbUVT, RetLimGlbObl, RetLimGlbOtr): left undefined,
+-- as in a configuration made before them, they keep the rules as first
+-- written; 04-current-limits defines them. Blank groupings switch their
+-- accumulation off. Date parameters hold day numbers: 82001 = 2025-07-01,
+-- 82365 = 2026-06-30.
 INSERT INTO CPT_PARAM (CONCEPTO, PARAMETRO, VALOR) VALUES
   ('RF01', 'RetDebug', '0'),
   ('RF01', 'RetDebugEmp', 'E002'),
