@@ -271,6 +271,35 @@ void checkRunOptions(const RunOptions& o) {
     }
 }
 
+namespace {
+
+// Why the run's validation stopped it, in the terms of the options: the
+// period dates it was not given, the year it found no UVT value for. The
+// policy checks the dates it was set and reads the UVT of SYF:ANO.
+std::string whyValidationStopped(const RunOptions& o, host::DatabaseHost& db) {
+    std::vector<std::string> reasons;
+    if (o.from.empty()) reasons.push_back("falta la fecha inicial del periodo (--from AAAA-MM-DD)");
+    if (o.to.empty()) reasons.push_back("falta la fecha final del periodo (--to AAAA-MM-DD)");
+    const std::string year(rtrim(db.globals().SYF_ANO.str()));
+    if (year.empty()) {
+        reasons.push_back("falta el año de la corrida (--year, o el de --to)");
+    } else {
+        try {
+            if (!(db.LEERESSO_P("UVT", year, 1, 0) > 0.0)) {
+                reasons.push_back("el año " + year + " no tiene valor UVT (VALOR_LEGAL, clave UVT" +
+                                  (o.year.empty() ? "; el año es el de --to" : "; el año es el de --year") + ")");
+            }
+        } catch (const std::exception&) {
+            // Unreadable now: the trace says what the run found.
+        }
+    }
+    std::string text;
+    for (const std::string& r : reasons) text += (text.empty() ? "" : "; ") + r;
+    return text;
+}
+
+}  // namespace
+
 int runCommand(const RunOptions& o) {
     checkRunOptions(o);
     const std::string pathbase = withSeparator(o.pathbase);
@@ -393,7 +422,7 @@ int runCommand(const RunOptions& o) {
     report(runtime, reportEngine, *db, tracePath, result);
     if (result.saved)
         std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
-    if (!result.walked) reportError(stoppedByValidation(tracePath));
+    if (!result.walked) reportError(stoppedByValidation(tracePath, whyValidationStopped(o, *db)));
     std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
     if (commitFailed) problems.insert(problems.begin(), *commitFailed);
     for (const WorkNotSaved& problem : problems) reportError(problem);
