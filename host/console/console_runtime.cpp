@@ -15,6 +15,7 @@
 #include <iostream>
 
 #include "base/atomic_file.h"
+#include "base/counted.h"
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/system_error.h"
@@ -249,7 +250,8 @@ void ConsoleRuntime::progressText(std::string_view text) {
 
 void ConsoleRuntime::progressClose() {
     if (progressShown_) {
-        std::cerr << "\r\033[K" << progressTitle_ << ": " << progressCount_ << " empleados procesados\n"
+        std::cerr << "\r\033[K" << progressTitle_ << ": "
+                  << counted(progressCount_, "empleado procesado", "empleados procesados") << '\n'
                   << std::flush;
     }
     progressShown_ = false;
@@ -261,8 +263,9 @@ void ConsoleRuntime::progressClose() {
 void ConsoleRuntime::drawProgress() {
     if (!progressShown_) return;
     // The employee shown is the one being calculated; those before it are done.
-    std::cerr << "\r\033[K" << progressTitle_ << " [" << (progressCount_ > 0 ? progressCount_ - 1 : 0)
-              << " procesados] " << progressLine_
+    const long done = progressCount_ > 0 ? progressCount_ - 1 : 0;
+    std::cerr << "\r\033[K" << progressTitle_ << " [" << done << ' ' << nounFor(done, "procesado", "procesados")
+              << "] " << progressLine_
               << std::flush;
     progressDrawn_ = true;
 }
@@ -381,10 +384,11 @@ bool ConsoleRuntime::askPreview(const PreviewPages& pages, const std::string& sc
     suspendProgress();
     if (!settings_.terminal || settings_.yes) {
         const bool print = settings_.print.value_or(false);
-        std::cerr << "Vista previa: " << pages.count() << (pages.count() == 1 ? " página" : " páginas")
+        std::cerr << "Vista previa: " << counted(pages.count(), "página", "páginas")
                   << (print ? "; se imprime (--print)\n" : "; no se imprime\n");
         return print;
     }
+    previewSeen_ = true;
     if (settings_.display && !scratch.empty()) return viewerPreview(pages, scratch);
     return pagePreview(pages);
 }

@@ -91,7 +91,11 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
     bool dialogCancelled() const { return dialogCancelled_; }
+    // The report reached the preview; previewSeen: and somebody saw it, on
+    // the terminal or in the desktop's viewer (not so without a terminal or
+    // with every question answered by its default).
     bool previewShown() const { return previewShown_; }
+    bool previewSeen() const { return previewSeen_; }
     bool printAsked() const { return printAsked_; }
     // The report went to the printer or into its file.
     bool printed() const { return printed_; }
@@ -132,6 +136,7 @@ private:
     std::string clipboard_;
     bool dialogCancelled_ = false;
     bool previewShown_ = false;
+    bool previewSeen_ = false;
     bool printAsked_ = false;
     bool printed_ = false;
 
