@@ -95,7 +95,7 @@ private:
 };
 
 // The width of SYF:TMPFILE, which holds the name of the run's output file.
-constexpr std::size_t kOutputNameLimit = 60;
+constexpr std::size_t kOutputNameLimit = console::kOutputNameWidth;
 
 // The name the run keeps in SYF:TMPFILE: the listing itself in web mode,
 // the base of the output names of an interactive run.
@@ -298,6 +298,16 @@ std::string whyValidationStopped(const RunOptions& o, host::DatabaseHost& db) {
     return text;
 }
 
+// A run that calculated nothing leaves no trace file it made and wrote
+// nothing into.
+void removeUnusedTrace(const std::string& tracePath, bool existedBefore) {
+    if (existedBefore) return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(tracePath, ec) && std::filesystem::file_size(tracePath, ec) == 0 && !ec) {
+        std::filesystem::remove(tracePath, ec);
+    }
+}
+
 }  // namespace
 
 int runCommand(const RunOptions& o) {
@@ -319,6 +329,8 @@ int runCommand(const RunOptions& o) {
     // it is made.
     if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get())) checkWritable(*file);
 
+    std::error_code traceCheck;
+    const bool traceExisted = std::filesystem::exists(tracePath, traceCheck);
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
     UnwritableTrace unwritable(openError);
@@ -413,6 +425,7 @@ int runCommand(const RunOptions& o) {
         }
     }
     if (runtime.dialogCancelled()) {
+        removeUnusedTrace(tracePath, traceExisted);
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
     }

@@ -5,8 +5,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -393,6 +395,85 @@ bool ConsoleRuntime::askPreview(const PreviewPages& pages, const std::string& sc
     return pagePreview(pages);
 }
 
+namespace {
+
+// The terminal in its one-key mode while a key is read: no line editing,
+// no echo; Ctrl-C still interrupts. The mode it had is put back.
+class OneKeyMode {
+public:
+    OneKeyMode() : on_(::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (!on_) return;
+        termios raw = saved_;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        on_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~OneKeyMode() {
+        if (on_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    OneKeyMode(const OneKeyMode&) = delete;
+    OneKeyMode& operator=(const OneKeyMode&) = delete;
+    bool on() const { return on_; }
+
+    // The bytes that follow an escape, waiting at most a tenth of a second.
+    std::string escapeTail() {
+        termios wait = saved_;
+        wait.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        wait.c_cc[VMIN] = 0;
+        wait.c_cc[VTIME] = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &wait);
+        std::string tail;
+        char c = 0;
+        while (tail.size() < 6 && ::read(STDIN_FILENO, &c, 1) == 1) {
+            tail += c;
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '~') break;
+        }
+        return tail;
+    }
+
+private:
+    termios saved_{};
+    bool on_ = false;
+};
+
+// The preview's command for the escape sequence of a key: arrows and page
+// keys move as their letters do; a lone escape closes.
+char escapeKey(const std::string& tail) {
+    if (tail.empty()) return 'C';
+    if (tail == "[C" || tail == "OC") return '>';
+    if (tail == "[D" || tail == "OD") return '<';
+    if (tail == "[B" || tail == "OB" || tail == "[6~") return 'S';
+    if (tail == "[A" || tail == "OA" || tail == "[5~") return 'A';
+    if (tail == "[H" || tail == "OH" || tail == "[1~") return 'P';
+    if (tail == "[F" || tail == "OF" || tail == "[4~") return 'U';
+    return '?';
+}
+
+}  // namespace
+
+// A key of the preview, acted on as soon as it is pressed: its letter in
+// upper case, '\0' for Enter or space, '<' '>' and the letters the arrow
+// and page keys stand for; an ended input closes ('C'). Where the terminal
+// has no one-key mode the answer is a line.
+char ConsoleRuntime::askKey(const std::string& prompt) {
+    haltIfInterrupted();
+    std::cerr << prompt << std::flush;
+    OneKeyMode mode;
+    if (!mode.on()) return answerLetter(ask(""));
+    char c = 0;
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    std::string tail;
+    if (n == 1 && c == '\x1b') tail = mode.escapeTail();
+    std::cerr << '\n';
+    haltIfInterrupted();
+    if (n != 1) return 'C';
+    if (c == '\x1b') return escapeKey(tail);
+    if (c == '\r' || c == '\n' || c == ' ') return '\0';
+    if (c == 0x04) return 'C';  // Ctrl-D: the end of the input
+    return answerLetter(std::string(1, c));
+}
+
 // The pages one at a time on the terminal, at the paper's own proportions:
 // a page taller than the terminal one screen at a time, a page wider than
 // it through a window of its columns, moved with < and >.
@@ -422,9 +503,9 @@ bool ConsoleRuntime::pagePreview(const PreviewPages& pages) {
         const bool wide = widest > shown;
         if (wide) std::cerr << ", columnas " << left + 1 << " a " << std::min(widest, left + shown) << " de " << widest;
         std::cerr << " --\n";
-        const char letter = answerLetter(
-            ask(wide ? "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar, < > desplazar: "
-                     : "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: "));
+        const char letter =
+            askKey(wide ? "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar, < > desplazar: "
+                        : "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: ");
         switch (letter) {
             case '\0':  // Enter: the next screen or page, or close after the last
             case 'S':
@@ -502,12 +583,19 @@ void ConsoleRuntime::O_GETDEV() {
             if (chosen) break;
             std::cerr << "Destino desconocido: " << answer << '\n';
         }
-        while (chosen) {
+        // The preview writes no file: Pantalla needs no output name.
+        while (chosen && !sameTextNoCase(*chosen, "Pantalla")) {
             const std::string current = toTerminal(g.SYF_TMPFILE.str());
             const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
             if (name.empty()) break;
-            if (!fitsCp1252(name) || utf8ToCp1252(name).size() > 53) {
-                std::cerr << "Nombre no válido: hasta 53 caracteres del juego de caracteres del sistema\n";
+            if (!fitsCp1252(name)) {
+                std::cerr << "Nombre no válido: tiene caracteres que el sistema no puede guardar "
+                             "(use letras, cifras, espacios y signos comunes)\n";
+                continue;
+            }
+            if (const std::size_t length = utf8ToCp1252(name).size(); length > kOutputNameWidth) {
+                std::cerr << "Nombre demasiado largo: " << length << " caracteres; el nombre de salida admite hasta "
+                          << kOutputNameWidth << ", carpeta incluida\n";
                 continue;
             }
             // The outputs go next to the name: its folder must take them.
@@ -521,7 +609,9 @@ void ConsoleRuntime::O_GETDEV() {
             break;
         }
         if (chosen) {
-            std::cerr << "Destino " << *chosen << ", salida " << toTerminal(g.SYF_TMPFILE.str()) << '\n';
+            std::cerr << "Destino " << *chosen;
+            if (!sameTextNoCase(*chosen, "Pantalla")) std::cerr << ", salida " << toTerminal(g.SYF_TMPFILE.str());
+            std::cerr << '\n';
             if (answerLetter(ask("¿Confirmar? [S]í / [N]o, cancelar (S): ")) == 'N') chosen.reset();
         }
     }

@@ -56,6 +56,10 @@ bool onTerminal();
 // WAYLAND_DISPLAY set, and xdg-open on PATH).
 bool desktopDisplay();
 
+// The longest output name (SYF:TMPFILE, folder included), in characters as
+// the field stores them; --tmpfile and the device dialog take the same.
+inline constexpr std::size_t kOutputNameWidth = decltype(host::Globals::SYF_TMPFILE)::width;
+
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
     ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
@@ -120,6 +124,7 @@ private:
     std::string fail(std::string message);
     void haltIfInterrupted();
     std::string ask(const std::string& prompt);
+    char askKey(const std::string& prompt);
     void suspendProgress();
     void drawProgress();
     bool askPreview(const PreviewPages& pages, const std::string& scratch);

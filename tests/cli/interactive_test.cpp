@@ -238,6 +238,15 @@ TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMe
     EXPECT_NE(o.out.find("no se calculó nada"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("indique --destination"), std::string::npos) << o.err;
     EXPECT_TRUE(outputs().empty());
+    // No trace made for a run that did nothing; a trace there already is
+    // left as it was.
+    EXPECT_FALSE(fs::exists(w.path("KOLT3ANA.trace")));
+    writeFile(w.path("KOLT3ANA.trace"), "una corrida anterior\r\n");
+    EXPECT_EQ(run("", "nada").exitCode, 0);
+    EXPECT_EQ(readOutput(w.path("KOLT3ANA.trace")), "una corrida anterior\r\n");
+    fs::resize_file(w.path("KOLT3ANA.trace"), 0);
+    EXPECT_EQ(run("", "nada").exitCode, 0);
+    EXPECT_TRUE(fs::exists(w.path("KOLT3ANA.trace"))) << "an empty trace the user made is kept";
 }
 
 TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunStands) {
