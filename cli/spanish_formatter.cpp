@@ -256,6 +256,29 @@ std::string SpanishFormatter::make_description(const CLI::App* app) const {
     return desc.empty() ? std::string() : desc + "\n";
 }
 
+// A checked option's type reads "TEXT:{a,b}" or "INT:INT in [1 - 9]",
+// which the labels do not match whole: each type word and "in" are
+// translated.
+std::string SpanishFormatter::make_option_opts(const CLI::Option* opt) const {
+    std::string opts = CLI::Formatter::make_option_opts(opt);
+    const std::string type = opt->get_type_name();
+    if (!opt->get_option_text().empty() || type.empty() || get_label(type) != type ||
+        opts.compare(0, type.size() + 1, " " + type) != 0) {
+        return opts;
+    }
+    std::string translated;
+    const std::regex word("[A-Za-z]+");
+    std::size_t at = 0;
+    for (auto it = std::sregex_iterator(type.begin(), type.end(), word); it != std::sregex_iterator(); ++it) {
+        translated += type.substr(at, static_cast<std::size_t>(it->position()) - at);
+        const std::string w = it->str();
+        translated += w == "in" ? std::string("en") : get_label(w);
+        at = static_cast<std::size_t>(it->position() + it->length());
+    }
+    translated += type.substr(at);
+    return " " + translated + opts.substr(type.size() + 1);
+}
+
 void speakSpanish(CLI::App& app) {
     app.formatter(std::make_shared<SpanishFormatter>());
     app.set_help_flag("-h,--help", "muestra esta ayuda y termina");

@@ -18,6 +18,7 @@ public:
     SpanishFormatter();
     std::string make_group(std::string group, bool is_positional, std::vector<const CLI::Option*> opts) const override;
     std::string make_description(const CLI::App* app) const override;
+    std::string make_option_opts(const CLI::Option* opt) const override;
 };
 
 // Makes app speak Spanish: its help flag, its formatter, its failure

@@ -216,5 +216,46 @@ TEST(SpanishWords, TheClosestNameIsOneOrTwoSlipsAwayOrTheOnlyOneThatStartsSo) {
     EXPECT_EQ(closestName("zz", {"init", "history", "view"}).value_or(""), "");
 }
 
+// Options checked by the parser (a set of values, a range) show their type
+// and their errors in Spanish too.
+TEST(SpanishWords, CheckedOptionsReadInSpanish) {
+    CLI::App app{"prueba", "kolt3"};
+    speakSpanish(app);
+    CLI::App* sub = app.add_subcommand("run", "corre");
+    std::string paper;
+    int copies = 1;
+    sub->add_option("--paper", paper, "hoja")->check(CLI::IsMember({"carta", "oficio", "a4"}));
+    sub->add_option("--copies", copies, "copias")->check(CLI::Range(1, 999));
+    const std::string help = sub->help();
+    EXPECT_EQ(englishIn(help), std::vector<std::string>{}) << help;
+    EXPECT_NE(help.find("--paper TEXTO:{"), std::string::npos) << help;
+    EXPECT_NE(help.find("--copies ENTERO:ENTERO en [1 - 999]"), std::string::npos) << help;
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"run", "--paper", "carte"}, "--paper: valor no válido (se espera "},
+        {{"run", "--copies", "0"}, "--copies: valor no válido"},
+        {{"run", "--copies", "x"}, "--copies: valor no válido"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"kolt3"};
+        for (const std::string& a : c.args) argv.push_back(a.c_str());
+        std::string text;
+        try {
+            app.parse(static_cast<int>(argv.size()), const_cast<char**>(argv.data()));
+            ADD_FAILURE() << "parsed: " << c.args.back();
+        } catch (const CLI::ParseError& e) {
+            text = parseErrorText(app, e);
+        }
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(englishIn(text), std::vector<std::string>{}) << text;
+        EXPECT_NE(text.find("(kolt3 run --help muestra las opciones)"), std::string::npos) << text;
+        app.clear();
+    }
+}
+
 }  // namespace
 }  // namespace kolt3::cli
