@@ -462,7 +462,10 @@ char ConsoleRuntime::askKey(const std::string& prompt) {
     OneKeyMode mode;
     if (!mode.on()) return answerLetter(ask(""));
     char c = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    ssize_t n = 0;
+    do {
+        n = ::read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR && interrupted == 0);  // another signal: the key is still to come
     std::string tail;
     if (n == 1 && c == '\x1b') tail = mode.escapeTail();
     std::cerr << '\n';
