@@ -184,7 +184,11 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
     if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
         std::smatch m;
         if (std::regex_search(what, m, std::regex("^Could not convert: (\\S+) = (.*)$"))) {
-            return m[1].str() + ": " + expectedValue(where.get_option_no_throw(m[1])) + ", no '" + m[2].str() + "'";
+            const CLI::Option* opt = where.get_option_no_throw(m[1]);
+            if (opt != nullptr && (opt->get_expected_max() == 0 || opt->get_type_name().empty())) {
+                return m[1].str() + " no lleva valor (se escribe sola), no '" + m[2].str() + "'";
+            }
+            return m[1].str() + ": " + expectedValue(opt) + ", no '" + m[2].str() + "'";
         }
         if (std::regex_search(what, m, std::regex("^The value (.*) is not an allowed value for (\\S+)"))) {
             return m[2].str() + ": '" + m[1].str() + "' no es un valor admitido";
@@ -197,7 +201,8 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
         if (name.empty()) name = match(what, std::regex("arguments to (\\S+),"));
         const bool missing = what.find("missing") != std::string::npos || what.find("At least") != std::string::npos ||
                              what.find("got 0") != std::string::npos;
-        return name + (missing ? ": falta su valor" : ": demasiados valores");
+        if (missing) return name + ": falta su valor";
+        return name + (what.find("At Most 1 ") != std::string::npos ? ": se da una sola vez" : ": demasiados valores");
     }
     if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
         std::smatch m;
@@ -293,7 +298,8 @@ std::string parseErrorText(const CLI::App& app, const CLI::Error& e) {
 
 std::optional<std::string> closestName(std::string_view typed, const std::vector<std::string>& names) {
     const std::string word = lowered(withoutDashes(typed));
-    if (word.empty()) return std::nullopt;
+    // One letter is too little to guess from.
+    if (word.size() < 2) return std::nullopt;
     std::optional<std::string> best;
     std::size_t bestDistance = 0;
     std::vector<std::string> prefixed;
@@ -311,7 +317,7 @@ std::optional<std::string> closestName(std::string_view typed, const std::vector
     }
     if (best) return best;
     // The start of exactly one name: the rest was not typed.
-    if (prefixed.size() == 1 && word.size() >= 2) return prefixed.front();
+    if (prefixed.size() == 1) return prefixed.front();
     return std::nullopt;
 }
 

@@ -179,6 +179,9 @@ TEST(SpanishWords, ParseErrorsSayWhatIsWrongInSpanish) {
         {"undo --db x.db", "falta el argumento CORRIDA", ""},
         {"demo a.db b.db", "argumento de más: b.db", ""},
         {"demo --employees 2.5 a.db", "--employees: se espera un número entero, no '2.5'", ""},
+        {"run --db x.db --concept RF01 --web=abc", "--web no lleva valor (se escribe sola), no 'abc'", ""},
+        {"run --db x.db --db y.db --concept RF01", "--db: se da una sola vez", ""},
+        {"run -x --db x.db --concept RF01", "opción desconocida -x\n", "quiso decir"},
     };
     Workspace w;
     for (const Case& c : cases) {
@@ -204,7 +207,7 @@ TEST(SpanishWords, TheClosestNameIsOneOrTwoSlipsAwayOrTheOnlyOneThatStartsSo) {
         {"--concep", "--concept"},   {"--CONCEPT", "--concept"},   {"--conecpt", "--concept"},
         {"--form", "--from"},         {"--destinaton", "--destination"}, {"--tmp", "--tmpfile"},
         {"--payroll-typ", "--payroll-type"}, {"--payroll", ""},    {"--zzzz", ""},
-        {"--d", "--db"},              {"--noprint", "--no-print"},  {"--", ""},
+        {"--d", ""},                  {"-x", ""},                   {"--noprint", "--no-print"},  {"--", ""},
         {"--fecha", ""},              {"--xy", ""},
     };
     for (const Case& c : cases) {
