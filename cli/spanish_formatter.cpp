@@ -261,11 +261,17 @@ std::string SpanishFormatter::make_description(const CLI::App* app) const {
     return desc.empty() ? std::string() : desc + "\n";
 }
 
-// A checked option's type reads "TEXT:{a,b}" or "INT:INT in [1 - 9]",
-// which the labels do not match whole: each type word and "in" are
-// translated.
+// A required argument (a positional) is "obligatorio", a required option
+// "obligatoria".
 std::string SpanishFormatter::make_option_opts(const CLI::Option* opt) const {
     std::string opts = CLI::Formatter::make_option_opts(opt);
+    const std::string required = " " + get_label("REQUIRED");
+    if (opt->get_positional() && opts.ends_with(required)) {
+        opts.replace(opts.size() - required.size(), required.size(), " OBLIGATORIO");
+    }
+    // A checked option's type reads "TEXT:{a,b}" or "INT:INT in [1 - 9]",
+    // which the labels do not match whole: each type word and "in" are
+    // translated.
     const std::string type = opt->get_type_name();
     if (!opt->get_option_text().empty() || type.empty() || get_label(type) != type ||
         opts.compare(0, type.size() + 1, " " + type) != 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -112,6 +113,8 @@ TEST(SpanishWords, EveryHelpAndParseErrorOfEverySubcommandIsInSpanish) {
         const Outcome help = w.run(args);
         EXPECT_EQ(help.exitCode, 0) << shown(args) << "\n" << help.err;
         EXPECT_NE(help.out.find("Uso: kolt3"), std::string::npos) << shown(args) << "\n" << help.out;
+        // An argument is "obligatorio", an option "obligatoria".
+        EXPECT_FALSE(std::regex_search(help.out, std::regex("\n  [A-Z]+ [A-Z]+ OBLIGATORIA"))) << help.out;
         EXPECT_EQ(englishIn(help.out + help.err), std::vector<std::string>{}) << shown(args) << "\n" << help.out;
         for (const std::string& sub : subcommandsOf(help.out)) {
             std::vector<std::string> deeper = commands[i];
