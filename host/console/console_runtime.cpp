@@ -552,7 +552,7 @@ bool ConsoleRuntime::viewerPreview(const PreviewPages& pages, const std::string&
     const std::string command = "xdg-open " + shellQuoted(pdf) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return pagePreview(pages);
     std::cerr << "Vista previa abierta en el visor: " << pdf << '\n';
-    return answerLetter(ask("¿Imprimir el reporte? [S]í / [N]o (N): ")) == 'S';
+    return askKey("¿Imprimir el reporte? [S]í / [N]o (N): ") == 'S';
 }
 
 // ---- device dialog ---------------------------------------------------------

@@ -213,7 +213,7 @@ TEST_F(TerminalRun, WithADisplayThePreviewOpensInTheViewer) {
     ASSERT_TRUE(t.started());
     std::string s = t.waitFor("Imprimir el reporte\\? \\[S\\]í / \\[N\\]o \\(N\\)");
     EXPECT_NE(s.find("Vista previa abierta en el visor: "), std::string::npos) << s;
-    t.type("");
+    t.press("n");  // one key, as in the preview on the terminal
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
     EXPECT_NE(s.find("cerrada sin imprimir"), std::string::npos) << s;
