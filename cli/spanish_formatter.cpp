@@ -73,7 +73,8 @@ std::vector<std::string> optionNames(const CLI::App& app) {
 
 std::vector<std::string> subcommandNames(const CLI::App& app) {
     std::vector<std::string> names;
-    for (const CLI::App* sub : app.get_subcommands([](const CLI::App* s) { return !s->get_name().empty(); })) {
+    for (const CLI::App* sub :
+         app.get_subcommands([](const CLI::App* s) { return !s->get_name().empty(); })) {
         names.push_back(sub->get_name());
     }
     return names;
@@ -148,17 +149,19 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
     const std::vector<std::string> subcommands = subcommandNames(where);
     const bool noSubcommand = dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
                               what.find("subcommand") != std::string::npos;
-    if ((dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr || noSubcommand) && !subcommands.empty() &&
-        !extras.empty() && extras.front()[0] != '-') {
+    if ((dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr || noSubcommand) &&
+        !subcommands.empty() && !extras.empty() && extras.front()[0] != '-') {
         std::string text = "subcomando desconocido '" + extras.front() + "'";
-        if (const auto guess = closestName(extras.front(), subcommands)) text += " (¿quiso decir " + *guess + "?)";
+        if (const auto guess = closestName(extras.front(), subcommands))
+            text += " (¿quiso decir " + *guess + "?)";
         return text + "; los subcomandos son " + listed(subcommands);
     }
     // A mistyped option leaves a required one missing too: the typing is
     // what the user needs to see.
     std::vector<std::string> unknown;
     for (const std::string& arg : extras) {
-        if (arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]))) unknown.push_back(arg);
+        if (arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1])))
+            unknown.push_back(arg);
     }
     if (!unknown.empty() && (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr ||
                              dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr)) {
@@ -179,7 +182,8 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
         if (name.empty()) return "faltan opciones obligatorias";
         const CLI::Option* opt = where.get_option_no_throw(name);
         const bool positional = opt != nullptr && opt->get_positional();
-        return std::string(positional ? "falta el argumento " : "falta la opción ") + name + described(opt);
+        return std::string(positional ? "falta el argumento " : "falta la opción ") + name +
+               described(opt);
     }
     if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
         std::smatch m;
@@ -190,7 +194,8 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
             }
             return m[1].str() + ": " + expectedValue(opt) + ", no '" + m[2].str() + "'";
         }
-        if (std::regex_search(what, m, std::regex("^The value (.*) is not an allowed value for (\\S+)"))) {
+        if (std::regex_search(what, m,
+                              std::regex("^The value (.*) is not an allowed value for (\\S+)"))) {
             return m[2].str() + ": '" + m[1].str() + "' no es un valor admitido";
         }
         const std::string name = match(what, std::regex("^(\\S+):"));
@@ -199,10 +204,12 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
         std::string name = match(what, std::regex("^(\\S+):"));
         if (name.empty()) name = match(what, std::regex("arguments to (\\S+),"));
-        const bool missing = what.find("missing") != std::string::npos || what.find("At least") != std::string::npos ||
+        const bool missing = what.find("missing") != std::string::npos ||
+                             what.find("At least") != std::string::npos ||
                              what.find("got 0") != std::string::npos;
         if (missing) return name + ": falta su valor";
-        return name + (what.find("At Most 1 ") != std::string::npos ? ": se da una sola vez" : ": demasiados valores");
+        return name + (what.find("At Most 1 ") != std::string::npos ? ": se da una sola vez"
+                                                                    : ": demasiados valores");
     }
     if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr) {
         std::smatch m;
@@ -280,7 +287,8 @@ std::string SpanishFormatter::make_option_opts(const CLI::Option* opt) const {
     std::string translated;
     const std::regex word("[A-Za-z]+");
     std::size_t at = 0;
-    for (auto it = std::sregex_iterator(type.begin(), type.end(), word); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(type.begin(), type.end(), word);
+         it != std::sregex_iterator(); ++it) {
         translated += type.substr(at, static_cast<std::size_t>(it->position()) - at);
         const std::string w = it->str();
         translated += w == "in" ? std::string("en") : get_label(w);
@@ -294,7 +302,8 @@ void speakSpanish(CLI::App& app) {
     app.formatter(std::make_shared<SpanishFormatter>());
     app.set_help_flag("-h,--help", "muestra esta ayuda y termina");
     app.group(kSubcommandsTitle);
-    app.failure_message([](const CLI::App* parsed, const CLI::Error& e) { return parseErrorText(*parsed, e); });
+    app.failure_message(
+        [](const CLI::App* parsed, const CLI::Error& e) { return parseErrorText(*parsed, e); });
 }
 
 std::string parseErrorText(const CLI::App& app, const CLI::Error& e) {
@@ -302,7 +311,8 @@ std::string parseErrorText(const CLI::App& app, const CLI::Error& e) {
            " --help muestra las opciones)\n";
 }
 
-std::optional<std::string> closestName(std::string_view typed, const std::vector<std::string>& names) {
+std::optional<std::string> closestName(std::string_view typed,
+                                       const std::vector<std::string>& names) {
     const std::string word = lowered(withoutDashes(typed));
     // One letter is too little to guess from.
     if (word.size() < 2) return std::nullopt;
@@ -311,7 +321,8 @@ std::optional<std::string> closestName(std::string_view typed, const std::vector
     std::vector<std::string> prefixed;
     for (const std::string& name : names) {
         const std::string candidate = lowered(withoutDashes(name));
-        if (candidate.size() > word.size() && candidate.compare(0, word.size(), word) == 0) prefixed.push_back(name);
+        if (candidate.size() > word.size() && candidate.compare(0, word.size(), word) == 0)
+            prefixed.push_back(name);
         const std::size_t distance = editDistance(word, candidate);
         // One slip in a short name, two in a longer one; more is another word.
         const std::size_t allowed = candidate.size() >= 6 ? 2 : 1;

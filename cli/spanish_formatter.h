@@ -16,7 +16,8 @@ namespace kolt3::cli {
 class SpanishFormatter : public CLI::Formatter {
 public:
     SpanishFormatter();
-    std::string make_group(std::string group, bool is_positional, std::vector<const CLI::Option*> opts) const override;
+    std::string make_group(std::string group, bool is_positional,
+                           std::vector<const CLI::Option*> opts) const override;
     std::string make_description(const CLI::App* app) const override;
     std::string make_option_opts(const CLI::Option* opt) const override;
 };
@@ -32,6 +33,7 @@ std::string parseErrorText(const CLI::App& app, const CLI::Error& e);
 
 // Of the names, the one a mistyped word most likely meant; none when none
 // is close. Names and word are compared as typed, without their dashes.
-std::optional<std::string> closestName(std::string_view typed, const std::vector<std::string>& names);
+std::optional<std::string> closestName(std::string_view typed,
+                                       const std::vector<std::string>& names);
 
 }  // namespace kolt3::cli

@@ -12,8 +12,13 @@ TEST(Counted, OneTakesTheSingularEveryOtherCountThePlural) {
         const char* text;
     };
     const Case cases[] = {
-        {1, "1 empleado"}, {0, "0 empleados"}, {2, "2 empleados"}, {-1, "-1 empleado"},
-        {11, "11 empleados"}, {21, "21 empleados"}, {100000, "100000 empleados"},
+        {1, "1 empleado"},
+        {0, "0 empleados"},
+        {2, "2 empleados"},
+        {-1, "-1 empleado"},
+        {11, "11 empleados"},
+        {21, "21 empleados"},
+        {100000, "100000 empleados"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(counted(c.n, "empleado", "empleados"), c.text) << c.n;

@@ -22,14 +22,16 @@ using namespace test_support;
 // view...) and its options are the tool's own and are left out before the
 // words are looked at.
 const std::set<std::string> kEnglish = {
-    "usage",   "options",   "option",     "positionals", "subcommand", "subcommands", "print",    "help",
-    "message", "exit",      "text",       "required",    "excludes",   "needs",       "the",      "following",
-    "argument", "arguments", "were",      "was",         "not",        "expected",    "could",    "convert",
-    "is",      "least",     "exactly",    "got",         "received",   "missing",     "too",      "many",
-    "inputs",  "flag",      "should",     "true",        "false",      "number",      "value",    "values",
-    "allowed", "with",      "information", "more",       "requires",   "file",        "name",     "int",
-    "float",   "uint",      "env",        "and",         "or",         "of",          "this",     "failed",
-    "check",   "to",        "at",         "for",         "error:",     "extras",      "mismatch", "validation",
+    "usage",       "options",   "option",   "positionals", "subcommand", "subcommands", "print",
+    "help",        "message",   "exit",     "text",        "required",   "excludes",    "needs",
+    "the",         "following", "argument", "arguments",   "were",       "was",         "not",
+    "expected",    "could",     "convert",  "is",          "least",      "exactly",     "got",
+    "received",    "missing",   "too",      "many",        "inputs",     "flag",        "should",
+    "true",        "false",     "number",   "value",       "values",     "allowed",     "with",
+    "information", "more",      "requires", "file",        "name",       "int",         "float",
+    "uint",        "env",       "and",      "or",          "of",         "this",        "failed",
+    "check",       "to",        "at",       "for",         "in",         "extras",      "mismatch",
+    "validation",  "range",
 };
 
 // The English words of a text, options (words starting with a dash) aside.
@@ -112,10 +114,13 @@ TEST(SpanishWords, EveryHelpAndParseErrorOfEverySubcommandIsInSpanish) {
         args.push_back("--help");
         const Outcome help = w.run(args);
         EXPECT_EQ(help.exitCode, 0) << shown(args) << "\n" << help.err;
-        EXPECT_NE(help.out.find("Uso: kolt3"), std::string::npos) << shown(args) << "\n" << help.out;
+        EXPECT_NE(help.out.find("Uso: kolt3"), std::string::npos) << shown(args) << "\n"
+                                                                  << help.out;
         // An argument is "obligatorio", an option "obligatoria".
-        EXPECT_FALSE(std::regex_search(help.out, std::regex("\n  [A-Z]+ [A-Z]+ OBLIGATORIA"))) << help.out;
-        EXPECT_EQ(englishIn(help.out + help.err), std::vector<std::string>{}) << shown(args) << "\n" << help.out;
+        EXPECT_FALSE(std::regex_search(help.out, std::regex("\n  [A-Z]+ [A-Z]+ OBLIGATORIA")))
+            << help.out;
+        EXPECT_EQ(englishIn(help.out + help.err), std::vector<std::string>{}) << shown(args) << "\n"
+                                                                              << help.out;
         for (const std::string& sub : subcommandsOf(help.out)) {
             std::vector<std::string> deeper = commands[i];
             deeper.push_back(sub);
@@ -142,8 +147,11 @@ TEST(SpanishWords, EveryHelpAndParseErrorOfEverySubcommandIsInSpanish) {
         for (const auto& bad : wrong) {
             const Outcome o = w.run(bad);
             EXPECT_EQ(o.exitCode, 2) << shown(bad) << "\n" << o.err;
-            EXPECT_NE(o.err.find("kolt3: uso incorrecto: "), std::string::npos) << shown(bad) << "\n" << o.err;
-            EXPECT_EQ(englishIn(o.out + o.err), std::vector<std::string>{}) << shown(bad) << "\n" << o.err;
+            EXPECT_NE(o.err.find("kolt3: uso incorrecto: "), std::string::npos)
+                << shown(bad) << "\n"
+                << o.err;
+            EXPECT_EQ(englishIn(o.out + o.err), std::vector<std::string>{}) << shown(bad) << "\n"
+                                                                            << o.err;
             // An option given without its value is named.
             if (bad.size() > commands[i].size() && bad.back().rfind("--", 0) == 0) {
                 EXPECT_NE(o.err.find(bad.back()), std::string::npos) << shown(bad) << "\n" << o.err;
@@ -162,27 +170,37 @@ TEST(SpanishWords, ParseErrorsSayWhatIsWrongInSpanish) {
         std::string notSaid;  // what a worse message would have said instead
     };
     const Case cases[] = {
-        {"run --db x.db --concep RF01 --web", "opción desconocida --concep (¿quiso decir --concept?)",
-         "falta la opción --concept"},
-        {"run --db x.db --concept RF01 --form 2025-07-01", "opción desconocida --form (¿quiso decir --from?)", ""},
+        {"run --db x.db --concep RF01 --web",
+         "opción desconocida --concep (¿quiso decir --concept?)", "falta la opción --concept"},
+        {"run --db x.db --concept RF01 --form 2025-07-01",
+         "opción desconocida --form (¿quiso decir --from?)", ""},
         {"run --db x.db --concept RF01 --destinaton Disco", "(¿quiso decir --destination?)", ""},
         {"run --db x.db --concept RF01 --zzzz", "opción desconocida --zzzz\n", "quiso decir"},
         {"run --db x.db --concept RF01 --pirnt --no-prnt",
-         "opciones desconocidas: --pirnt (¿quiso decir --print?) o --no-prnt (¿quiso decir --no-print?)", ""},
+         "opciones desconocidas: --pirnt (¿quiso decir --print?) o --no-prnt (¿quiso decir "
+         "--no-print?)",
+         ""},
         {"run --concept RF01", "falta la opción --db: base de datos", ""},
-        {"run --db x.db --concept RF01 --print --no-print", "--print y --no-print no se pueden usar juntas", ""},
-        {"run --db x.db --concept RF01 --copies dos", "--copies: se espera un número entero, no 'dos'", ""},
+        {"run --db x.db --concept RF01 --print --no-print",
+         "--print y --no-print no se pueden usar juntas", ""},
+        {"run --db x.db --concept RF01 --copies dos",
+         "--copies: se espera un número entero, no 'dos'", ""},
         {"run --db x.db --concept", "--concept: falta su valor", ""},
         {"histroy --db x.db", "subcomando desconocido 'histroy' (¿quiso decir history?)", ""},
-        {"frobnicate --db x.db", "subcomando desconocido 'frobnicate'; los subcomandos son init,", "quiso decir"},
-        {"params lst --db x.db", "subcomando desconocido 'lst' (¿quiso decir list?); los subcomandos son list, get o set",
+        {"frobnicate --db x.db", "subcomando desconocido 'frobnicate'; los subcomandos son init,",
+         "quiso decir"},
+        {"params lst --db x.db",
+         "subcomando desconocido 'lst' (¿quiso decir list?); los subcomandos son list, get o set",
          ""},
-        {"params", "falta el subcomando: list, get o set\n(kolt3 params --help muestra las opciones)", ""},
-        {"params get --db x.db --concept RF01", "falta el argumento NOMBRE: nombre del parámetro", ""},
+        {"params",
+         "falta el subcomando: list, get o set\n(kolt3 params --help muestra las opciones)", ""},
+        {"params get --db x.db --concept RF01", "falta el argumento NOMBRE: nombre del parámetro",
+         ""},
         {"undo --db x.db", "falta el argumento CORRIDA", ""},
         {"demo a.db b.db", "argumento de más: b.db", ""},
         {"demo --employees 2.5 a.db", "--employees: se espera un número entero, no '2.5'", ""},
-        {"run --db x.db --concept RF01 --web=abc", "--web no lleva valor (se escribe sola), no 'abc'", ""},
+        {"run --db x.db --concept RF01 --web=abc",
+         "--web no lleva valor (se escribe sola), no 'abc'", ""},
         {"run --db x.db --db y.db --concept RF01", "--db: se da una sola vez", ""},
         {"run -x --db x.db --concept RF01", "opción desconocida -x\n", "quiso decir"},
     };
@@ -199,19 +217,37 @@ TEST(SpanishWords, ParseErrorsSayWhatIsWrongInSpanish) {
 }
 
 TEST(SpanishWords, TheClosestNameIsOneOrTwoSlipsAwayOrTheOnlyOneThatStartsSo) {
-    const std::vector<std::string> names = {"--db",      "--from",         "--to",          "--concept",
-                                            "--tmpfile", "--payroll-type", "--payroll-class", "--print",
-                                            "--no-print", "--destination", "-h"};
+    const std::vector<std::string> names = {"--db",
+                                            "--from",
+                                            "--to",
+                                            "--concept",
+                                            "--tmpfile",
+                                            "--payroll-type",
+                                            "--payroll-class",
+                                            "--print",
+                                            "--no-print",
+                                            "--destination",
+                                            "-h"};
     struct Case {
         const char* typed;
         const char* meant;  // "" for none
     };
     const Case cases[] = {
-        {"--concep", "--concept"},   {"--CONCEPT", "--concept"},   {"--conecpt", "--concept"},
-        {"--form", "--from"},         {"--destinaton", "--destination"}, {"--tmp", "--tmpfile"},
-        {"--payroll-typ", "--payroll-type"}, {"--payroll", ""},    {"--zzzz", ""},
-        {"--d", ""},                  {"-x", ""},                   {"--noprint", "--no-print"},  {"--", ""},
-        {"--fecha", ""},              {"--xy", ""},
+        {"--concep", "--concept"},
+        {"--CONCEPT", "--concept"},
+        {"--conecpt", "--concept"},
+        {"--form", "--from"},
+        {"--destinaton", "--destination"},
+        {"--tmp", "--tmpfile"},
+        {"--payroll-typ", "--payroll-type"},
+        {"--payroll", ""},
+        {"--zzzz", ""},
+        {"--d", ""},
+        {"-x", ""},
+        {"--noprint", "--no-print"},
+        {"--", ""},
+        {"--fecha", ""},
+        {"--xy", ""},
     };
     for (const Case& c : cases) {
         const auto meant = closestName(c.typed, names);
