@@ -127,8 +127,11 @@ inline RunStopped runHalted(const std::string& reason) {
     return RunStopped(reason + "; no se guardó ningún cambio");
 }
 
-inline RunStopped stoppedByValidation(const std::string& tracePath) {
-    return RunStopped("la corrida se detuvo en su validación (fechas o valor UVT); vea la traza " + tracePath);
+// why: what the validation found missing, in the terms of the options;
+// empty when the command could not tell.
+inline RunStopped stoppedByValidation(const std::string& tracePath, const std::string& why = "") {
+    return RunStopped("la corrida se detuvo en su validación" + (why.empty() ? " (fechas o valor UVT)" : ": " + why) +
+                      "; vea la traza " + tracePath);
 }
 
 // ---- work not saved (4) ---------------------------------------------------

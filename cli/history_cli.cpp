@@ -21,7 +21,7 @@ void addHistoryCommands(CLI::App& app, int& code) {
 
     CLI::App* u = app.add_subcommand("undo", "restaura el procedimiento y el porcentaje que cambió una corrida");
     u->add_option("--db", undo.db, "base de datos: archivo SQLite o postgresql://...")->required();
-    u->add_option("RUN", undo.run, "número de la corrida (kolt3 history)")->required();
+    u->add_option("CORRIDA", undo.run, "número de la corrida (kolt3 history)")->required();
     u->add_flag("--force", undo.force, "restaura también los empleados cuyo registro cambió después");
     u->add_option("--user", undo.user, "código del usuario");
     u->callback([&code] { code = undoCommand(undo); });

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/counted.h"
+
 namespace kolt3::cli {
 
 void addInteractiveOptions(CLI::App& run, InteractiveOptions& o) {
@@ -31,10 +33,10 @@ void reportOutputs(const console::ConsoleRuntime& runtime, std::ostream& out) {
     for (const auto& file : runtime.writtenFiles()) {
         switch (file.kind) {
             case Kind::Listing:
-                out << "Listado: " << file.name << " (" << file.lines << " líneas)\n";
+                out << "Listado: " << file.name << " (" << counted(file.lines, "línea", "líneas") << ")\n";
                 break;
             case Kind::Index:
-                out << "Índice de páginas: " << file.name << " (" << file.lines << " líneas)\n";
+                out << "Índice de páginas: " << file.name << " (" << counted(file.lines, "línea", "líneas") << ")\n";
                 break;
             case Kind::PageImage:
                 if (images++ == 0) first = file.name;
@@ -51,10 +53,12 @@ void reportOutputs(const console::ConsoleRuntime& runtime, std::ostream& out) {
     if (images == 1) out << "Imágenes de página: " << first << '\n';
     if (images > 1) out << "Imágenes de página: " << images << ", de " << first << " a " << last << '\n';
     if (runtime.previewShown()) {
-        const char* printing = !runtime.printAsked() ? ", cerrada sin imprimir"
+        const bool seen = runtime.previewSeen();
+        const char* printing = !runtime.printAsked() ? (seen ? ", cerrada sin imprimir" : ", sin imprimir")
                                : runtime.printed()   ? ", y el reporte enviado a imprimir"
                                                      : ", y el reporte no se pudo imprimir";
-        out << "Vista previa: mostrada" << printing << " (sus páginas temporales se borraron al terminar)\n";
+        out << (seen ? "Vista previa: mostrada" : "Vista previa: no mostrada (sin terminal o con --yes)") << printing
+            << (seen ? " (sus páginas temporales se borraron al terminar)\n" : "\n");
     }
 }
 

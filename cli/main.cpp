@@ -10,6 +10,7 @@
 #include "cli/errors.h"
 #include "cli/history_cli.h"
 #include "cli/run_command.h"
+#include "cli/spanish_formatter.h"
 
 namespace {
 
@@ -44,19 +45,20 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"kolt3: cálculo semestral de la retención en la fuente"};
+    CLI::App app{"kolt3: cálculo semestral de la retención en la fuente", "kolt3"};
+    speakSpanish(app);  // before the subcommands, which take it from app
     app.require_subcommand(0, 1);
     int code = kCompleted;
 
     std::string file;
     app.add_subcommand("init", "crea una base de datos vacía con el esquema")
         ->callback([&] { code = initCommand(file); })
-        ->add_option("FILE", file, "archivo de la base de datos o postgresql://...")->required();
+        ->add_option("ARCHIVO", file, "archivo de la base de datos o postgresql://...")->required();
     std::string demoFile;
     int demoEmployees = demo::kDefaultEmployees;
     CLI::App* demo = app.add_subcommand("demo", "crea una compañía de demostración");
     demo->callback([&] { code = demoCommand(demoFile, demoEmployees); });
-    demo->add_option("FILE", demoFile, "archivo de la base de datos o postgresql://...")->required();
+    demo->add_option("ARCHIVO", demoFile, "archivo de la base de datos o postgresql://...")->required();
     demo->add_option("--employees", demoEmployees,
                      "número de empleados (por omisión, " + std::to_string(demo::kDefaultEmployees) + ")");
 
@@ -68,8 +70,8 @@ int main(int argc, char** argv) {
                           params->add_subcommand("set", "define un parámetro (fechas AAAA-MM-DD)")}) {
         sub->add_option("--db", db, "base de datos: archivo SQLite o postgresql://...")->required();
         sub->add_option("--concept", conceptCode, "concepto")->required();
-        if (sub->get_name() != "list") sub->add_option("NAME", name, "nombre del parámetro")->required();
-        if (sub->get_name() == "set") sub->add_option("VALUE", value, "valor")->required();
+        if (sub->get_name() != "list") sub->add_option("NOMBRE", name, "nombre del parámetro")->required();
+        if (sub->get_name() == "set") sub->add_option("VALOR", value, "valor")->required();
     }
     params->get_subcommand("list")->callback([&] { code = paramsList(db, conceptCode); });
     params->get_subcommand("get")->callback([&] { code = paramsGet(db, conceptCode, name); });
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
         } catch (const CLI::CallForAllHelp& e) {
             return app.exit(e);
         } catch (const CLI::ParseError& e) {
-            std::cerr << "kolt3: uso incorrecto: " << e.what() << "\n(kolt3 --help muestra las opciones)\n";
+            app.exit(e);  // the failure message speakSpanish set
             return int(kUsage);
         }
         if (app.get_subcommands().empty()) {

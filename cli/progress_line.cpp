@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "base/counted.h"
 #include "base/encoding.h"
 
 namespace kolt3::cli {
@@ -33,8 +34,8 @@ std::string ProgressLine::text(long done, long selected, std::string_view employ
                                std::chrono::milliseconds elapsed, std::size_t width) {
     std::string left = "--:--";
     if (done > 0 && selected >= done) left = clockText(elapsed * (selected - done) / done);
-    std::string line = fmt::format("{} de {} empleados · {} · {} transcurrido · faltan {}", done, selected,
-                                   employee, clockText(elapsed), left);
+    std::string line = fmt::format("{} de {} {} · {} · {} transcurrido · faltan {}", done, selected,
+                                   nounFor(selected, "empleado", "empleados"), employee, clockText(elapsed), left);
     return width == 0 ? line : std::string(utf8Prefix(line, width));
 }
 

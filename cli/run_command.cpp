@@ -95,7 +95,7 @@ private:
 };
 
 // The width of SYF:TMPFILE, which holds the name of the run's output file.
-constexpr std::size_t kOutputNameLimit = 60;
+constexpr std::size_t kOutputNameLimit = console::kOutputNameWidth;
 
 // The name the run keeps in SYF:TMPFILE: the listing itself in web mode,
 // the base of the output names of an interactive run.
@@ -271,6 +271,45 @@ void checkRunOptions(const RunOptions& o) {
     }
 }
 
+namespace {
+
+// Why the run's validation stopped it, in the terms of the options: the
+// period dates it was not given, the year it found no UVT value for. The
+// policy checks the dates it was set and reads the UVT of SYF:ANO.
+std::string whyValidationStopped(const RunOptions& o, host::DatabaseHost& db) {
+    std::vector<std::string> reasons;
+    if (o.from.empty()) reasons.push_back("falta la fecha inicial del periodo (--from AAAA-MM-DD)");
+    if (o.to.empty()) reasons.push_back("falta la fecha final del periodo (--to AAAA-MM-DD)");
+    const std::string year(rtrim(db.globals().SYF_ANO.str()));
+    if (year.empty()) {
+        reasons.push_back("falta el año de la corrida (--year, o el de --to)");
+    } else {
+        try {
+            if (!(db.LEERESSO_P("UVT", year, 1, 0) > 0.0)) {
+                reasons.push_back("el año " + year + " no tiene valor UVT (VALOR_LEGAL, clave UVT" +
+                                  (o.year.empty() ? "; el año es el de --to" : "; el año es el de --year") + ")");
+            }
+        } catch (const std::exception&) {
+            // Unreadable now: the trace says what the run found.
+        }
+    }
+    std::string text;
+    for (const std::string& r : reasons) text += (text.empty() ? "" : "; ") + r;
+    return text;
+}
+
+// A run that calculated nothing leaves no trace file it made and wrote
+// nothing into.
+void removeUnusedTrace(const std::string& tracePath, bool existedBefore) {
+    if (existedBefore) return;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(tracePath, ec) && std::filesystem::file_size(tracePath, ec) == 0 && !ec) {
+        std::filesystem::remove(tracePath, ec);
+    }
+}
+
+}  // namespace
+
 int runCommand(const RunOptions& o) {
     checkRunOptions(o);
     const std::string pathbase = withSeparator(o.pathbase);
@@ -290,6 +329,8 @@ int runCommand(const RunOptions& o) {
     // it is made.
     if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get())) checkWritable(*file);
 
+    std::error_code traceCheck;
+    const bool traceExisted = std::filesystem::exists(tracePath, traceCheck);
     std::string openError;
     std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
     UnwritableTrace unwritable(openError);
@@ -384,6 +425,7 @@ int runCommand(const RunOptions& o) {
         }
     }
     if (runtime.dialogCancelled()) {
+        removeUnusedTrace(tracePath, traceExisted);
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
     }
@@ -393,7 +435,7 @@ int runCommand(const RunOptions& o) {
     report(runtime, reportEngine, *db, tracePath, result);
     if (result.saved)
         std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
-    if (!result.walked) reportError(stoppedByValidation(tracePath));
+    if (!result.walked) reportError(stoppedByValidation(tracePath, whyValidationStopped(o, *db)));
     std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
     if (commitFailed) problems.insert(problems.begin(), *commitFailed);
     for (const WorkNotSaved& problem : problems) reportError(problem);

@@ -23,7 +23,7 @@ void listLeftAlone(const host::UndoResult& result, std::ostream& out) {
 }  // namespace
 
 int undoCommand(const UndoOptions& o) {
-    const std::int64_t id = parseRunId("RUN", o.run);
+    const std::int64_t id = parseRunId("CORRIDA", o.run);
     HistoryStore db = HistoryStore::open(o.db);
     try {
         requireHistory(db);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the demo company: builds the command, creates the sample
 # company in out/demo.db (replacing the one a previous run of this script
-# left there) and runs the web-mode recalculation of the first half of 2026.
+# left there) and runs the web-mode recalculation over the twelve months
+# from July 2025 to June 2026.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

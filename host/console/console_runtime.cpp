@@ -5,8 +5,10 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <iostream>
 
 #include "base/atomic_file.h"
+#include "base/counted.h"
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/system_error.h"
@@ -249,7 +252,8 @@ void ConsoleRuntime::progressText(std::string_view text) {
 
 void ConsoleRuntime::progressClose() {
     if (progressShown_) {
-        std::cerr << "\r\033[K" << progressTitle_ << ": " << progressCount_ << " empleados procesados\n"
+        std::cerr << "\r\033[K" << progressTitle_ << ": "
+                  << counted(progressCount_, "empleado procesado", "empleados procesados") << '\n'
                   << std::flush;
     }
     progressShown_ = false;
@@ -261,8 +265,9 @@ void ConsoleRuntime::progressClose() {
 void ConsoleRuntime::drawProgress() {
     if (!progressShown_) return;
     // The employee shown is the one being calculated; those before it are done.
-    std::cerr << "\r\033[K" << progressTitle_ << " [" << (progressCount_ > 0 ? progressCount_ - 1 : 0)
-              << " procesados] " << progressLine_
+    const long done = progressCount_ > 0 ? progressCount_ - 1 : 0;
+    std::cerr << "\r\033[K" << progressTitle_ << " [" << done << ' ' << nounFor(done, "procesado", "procesados")
+              << "] " << progressLine_
               << std::flush;
     progressDrawn_ = true;
 }
@@ -381,12 +386,95 @@ bool ConsoleRuntime::askPreview(const PreviewPages& pages, const std::string& sc
     suspendProgress();
     if (!settings_.terminal || settings_.yes) {
         const bool print = settings_.print.value_or(false);
-        std::cerr << "Vista previa: " << pages.count() << (pages.count() == 1 ? " página" : " páginas")
+        std::cerr << "Vista previa: " << counted(pages.count(), "página", "páginas")
                   << (print ? "; se imprime (--print)\n" : "; no se imprime\n");
         return print;
     }
+    previewSeen_ = true;
     if (settings_.display && !scratch.empty()) return viewerPreview(pages, scratch);
     return pagePreview(pages);
+}
+
+namespace {
+
+// The terminal in its one-key mode while a key is read: no line editing,
+// no echo; Ctrl-C still interrupts. The mode it had is put back.
+class OneKeyMode {
+public:
+    OneKeyMode() : on_(::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (!on_) return;
+        termios raw = saved_;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        on_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~OneKeyMode() {
+        if (on_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    OneKeyMode(const OneKeyMode&) = delete;
+    OneKeyMode& operator=(const OneKeyMode&) = delete;
+    bool on() const { return on_; }
+
+    // The bytes that follow an escape, waiting at most a tenth of a second.
+    std::string escapeTail() {
+        termios wait = saved_;
+        wait.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        wait.c_cc[VMIN] = 0;
+        wait.c_cc[VTIME] = 1;
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &wait);
+        std::string tail;
+        char c = 0;
+        while (tail.size() < 6 && ::read(STDIN_FILENO, &c, 1) == 1) {
+            tail += c;
+            if (std::isalpha(static_cast<unsigned char>(c)) || c == '~') break;
+        }
+        return tail;
+    }
+
+private:
+    termios saved_{};
+    bool on_ = false;
+};
+
+// The preview's command for the escape sequence of a key: arrows and page
+// keys move as their letters do; a lone escape closes.
+char escapeKey(const std::string& tail) {
+    if (tail.empty()) return 'C';
+    if (tail == "[C" || tail == "OC") return '>';
+    if (tail == "[D" || tail == "OD") return '<';
+    if (tail == "[B" || tail == "OB" || tail == "[6~") return 'S';
+    if (tail == "[A" || tail == "OA" || tail == "[5~") return 'A';
+    if (tail == "[H" || tail == "OH" || tail == "[1~") return 'P';
+    if (tail == "[F" || tail == "OF" || tail == "[4~") return 'U';
+    return '?';
+}
+
+}  // namespace
+
+// A key of the preview, acted on as soon as it is pressed: its letter in
+// upper case, '\0' for Enter or space, '<' '>' and the letters the arrow
+// and page keys stand for; an ended input closes ('C'). Where the terminal
+// has no one-key mode the answer is a line.
+char ConsoleRuntime::askKey(const std::string& prompt) {
+    haltIfInterrupted();
+    std::cerr << prompt << std::flush;
+    OneKeyMode mode;
+    if (!mode.on()) return answerLetter(ask(""));
+    char c = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR && interrupted == 0);  // another signal: the key is still to come
+    std::string tail;
+    if (n == 1 && c == '\x1b') tail = mode.escapeTail();
+    std::cerr << '\n';
+    haltIfInterrupted();
+    if (n != 1) return 'C';
+    if (c == '\x1b') return escapeKey(tail);
+    if (c == '\r' || c == '\n' || c == ' ') return '\0';
+    if (c == 0x04) return 'C';  // Ctrl-D: the end of the input
+    return answerLetter(std::string(1, c));
 }
 
 // The pages one at a time on the terminal, at the paper's own proportions:
@@ -418,9 +506,9 @@ bool ConsoleRuntime::pagePreview(const PreviewPages& pages) {
         const bool wide = widest > shown;
         if (wide) std::cerr << ", columnas " << left + 1 << " a " << std::min(widest, left + shown) << " de " << widest;
         std::cerr << " --\n";
-        const char letter = answerLetter(
-            ask(wide ? "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar, < > desplazar: "
-                     : "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: "));
+        const char letter =
+            askKey(wide ? "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar, < > desplazar: "
+                        : "[S]iguiente [A]nterior [P]rimera [U]ltima [I]mprimir [C]errar: ");
         switch (letter) {
             case '\0':  // Enter: the next screen or page, or close after the last
             case 'S':
@@ -464,7 +552,7 @@ bool ConsoleRuntime::viewerPreview(const PreviewPages& pages, const std::string&
     const std::string command = "xdg-open " + shellQuoted(pdf) + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return pagePreview(pages);
     std::cerr << "Vista previa abierta en el visor: " << pdf << '\n';
-    return answerLetter(ask("¿Imprimir el reporte? [S]í / [N]o (N): ")) == 'S';
+    return askKey("¿Imprimir el reporte? [S]í / [N]o (N): ") == 'S';
 }
 
 // ---- device dialog ---------------------------------------------------------
@@ -498,12 +586,19 @@ void ConsoleRuntime::O_GETDEV() {
             if (chosen) break;
             std::cerr << "Destino desconocido: " << answer << '\n';
         }
-        while (chosen) {
+        // The preview writes no file: Pantalla needs no output name.
+        while (chosen && !sameTextNoCase(*chosen, "Pantalla")) {
             const std::string current = toTerminal(g.SYF_TMPFILE.str());
             const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
             if (name.empty()) break;
-            if (!fitsCp1252(name) || utf8ToCp1252(name).size() > 53) {
-                std::cerr << "Nombre no válido: hasta 53 caracteres del juego de caracteres del sistema\n";
+            if (!fitsCp1252(name)) {
+                std::cerr << "Nombre no válido: tiene caracteres que el sistema no puede guardar "
+                             "(use letras, cifras, espacios y signos comunes)\n";
+                continue;
+            }
+            if (const std::size_t length = utf8ToCp1252(name).size(); length > kOutputNameWidth) {
+                std::cerr << "Nombre demasiado largo: " << length << " caracteres; el nombre de salida admite hasta "
+                          << kOutputNameWidth << ", carpeta incluida\n";
                 continue;
             }
             // The outputs go next to the name: its folder must take them.
@@ -517,7 +612,9 @@ void ConsoleRuntime::O_GETDEV() {
             break;
         }
         if (chosen) {
-            std::cerr << "Destino " << *chosen << ", salida " << toTerminal(g.SYF_TMPFILE.str()) << '\n';
+            std::cerr << "Destino " << *chosen;
+            if (!sameTextNoCase(*chosen, "Pantalla")) std::cerr << ", salida " << toTerminal(g.SYF_TMPFILE.str());
+            std::cerr << '\n';
             if (answerLetter(ask("¿Confirmar? [S]í / [N]o, cancelar (S): ")) == 'N') chosen.reset();
         }
     }

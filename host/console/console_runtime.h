@@ -56,6 +56,10 @@ bool onTerminal();
 // WAYLAND_DISPLAY set, and xdg-open on PATH).
 bool desktopDisplay();
 
+// The longest output name (SYF:TMPFILE, folder included), in characters as
+// the field stores them; --tmpfile and the device dialog take the same.
+inline constexpr std::size_t kOutputNameWidth = decltype(host::Globals::SYF_TMPFILE)::width;
+
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
     ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
@@ -91,7 +95,11 @@ public:
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
     bool dialogCancelled() const { return dialogCancelled_; }
+    // The report reached the preview; previewSeen: and somebody saw it, on
+    // the terminal or in the desktop's viewer (not so without a terminal or
+    // with every question answered by its default).
     bool previewShown() const { return previewShown_; }
+    bool previewSeen() const { return previewSeen_; }
     bool printAsked() const { return printAsked_; }
     // The report went to the printer or into its file.
     bool printed() const { return printed_; }
@@ -116,6 +124,7 @@ private:
     std::string fail(std::string message);
     void haltIfInterrupted();
     std::string ask(const std::string& prompt);
+    char askKey(const std::string& prompt);
     void suspendProgress();
     void drawProgress();
     bool askPreview(const PreviewPages& pages, const std::string& scratch);
@@ -132,6 +141,7 @@ private:
     std::string clipboard_;
     bool dialogCancelled_ = false;
     bool previewShown_ = false;
+    bool previewSeen_ = false;
     bool printAsked_ = false;
     bool printed_ = false;
 

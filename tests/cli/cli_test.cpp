@@ -338,7 +338,11 @@ TEST(WebRun, ValidationAndAnEmptyCompany) {
         std::vector<std::string> extra;
         int exitCode;
         std::vector<std::string> trace;  // after the start line
+        std::vector<std::string> said = {};  // on standard error, why it stopped
+        std::string to = "2026-06-30";
     };
+    const std::string noFrom = "falta la fecha inicial del periodo (--from AAAA-MM-DD)";
+    const std::string noUvt = "el año 2026 no tiene valor UVT (VALOR_LEGAL, clave UVT; el año es el de --to)";
     const std::string uvtMissing = "Tabla ESSO ValorUVT No encontrado , para el AÑO SYF:ANO 2026";
     const std::vector<std::string> emptyRun = {
         " LOC:F_INI 01.01.2026 LOC:F_FIN 30.06.2026",
@@ -347,10 +351,25 @@ TEST(WebRun, ValidationAndAnEmptyCompany) {
         std::string("Calculos no realizados - Revise filtrado ") + kSelection,
     };
     const Case cases[] = {
-        {"no start date", "", {"2026"}, {}, 1, {kDatesMessage}},
-        {"no UVT for the year", "2026-01-01", {"2025"}, {}, 1, {uvtMissing, kDatesMessage}},
-        {"neither", "", {"2025"}, {}, 1, {uvtMissing, kDatesMessage}},
-        {"a UVT of 0 is missing", "2026-01-01", {"zero"}, {}, 1, {uvtMissing, kDatesMessage}},
+        {"no start date", "", {"2026"}, {}, 1, {kDatesMessage}, {": " + noFrom + "; vea la traza"}},
+        {"no UVT for the year", "2026-01-01", {"2025"}, {}, 1, {uvtMissing, kDatesMessage}, {": " + noUvt + "; vea"}},
+        {"neither", "", {"2025"}, {}, 1, {uvtMissing, kDatesMessage}, {": " + noFrom + "; " + noUvt + "; vea"}},
+        {"a UVT of 0 is missing", "2026-01-01", {"zero"}, {}, 1, {uvtMissing, kDatesMessage}, {noUvt}},
+        {"no UVT for --year",
+         "2026-01-01",
+         {"2026"},
+         {"--year", "2030"},
+         1,
+         {"Tabla ESSO ValorUVT No encontrado , para el AÑO SYF:ANO 2030", kDatesMessage},
+         {"el año 2030 no tiene valor UVT (VALOR_LEGAL, clave UVT; el año es el de --year)"}},
+        {"no end date",
+         "2026-01-01",
+         {"2026"},
+         {},
+         1,
+         {"Tabla ESSO ValorUVT No encontrado , para el AÑO SYF:ANO", kDatesMessage},
+         {"falta la fecha final del periodo (--to AAAA-MM-DD); falta el año de la corrida (--year, o el de --to)"},
+         ""},
         {"no employees", "2026-01-01", {"2025", "2026"}, {}, 0, emptyRun},
         {"the UVT of --year", "2026-01-01", {"2025"}, {"--year", "2025"}, 0, emptyRun},
     };
@@ -362,10 +381,14 @@ TEST(WebRun, ValidationAndAnEmptyCompany) {
         newRunDatabase(w, "new.db", zero ? std::vector<std::string>{} : years);
         if (zero) Db(w.path("new.db")).exec("INSERT INTO VALOR_LEGAL VALUES ('UVT', '2026', 0)");
         std::vector<std::string> args{"run",  "--db",  "new.db", "--concept", "RF01", "--from",    c.from,
-                                      "--to", "2026-06-30", "--web", "--user",  "ANA",  "--pathbase", "."};
+                                      "--to", c.to,  "--web", "--user",    "ANA",  "--pathbase", "."};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const Outcome o = w.run(args);
         EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        for (const std::string& why : c.said) EXPECT_NE(o.err.find(why), std::string::npos) << o.err;
+        if (!c.said.empty()) {
+            EXPECT_EQ(o.err.find("(fechas o valor UVT)"), std::string::npos) << o.err;
+        }
         std::vector<std::string> expected{"  iniciando KOLT3                    syf:tmpfile ./KOLT3ANA.txt"};
         expected.insert(expected.end(), c.trace.begin(), c.trace.end());
         EXPECT_EQ(lines(readOutput(w.path("KOLT3ANA.trace"))), expected)

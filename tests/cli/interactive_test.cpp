@@ -146,7 +146,9 @@ TEST_F(InteractiveRun, DiscoPrintsThePdfIntoTheOutputFileWithOneLinePerListedEmp
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(outputs(), (std::set<std::string>{"listado.pdf"}));
     EXPECT_NE(o.out.find("PDF: listado.pdf"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("Vista previa: mostrada, y el reporte enviado a imprimir"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), y el reporte enviado a imprimir\n"),
+              std::string::npos)
+        << o.out;
     const std::string text = shell("pdftotext -layout " + w.path("listado.pdf").string() + " -");
     EXPECT_NE(text.find(kTitle), std::string::npos) << text.substr(0, 600);
     for (const char* heading : {"Procedimiento", "Porcentaje", "Variables y/o Deducciones", "Devengados", "Gravable",
@@ -197,15 +199,37 @@ TEST_F(InteractiveRun, PantallaShowsThePreviewAndLeavesNoFile) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_TRUE(outputs().empty());
     EXPECT_NE(o.err.find("Vista previa:"), std::string::npos) << o.err;
-    EXPECT_NE(o.out.find("Vista previa: mostrada"), std::string::npos) << o.out;
+    // Nobody saw it: no terminal.
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), sin imprimir\n"), std::string::npos)
+        << o.out;
     EXPECT_GT(listed(o), 200) << o.out;
     expectScratchEmpty();
+}
+
+// A count of one reads in the singular: a listing of its header line only,
+// a listing of one employee.
+TEST_F(InteractiveRun, CountsOfOneTakeTheSingular) {
+    struct Case {
+        const char* filter;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"EMP.EMPLEADO = 'nadie'", "Listado: lista.syt (1 línea)\n"},
+        {"EMP.EMPLEADO = '10010101'", "Listado: lista.syt (2 líneas)\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run("Archivo", "lista", {"--filter", c.filter});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_NE(o.out.find(c.said), std::string::npos) << c.filter << "\n" << o.out;
+        EXPECT_NE(o.err.find("Vista previa: 1 página; no se imprime"), std::string::npos) << o.err;
+    }
 }
 
 TEST_F(InteractiveRun, YesAnswersTheDialogWithThePreview) {
     const Outcome o = run("", "nada", {"--yes"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(o.out.find("Vista previa: mostrada"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes)"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("Vista previa: mostrada"), std::string::npos) << o.out;
 }
 
 TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMessageSaysWhatToGive) {
@@ -214,6 +238,15 @@ TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMe
     EXPECT_NE(o.out.find("no se calculó nada"), std::string::npos) << o.out;
     EXPECT_NE(o.err.find("indique --destination"), std::string::npos) << o.err;
     EXPECT_TRUE(outputs().empty());
+    // No trace made for a run that did nothing; a trace there already is
+    // left as it was.
+    EXPECT_FALSE(fs::exists(w.path("KOLT3ANA.trace")));
+    writeFile(w.path("KOLT3ANA.trace"), "una corrida anterior\r\n");
+    EXPECT_EQ(run("", "nada").exitCode, 0);
+    EXPECT_EQ(readOutput(w.path("KOLT3ANA.trace")), "una corrida anterior\r\n");
+    fs::resize_file(w.path("KOLT3ANA.trace"), 0);
+    EXPECT_EQ(run("", "nada").exitCode, 0);
+    EXPECT_TRUE(fs::exists(w.path("KOLT3ANA.trace"))) << "an empty trace the user made is kept";
 }
 
 TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunStands) {
@@ -227,7 +260,9 @@ TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunS
     EXPECT_EQ(o.exitCode, 4) << o.err;
     EXPECT_NE(o.err.find("--destination Disco"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("lista.pdf"), std::string::npos) << o.err;
-    EXPECT_NE(o.out.find("Vista previa: mostrada, y el reporte no se pudo imprimir"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), y el reporte no se pudo imprimir"),
+              std::string::npos)
+        << o.out;
     EXPECT_NE(shell("pdftotext " + w.path("lista.pdf").string() + " -").find(kTitle), std::string::npos);
     EXPECT_EQ(employees(), Db(w.path("reference.db")).rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO"));
     const std::string trace = readOutput(w.path("KOLT3ANA.trace"));

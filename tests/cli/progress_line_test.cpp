@@ -27,6 +27,9 @@ TEST(ProgressLine, ShowsDoneOfSelectedTheEmployeeTheTimeAndAnEstimate) {
         {4, 216, "E5", 10'000, 0, "4 de 216 empleados · E5 · 0:10 transcurrido · faltan 8:50"},
         {100, 200, "E", 3'600'000, 0, "100 de 200 empleados · E · 1:00:00 transcurrido · faltan 1:00:00"},
         {3, 3, "E", 1'500, 0, "3 de 3 empleados · E · 0:01 transcurrido · faltan 0:00"},
+        // A selection of one: the noun agrees with it.
+        {0, 1, "E", 0, 0, "0 de 1 empleado · E · 0:00 transcurrido · faltan --:--"},
+        {1, 1, "E", 2'000, 0, "1 de 1 empleado · E · 0:02 transcurrido · faltan 0:00"},
         // Cut to the terminal's width without splitting a character.
         {0, 9, "MUÑOZ", 0, 24, "0 de 9 empleados · MUÑOZ"},
         {0, 9, "MUÑOZ", 0, 21, "0 de 9 empleados · MU"},

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "host/memory/memory_host.h"
 #include "tests/support/scratch_folder_test.h"
@@ -70,7 +72,37 @@ TEST_F(ConsoleRuntimeTest, QuestionsWithoutATerminalTakeTheirDefaultsAndNeverWai
         ConsoleRuntime r(mem, ConsoleSettings{"Pantalla", false, false, print, false});
         EXPECT_EQ(r.showPreview(none, ""), print.value_or(false));
         EXPECT_TRUE(r.previewShown());
+        EXPECT_FALSE(r.previewSeen()) << "nobody was there to see it";
         EXPECT_EQ(r.printAsked(), print.value_or(false));
+    }
+}
+
+// On a terminal the status line counts the employees done, a count of one
+// in the singular.
+TEST_F(ConsoleRuntimeTest, TheStatusLineCountsInTheNumberTheCountTakes) {
+    struct Case {
+        int employees;
+        const char* last;    // the line drawn for the last employee
+        const char* closed;  // the line left when it closes
+    };
+    const Case cases[] = {
+        {1, "Generando Reporte [0 procesados] E1", "Generando Reporte: 1 empleado procesado\n"},
+        {2, "Generando Reporte [1 procesado] E2", "Generando Reporte: 2 empleados procesados\n"},
+        {3, "Generando Reporte [2 procesados] E3", "Generando Reporte: 3 empleados procesados\n"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream err;
+        std::streambuf* saved = std::cerr.rdbuf(err.rdbuf());
+        {
+            ConsoleRuntime rt(mem, ConsoleSettings{"Pantalla", true, false, std::nullopt, false});
+            rt.progressOpen("Generando Reporte");
+            for (int i = 1; i <= c.employees; ++i) rt.progressText("E" + std::to_string(i));
+            rt.progressClose();
+        }
+        std::cerr.rdbuf(saved);
+        const std::string text = err.str();
+        EXPECT_NE(text.find(std::string("\r\033[K") + c.last), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with(std::string("\r\033[K") + c.closed)) << text;
     }
 }
 

@@ -48,6 +48,8 @@ public:
 
     bool started() const { return started_; }
     void key(const std::string& name) { tmux("send-keys -t kolt3 " + name); }
+    // Presses the keys as typed, without Enter.
+    void press(const std::string& keys) { tmux("send-keys -t kolt3 -l " + shellQuote(keys)); }
     // Types a line and Enter.
     void type(const std::string& keys) {
         if (!keys.empty()) tmux("send-keys -t kolt3 -l " + shellQuote(keys));
@@ -144,14 +146,15 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     const std::pair<const char*, std::string> steps[] = {
         {"s", "página 2 de " + N}, {"u", "página " + N + " de " + N},
         {"a", "página " + std::to_string(n - 1) + " de " + N}, {"p", "página 1 de " + N}};
+    // Each key acts as it is pressed, without Enter.
     for (const auto& [key, shown] : steps) {
-        t.type(key);
+        t.press(key);
         s = t.waitFor("Vista previa: " + shown + " --");
     }
-    t.type("s");
+    t.press("s");
     s = t.waitFor("página 2 de " + N);
     EXPECT_TRUE(std::regex_search(s, std::regex("Página +2\n"))) << s;
-    t.type("c");
+    t.press("c");
 
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
@@ -171,8 +174,6 @@ TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
         ASSERT_TRUE(t.started());
         t.waitFor("Destino \\(1-4");
         t.type("1");
-        t.waitFor("Nombre de salida");
-        t.type("");
         t.waitFor("Confirmar");
         t.type("");
         std::string s = t.waitFor("\\[T\\]erminar el programa / \\[C\\]ontinuar");
@@ -186,7 +187,7 @@ TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
             EXPECT_NE(s.find("Cálculo Semestral de Retención en la Fuente"), std::string::npos) << s;
             EXPECT_NE(s.find("Devengados"), std::string::npos) << s;
             EXPECT_FALSE(std::regex_search(s, std::regex("\n1001[0-9]{4} "))) << s;
-            t.type("c");
+            t.press("c");
             s = t.waitFor("EXIT=[0-9]+");
             EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
         } else {
@@ -212,7 +213,7 @@ TEST_F(TerminalRun, WithADisplayThePreviewOpensInTheViewer) {
     ASSERT_TRUE(t.started());
     std::string s = t.waitFor("Imprimir el reporte\\? \\[S\\]í / \\[N\\]o \\(N\\)");
     EXPECT_NE(s.find("Vista previa abierta en el visor: "), std::string::npos) << s;
-    t.type("");
+    t.press("n");  // one key, as in the preview on the terminal
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
     EXPECT_NE(s.find("cerrada sin imprimir"), std::string::npos) << s;
@@ -253,14 +254,23 @@ TEST_F(TerminalRun, ASmallTerminalShowsThePageInParts) {
     std::string s = t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de [0-9]+, columnas 1 a 99 de [0-9]+ --");
     EXPECT_NE(s.find("< > desplazar"), std::string::npos) << s;
     EXPECT_TRUE(std::regex_search(s, std::regex("\n10010101 +RAMÍREZ CASTAÑO ÓSCAR EDUARDO +2 +2 "))) << s;
-    t.type(">");
+    t.press(">");
     s = t.waitFor("líneas 1 a 27 de [0-9]+, columnas 50 a 148 de");
     EXPECT_TRUE(std::regex_search(s, std::regex("\nAnt\\. +Act\\. +Ant\\. +Act\\. +Devengados +Intereses"))) << s;
-    t.type("s");
+    t.press("s");
     s = t.waitFor("página 1 de [0-9]+, líneas 28 a 54 de");
-    t.type("a");
+    t.press("a");
     t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de");
-    t.type("c");
+    // The arrow and page keys move as their letters do.
+    t.key("Left");
+    t.waitFor("líneas 1 a 27 de [0-9]+, columnas 1 a 99 de");
+    t.key("Right");
+    t.waitFor("líneas 1 a 27 de [0-9]+, columnas 50 a 148 de");
+    t.key("PageDown");
+    t.waitFor("página 1 de [0-9]+, líneas 28 a 54 de");
+    t.key("Up");
+    t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de");
+    t.press("c");
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
 }
@@ -276,7 +286,37 @@ TEST_F(TerminalRun, TheDialogCanBeCancelled) {
         const std::string s = t.waitFor("EXIT=[0-9]+");
         EXPECT_NE(s.find("Selección de dispositivo cancelada"), std::string::npos) << s;
         EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+        EXPECT_FALSE(fs::exists(dir / "KOLT3ANA.trace")) << "a cancelled run leaves no trace file";
     }
+}
+
+// Pantalla writes no file and asks for no name; a file destination takes
+// a name as long as the field holds, and says so plainly when it is longer.
+TEST_F(TerminalRun, TheDialogAsksANameOnlyForAFileAndTakesOneLimit) {
+    {
+        TerminalSession t(dir, run(""));
+        ASSERT_TRUE(t.started());
+        t.waitFor("Destino \\(1-4");
+        t.type("1");
+        std::string s = t.waitFor("Confirmar");
+        EXPECT_EQ(s.find("Nombre de salida"), std::string::npos) << s;
+        EXPECT_NE(s.find("Destino Pantalla\n"), std::string::npos) << s;
+        t.type("n");
+        t.waitFor("EXIT=0");
+    }
+    TerminalSession t(dir, run(""));
+    ASSERT_TRUE(t.started());
+    t.waitFor("Destino \\(1-4");
+    t.type("3");
+    t.waitFor("Nombre de salida");
+    t.type(std::string(61, 'a'));
+    std::string s = t.waitFor("Nombre demasiado largo: 61 caracteres; el nombre de salida admite hasta 60, carpeta incluida\n"
+                              "Nombre de salida");
+    t.type(std::string(60, 'a'));
+    s = t.waitFor("Confirmar");
+    EXPECT_NE(s.find("Destino MetaFile, salida " + std::string(60, 'a') + "\n"), std::string::npos) << s;
+    t.type("n");
+    t.waitFor("EXIT=0");
 }
 
 }  // namespace
