@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/counted.h"
 #include "base/dates.h"
 #include "cli/demo/company.h"
 #include "host/sqlite/admin.h"
@@ -154,8 +155,8 @@ DemoSummary createDemoCompany(sqlite3* db, int employees) {
 }
 
 std::string summaryText(const std::string& where, const DemoSummary& summary) {
-    return "Compañía de demostración creada en " + where + ": " + std::to_string(summary.employees) +
-           " empleados, " + std::to_string(summary.historyRows) + " movimientos de nómina.\nConcepto " +
+    return "Compañía de demostración creada en " + where + ": " + counted(summary.employees, "empleado", "empleados") +
+           ", " + counted(summary.historyRows, "movimiento", "movimientos") + " de nómina.\nConcepto " +
            summary.conceptCode + ", periodo " + summary.from + " a " + summary.to + ".\nConcepto " +
            std::string(kCurrentLawConcept) + ": el mismo cálculo con los límites de la Ley 2277 de 2022.\n";
 }

@@ -208,10 +208,11 @@ TEST(DemoCommand, EmployeesSizeTheCompany) {
         std::string employees;
         int exitCode;
         std::string count;  // of EMP rows; "" when no file is made
+        std::string said;   // the summary's count
     };
     const Case cases[] = {
-        {"1", 0, "1"}, {"37", 0, "37"}, {"600", 0, "600"},
-        {"0", 2, ""},  {"-5", 2, ""},   {"1000001", 2, ""},
+        {"1", 0, "1", "1 empleado,"}, {"37", 0, "37", "37 empleados,"}, {"600", 0, "600", "600 empleados,"},
+        {"0", 2, "", ""}, {"-5", 2, "", ""}, {"1000001", 2, "", ""},
     };
     for (const Case& c : cases) {
         Workspace w;
@@ -222,7 +223,7 @@ TEST(DemoCommand, EmployeesSizeTheCompany) {
             EXPECT_EQ(w.files().count("d.db"), 0u) << c.employees;
             continue;
         }
-        EXPECT_NE(o.out.find(": " + c.employees + " empleados,"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find(": " + c.said), std::string::npos) << o.out;
         EXPECT_EQ(Db(w.path("d.db")).rows("SELECT COUNT(*) FROM EMP")[0], c.count);
     }
 }
