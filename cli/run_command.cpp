@@ -24,8 +24,10 @@
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
+#include "host/filter_check.h"
 #include "host/host.h"
 #include "host/run_abort.h"
+#include "host/selection_spool.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
@@ -273,9 +275,11 @@ void checkRunOptions(const RunOptions& o) {
 
 int runCommand(const RunOptions& o) {
     checkRunOptions(o);
+    if (const auto problem = host::filterProblem(o.filter)) throw usageError("--filter", *problem + "; no se calculó nada");
     const std::string pathbase = withSeparator(o.pathbase);
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
     checkOutputs(o, tracePath);
+    if (const auto problem = host::SelectionSpool::unusable()) throw spoolUnusable(*problem);
 
     std::unique_ptr<host::DatabaseHost> db;
     try {
@@ -355,10 +359,16 @@ int runCommand(const RunOptions& o) {
         // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
         traceDone = traceFile != nullptr;
+        if (const auto& failure = db->empSelectionFailure()) {  // it selected nobody: nothing to keep
+            db->rollbackRun();
+            throw selectionFailed(db->name(), *failure, tracePath);
+        }
         if (!runtime.dialogCancelled())
             history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
     } catch (const console::ProgramHalt& e) {
         db->rollbackRun();
+        // Ended at the stop prompt that showed a failed selection.
+        if (const auto& failure = db->empSelectionFailure()) throw selectionFailed(db->name(), *failure, tracePath);
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
         logStopped(e.what());
