@@ -20,6 +20,7 @@
 #include "cli/errors.h"
 #include "cli/flushing_runtime.h"
 #include "cli/host_binding.h"
+#include "cli/output_clash.h"
 #include "cli/progress_line.h"
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
@@ -126,6 +127,7 @@ std::string folderOf(const std::string& path) {
 // folder of the listing, the trace (which is only appended to), and in an
 // interactive run the folder of --tmpfile.
 void checkOutputs(const RunOptions& o, const std::string& tracePath) {
+    checkRunOutputIdentities(o, tracePath);
     if (const auto reason = cannotCreateIn(o.pathbase)) throw outputFolderNotWritable("--pathbase", o.pathbase, *reason);
     if (!o.web && !o.tmpfile.empty()) {
         const std::string folder = folderOf(o.tmpfile);
