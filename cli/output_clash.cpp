@@ -134,6 +134,18 @@ void checkRunOutputIdentities(const RunOptions& o, const std::string& tracePath)
     if (const auto clash = findClash(runOutputs(o, tracePath), databaseFiles(o.db))) throw clashError(*clash, "no se calculó nada");
 }
 
+std::string dialogNameRefusal(const RunOptions& o, const std::string& tracePath, const std::string& destination,
+                              const std::string& name) {
+    RunOptions chosen = o;
+    chosen.destination = destination;
+    chosen.tmpfile = name;
+    const auto clash = findClash(runOutputs(chosen, tracePath), databaseFiles(o.db));
+    if (!clash) return {};
+    const std::string other = clash->other.path == clash->output.path ? "" : " '" + clash->other.path + "'";
+    return "No se puede usar la salida " + name + ": " + clash->output.what + " '" + clash->output.path + "' sería " +
+           clash->other.what + other;
+}
+
 void checkViewOutputIdentity(const std::string& out, const std::string& db, const std::string& runTrace,
                              const std::string& runListing) {
     std::vector<NamedFile> kept = databaseFiles(db);

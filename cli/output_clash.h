@@ -60,6 +60,11 @@ std::vector<NamedFile> runOutputs(const RunOptions& o, const std::string& traceP
 // Exit 2 (naming both files) when an output of the run is the database or
 // another of its outputs.
 void checkRunOutputIdentities(const RunOptions& o, const std::string& tracePath);
+// Why the output name typed in the device dialog, with the destination
+// chosen there, would write over the database or another output (the
+// message, as the dialog shows it); empty when it would not.
+std::string dialogNameRefusal(const RunOptions& o, const std::string& tracePath, const std::string& destination,
+                              const std::string& name);
 // Exit 2 when the page `view` writes is the database, or the trace or the
 // listing of the run it shows (which it reads).
 void checkViewOutputIdentity(const std::string& out, const std::string& db, const std::string& runTrace,

@@ -304,6 +304,9 @@ int runCommand(const RunOptions& o) {
 
     const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
     console::ConsoleRuntime runtime(*db, settings);
+    runtime.setOutputNameCheck([&o, &tracePath](const std::string& destination, const std::string& name) {
+        return dialogNameRefusal(o, tracePath, destination, name);
+    });
     ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
     runtime.setReportEngine(&reportEngine);
     setGlobals(db->globals(), o, pathbase);
