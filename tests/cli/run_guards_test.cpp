@@ -124,6 +124,26 @@ TEST(RunFilter, AFilterTheDatabaseRefusesFailsTheRun) {
     }
 }
 
+// An interactive run shows the refusal at its stop prompt (answered
+// "continuar" without a terminal) and fails the same way.
+TEST(RunFilter, AnInteractiveRunWhoseFilterIsRefusedFailsToo) {
+    Workspace w;
+    goldenCompany(w, "company.db");
+    const std::vector<std::string> before = Db(w.path("company.db")).dump();
+    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                             "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "Archivo",
+                             "--tmpfile", "listado", "--yes", "--filter", "EMP.NOEXISTE = 1"});
+    EXPECT_EQ(o.exitCode, 3) << o.err;
+    EXPECT_NE(o.err.find("Error de SQL no such column: EMP.NOEXISTE " + std::string(kSelection)), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("kolt3: company.db: la selección de empleados falló: no such column: EMP.NOEXISTE; no se "
+                         "calculó nada (vea la traza ./KOLT3ANA.trace)\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(Db(w.path("company.db")).dump(), before);
+    EXPECT_EQ(Db(w.path("company.db")).history(), std::vector<std::string>{});
+}
+
 // ---- the selection's spool -------------------------------------------------
 
 // A folder that takes no file is found before the database is opened.
