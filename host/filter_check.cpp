@@ -46,6 +46,12 @@ public:
                                    "' en la posición {} fuera de una cadena; los nombres van entre comillas dobles");
             } else if (c == '$') {
                 return at_(at, "tiene '$' en la posición {} fuera de una cadena");
+            } else if ((c == ':' || c == '@' || c == '#') && i_ + 1 < s_.size() &&
+                       wordChar(static_cast<unsigned char>(s_[i_ + 1])) && !(c == ':' && i_ > 0 && s_[i_ - 1] == ':')) {
+                // SQLite reads :name(...), @name(...) and #name(...) as one
+                // parameter, hiding quotes and parentheses.
+                return at_(at, "tiene un parámetro ('" + std::string(1, char(c)) +
+                                   "...') en la posición {}; un filtro no lleva parámetros");
             } else if (c == '(') {
                 if (depth++ == 0) lastOpen = at;
                 ++i_;

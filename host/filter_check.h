@@ -9,7 +9,9 @@
 // What SQLite and PostgreSQL read differently is refused too, so that the
 // tokens read here are the tokens either database reads: names in [...] or
 // `...` (SQLite quotes, PostgreSQL punctuation), '$' (PostgreSQL's dollar
-// quotes) and E'...' strings (PostgreSQL's backslash escapes).
+// quotes), E'...' strings (PostgreSQL's backslash escapes) and named
+// parameters (:name, @name, #name), after which SQLite reads "(...)" as
+// part of the parameter.
 #pragma once
 
 #include <optional>

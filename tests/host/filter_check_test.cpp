@@ -31,6 +31,7 @@ TEST(FilterCheck, OneExpressionIsFit) {
         {"UNIONES = 1 AND EXCEPTO = 2"},
         {"PORC_RET - 1 > 0 AND PORC_RET / 2 < 9"},
         {"PORC_RET::text = '1'"},
+        {"PORC_RET = ? OR PORC_RET @ 2 OR PORC_RET # 3"},
     };
     for (const FitCase& c : cases) {
         EXPECT_EQ(filterProblem(c.filter), std::nullopt) << c.filter;
@@ -80,6 +81,12 @@ TEST(FilterCheck, WhatWouldReachPastTheParenthesesIsRefusedAndNamed) {
         {"E'\\'' ) OR (1=1 OR E'\\''",
          "el filtro tiene en la posición 1 una cadena con escapes (E'...'); use una cadena simple"},
         {"A = 1e'x'", "el filtro tiene en la posición 6 una cadena con escapes (E'...'); use una cadena simple"},
+        // SQLite reads :a(') as one parameter, so the quote would open no
+        // string there.
+        {":a(') = 1) OR (1=1 OR ''=:b(')",
+         "el filtro tiene un parámetro (':...') en la posición 1; un filtro no lleva parámetros"},
+        {"A = @a(') OR 1", "el filtro tiene un parámetro ('@...') en la posición 5; un filtro no lleva parámetros"},
+        {"A = #a1", "el filtro tiene un parámetro ('#...') en la posición 5; un filtro no lleva parámetros"},
     };
     for (const RefusedCase& c : cases) {
         EXPECT_EQ(filterProblem(c.filter), std::optional<std::string>(c.problem)) << c.filter;
