@@ -125,8 +125,8 @@ inline DatabaseUnusable runAbandoned(const std::exception& cause) {
 // spool could not be written): the run selected nobody because of it.
 inline DatabaseUnusable selectionFailed(const std::string& db, const std::string& reason,
                                         const std::string& tracePath) {
-    return databaseError(db, "la selección de empleados falló: " + reason + "; no se calculó nada (vea la traza " +
-                                 tracePath + ")");
+    return databaseError(db, "la selección de empleados falló: " + reason +
+                                 "; no se calculó nada (vea la traza " + tracePath + ")");
 }
 
 // The folder of the selection's spool takes no file (its message names it).

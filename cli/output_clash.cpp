@@ -1,7 +1,7 @@
 #include "cli/output_clash.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <cstdio>
@@ -37,10 +37,11 @@ std::optional<std::string> linkTarget(const std::string& path) {
 
 // tail: what the command did not do.
 UsageError clashError(const FileClash& c, const std::string& tail) {
-    const std::string same = c.output.path == c.other.path ? "" : " y " + c.other.what + " '" + c.other.path + "'";
+    const std::string same =
+        c.output.path == c.other.path ? "" : " y " + c.other.what + " '" + c.other.path + "'";
     if (same.empty()) {
-        return usageError(c.output.option, c.output.what + " '" + c.output.path + "' es también " + c.other.what +
-                                               " (" + c.other.option + "); " + tail);
+        return usageError(c.output.option, c.output.what + " '" + c.output.path + "' es también " +
+                                               c.other.what + " (" + c.other.option + "); " + tail);
     }
     return usageError(c.output.option, c.output.what + " '" + c.output.path + "'" + same +
                                            " son el mismo archivo; " + tail);
@@ -65,14 +66,16 @@ FileIdentity identityOf(const std::string& given) {
     if (folder.empty()) folder = ".";
     const std::string entry = p.filename().string();
     struct stat st {};
-    if (!entry.empty() && entry != "." && entry != ".." && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (!entry.empty() && entry != "." && entry != ".." && ::stat(folder.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode))
         return {st.st_dev, st.st_ino, entry};
     std::error_code ec;
     const fs::path absolute = fs::absolute(p, ec);
     return {0, 0, (ec ? p : absolute).lexically_normal().string()};
 }
 
-std::optional<FileClash> findClash(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& kept) {
+std::optional<FileClash> findClash(const std::vector<NamedFile>& outputs,
+                                   const std::vector<NamedFile>& kept) {
     std::map<FileIdentity, const NamedFile*> seen;
     for (const NamedFile& k : kept) seen.emplace(identityOf(k.path), &k);
     for (const NamedFile& out : outputs) {
@@ -109,7 +112,9 @@ std::vector<NamedFile> runOutputs(const RunOptions& o, const std::string& traceP
         const std::string option = o.tmpfile.empty() ? "--pathbase" : "--tmpfile";
         std::optional<std::string> destination = o.destination;
         if (!destination && o.interactive.yes) destination = "Pantalla";
-        const auto makes = [&](const char* name) { return !destination || sameTextNoCase(*destination, name); };
+        const auto makes = [&](const char* name) {
+            return !destination || sameTextNoCase(*destination, name);
+        };
         if (makes("Archivo")) files.push_back({option, "el archivo de texto", base + ".syt"});
         if (makes("MetaFile")) {
             files.push_back({option, "el índice de páginas", base + ".wsy"});
@@ -124,30 +129,33 @@ std::vector<NamedFile> runOutputs(const RunOptions& o, const std::string& traceP
         if (!destination || *destination == "Disco") files.push_back({option, "el PDF", base});
         if (!destination || *destination != "Disco")
             files.push_back({option, "el PDF para la impresora", base + ".pdf"});
-        files.push_back({"--pathbase", "el archivo del portapapeles", pathbase + "KOLT3" + o.user + ".portapapeles.txt"});
+        files.push_back({"--pathbase", "el archivo del portapapeles",
+                         pathbase + "KOLT3" + o.user + ".portapapeles.txt"});
     }
     files.push_back({"--trace", "la traza", tracePath});
     return files;
 }
 
 void checkRunOutputIdentities(const RunOptions& o, const std::string& tracePath) {
-    if (const auto clash = findClash(runOutputs(o, tracePath), databaseFiles(o.db))) throw clashError(*clash, "no se calculó nada");
+    if (const auto clash = findClash(runOutputs(o, tracePath), databaseFiles(o.db)))
+        throw clashError(*clash, "no se calculó nada");
 }
 
-std::string dialogNameRefusal(const RunOptions& o, const std::string& tracePath, const std::string& destination,
-                              const std::string& name) {
+std::string dialogNameRefusal(const RunOptions& o, const std::string& tracePath,
+                              const std::string& destination, const std::string& name) {
     RunOptions chosen = o;
     chosen.destination = destination;
     chosen.tmpfile = name;
     const auto clash = findClash(runOutputs(chosen, tracePath), databaseFiles(o.db));
     if (!clash) return {};
-    const std::string other = clash->other.path == clash->output.path ? "" : " '" + clash->other.path + "'";
-    return "No se puede usar la salida " + name + ": " + clash->output.what + " '" + clash->output.path + "' sería " +
-           clash->other.what + other;
+    const std::string other =
+        clash->other.path == clash->output.path ? "" : " '" + clash->other.path + "'";
+    return "No se puede usar la salida " + name + ": " + clash->output.what + " '" +
+           clash->output.path + "' sería " + clash->other.what + other;
 }
 
-void checkViewOutputIdentity(const std::string& out, const std::string& db, const std::string& runTrace,
-                             const std::string& runListing) {
+void checkViewOutputIdentity(const std::string& out, const std::string& db,
+                             const std::string& runTrace, const std::string& runListing) {
     std::vector<NamedFile> kept = databaseFiles(db);
     if (!runTrace.empty()) kept.push_back({"--run", "la traza de la corrida", runTrace});
     if (!runListing.empty()) kept.push_back({"--run", "el listado de la corrida", runListing});

@@ -44,7 +44,8 @@ struct FileClash {
 };
 // The first output that is a kept file or an earlier output (outputs of
 // the same option and kind, such as the page images, may not clash either).
-std::optional<FileClash> findClash(const std::vector<NamedFile>& outputs, const std::vector<NamedFile>& kept);
+std::optional<FileClash> findClash(const std::vector<NamedFile>& outputs,
+                                   const std::vector<NamedFile>& kept);
 
 // The database's files (none for a server): the file and its -journal,
 // -wal and -shm, as named and as the database library names them (links
@@ -63,11 +64,11 @@ void checkRunOutputIdentities(const RunOptions& o, const std::string& tracePath)
 // Why the output name typed in the device dialog, with the destination
 // chosen there, would write over the database or another output (the
 // message, as the dialog shows it); empty when it would not.
-std::string dialogNameRefusal(const RunOptions& o, const std::string& tracePath, const std::string& destination,
-                              const std::string& name);
+std::string dialogNameRefusal(const RunOptions& o, const std::string& tracePath,
+                              const std::string& destination, const std::string& name);
 // Exit 2 when the page `view` writes is the database, or the trace or the
 // listing of the run it shows (which it reads).
-void checkViewOutputIdentity(const std::string& out, const std::string& db, const std::string& runTrace,
-                             const std::string& runListing);
+void checkViewOutputIdentity(const std::string& out, const std::string& db,
+                             const std::string& runTrace, const std::string& runListing);
 
 }  // namespace kolt3::cli

@@ -277,7 +277,8 @@ void checkRunOptions(const RunOptions& o) {
 
 int runCommand(const RunOptions& o) {
     checkRunOptions(o);
-    if (const auto problem = host::filterProblem(o.filter)) throw usageError("--filter", *problem + "; no se calculó nada");
+    if (const auto problem = host::filterProblem(o.filter))
+        throw usageError("--filter", *problem + "; no se calculó nada");
     const std::string pathbase = withSeparator(o.pathbase);
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
     checkOutputs(o, tracePath);
@@ -304,9 +305,10 @@ int runCommand(const RunOptions& o) {
 
     const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
     console::ConsoleRuntime runtime(*db, settings);
-    runtime.setOutputNameCheck([&o, &tracePath](const std::string& destination, const std::string& name) {
-        return dialogNameRefusal(o, tracePath, destination, name);
-    });
+    runtime.setOutputNameCheck(
+        [&o, &tracePath](const std::string& destination, const std::string& name) {
+            return dialogNameRefusal(o, tracePath, destination, name);
+        });
     ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
     runtime.setReportEngine(&reportEngine);
     setGlobals(db->globals(), o, pathbase);
@@ -364,7 +366,8 @@ int runCommand(const RunOptions& o) {
         // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
         traceDone = traceFile != nullptr;
-        if (const auto& failure = db->empSelectionFailure()) {  // it selected nobody: nothing to keep
+        // It selected nobody: nothing to keep.
+        if (const auto& failure = db->empSelectionFailure()) {
             db->rollbackRun();
             throw selectionFailed(db->name(), *failure, tracePath);
         }
@@ -373,7 +376,8 @@ int runCommand(const RunOptions& o) {
     } catch (const console::ProgramHalt& e) {
         db->rollbackRun();
         // Ended at the stop prompt that showed a failed selection.
-        if (const auto& failure = db->empSelectionFailure()) throw selectionFailed(db->name(), *failure, tracePath);
+        if (const auto& failure = db->empSelectionFailure())
+            throw selectionFailed(db->name(), *failure, tracePath);
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
         logStopped(e.what());

@@ -34,20 +34,27 @@ public:
             const auto c = static_cast<unsigned char>(s_[i_]);
             const std::size_t at = i_;
             if (c == '\'') {
-                if (!skipQuoted('\'')) return at_(at, "abre en la posición {} una cadena (') que no cierra");
+                if (!skipQuoted('\''))
+                    return at_(at, "abre en la posición {} una cadena (') que no cierra");
             } else if (c == '"') {
-                if (!skipQuoted('"')) return at_(at, "abre en la posición {} un nombre entre comillas (\") que no cierra");
+                if (!skipQuoted('"'))
+                    return at_(at, "abre en la posición {} un nombre entre comillas (\") que no "
+                                   "cierra");
             } else if (s_.substr(i_, 2) == "--" || s_.substr(i_, 2) == "/*") {
-                return at_(at, "tiene un comentario ('" + std::string(s_.substr(i_, 2)) + "') en la posición {}");
+                return at_(at, "tiene un comentario ('" + std::string(s_.substr(i_, 2)) +
+                                   "') en la posición {}");
             } else if (c == ';') {
-                return at_(at, "tiene ';' en la posición {}: un filtro es una sola condición, sin otra sentencia");
+                return at_(at, "tiene ';' en la posición {}: un filtro es una sola condición, sin "
+                               "otra sentencia");
             } else if (c == '[' || c == ']' || c == '`') {
                 return at_(at, "tiene '" + std::string(1, char(c)) +
-                                   "' en la posición {} fuera de una cadena; los nombres van entre comillas dobles");
+                                   "' en la posición {} fuera de una cadena; los nombres van entre "
+                                   "comillas dobles");
             } else if (c == '$') {
                 return at_(at, "tiene '$' en la posición {} fuera de una cadena");
             } else if ((c == ':' || c == '@' || c == '#') && i_ + 1 < s_.size() &&
-                       wordChar(static_cast<unsigned char>(s_[i_ + 1])) && !(c == ':' && i_ > 0 && s_[i_ - 1] == ':')) {
+                       wordChar(static_cast<unsigned char>(s_[i_ + 1])) &&
+                       !(c == ':' && i_ > 0 && s_[i_ - 1] == ':')) {
                 // SQLite reads :name(...), @name(...) and #name(...) as one
                 // parameter, hiding quotes and parentheses.
                 return at_(at, "tiene un parámetro ('" + std::string(1, char(c)) +
@@ -56,7 +63,8 @@ public:
                 if (depth++ == 0) lastOpen = at;
                 ++i_;
             } else if (c == ')') {
-                if (--depth < 0) return at_(at, "cierra en la posición {} un paréntesis que no abrió");
+                if (--depth < 0)
+                    return at_(at, "cierra en la posición {} un paréntesis que no abrió");
                 ++i_;
             } else if (wordChar(c)) {
                 const std::size_t start = i_;
@@ -67,9 +75,10 @@ public:
             }
         }
         if (depth > 0) {
-            return at_(lastOpen, depth == 1 ? "abre en la posición {} un paréntesis que no cierra"
-                                            : "deja " + std::to_string(depth) +
-                                                  " paréntesis sin cerrar (el primero, en la posición {})");
+            return at_(lastOpen,
+                       depth == 1 ? "abre en la posición {} un paréntesis que no cierra"
+                                  : "deja " + std::to_string(depth) +
+                                        " paréntesis sin cerrar (el primero, en la posición {})");
         }
         return std::nullopt;
     }
@@ -93,12 +102,14 @@ private:
                 if (!formed) {
                     char byte[8];
                     std::snprintf(byte, sizeof byte, "0x%02X", c);
-                    return at_(k, "tiene en la posición {} un byte que no forma un carácter UTF-8 (" +
-                                      std::string(byte) + ")");
+                    return at_(k,
+                               "tiene en la posición {} un byte que no forma un carácter UTF-8 (" +
+                                   std::string(byte) + ")");
                 }
                 if (!fitsCp1252(one)) {
                     return at_(k, "tiene el carácter '" + std::string(one) +
-                                      "' en la posición {}, que el sistema no admite (fuera de Windows-1252)");
+                                      "' en la posición {}, que el sistema no admite (fuera de "
+                                      "Windows-1252)");
                 }
             }
             k += n;
@@ -132,13 +143,15 @@ private:
         // E'...' holds backslash escapes on PostgreSQL, where \' does not
         // close the string.
         if (i_ < s_.size() && s_[i_] == '\'' && (word == "E" || word == "e")) {
-            return at_(i_ - 1, "tiene en la posición {} una cadena con escapes (E'...'); use una cadena simple");
+            return at_(i_ - 1, "tiene en la posición {} una cadena con escapes (E'...'); use una "
+                               "cadena simple");
         }
         if (depth > 0) return std::nullopt;
         for (const char* joiner : {"UNION", "INTERSECT", "EXCEPT"}) {
             if (sameTextNoCase(word, joiner)) {
                 return at_(start, "tiene " + std::string(joiner) +
-                                      " en la posición {} fuera de paréntesis: un filtro es una sola condición");
+                                      " en la posición {} fuera de paréntesis: un filtro es una "
+                                      "sola condición");
             }
         }
         return std::nullopt;
@@ -158,6 +171,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> filterProblem(std::string_view utf8) { return FilterReader(utf8).problem(); }
+std::optional<std::string> filterProblem(std::string_view utf8) {
+    return FilterReader(utf8).problem();
+}
 
 }  // namespace kolt3::host

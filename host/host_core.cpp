@@ -30,7 +30,8 @@ void HostCore::setSelection(File file, std::string_view sql) {
     }
     if (error_.code == ErrorCode::None) return;
     // The hosts' messages are UTF-8; the policy's texts, Windows-1252.
-    if (file == File::EMP) empSelectionFailure_ = error_.message.empty() ? error_.text : error_.message;
+    if (file == File::EMP)
+        empSelectionFailure_ = error_.message.empty() ? error_.text : error_.message;
     error_.message = utf8ToCp1252(error_.message);
 }
 

@@ -75,13 +75,15 @@ std::optional<std::string> SelectionSpool::unusable() {
     if (!probe.start(error)) return error;
     errno = 0;
     const std::string block(4096, '\0');
-    if (std::fwrite(block.data(), 1, block.size(), probe.file_) != block.size() || std::fflush(probe.file_) != 0)
+    if (std::fwrite(block.data(), 1, block.size(), probe.file_) != block.size() ||
+        std::fflush(probe.file_) != 0)
         return probe.failure("escribir", lastError());
     return std::nullopt;
 }
 
 std::string SelectionSpool::failure(const char* what, int errorNumber) const {
-    return std::string("no se puede ") + what + " el archivo temporal de la selección en la carpeta '" + folder_ +
+    return std::string("no se puede ") + what +
+           " el archivo temporal de la selección en la carpeta '" + folder_ +
            "' (TMPDIR): " + systemErrorText(errorNumber);
 }
 

@@ -101,7 +101,8 @@ public:
     // Why an output name typed in the device dialog cannot be used with the
     // destination chosen (an output would be the database or another
     // output), so the dialog asks again; empty when it can.
-    using OutputNameCheck = std::function<std::string(const std::string& destination, const std::string& name)>;
+    using OutputNameCheck =
+        std::function<std::string(const std::string& destination, const std::string& name)>;
     void setOutputNameCheck(OutputNameCheck check) { outputNameCheck_ = std::move(check); }
 
     // ---- for the report engine ------------------------------------------

@@ -65,7 +65,8 @@ TEST_F(ClashFolder, NamesOfOneFileHaveOneIdentity) {
         {"c.db", "C.DB", false},
         {"sub/new.pdf", "new.pdf", false},
         {"c.db", "sub", false},
-        {"missing/a", "missing/./a", true},  // a folder that is not there: compared as spelled, made absolute
+        {"missing/a", "missing/./a",
+         true},  // a folder that is not there: compared as spelled, made absolute
         {"missing/a", "missing/b", false},
     };
     for (const Case& c : cases) {
@@ -84,7 +85,8 @@ TEST_F(ClashFolder, TheFirstOutputThatIsAKeptFileOrAnEarlierOutputIsTheClash) {
         {{{"--tmpfile", "el PDF", "out.pdf"}, {"--trace", "la traza", "out.trace"}}, std::nullopt},
         {{{"--tmpfile", "el PDF", "link.db"}}, std::pair{"link.db", "c.db"}},
         {{{"--trace", "la traza", "./c.db-wal"}}, std::pair{"./c.db-wal", "c.db-wal"}},
-        {{{"--tmpfile", "el PDF", "sub/x"}, {"--trace", "la traza", "sublink/x"}}, std::pair{"sublink/x", "sub/x"}},
+        {{{"--tmpfile", "el PDF", "sub/x"}, {"--trace", "la traza", "sublink/x"}},
+         std::pair{"sublink/x", "sub/x"}},
         {{{"--tmpfile", "el PDF", "dangling.pdf"}, {"--trace", "la traza", "sub/new.pdf"}},
          std::pair{"sub/new.pdf", "dangling.pdf"}},
     };
@@ -101,8 +103,9 @@ TEST_F(ClashFolder, TheDatabaseKeepsItsFileAndItsCompanionsUnderEitherName) {
     std::set<std::string> names;
     for (const NamedFile& f : databaseFiles("link.db")) names.insert(f.path);
     const std::string real = (fs::canonical(dir) / "c.db").string();
-    EXPECT_EQ(names, (std::set<std::string>{"link.db", "link.db-journal", "link.db-wal", "link.db-shm", real,
-                                            real + "-journal", real + "-wal", real + "-shm"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"link.db", "link.db-journal", "link.db-wal", "link.db-shm",
+                                     real, real + "-journal", real + "-wal", real + "-shm"}));
     EXPECT_TRUE(databaseFiles("postgresql://kolt3@127.0.0.1:5432/nomina").empty());
 }
 
@@ -116,10 +119,19 @@ TEST(RunOutputs, EachDestinationNamesTheFilesItWrites) {
     };
     const Case cases[] = {
         {std::nullopt, true, {"out/KOLT3ANA.txt", "t.trace"}, {"out/b.syt", "out/b"}},
-        {"Archivo", false, {"out/b.syt", "out/b.pdf", "out/KOLT3ANA.portapapeles.txt", "t.trace"}, {"out/b.wsy"}},
-        {"MetaFile", false, {"out/b.wsy", "out/b001.wmf", "out/b999.wmf", "out/b.pdf"}, {"out/b.syt", "out/b"}},
+        {"Archivo",
+         false,
+         {"out/b.syt", "out/b.pdf", "out/KOLT3ANA.portapapeles.txt", "t.trace"},
+         {"out/b.wsy"}},
+        {"MetaFile",
+         false,
+         {"out/b.wsy", "out/b001.wmf", "out/b999.wmf", "out/b.pdf"},
+         {"out/b.syt", "out/b"}},
         {"Disco", false, {"out/b", "t.trace"}, {"out/b.pdf", "out/b.syt"}},
-        {"Pantalla", false, {"out/b.pdf", "out/KOLT3ANA.portapapeles.txt"}, {"out/b", "out/b.syt", "out/b.wsy"}},
+        {"Pantalla",
+         false,
+         {"out/b.pdf", "out/KOLT3ANA.portapapeles.txt"},
+         {"out/b", "out/b.syt", "out/b.wsy"}},
         // The dialog will ask: whatever it may choose.
         {std::nullopt, false, {"out/b", "out/b.syt", "out/b.wsy", "out/b042.wmf", "out/b.pdf"}, {}},
     };
@@ -132,8 +144,10 @@ TEST(RunOutputs, EachDestinationNamesTheFilesItWrites) {
         o.user = "ANA";
         std::set<std::string> names;
         for (const NamedFile& f : runOutputs(o, "t.trace")) names.insert(f.path);
-        for (const std::string& name : c.sample) EXPECT_EQ(names.count(name), 1u) << c.destination.value_or("-") << " " << name;
-        for (const std::string& name : c.absent) EXPECT_EQ(names.count(name), 0u) << c.destination.value_or("-") << " " << name;
+        for (const std::string& name : c.sample)
+            EXPECT_EQ(names.count(name), 1u) << c.destination.value_or("-") << " " << name;
+        for (const std::string& name : c.absent)
+            EXPECT_EQ(names.count(name), 0u) << c.destination.value_or("-") << " " << name;
     }
 }
 
@@ -144,10 +158,12 @@ void goldenCompany(const Workspace& w, const std::string& name) {
     applySqlFile(w.path(name), goldenDir() / "01-first-run" / "input.sql");
 }
 
-const std::vector<std::string> kRun{"run", "--db", "c.db", "--concept", "RF01", "--from", "2025-07-01",
-                                    "--to", "2026-06-30", "--user", "ANA", "--pathbase", ".", "--quiet"};
+const std::vector<std::string> kRun{"run",    "--db",       "c.db", "--concept",  "RF01",
+                                    "--from", "2025-07-01", "--to", "2026-06-30", "--user",
+                                    "ANA",    "--pathbase", ".",    "--quiet"};
 
-std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& extra) {
+std::vector<std::string> with(std::vector<std::string> args,
+                              const std::vector<std::string>& extra) {
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -166,7 +182,8 @@ TEST(RunOutputs, AnOutputThatIsTheDatabaseOrAnotherOutputIsRefusedBeforeAnything
          "--tmpfile: el PDF './sub/../c.db' y la base de datos 'c.db' son el mismo archivo"},
         {{"--destination", "Disco", "--tmpfile", "link.db", "--print"},
          "--tmpfile: el PDF 'link.db' y la base de datos 'c.db' son el mismo archivo"},
-        {{"--web", "--trace", "c.db"}, "--trace: la traza 'c.db' es también la base de datos (--db)"},
+        {{"--web", "--trace", "c.db"},
+         "--trace: la traza 'c.db' es también la base de datos (--db)"},
         {{"--web", "--trace", "c.db-journal"},
          "--trace: la traza 'c.db-journal' es también el diario de la base de datos (--db)"},
         {{"--web", "--trace", "./KOLT3ANA.txt"},
@@ -174,7 +191,8 @@ TEST(RunOutputs, AnOutputThatIsTheDatabaseOrAnotherOutputIsRefusedBeforeAnything
         {{"--destination", "Archivo", "--tmpfile", "c.db-wal", "--trace", "c.db-wal.syt"},
          "--trace: la traza 'c.db-wal.syt' es también el archivo de texto (--tmpfile)"},
         {{"--destination", "MetaFile", "--tmpfile", "c", "--trace", "sub/../c007.wmf"},
-         "--trace: la traza 'sub/../c007.wmf' y la imagen de página 'c007.wmf' son el mismo archivo"},
+         "--trace: la traza 'sub/../c007.wmf' y la imagen de página 'c007.wmf' son el mismo "
+         "archivo"},
         {{"--destination", "Disco", "--tmpfile", "KOLT3ANA.trace"},
          "--trace: la traza './KOLT3ANA.trace' y el PDF 'KOLT3ANA.trace' son el mismo archivo"},
     };
@@ -201,10 +219,12 @@ TEST(RunOutputs, AWebListingNamedLikeTheDatabaseIsRefused) {
     Workspace w;
     goldenCompany(w, "KOLT3ANA.txt");
     const std::string db = readFile(w.path("KOLT3ANA.txt"));
-    const Outcome o = w.run({"run", "--db", "KOLT3ANA.txt", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                             "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--quiet"});
+    const Outcome o =
+        w.run({"run", "--db", "KOLT3ANA.txt", "--concept", "RF01", "--from", "2025-07-01", "--to",
+               "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--quiet"});
     EXPECT_EQ(o.exitCode, 2) << o.err;
-    EXPECT_EQ(o.err, "kolt3: --pathbase: el listado './KOLT3ANA.txt' y la base de datos 'KOLT3ANA.txt' son el mismo "
+    EXPECT_EQ(o.err, "kolt3: --pathbase: el listado './KOLT3ANA.txt' y la base de datos "
+                     "'KOLT3ANA.txt' son el mismo "
                      "archivo; no se calculó nada\n");
     EXPECT_EQ(readFile(w.path("KOLT3ANA.txt")), db);
 }
@@ -219,11 +239,12 @@ TEST(ViewOutput, APageOverTheDatabaseOrTheRunsOwnFilesIsRefused) {
     };
     const Case cases[] = {
         {"c.db", "--out: la página 'c.db' es también la base de datos (--db)"},
-        {"./c.db-wal", "--out: la página './c.db-wal' y el registro WAL de la base de datos 'c.db-wal' son el mismo "
+        {"./c.db-wal", "--out: la página './c.db-wal' y el registro WAL de la base de datos "
+                       "'c.db-wal' son el mismo "
                        "archivo"},
         // The history holds them as absolute names.
-        {"run.trace", "--out: la página 'run.trace' y la traza de la corrida '" + w.path("run.trace").string() +
-                          "' son el mismo archivo"},
+        {"run.trace", "--out: la página 'run.trace' y la traza de la corrida '" +
+                          w.path("run.trace").string() + "' son el mismo archivo"},
         {"./KOLT3ANA.txt", "--out: la página './KOLT3ANA.txt' y el listado de la corrida '" +
                                w.path("KOLT3ANA.txt").string() + "' son el mismo archivo"},
     };

@@ -28,9 +28,9 @@ void goldenCompany(const Workspace& w, const std::string& name) {
 }
 
 std::vector<std::string> webRun(const std::string& db, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"run",  "--db",       db,    "--concept", "RF01",  "--from",     "2025-07-01",
-                                  "--to", "2026-06-30", "--web", "--user",  "ANA",   "--pathbase", ".",
-                                  "--quiet"};
+    std::vector<std::string> args{"run",    "--db",       db,           "--concept",  "RF01",
+                                  "--from", "2025-07-01", "--to",       "2026-06-30", "--web",
+                                  "--user", "ANA",        "--pathbase", ".",          "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -66,9 +66,10 @@ TEST(RunFilter, AFilterThatReachesPastItsParenthesesIsRefusedBeforeTheRun) {
         {"0) OR 1=1 --", "cierra en la posición 2 un paréntesis que no abrió"},
         {"1=1 UNION ALL SELECT * FROM EMP",
          "tiene UNION en la posición 5 fuera de paréntesis: un filtro es una sola condición"},
-        {"0) UNION ALL SELECT * FROM EMP WHERE (1=1", "cierra en la posición 2 un paréntesis que no abrió"},
-        {"APELLIDOS <> 'ŁOPEZ ŻUK'",
-         "tiene el carácter 'Ł' en la posición 15, que el sistema no admite (fuera de Windows-1252)"},
+        {"0) UNION ALL SELECT * FROM EMP WHERE (1=1",
+         "cierra en la posición 2 un paréntesis que no abrió"},
+        {"APELLIDOS <> 'ŁOPEZ ŻUK'", "tiene el carácter 'Ł' en la posición 15, que el sistema no "
+                                     "admite (fuera de Windows-1252)"},
         {"1=1 /* ) OR (1=1 */", "tiene un comentario ('/*') en la posición 5"},
     };
     Workspace w;
@@ -76,8 +77,10 @@ TEST(RunFilter, AFilterThatReachesPastItsParenthesesIsRefusedBeforeTheRun) {
     // A retired employee and one not to be settled, whom the fixed
     // conditions leave out.
     Db(w.path("company.db"))
-        .exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, PROCEDIMTO, PORC_RET, "
-              "ESTADO, IND_P_LIQ) VALUES ('E005', 'ŁOPEZ ŻUK', 'ANA', '2010-01-01', 'MENS', '1', 4, 'R', 1), "
+        .exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, "
+              "PROCEDIMTO, PORC_RET, "
+              "ESTADO, IND_P_LIQ) VALUES ('E005', 'ŁOPEZ ŻUK', 'ANA', '2010-01-01', 'MENS', '1', "
+              "4, 'R', 1), "
               "('E006', 'ORTIZ', 'EVA', '2010-01-01', 'MENS', '1', 4, '', 0)");
     const std::vector<std::string> before = Db(w.path("company.db")).dump();
     const std::set<std::string> files = w.files();
@@ -85,7 +88,8 @@ TEST(RunFilter, AFilterThatReachesPastItsParenthesesIsRefusedBeforeTheRun) {
         SCOPED_TRACE(c.filter);
         const Outcome o = w.run(webRun("company.db", {"--filter", c.filter}));
         EXPECT_EQ(o.exitCode, 2) << o.err;
-        EXPECT_EQ(o.err, std::string("kolt3: --filter: el filtro ") + c.found + "; no se calculó nada\n");
+        EXPECT_EQ(o.err,
+                  std::string("kolt3: --filter: el filtro ") + c.found + "; no se calculó nada\n");
         EXPECT_EQ(w.files(), files) << "nothing is written, not even the trace";
     }
     EXPECT_EQ(Db(w.path("company.db")).dump(), before);
@@ -111,8 +115,8 @@ TEST(RunFilter, AFilterTheDatabaseRefusesFailsTheRun) {
         const std::vector<std::string> before = Db(w.path("company.db")).dump();
         const Outcome o = w.run(webRun("company.db", {"--filter", c.filter}));
         EXPECT_EQ(o.exitCode, 3) << o.err;
-        EXPECT_EQ(o.err, std::string("kolt3: company.db: la selección de empleados falló: ") + c.message +
-                             "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
+        EXPECT_EQ(o.err, std::string("kolt3: company.db: la selección de empleados falló: ") +
+                             c.message + "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
         EXPECT_EQ(o.out.find("seleccionados"), std::string::npos) << o.out;
         const std::string sql = std::string(kSelection) + " AND (" + c.filter + ")";
         const std::vector<std::string> trace = lines(readOutput(w.path("KOLT3ANA.trace")));
@@ -120,7 +124,8 @@ TEST(RunFilter, AFilterTheDatabaseRefusesFailsTheRun) {
         EXPECT_EQ(trace[trace.size() - 2], std::string("Error de SQL ") + c.message + " " + sql);
         EXPECT_EQ(trace.back(), "Calculos no realizados - Revise filtrado " + sql);
         EXPECT_EQ(Db(w.path("company.db")).dump(), before);
-        EXPECT_EQ(Db(w.path("company.db")).history(), std::vector<std::string>{}) << "no run is recorded";
+        EXPECT_EQ(Db(w.path("company.db")).history(), std::vector<std::string>{})
+            << "no run is recorded";
     }
 }
 
@@ -130,13 +135,17 @@ TEST(RunFilter, AnInteractiveRunWhoseFilterIsRefusedFailsToo) {
     Workspace w;
     goldenCompany(w, "company.db");
     const std::vector<std::string> before = Db(w.path("company.db")).dump();
-    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                             "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "Archivo",
-                             "--tmpfile", "listado", "--yes", "--filter", "EMP.NOEXISTE = 1"});
+    const Outcome o =
+        w.run({"run",       "--db",       "company.db", "--concept",     "RF01",
+               "--from",    "2025-07-01", "--to",       "2026-06-30",    "--user",
+               "ANA",       "--pathbase", ".",          "--destination", "Archivo",
+               "--tmpfile", "listado",    "--yes",      "--filter",      "EMP.NOEXISTE = 1"});
     EXPECT_EQ(o.exitCode, 3) << o.err;
-    EXPECT_NE(o.err.find("Error de SQL no such column: EMP.NOEXISTE " + std::string(kSelection)), std::string::npos)
+    EXPECT_NE(o.err.find("Error de SQL no such column: EMP.NOEXISTE " + std::string(kSelection)),
+              std::string::npos)
         << o.err;
-    EXPECT_NE(o.err.find("kolt3: company.db: la selección de empleados falló: no such column: EMP.NOEXISTE; no se "
+    EXPECT_NE(o.err.find("kolt3: company.db: la selección de empleados falló: no such column: "
+                         "EMP.NOEXISTE; no se "
                          "calculó nada (vea la traza ./KOLT3ANA.trace)\n"),
               std::string::npos)
         << o.err;
@@ -169,8 +178,9 @@ TEST(RunSpool, ASpoolFolderThatTakesNoFileStopsTheRunBeforeAnythingChanges) {
         ScopedEnv tmpdir("TMPDIR", c.tmpdir);
         const Outcome o = w.run(webRun("company.db"));
         EXPECT_EQ(o.exitCode, 3) << o.err;
-        EXPECT_EQ(o.err, "kolt3: no se puede crear el archivo temporal de la selección en la carpeta '" + c.tmpdir +
-                             "' (TMPDIR): " + c.error + "; no se calculó nada\n");
+        EXPECT_EQ(o.err,
+                  "kolt3: no se puede crear el archivo temporal de la selección en la carpeta '" +
+                      c.tmpdir + "' (TMPDIR): " + c.error + "; no se calculó nada\n");
         EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), listing);
         EXPECT_EQ(readOutput(w.path("KOLT3ANA.trace")), trace);
     }
@@ -193,9 +203,11 @@ TEST(RunSpool, TheSpoolIsMadeInTmpdir) {
 // namespace; otherwise a user namespace too. None when the system allows
 // neither.
 std::optional<std::string> privateMountShell() {
-    for (const char* shell : {"unshare --mount sh -c", "unshare --user --map-root-user --mount sh -c"}) {
-        const std::string probe = std::string(shell) +
-                                  " 'd=$(mktemp -d) && mount -t tmpfs -o size=64k tmpfs \"$d\"' >/dev/null 2>&1";
+    for (const char* shell :
+         {"unshare --mount sh -c", "unshare --user --map-root-user --mount sh -c"}) {
+        const std::string probe =
+            std::string(shell) +
+            " 'd=$(mktemp -d) && mount -t tmpfs -o size=64k tmpfs \"$d\"' >/dev/null 2>&1";
         if (std::system(probe.c_str()) == 0) return std::string(shell);
     }
     return std::nullopt;
@@ -206,24 +218,29 @@ std::optional<std::string> privateMountShell() {
 // run, and the trace says so in readable text.
 TEST(RunSpool, ASpoolThatFillsTheDiskFailsTheRun) {
     const auto shell = privateMountShell();
-    if (!shell) GTEST_SKIP() << "no mount namespace here: a full file system cannot be made for the spool";
+    if (!shell)
+        GTEST_SKIP() << "no mount namespace here: a full file system cannot be made for the spool";
     Workspace w;
-    ASSERT_EQ(w.run({"demo", "demo.db"}).exitCode, 0);  // 240 employees: more than one block of spool
+    ASSERT_EQ(w.run({"demo", "demo.db"}).exitCode,
+              0);  // 240 employees: more than one block of spool
     const std::vector<std::string> before = Db(w.path("demo.db")).dump();
     fs::create_directory(w.path("full"));
     const std::string full = w.path("full").string();
-    std::string command = "cd '" + w.path("").string() + "' && mount -t tmpfs -o size=64k tmpfs '" + full +
-                          "' && dd if=/dev/zero of='" + full + "/fill' bs=4096 count=15 2>/dev/null; TMPDIR='" +
-                          full + "' exec " + KOLT3_BINARY;
+    std::string command = "cd '" + w.path("").string() + "' && mount -t tmpfs -o size=64k tmpfs '" +
+                          full + "' && dd if=/dev/zero of='" + full +
+                          "/fill' bs=4096 count=15 2>/dev/null; TMPDIR='" + full + "' exec " +
+                          KOLT3_BINARY;
     for (const std::string& arg : webRun("demo.db")) command += " '" + arg + "'";
     command += " >out.txt 2>err.txt";
     const int status = std::system((*shell + " \"" + command + "\"").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << readOutput(w.path("err.txt"));
-    const std::string spoolError = "no se puede escribir el archivo temporal de la selección en la carpeta '" +
-                                   full + "' (TMPDIR): el disco está lleno";
-    EXPECT_EQ(readOutput(w.path("err.txt")), "kolt3: demo.db: la selección de empleados falló: " + spoolError +
-                                                 "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
+    const std::string spoolError =
+        "no se puede escribir el archivo temporal de la selección en la carpeta '" + full +
+        "' (TMPDIR): el disco está lleno";
+    EXPECT_EQ(readOutput(w.path("err.txt")),
+              "kolt3: demo.db: la selección de empleados falló: " + spoolError +
+                  "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
     EXPECT_EQ(readOutput(w.path("out.txt")).find("seleccionados"), std::string::npos);
     const std::vector<std::string> trace = lines(readOutput(w.path("KOLT3ANA.trace")));
     ASSERT_GE(trace.size(), 2u);

@@ -171,10 +171,12 @@ TEST_F(TerminalRun, TheDialogRefusesAnOutputNameThatIsTheDatabase) {
     t.type("4");
     t.waitFor("Nombre de salida");
     t.type("./demo.db");
-    t.waitFor("No se puede usar la salida ./demo.db: el PDF './demo.db' sería la base de datos 'demo.db'\nNombre de "
+    t.waitFor("No se puede usar la salida ./demo.db: el PDF './demo.db' sería la base de datos "
+              "'demo.db'\nNombre de "
               "salida");
     t.type("KOLT3ANA.trace");  // the run's own trace
-    t.waitFor("No se puede usar la salida KOLT3ANA.trace: la traza './KOLT3ANA.trace' sería el PDF 'KOLT3ANA.trace'"
+    t.waitFor("No se puede usar la salida KOLT3ANA.trace: la traza './KOLT3ANA.trace' sería el PDF "
+              "'KOLT3ANA.trace'"
               "\nNombre de salida");
     t.type("listado.pdf");
     std::string s = t.waitFor("Confirmar");
@@ -188,7 +190,8 @@ TEST_F(TerminalRun, TheDialogRefusesAnOutputNameThatIsTheDatabase) {
     t.type("i");
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
-    EXPECT_EQ(test_support::fileBytes(dir / "demo.db").substr(0, 16), std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(test_support::fileBytes(dir / "demo.db").substr(0, 16),
+              std::string("SQLite format 3\0", 16));
     EXPECT_EQ(test_support::fileBytes(dir / "listado.pdf").substr(0, 5), "%PDF-");
 }
 
@@ -222,7 +225,8 @@ TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
         // nothing.
         s = t.waitFor("EXIT=[0-9]+");
         EXPECT_NE(s.find("EXIT=3"), std::string::npos) << s;
-        EXPECT_NE(s.find("la selección de empleados falló: no such column: EMP.NOEXISTE; no se calculó nada"),
+        EXPECT_NE(s.find("la selección de empleados falló: no such column: EMP.NOEXISTE; no se "
+                         "calculó nada"),
                   std::string::npos)
             << s;
     }

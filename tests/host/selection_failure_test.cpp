@@ -31,7 +31,8 @@ TEST(SelectionFailure, TheMessageReachesThePolicyInItsCodePageAndTheCommandInUtf
         h.setSelection(c.file, "SELECT * FROM X");
         EXPECT_EQ(h.errorCode(), 90);
         EXPECT_EQ(h.dataSourceMessage(), c.cp1252);
-        EXPECT_EQ(h.empSelectionFailure(), c.kept ? std::optional<std::string>(c.utf8) : std::nullopt);
+        EXPECT_EQ(h.empSelectionFailure(),
+                  c.kept ? std::optional<std::string>(c.utf8) : std::nullopt);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -88,7 +88,8 @@ TEST_F(SpoolFolder, TheSpoolIsAnUnnamedFileInTmpdirOrTmp) {
         const std::vector<std::string> open = deletedFilesOpen();
         ASSERT_EQ(open.size(), 1u);
         const std::string expectedFolder = fs::path(c.folder).lexically_normal().string();
-        EXPECT_EQ(open[0].rfind((fs::path(expectedFolder) / "kolt3-seleccion-").string(), 0), 0u) << open[0];
+        EXPECT_EQ(open[0].rfind((fs::path(expectedFolder) / "kolt3-seleccion-").string(), 0), 0u)
+            << open[0];
         EXPECT_NE(open[0].find("(deleted)"), std::string::npos) << open[0];
         EXPECT_TRUE(fs::is_empty(dir));
         // The rows come back as written, in order.
@@ -123,8 +124,9 @@ TEST_F(SpoolFolder, AFolderThatTakesNoFileIsNamedWithTheSystemsError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tmpdir);
         ScopedEnv env("TMPDIR", c.tmpdir.c_str());
-        const std::string expected = "no se puede crear el archivo temporal de la selección en la carpeta '" +
-                                     c.tmpdir + "' (TMPDIR): " + c.error;
+        const std::string expected =
+            "no se puede crear el archivo temporal de la selección en la carpeta '" + c.tmpdir +
+            "' (TMPDIR): " + c.error;
         SelectionSpool spool;
         std::string error;
         EXPECT_FALSE(spool.start(error));
@@ -158,8 +160,9 @@ TEST_F(SpoolFolder, AWriteTheSystemRefusesIsAFailureNamingTheFolder) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(error.rfind("no se puede escribir el archivo temporal de la selección en la carpeta '" + dir.string() +
-                              "' (TMPDIR): ",
+    EXPECT_EQ(error.rfind("no se puede escribir el archivo temporal de la selección en la carpeta "
+                          "'" +
+                              dir.string() + "' (TMPDIR): ",
                           0),
               0u)
         << error;

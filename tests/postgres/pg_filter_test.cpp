@@ -30,9 +30,9 @@ using test_support::ScratchDatabase;
 const char* const kSelection = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
 
 std::vector<std::string> runArgs(const std::string& db, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"run",  "--db",       db,      "--concept", "RF01", "--from",     "2025-07-01",
-                                  "--to", "2026-06-30", "--web", "--user",    "ANA",  "--pathbase", ".",
-                                  "--quiet"};
+    std::vector<std::string> args{"run",    "--db",       db,           "--concept",  "RF01",
+                                  "--from", "2025-07-01", "--to",       "2026-06-30", "--web",
+                                  "--user", "ANA",        "--pathbase", ".",          "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -43,15 +43,18 @@ void serverCompany(const Workspace& w, const ScratchDatabase& server) {
     ASSERT_NO_FATAL_FAILURE(initDatabase(w, "company.db"));
     applySqlFile(w.path("company.db"), goldenDir() / "01-first-run" / "input.sql");
     cli::test_support::Db(w.path("company.db"))
-        .exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, PROCEDIMTO, PORC_RET, "
-              "ESTADO, IND_P_LIQ) VALUES ('E005', 'ŁOPEZ ŻUK', 'ANA', '2010-01-01', 'MENS', '1', 4, 'R', 1), "
+        .exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, "
+              "PROCEDIMTO, PORC_RET, "
+              "ESTADO, IND_P_LIQ) VALUES ('E005', 'ŁOPEZ ŻUK', 'ANA', '2010-01-01', 'MENS', '1', "
+              "4, 'R', 1), "
               "('E006', 'ORTIZ', 'EVA', '2010-01-01', 'MENS', '1', 4, '', 0)");
     copyFileToServer(w.path("company.db"), server.url());
 }
 
 std::vector<std::string> employees(const ScratchDatabase& server) {
     Connection db = server.connect();
-    return rows(db, "SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
+    return rows(db,
+                "SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
 }
 
 // Runs recorded on the server (none when the history's tables were never
@@ -80,11 +83,12 @@ TEST_F(ServerFilter, AFilterThatReachesPastItsParenthesesIsRefusedBeforeTheRun) 
     const Case cases[] = {
         {"1=1) OR (1=1", "cierra en la posición 4 un paréntesis que no abrió"},
         {"0) OR 1=1 --", "cierra en la posición 2 un paréntesis que no abrió"},
-        {"0) UNION ALL SELECT * FROM EMP WHERE (1=1", "cierra en la posición 2 un paréntesis que no abrió"},
+        {"0) UNION ALL SELECT * FROM EMP WHERE (1=1",
+         "cierra en la posición 2 un paréntesis que no abrió"},
         {"1=1 UNION ALL SELECT * FROM EMP",
          "tiene UNION en la posición 5 fuera de paréntesis: un filtro es una sola condición"},
-        {"APELLIDOS <> 'ŁOPEZ ŻUK'",
-         "tiene el carácter 'Ł' en la posición 15, que el sistema no admite (fuera de Windows-1252)"},
+        {"APELLIDOS <> 'ŁOPEZ ŻUK'", "tiene el carácter 'Ł' en la posición 15, que el sistema no "
+                                     "admite (fuera de Windows-1252)"},
         {"$$($$ = 'a') OR (1=1 OR $$)$$ = ''", "tiene '$' en la posición 1 fuera de una cadena"},
         {"E'\\'' ) OR (1=1 OR E'\\''",
          "tiene en la posición 1 una cadena con escapes (E'...'); use una cadena simple"},
@@ -93,7 +97,8 @@ TEST_F(ServerFilter, AFilterThatReachesPastItsParenthesesIsRefusedBeforeTheRun) 
         SCOPED_TRACE(c.filter);
         const Outcome o = w.run(runArgs(server.url(), {"--filter", c.filter}));
         EXPECT_EQ(o.exitCode, 2) << o.err;
-        EXPECT_EQ(o.err, std::string("kolt3: --filter: el filtro ") + c.found + "; no se calculó nada\n");
+        EXPECT_EQ(o.err,
+                  std::string("kolt3: --filter: el filtro ") + c.found + "; no se calculó nada\n");
         EXPECT_EQ(w.files(), files);
     }
     EXPECT_EQ(employees(server), before);
@@ -114,8 +119,10 @@ TEST_F(ServerFilter, AFilterTheServerRefusesFailsTheRun) {
         ASSERT_EQ(o.err.rfind(start, 0), 0u) << o.err;
         ASSERT_GT(o.err.size(), start.size() + end.size()) << o.err;
         EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end) << o.err;
-        const std::string message = o.err.substr(start.size(), o.err.size() - start.size() - end.size());
-        EXPECT_NE(message.find(filter[0] == 'e' ? "\"no\"" : "noexiste"), std::string::npos) << message;
+        const std::string message =
+            o.err.substr(start.size(), o.err.size() - start.size() - end.size());
+        EXPECT_NE(message.find(filter[0] == 'e' ? "\"no\"" : "noexiste"), std::string::npos)
+            << message;
         EXPECT_EQ(o.out.find("seleccionados"), std::string::npos) << o.out;
         const std::string sql = std::string(kSelection) + " AND (" + filter + ")";
         const std::vector<std::string> trace = lines(readOutput(w.path("KOLT3ANA.trace")));
@@ -145,8 +152,9 @@ TEST_F(ServerFilter, ASpoolFolderThatTakesNoFileStopsTheRun) {
     if (old) ::setenv("TMPDIR", old->c_str(), 1);
     else ::unsetenv("TMPDIR");
     EXPECT_EQ(o.exitCode, 3) << o.err;
-    EXPECT_EQ(o.err, "kolt3: no se puede crear el archivo temporal de la selección en la carpeta '" + missing +
-                         "' (TMPDIR): no existe el archivo o la carpeta; no se calculó nada\n");
+    EXPECT_EQ(o.err,
+              "kolt3: no se puede crear el archivo temporal de la selección en la carpeta '" +
+                  missing + "' (TMPDIR): no existe el archivo o la carpeta; no se calculó nada\n");
     EXPECT_EQ(employees(server), before);
     EXPECT_EQ(recordedRuns(server), 0);
 }
