@@ -121,6 +121,19 @@ inline DatabaseUnusable runAbandoned(const std::exception& cause) {
     return DatabaseUnusable(std::string(cause.what()) + "; no se guardó ningún cambio");
 }
 
+// The employee selection of a run failed (the database refused it, or its
+// spool could not be written): the run selected nobody because of it.
+inline DatabaseUnusable selectionFailed(const std::string& db, const std::string& reason,
+                                        const std::string& tracePath) {
+    return databaseError(db, "la selección de empleados falló: " + reason +
+                                 "; no se calculó nada (vea la traza " + tracePath + ")");
+}
+
+// The folder of the selection's spool takes no file (its message names it).
+inline DatabaseUnusable spoolUnusable(const std::string& reason) {
+    return DatabaseUnusable(reason + "; no se calculó nada");
+}
+
 // ---- a run stopped (1) ----------------------------------------------------
 
 inline RunStopped runHalted(const std::string& reason) {

@@ -20,12 +20,15 @@
 #include "cli/errors.h"
 #include "cli/flushing_runtime.h"
 #include "cli/host_binding.h"
+#include "cli/output_clash.h"
 #include "cli/progress_line.h"
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
+#include "host/filter_check.h"
 #include "host/host.h"
 #include "host/run_abort.h"
+#include "host/selection_spool.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/sqlite_host.h"
@@ -124,6 +127,7 @@ std::string folderOf(const std::string& path) {
 // folder of the listing, the trace (which is only appended to), and in an
 // interactive run the folder of --tmpfile.
 void checkOutputs(const RunOptions& o, const std::string& tracePath) {
+    checkRunOutputIdentities(o, tracePath);
     if (const auto reason = cannotCreateIn(o.pathbase)) throw outputFolderNotWritable("--pathbase", o.pathbase, *reason);
     if (!o.web && !o.tmpfile.empty()) {
         const std::string folder = folderOf(o.tmpfile);
@@ -312,9 +316,12 @@ void removeUnusedTrace(const std::string& tracePath, bool existedBefore) {
 
 int runCommand(const RunOptions& o) {
     checkRunOptions(o);
+    if (const auto problem = host::filterProblem(o.filter))
+        throw usageError("--filter", *problem + "; no se calculó nada");
     const std::string pathbase = withSeparator(o.pathbase);
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
     checkOutputs(o, tracePath);
+    if (const auto problem = host::SelectionSpool::unusable()) throw spoolUnusable(*problem);
 
     std::unique_ptr<host::DatabaseHost> db;
     try {
@@ -339,6 +346,10 @@ int runCommand(const RunOptions& o) {
 
     const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
     console::ConsoleRuntime runtime(*db, settings);
+    runtime.setOutputNameCheck(
+        [&o, &tracePath](const std::string& destination, const std::string& name) {
+            return dialogNameRefusal(o, tracePath, destination, name);
+        });
     ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
     runtime.setReportEngine(&reportEngine);
     setGlobals(db->globals(), o, pathbase);
@@ -396,10 +407,18 @@ int runCommand(const RunOptions& o) {
         // counts on the commit going through).
         traceClosed = !traceFile || traceFile->close(closeError);
         traceDone = traceFile != nullptr;
+        // It selected nobody: nothing to keep.
+        if (const auto& failure = db->empSelectionFailure()) {
+            db->rollbackRun();
+            throw selectionFailed(db->name(), *failure, tracePath);
+        }
         if (!runtime.dialogCancelled())
             history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
     } catch (const console::ProgramHalt& e) {
         db->rollbackRun();
+        // Ended at the stop prompt that showed a failed selection.
+        if (const auto& failure = db->empSelectionFailure())
+            throw selectionFailed(db->name(), *failure, tracePath);
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
         logStopped(e.what());

@@ -6,6 +6,7 @@
 #include "base/system_error.h"
 #include "cli/errors.h"
 #include "cli/history_common.h"
+#include "cli/output_clash.h"
 #include "cli/run_history_hook.h"
 #include "cli/run_trace.h"
 #include "cli/view_page.h"
@@ -56,6 +57,7 @@ int viewCommand(const ViewOptions& o) {
     }
     page.generated = localTimestamp();
     const std::string out = o.out.empty() ? "kolt3-corrida-" + std::to_string(page.run.id) + ".html" : o.out;
+    checkViewOutputIdentity(out, o.db, s.traceFile, s.listingFile);
     writePage(out, buildRunPage(page));
     std::cout << "Página de la corrida " << page.run.id << ": " << out << '\n';
     if (!page.trace.available) std::cout << "Traza no disponible: " << page.trace.why << '\n';

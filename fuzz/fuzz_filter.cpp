@@ -1,7 +1,11 @@
-// The employee filter as the SQLite host checks it: the selection of a run
-// with the filter joined in parentheses, refused unless it is one
-// read-only query. Whatever the filter, the database is never written.
-// Input: the filter text (Windows-1252, as the policy passes it).
+// The employee filter as a run takes it: read as SQL tokens first (the
+// command refuses what could reach past the parentheses), then, when it is
+// fit, joined to the selection in parentheses on the SQLite host, which
+// refuses what is not one read-only query. Whatever the filter, the
+// database is never written; and a filter the token check let through
+// never selects a row the fixed conditions leave out (E002 is retired,
+// E003 not to be settled).
+// Input: the filter text (UTF-8, as given on the command line).
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -10,7 +14,9 @@
 #include <unistd.h>
 #include <string>
 
+#include "base/encoding.h"
 #include "fuzz/fuzz_input.h"
+#include "host/filter_check.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/sqlite_host.h"
@@ -53,11 +59,20 @@ sqlite::SqliteHost& filterHost() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
+    const std::string filter(in.rest());
+    const auto problem = host::filterProblem(filter);
+    if (problem != host::filterProblem(filter)) std::abort();  // the same text, another answer
+    if (problem) {
+        if (problem->rfind("el filtro ", 0) != 0) std::abort();  // every refusal says what it found
+        return 0;  // refused before the run: nothing is joined
+    }
     sqlite::SqliteHost& h = filterHost();
     steps = 0;
     const int changesBefore = sqlite3_total_changes(h.handle());
-    h.setSelection(host::File::EMP, std::string(kSelection) + std::string(in.rest()) + ")");
+    h.setSelection(host::File::EMP, std::string(kSelection) + utf8ToCp1252(filter) + ")");
     while (h.next(host::File::EMP)) {
+        // Only E001 is to be settled and not retired.
+        if (std::string(h.emp().EMPLEADO.trimmed()) != "E001") std::abort();
     }
     if (sqlite3_total_changes(h.handle()) != changesBefore) std::abort();  // a filter wrote
     if (sqlite3_get_autocommit(h.handle()) == 0) std::abort();             // or left a transaction

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/encoding.h"
 #include "host/data_source_error.h"
 
 namespace kolt3::host {
@@ -14,17 +15,24 @@ void HostCore::holdPolicyRow(std::optional<PrfRecord> row) { policyRow_ = std::m
 
 void HostCore::setSelection(File file, std::string_view sql) {
     ok();
+    if (file != File::EMP && file != File::PRF) return fail(badOperation(file));
+    if (file == File::EMP) empSelectionFailure_.reset();
     try {
-        if (file == File::EMP) return selectEmployees(sql);
-        if (file == File::PRF) {
+        if (file == File::EMP) {
+            selectEmployees(sql);
+        } else {
             policyRow_.reset();
-            return selectPolicy(sql);
+            selectPolicy(sql);
         }
     } catch (const DataSourceError& e) {
         if (file == File::PRF) policyRow_.reset();
-        return fail(sqlError(file, e.what()));
+        fail(sqlError(file, e.what()));
     }
-    fail(badOperation(file));
+    if (error_.code == ErrorCode::None) return;
+    // The hosts' messages are UTF-8; the policy's texts, Windows-1252.
+    if (file == File::EMP)
+        empSelectionFailure_ = error_.message.empty() ? error_.text : error_.message;
+    error_.message = utf8ToCp1252(error_.message);
 }
 
 bool HostCore::next(File file) {

@@ -45,6 +45,10 @@ public:
     int errorCode() const final { return static_cast<int>(error_.code); }
     std::string fileInError() const final;
     std::string dataSourceMessage() const final { return error_.message; }
+    // The data source's message (UTF-8) when the last EMP selection failed,
+    // so the command can say the run selected nobody because of it; none
+    // when it ran.
+    const std::optional<std::string>& empSelectionFailure() const { return empSelectionFailure_; }
 
     // ---- PayrollFunctions ---------------------------------------------
     // The text between single quotes, each quote doubled.
@@ -78,6 +82,7 @@ protected:
     TimRecord tim_;
     EmvRecord emv_;
     TnmRecord tnm_;
+    std::optional<std::string> empSelectionFailure_;
     Text<1500> rru_;
 
 private:

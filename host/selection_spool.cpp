@@ -1,15 +1,21 @@
 #include "host/selection_spool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "base/system_error.h"
 
 namespace kolt3::host {
 
 namespace {
 
-std::string systemMessage() { return errno != 0 ? std::strerror(errno) : "error de E/S"; }
+int lastError() { return errno != 0 ? errno : EIO; }
 
 class Writer {
 public:
@@ -58,12 +64,44 @@ void SelectionSpool::clear() {
     read_ = 0;
 }
 
+std::string SelectionSpool::folder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
+}
+
+std::optional<std::string> SelectionSpool::unusable() {
+    SelectionSpool probe;
+    std::string error;
+    if (!probe.start(error)) return error;
+    errno = 0;
+    const std::string block(4096, '\0');
+    if (std::fwrite(block.data(), 1, block.size(), probe.file_) != block.size() ||
+        std::fflush(probe.file_) != 0)
+        return probe.failure("escribir", lastError());
+    return std::nullopt;
+}
+
+std::string SelectionSpool::failure(const char* what, int errorNumber) const {
+    return std::string("no se puede ") + what +
+           " el archivo temporal de la selección en la carpeta '" + folder_ +
+           "' (TMPDIR): " + systemErrorText(errorNumber);
+}
+
 bool SelectionSpool::start(std::string& error) {
     clear();
+    folder_ = folder();
+    std::string name = folder_ + (folder_.back() == '/' ? "" : "/") + "kolt3-seleccion-XXXXXX";
     errno = 0;
-    file_ = std::tmpfile();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = failure("crear", lastError());
+        return false;
+    }
+    ::unlink(name.c_str());  // unnamed: gone with its descriptor, however the run ends
+    file_ = ::fdopen(fd, "w+b");
     if (file_ == nullptr) {
-        error = "no se puede crear el archivo temporal de la selección: " + systemMessage();
+        error = failure("crear", lastError());
+        ::close(fd);
         return false;
     }
     return true;
@@ -92,7 +130,7 @@ bool SelectionSpool::add(const SelectedEmployee& row, std::string& error) {
     if (row.key) w.text(*row.key);
     errno = 0;
     if (file_ == nullptr || std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
-        error = "no se puede escribir el archivo temporal de la selección: " + systemMessage();
+        error = failure("escribir", lastError());
         return false;
     }
     ++rows_;
@@ -101,8 +139,12 @@ bool SelectionSpool::add(const SelectedEmployee& row, std::string& error) {
 
 bool SelectionSpool::finish(std::string& error) {
     errno = 0;
-    if (file_ == nullptr || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
-        error = "no se puede leer el archivo temporal de la selección: " + systemMessage();
+    if (file_ == nullptr || std::fflush(file_) != 0) {
+        error = failure("escribir", lastError());
+        return false;
+    }
+    if (std::fseek(file_, 0, SEEK_SET) != 0) {
+        error = failure("leer", lastError());
         return false;
     }
     read_ = 0;
@@ -132,7 +174,7 @@ bool SelectionSpool::next(SelectedEmployee& row, std::string& error) {
     row.key.reset();
     if (keyed) row.key = r.text();
     if (!r.ok()) {
-        error = "no se puede leer el archivo temporal de la selección";
+        error = failure("leer", std::ferror(file_) != 0 ? lastError() : EIO);
         return false;
     }
     ++read_;

@@ -608,6 +608,12 @@ void ConsoleRuntime::O_GETDEV() {
                 std::cerr << "No se puede escribir en la carpeta " << folder << ": " << systemErrorText(errno) << '\n';
                 continue;
             }
+            if (outputNameCheck_) {
+                if (const std::string why = outputNameCheck_(*chosen, name); !why.empty()) {
+                    std::cerr << why << '\n';
+                    continue;
+                }
+            }
             g.SYF_TMPFILE = utf8ToCp1252(name);
             break;
         }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <array>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -104,6 +106,13 @@ public:
     // The report went to the printer or into its file.
     bool printed() const { return printed_; }
 
+    // Why an output name typed in the device dialog cannot be used with the
+    // destination chosen (an output would be the database or another
+    // output), so the dialog asks again; empty when it can.
+    using OutputNameCheck =
+        std::function<std::string(const std::string& destination, const std::string& name)>;
+    void setOutputNameCheck(OutputNameCheck check) { outputNameCheck_ = std::move(check); }
+
     // ---- for the report engine ------------------------------------------
     // The engine report() gives (the command's); without one, a report that
     // keeps nothing.
@@ -137,6 +146,7 @@ private:
     std::array<bool, 3> interruptHandled_{};
     std::array<struct sigaction, 3> previousInterrupt_{};
     host::ReportEngine* engine_ = nullptr;
+    OutputNameCheck outputNameCheck_;
     host::Printer printer_;
     std::string clipboard_;
     bool dialogCancelled_ = false;

@@ -170,9 +170,12 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
     db_.leavePipeline();
     const bool inRun = db_.inTransaction();
     // The selection is planned as the server likes it.
+    // Quotes are read as the filter check read them: a backslash escapes
+    // nothing.
     db_.command(inRun ? "SAVEPOINT kolt3_seleccion; SET LOCAL transaction_read_only = on; "
-                        "SET LOCAL enable_seqscan = on"
-                      : "BEGIN READ ONLY; SET LOCAL enable_seqscan = on");
+                        "SET LOCAL enable_seqscan = on; SET LOCAL standard_conforming_strings = on"
+                      : "BEGIN READ ONLY; SET LOCAL enable_seqscan = on; SET LOCAL "
+                        "standard_conforming_strings = on");
     std::optional<std::string> refused;
     PGconn* c = db_.get();
     if (PQsendQueryParams(c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) {

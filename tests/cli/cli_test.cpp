@@ -443,6 +443,8 @@ TEST(WebRun, ATraceFileThatCannotBeOpenedIsRefusedBeforeTheRun) {
 // ---- the employee filter -------------------------------------------------
 
 TEST(WebRun, AFilterThatIsNotOneReadOnlyQueryIsRefusedAndChangesNothing) {
+    // Read as SQL tokens before the run: refused with exit 2, nothing
+    // written, not even the trace.
     const char* filters[] = {
         "EMPLEADO = (",
         "1=1; DELETE FROM EMP",
@@ -454,16 +456,11 @@ TEST(WebRun, AFilterThatIsNotOneReadOnlyQueryIsRefusedAndChangesNothing) {
         Workspace w;
         goldenCompany(w, "company.db");
         const std::vector<std::string> before = Db(w.path("company.db")).dump();
+        const std::set<std::string> files = w.files();
         const Outcome o = w.run(webRun("company.db", {"--filter", filter}));
-        EXPECT_EQ(o.exitCode, 0) << o.err;
-        const std::string sql = std::string(kSelection) + " AND (" + filter + ")";
-        const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
-        const bool refused = std::any_of(trace.begin(), trace.end(), [&](const std::string& l) {
-            return l.starts_with("Error de SQL ") && l.ends_with(" " + sql) && l.size() > sql.size() + 14;
-        });
-        EXPECT_TRUE(refused) << joined(trace);
-        EXPECT_EQ(trace.back(), "Calculos no realizados - Revise filtrado " + sql);
-        EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), std::string(kHeader) + "\r\n");
+        EXPECT_EQ(o.exitCode, 2) << o.err;
+        EXPECT_EQ(o.err.rfind("kolt3: --filter: el filtro ", 0), 0u) << o.err;
+        EXPECT_EQ(w.files(), files);
         EXPECT_EQ(Db(w.path("company.db")).dump(), before);
     }
 }

@@ -165,6 +165,39 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     EXPECT_TRUE(fs::exists(dir / "paginas.wsy"));
 }
 
+// A name typed in the dialog that would make an output of the database is
+// refused there, and the dialog asks again.
+TEST_F(TerminalRun, TheDialogRefusesAnOutputNameThatIsTheDatabase) {
+    TerminalSession t(dir, run(""));
+    ASSERT_TRUE(t.started());
+    t.waitFor("Destino \\(1-4");
+    t.type("4");
+    t.waitFor("Nombre de salida");
+    t.type("./demo.db");
+    t.waitFor("No se puede usar la salida ./demo.db: el PDF './demo.db' sería la base de datos "
+              "'demo.db'\nNombre de "
+              "salida");
+    t.type("KOLT3ANA.trace");  // the run's own trace
+    t.waitFor("No se puede usar la salida KOLT3ANA.trace: la traza './KOLT3ANA.trace' sería el PDF "
+              "'KOLT3ANA.trace'"
+              "\nNombre de salida");
+    t.type("listado.pdf");
+    std::string s = t.waitFor("Confirmar");
+    EXPECT_NE(s.find("Destino Disco, salida listado.pdf"), std::string::npos) << s;
+    t.type("");
+    t.waitFor("Sigue Mostrando|Vista previa");
+    for (int i = 0; i < 20 && t.screen().find("Vista previa") == std::string::npos; ++i) {
+        t.type("n");
+        t.waitFor("Sigue Mostrando|Vista previa");
+    }
+    t.type("i");
+    s = t.waitFor("EXIT=[0-9]+");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+    EXPECT_EQ(test_support::fileBytes(dir / "demo.db").substr(0, 16),
+              std::string("SQLite format 3\0", 16));
+    EXPECT_EQ(test_support::fileBytes(dir / "listado.pdf").substr(0, 5), "%PDF-");
+}
+
 TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
     // A filter naming a column that does not exist: the selection is
     // refused, its text goes to the clipboard and a stop prompt asks.
@@ -188,13 +221,15 @@ TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
             EXPECT_NE(s.find("Devengados"), std::string::npos) << s;
             EXPECT_FALSE(std::regex_search(s, std::regex("\n1001[0-9]{4} "))) << s;
             t.press("c");
-            s = t.waitFor("EXIT=[0-9]+");
-            EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
-        } else {
-            s = t.waitFor("EXIT=[0-9]+");
-            EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
-            EXPECT_NE(s.find("no se guardó ningún cambio"), std::string::npos) << s;
         }
+        // Either way the selection failed: the command says so and saves
+        // nothing.
+        s = t.waitFor("EXIT=[0-9]+");
+        EXPECT_NE(s.find("EXIT=3"), std::string::npos) << s;
+        EXPECT_NE(s.find("la selección de empleados falló: no such column: EMP.NOEXISTE; no se "
+                         "calculó nada"),
+                  std::string::npos)
+            << s;
     }
 }
 
