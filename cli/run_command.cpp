@@ -24,14 +24,13 @@
 #include "cli/progress_line.h"
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
+#include "host/backend.h"
 #include "host/console/console_runtime.h"
+#include "host/data_source_error.h"
 #include "host/filter_check.h"
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/selection_spool.h"
-#include "host/sqlite/database.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
 #include "host/trace_sink.h"
 #include "policy/kolt3.h"
@@ -154,11 +153,11 @@ void checkOutputs(const RunOptions& o, const std::string& tracePath) {
 
 // A database that cannot take the run's writes stops the run before it
 // starts.
-void checkWritable(const sqlite::SqliteHost& db) {
-    const sqlite::WriteCheck check = sqlite::checkWritable(db.handle());
-    if (check.result == sqlite::WriteCheck::Result::ReadOnly) throw databaseReadOnly(db.path(), check.reason);
-    if (check.result == sqlite::WriteCheck::Result::Busy) {
-        throw databaseError(db.path(), "otra conexión está escribiendo la base de datos (" + check.reason +
+void checkWritable(host::Backend& db) {
+    const host::WriteCheck check = db.checkWritable();
+    if (check.result == host::WriteCheck::Result::ReadOnly) throw databaseReadOnly(db.name(), check.reason);
+    if (check.result == host::WriteCheck::Result::Busy) {
+        throw databaseError(db.name(), "otra conexión está escribiendo la base de datos (" + check.reason +
                                            "); no se calculó nada");
     }
 }
@@ -323,18 +322,17 @@ int runCommand(const RunOptions& o) {
     checkOutputs(o, tracePath);
     if (const auto problem = host::SelectionSpool::unusable()) throw spoolUnusable(*problem);
 
-    std::unique_ptr<host::DatabaseHost> db;
+    const std::unique_ptr<host::Backend> backend = openBackend(o.db);
+    host::DatabaseHost* db = nullptr;
     try {
-        db = openRunHost(o.db);
+        db = &backend->openHost();
         db->loadConcept(o.conceptCode);
         db->loadSystemValues();
-    } catch (const sqlite::DatabaseError& e) {
+    } catch (const host::DataSourceError& e) {
         throw databaseError(e);
     }
     for (const std::string& note : db->notes()) std::cout << "Base de datos: " << note << '\n';
-    // The write check is the SQLite file's; a server refuses a write when
-    // it is made.
-    if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get())) checkWritable(*file);
+    checkWritable(*backend);
 
     std::error_code traceCheck;
     const bool traceExisted = std::filesystem::exists(tracePath, traceCheck);
@@ -360,7 +358,7 @@ int runCommand(const RunOptions& o) {
     ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !settings.terminal));
     long fetched = 0;
     // [run history] The policy sees the host through the history's recorder.
-    const std::unique_ptr<host::RunHistoryStore> runs = runHistoryOf(*db);
+    const std::unique_ptr<host::RunHistoryStore> runs = backend->runHistory();
     RunHistoryHook history(*db, *runs, flushing, tracePath);
     WatchedData data(history.data(), [&](const host::EmpRecord& e) {
         if (!progress.shown()) return;  // no name to build for a line nobody sees
@@ -420,7 +418,7 @@ int runCommand(const RunOptions& o) {
         if (const auto& failure = db->empSelectionFailure())
             throw selectionFailed(db->name(), *failure, tracePath);
         throw runHalted(e.what());
-    } catch (const sqlite::DatabaseError& e) {
+    } catch (const host::DataSourceError& e) {
         logStopped(e.what());
         db->rollbackRun();
         throw runAbandoned(e);
@@ -439,7 +437,7 @@ int runCommand(const RunOptions& o) {
         commitFailed = runNotSaved(db->name(), e.what());
         try {
             db->rollbackRun();
-        } catch (const sqlite::DatabaseError&) {
+        } catch (const host::DataSourceError&) {
             // Closing the connection rolls back what is left.
         }
     }
