@@ -34,7 +34,16 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
     } const cases[] = {
         {"calc/a.cpp", "context/calc_context.h", false},
         {"policy/a.cpp", "calc/income/tax_table.h", false},
-        {"cli/a.cpp", "host/sqlite/sqlite_host.h", false},
+        {"cli/database_url.cpp", "host/sqlite/sqlite_host.h", false},  // the backend choice
+        {"cli/database_url.cpp", "host/postgres/backend.h", false},
+        {"cli/a.cpp", "host/console/console_runtime.h", false},
+        {"cli/a.cpp", "host/backend.h", false},
+        {"cli/a.cpp", "host/sqlite/trace_file.h", false},  // a plain file, not the database
+        {"cli/demo/a.cpp", "host/sqlite/table_source.h", false},
+        {"cli/a.cpp", "host/sqlite/sqlite_host.h", true},  // the command knows no database API
+        {"cli/a.h", "host/postgres/connection.h", true},
+        {"cli/a.cpp", "host/sqlite/../sqlite/database.h", true},
+        {"cli/database_url_test.cpp", "host/sqlite/database.h", true},
         {"cli/a.cpp", "cli/demo/writer.h", false},
         {"cli/demo/a.cpp", "host/sqlite/database.h", false},
         {"host/sqlite/a.cpp", "host/data_library.h", false},
