@@ -46,7 +46,8 @@ public:
     virtual std::optional<std::string> get(std::string_view conceptCode, std::string_view name) = 0;
     // Defines a parameter or changes its value; an existing parameter keeps
     // the spelling of its name.
-    virtual void set(std::string_view conceptCode, std::string_view name, std::string_view value) = 0;
+    virtual void set(std::string_view conceptCode, std::string_view name,
+                     std::string_view value) = 0;
 };
 
 // The rows of one table as texts, to copy them into another database.

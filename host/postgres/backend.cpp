@@ -15,7 +15,9 @@ namespace {
 class ServerParameters final : public host::ParameterStore {
 public:
     explicit ServerParameters(Connection& db) : db_(db) {}
-    bool conceptExists(std::string_view conceptCode) override { return postgres::conceptExists(db_, conceptCode); }
+    bool conceptExists(std::string_view conceptCode) override {
+        return postgres::conceptExists(db_, conceptCode);
+    }
     std::vector<std::pair<std::string, std::string>> list(std::string_view conceptCode) override {
         return listParams(db_, conceptCode);
     }
@@ -76,7 +78,8 @@ host::ParameterStore& PgBackend::params() {
 
 void PgBackend::openEmpty() {
     if (!server_) server_.emplace(Connection::open(url_));
-    if (hasData(*server_)) throw host::DatabaseNotEmpty("la base de datos ya tiene datos; no se modificó");
+    if (hasData(*server_))
+        throw host::DatabaseNotEmpty("la base de datos ya tiene datos; no se modificó");
 }
 
 Connection& PgBackend::empty() {

@@ -34,8 +34,10 @@ void copyTables(host::TableSource& from, Connection& to) {
     for (const std::string& table : schemaTables()) {
         const std::unique_ptr<host::TableRows> rows = from.rows(table);
         std::string names;
-        for (const std::string& column : rows->columns()) names += (names.empty() ? "" : ", ") + column;
-        PGresult* started = PQexec(to.get(), ("COPY " + table + " (" + names + ") FROM STDIN").c_str());
+        for (const std::string& column : rows->columns())
+            names += (names.empty() ? "" : ", ") + column;
+        PGresult* started =
+            PQexec(to.get(), ("COPY " + table + " (" + names + ") FROM STDIN").c_str());
         const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
         const std::string refused = copying ? "" : PQresultErrorMessage(started);
         PQclear(started);
@@ -50,7 +52,8 @@ void copyTables(host::TableSource& from, Connection& to) {
             if (block.size() > (1 << 20)) putCopyData(to, block);
         }
         if (!block.empty()) putCopyData(to, block);
-        if (PQputCopyEnd(to.get(), nullptr) != 1) throw host::DataSourceError(PQerrorMessage(to.get()));
+        if (PQputCopyEnd(to.get(), nullptr) != 1)
+            throw host::DataSourceError(PQerrorMessage(to.get()));
         while (PGresult* r = PQgetResult(to.get())) {
             const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
             const std::string message = ok ? "" : PQresultErrorMessage(r);

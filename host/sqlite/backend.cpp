@@ -15,7 +15,9 @@ namespace {
 class FileParameters final : public host::ParameterStore {
 public:
     explicit FileParameters(sqlite3* db) : db_(db) {}
-    bool conceptExists(std::string_view conceptCode) override { return sqlite::conceptExists(db_, conceptCode); }
+    bool conceptExists(std::string_view conceptCode) override {
+        return sqlite::conceptExists(db_, conceptCode);
+    }
     std::vector<std::pair<std::string, std::string>> list(std::string_view conceptCode) override {
         return listParams(db_, conceptCode);
     }
@@ -81,7 +83,8 @@ host::ParameterStore& SqliteBackend::params() {
 
 void SqliteBackend::openEmpty() {
     Database opened = Database::open(path_, Database::Mode::CreateIfMissing);
-    if (hasData(opened.get())) throw host::DatabaseNotEmpty("el archivo ya tiene datos; no se modificó");
+    if (hasData(opened.get()))
+        throw host::DatabaseNotEmpty("el archivo ya tiene datos; no se modificó");
     file_ = std::move(opened);
 }
 

@@ -31,10 +31,14 @@ private:
         std::string& number = numbers_[column];
         switch (sqlite3_column_type(s, column)) {
             case SQLITE_NULL: return std::nullopt;
-            case SQLITE_INTEGER: number = std::to_string(sqlite3_column_int64(s, column)); return number;
+            case SQLITE_INTEGER:
+                number = std::to_string(sqlite3_column_int64(s, column));
+                return number;
             case SQLITE_FLOAT: {
                 char buffer[32];
-                const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(s, column)).ptr;
+                const auto end =
+                    std::to_chars(buffer, buffer + sizeof buffer, sqlite3_column_double(s, column))
+                        .ptr;
                 number.assign(buffer, end);
                 return number;
             }

@@ -31,8 +31,7 @@ using postgres::test_support::ScratchDatabase;
 using test_support::Workspace;
 
 // The message of what `f` throws as E; empty when it throws nothing.
-template <class E, class F>
-std::string thrown(F&& f) {
+template <class E, class F> std::string thrown(F&& f) {
     try {
         f();
     } catch (const E& e) {
@@ -59,7 +58,8 @@ TEST(BackendChoice, TheDbValueNamesAFileOrAServer) {
         const std::unique_ptr<host::Backend> backend = openBackend(c.db);
         EXPECT_EQ(backend->name(), c.name) << c.db;
         EXPECT_EQ(dynamic_cast<postgres::PgBackend*>(backend.get()) != nullptr, c.server) << c.db;
-        EXPECT_EQ(dynamic_cast<sqlite::SqliteBackend*>(backend.get()) != nullptr, !c.server) << c.db;
+        EXPECT_EQ(dynamic_cast<sqlite::SqliteBackend*>(backend.get()) != nullptr, !c.server)
+            << c.db;
     }
 }
 
@@ -80,13 +80,15 @@ void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 // or gives tables that end with `failAt` refused.
 class FakeRows final : public host::InitialRows {
 public:
-    explicit FakeRows(const fs::path& scratch, std::string failAt = "") : scratch_(scratch), failAt_(std::move(failAt)) {}
+    explicit FakeRows(const fs::path& scratch, std::string failAt = "")
+        : scratch_(scratch), failAt_(std::move(failAt)) {}
 
     void writeFile(const std::string& path) override {
         filled.push_back(path);
         if (!failAt_.empty()) throw std::runtime_error("escritura rechazada");
-        test_support::Db(path).exec("INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCION');"
-                                    "INSERT INTO CPT_PARAM VALUES ('RF01', 'RetVlrUVT', '49799')");
+        test_support::Db(path).exec(
+            "INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCION');"
+            "INSERT INTO CPT_PARAM VALUES ('RF01', 'RetVlrUVT', '49799')");
     }
 
     host::TableSource& tables() override {
@@ -94,8 +96,9 @@ public:
         sqlite::SqliteBackend made(scratch_.string());
         made.openEmpty();
         made.init();
-        test_support::Db(scratch_).exec("INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCION');"
-                                        "INSERT INTO CPT_PARAM VALUES ('RF01', 'RetVlrUVT', '49799')");
+        test_support::Db(scratch_).exec(
+            "INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCION');"
+            "INSERT INTO CPT_PARAM VALUES ('RF01', 'RetVlrUVT', '49799')");
         file_ = sqlite::Database::open(scratch_.string(), sqlite::Database::Mode::Existing);
         source_ = std::make_unique<Source>(file_.get(), failAt_);
         return *source_;
@@ -148,9 +151,10 @@ protected:
     }
     // The tables the database holds, by name.
     std::vector<std::string> tables() const {
-        return rows(GetParam().server ? "SELECT upper(table_name) FROM information_schema.tables "
-                                        "WHERE table_schema = 'public' ORDER BY 1"
-                                      : "SELECT upper(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1");
+        return rows(GetParam().server
+                        ? "SELECT upper(table_name) FROM information_schema.tables "
+                          "WHERE table_schema = 'public' ORDER BY 1"
+                        : "SELECT upper(name) FROM sqlite_master WHERE type = 'table' ORDER BY 1");
     }
     // The tables of the schema, by name.
     static std::vector<std::string> schema() {
@@ -196,7 +200,8 @@ TEST_P(Backends, TheParametersAreTheDatabasesOwn) {
     params.set("RF01", "RetSemDenB", "13");
     EXPECT_EQ(params.get("RF01", "RETVLRUVT"), std::optional<std::string>("50000"));
     EXPECT_EQ(params.get("RF01", "RetDebug"), std::nullopt);
-    const std::vector<std::pair<std::string, std::string>> listed{{"RetSemDenB", "13"}, {"RetVlrUVT", "50000"}};
+    const std::vector<std::pair<std::string, std::string>> listed{{"RetSemDenB", "13"},
+                                                                  {"RetVlrUVT", "50000"}};
     EXPECT_EQ(params.list("RF01"), listed);
     EXPECT_EQ(rows("SELECT PARAMETRO, VALOR FROM CPT_PARAM ORDER BY 1"),
               (std::vector<std::string>{"RetSemDenB|13", "RetVlrUVT|50000"}));
@@ -205,10 +210,13 @@ TEST_P(Backends, TheParametersAreTheDatabasesOwn) {
 
 TEST_P(Backends, AnExistingDatabaseNeedsEveryTableAndNamesItselfWhenItLacksOne) {
     if (GetParam().server) exec("CREATE TABLE OTRA (A text)");
-    else sqlite::execute(sqlite::Database::open(db_, sqlite::Database::Mode::CreateIfMissing).get(), "CREATE TABLE OTRA (A text)");
-    for (const auto& use : std::vector<std::function<void(host::Backend&)>>{
-             [](host::Backend& b) { b.history(); }, [](host::Backend& b) { b.params(); },
-             [](host::Backend& b) { b.openHost(); }}) {
+    else
+        sqlite::execute(sqlite::Database::open(db_, sqlite::Database::Mode::CreateIfMissing).get(),
+                        "CREATE TABLE OTRA (A text)");
+    for (const auto& use :
+         std::vector<std::function<void(host::Backend&)>>{[](host::Backend& b) { b.history(); },
+                                                          [](host::Backend& b) { b.params(); },
+                                                          [](host::Backend& b) { b.openHost(); }}) {
         const std::unique_ptr<host::Backend> db = open();
         const std::string message = thrown<host::DataSourceError>([&] { use(*db); });
         EXPECT_NE(message.find(db->name()), std::string::npos) << message;
@@ -302,7 +310,7 @@ TEST(ServerCopy, EveryValueArrivesAsTheFileHoldsIt) {
         const char* employee;  // SQL text of the value
         const char* date;
         const char* value;
-        const char* arrives;   // EMPLEADO|FECHA|VALOR on the server
+        const char* arrives;  // EMPLEADO|FECHA|VALOR on the server
     } const cases[] = {
         {"'A\tB'", "'2025-07-01'", "0.1", "A\tB|2025-07-01|0.1"},
         {"'línea' || char(10) || 'dos' || char(13)", "NULL", "-2.5", "línea\ndos\r|NULL|-2.5"},
@@ -316,8 +324,9 @@ TEST(ServerCopy, EveryValueArrivesAsTheFileHoldsIt) {
     {
         test_support::Db db(file);
         for (const Row& r : cases) {
-            db.exec(std::string("INSERT INTO NOMINA_HIST (EMPLEADO, CONCEPTO, FECHA, VALOR) VALUES (") +
-                    r.employee + ", 'SB', " + r.date + ", " + r.value + ")");
+            db.exec(
+                std::string("INSERT INTO NOMINA_HIST (EMPLEADO, CONCEPTO, FECHA, VALOR) VALUES (") +
+                r.employee + ", 'SB', " + r.date + ", " + r.value + ")");
             expected.emplace_back(r.arrives);
         }
         db.exec("INSERT INTO CPT (CONCEPTO, NOMBRE) VALUES ('RF01', 'RETENCIÓN')");
@@ -326,7 +335,8 @@ TEST(ServerCopy, EveryValueArrivesAsTheFileHoldsIt) {
     postgres::test_support::copyFileToServer(file, server.url());
     postgres::Connection c = server.connect();
     std::sort(expected.begin(), expected.end());
-    std::vector<std::string> copied = postgres::test_support::rows(c, "SELECT EMPLEADO, FECHA, VALOR FROM NOMINA_HIST");
+    std::vector<std::string> copied =
+        postgres::test_support::rows(c, "SELECT EMPLEADO, FECHA, VALOR FROM NOMINA_HIST");
     std::sort(copied.begin(), copied.end());
     EXPECT_EQ(copied, expected);
     EXPECT_EQ(postgres::test_support::rows(c, "SELECT CONCEPTO, NOMBRE FROM CPT"),
