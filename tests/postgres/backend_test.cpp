@@ -28,6 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using postgres::test_support::ScratchDatabase;
+using test_support::Outcome;
 using test_support::Workspace;
 
 // The message of what `f` throws as E; empty when it throws nothing.
@@ -341,6 +342,50 @@ TEST(ServerCopy, EveryValueArrivesAsTheFileHoldsIt) {
     EXPECT_EQ(copied, expected);
     EXPECT_EQ(postgres::test_support::rows(c, "SELECT CONCEPTO, NOMBRE FROM CPT"),
               std::vector<std::string>{"RF01|RETENCIÓN"});
+}
+
+}  // namespace
+}  // namespace kolt3::cli
+
+namespace kolt3::cli {
+namespace {
+
+// The demo made on a server (in a scratch file, then copied) is the company
+// made in a file: the same parameters and the same run, line for line.
+TEST(DemoOnBothKinds, TheServerGetsTheCompanyTheFileGets) {
+    KOLT3_REQUIRE_SERVER();
+    Workspace w{"kolt3_demo_kinds"};
+    ScratchDatabase server;
+    const std::string file = w.path("demo.db").string();
+    struct Made {
+        std::string demo, params, listing, trace;
+    };
+    // Both runs write into the same folder, which the trace names.
+    const fs::path out = w.path("out");
+    auto make = [&](const std::string& db) {
+        Made m;
+        const Outcome demo = w.run({"demo", db, "--employees", "40"});
+        EXPECT_EQ(demo.exitCode, 0) << demo.err;
+        m.demo = demo.out.substr(demo.out.find(": "));  // past the database's name
+        m.params = w.run({"params", "list", "--db", db, "--concept", "RF01"}).out;
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const Outcome run =
+            w.run({"run", "--db", db, "--concept", "RF01", "--from", "2025-07-01", "--to",
+                   "2026-06-30", "--web", "--user", "ANA", "--pathbase", out.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        m.listing = test_support::readOutput(out / "KOLT3ANA.txt");
+        m.trace = test_support::readOutput(out / "KOLT3ANA.trace");
+        return m;
+    };
+    const Made inFile = make(file);
+    const Made onServer = make(server.url());
+    EXPECT_NE(inFile.demo.find("40 empleados"), std::string::npos) << inFile.demo;
+    EXPECT_EQ(onServer.demo, inFile.demo);
+    EXPECT_EQ(onServer.params, inFile.params);
+    EXPECT_GT(inFile.listing.size(), 1000u);
+    EXPECT_EQ(onServer.listing, inFile.listing);
+    EXPECT_EQ(onServer.trace, inFile.trace);
 }
 
 }  // namespace
