@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -224,6 +225,44 @@ void logStop(host::TraceSink& trace, const std::string& message) {
     trace.flush(error);
 }
 
+// Lines added to the trace (UTF-8), through the run's sink while it is
+// open, else by opening the file again.
+void appendToTrace(host::TraceSink& open, bool closed, const std::string& tracePath,
+                   const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::unique_ptr<sqlite::TraceFile> again;
+    host::TraceSink* sink = &open;
+    std::string error;
+    if (closed) {
+        again = sqlite::TraceFile::open(tracePath, error);
+        if (!again) return;
+        sink = again.get();
+    }
+    for (const std::string& line : lines) sink->appendLine(utf8ToCp1252(line), error);
+    sink->flush(error);
+    if (again) again->close(error);
+}
+
+// The outputs of a run that saved nothing, removed before they took their
+// names: what the trace and standard error say of them.
+std::string withdrawnText(const std::vector<std::string>& names) {
+    std::string text = "los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores):";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " " : ", ") + names[i];
+    return text;
+}
+
+// Standard output closed when the command starts: a placeholder keeps its
+// number, so that no file the run opens takes it and receives the summary.
+bool keepStandardOutputSlot() {
+    if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return false;
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd >= 0 && fd != STDOUT_FILENO) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+    }
+    return true;
+}
+
 // The exit code of a run that went through: that of its work not saved
 // (4) when there is some, 1 when it stopped in its validation (it selected
 // nobody).
@@ -271,7 +310,32 @@ void checkRunOptions(const RunOptions& o) {
     }
 }
 
+namespace {
+
+int runSession(const RunOptions& o);
+
+}  // namespace
+
+// A reader that goes away (a closed pipe) must not end a saved run with a
+// signal: SIGPIPE is ignored, and a summary that cannot be written is said
+// on standard error; the exit code stays the run's.
 int runCommand(const RunOptions& o) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const bool closedOutput = keepStandardOutputSlot();
+    const int code = runSession(o);
+    errno = 0;
+    std::cout.flush();
+    if (closedOutput || !std::cout) {
+        const int error = closedOutput ? EBADF : errno;
+        std::cerr << "kolt3: no se pudo escribir el resumen de la corrida en la salida estándar"
+                  << (error != 0 ? ": " + systemErrorText(error) : std::string()) << '\n';
+    }
+    return code;
+}
+
+namespace {
+
+int runSession(const RunOptions& o) {
     checkRunOptions(o);
     const std::string pathbase = withSeparator(o.pathbase);
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
@@ -311,6 +375,7 @@ int runCommand(const RunOptions& o) {
     const std::unique_ptr<host::RunHistoryStore> runs = runHistoryOf(*db);
     RunHistoryHook history(*db, *runs, flushing, tracePath);
     WatchedData data(history.data(), [&](const host::EmpRecord& e) {
+        runtime.haltIfInterrupted();  // a stop request ends the run at the next employee
         if (!progress.shown()) return;  // no name to build for a line nobody sees
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
                                                std::string(rtrim(e.APELLIDOS.str())) + " " +
@@ -342,6 +407,13 @@ int runCommand(const RunOptions& o) {
         std::string error;
         if (auto again = sqlite::TraceFile::open(tracePath, error)) logStop(*again, message);
     };
+    // A run abandoned takes its outputs with it: they never had their names.
+    const auto withdraw = [&] {
+        const std::vector<std::string> names = runtime.withdrawFiles();
+        if (names.empty()) return;
+        appendToTrace(trace, traceDone, tracePath, {" " + withdrawnText(names)});
+        std::cerr << "kolt3: " << withdrawnText(names) << '\n';
+    };
     // Leaving by an exception, the progress line is cleared as it goes out
     // of scope, before the error is reported.
     try {
@@ -357,14 +429,23 @@ int runCommand(const RunOptions& o) {
         traceDone = traceFile != nullptr;
         if (!runtime.dialogCancelled())
             history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
+        // The last moment a stop request stops the run.
+        runtime.haltIfInterrupted();
+        runtime.commitStarting();
     } catch (const console::ProgramHalt& e) {
         db->rollbackRun();
+        progress.clear();
+        withdraw();
         throw runHalted(e.what());
     } catch (const sqlite::DatabaseError& e) {
+        progress.clear();
+        withdraw();  // the stop's line stays the trace's last
         logStopped(e.what());
         db->rollbackRun();
         throw runAbandoned(e);
     } catch (const host::RunAbort& e) {
+        progress.clear();
+        withdraw();  // the stop's line stays the trace's last
         logStopped(e.what());
         db->rollbackRun();
         throw runAbandoned(e);
@@ -383,6 +464,19 @@ int runCommand(const RunOptions& o) {
             // Closing the connection rolls back what is left.
         }
     }
+    // The outputs take their names (and the printer its job) only now that
+    // the run is saved; a run not saved leaves the earlier files.
+    std::optional<WorkNotSaved> withdrawn;
+    if (result.saved) {
+        appendToTrace(trace, traceDone, tracePath, runtime.publishFiles());
+    } else if (const std::vector<std::string> names = runtime.withdrawFiles(); !names.empty()) {
+        appendToTrace(trace, traceDone, tracePath, {" " + withdrawnText(names)});
+        withdrawn = fileNotWritten(withdrawnText(names));
+    }
+    if (const int signal = runtime.lateStop(); signal != 0) {
+        std::cerr << "kolt3: la señal " << (signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM")
+                  << " llegó con la corrida ya guardándose; se terminó de guardar\n";
+    }
     if (runtime.dialogCancelled()) {
         std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
         return kCompleted;
@@ -395,9 +489,12 @@ int runCommand(const RunOptions& o) {
         std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
     if (!result.walked) reportError(stoppedByValidation(tracePath));
     std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
+    if (withdrawn) problems.insert(problems.begin(), *withdrawn);
     if (commitFailed) problems.insert(problems.begin(), *commitFailed);
     for (const WorkNotSaved& problem : problems) reportError(problem);
     return exitCodeOf(result.walked, problems);
 }
+
+}  // namespace
 
 }  // namespace kolt3::cli
