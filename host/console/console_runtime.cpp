@@ -464,9 +464,9 @@ std::vector<std::string> ConsoleRuntime::publishFiles() {
 }
 
 std::vector<std::string> ConsoleRuntime::withdrawFiles() {
-    discardOpenFile();
     std::vector<std::string> names;
     for (const Staged& s : staged_) names.push_back(s.file.name);
+    discardOpenFile();
     pending_.discard();
     staged_.clear();
     return names;
