@@ -312,7 +312,236 @@ void checkRunOptions(const RunOptions& o) {
 
 namespace {
 
-int runSession(const RunOptions& o);
+// One run of the command, phase by phase: check the outputs, open the
+// database, bind the host, run the policy, record the run (in its own
+// transaction), commit, publish the files, summarise. The record comes
+// before the commit so that a saved run always has its history row.
+class RunSession {
+public:
+    explicit RunSession(const RunOptions& o) : o_(o) {}
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
+
+    // The exit code; a run that stops throws the command's error.
+    int run() {
+        checkOutputs();
+        openDatabase();
+        bindHost();
+        // Leaving by an exception, the progress line is cleared as the
+        // session goes, before the error is reported.
+        try {
+            runPolicy();
+            record();
+            // The last moment a stop request stops the run.
+            runtime_->haltIfInterrupted();
+            runtime_->commitStarting();
+        } catch (const console::ProgramHalt& e) {
+            db_->rollbackRun();
+            withdraw();
+            throw runHalted(e.what());
+        } catch (const sqlite::DatabaseError& e) {
+            abandon(e.what());
+            throw runAbandoned(e);
+        } catch (const host::RunAbort& e) {
+            abandon(e.what());
+            throw runAbandoned(e);
+        }
+        progress_->clear();
+        commit();
+        publishFiles();
+        return summarise();
+    }
+
+private:
+    // ---- the phases ------------------------------------------------------
+
+    // The options and the files the run writes, before anything opens.
+    void checkOutputs() {
+        checkRunOptions(o_);
+        pathbase_ = withSeparator(o_.pathbase);
+        tracePath_ = o_.trace.empty() ? pathbase_ + "KOLT3" + o_.user + ".trace" : o_.trace;
+        cli::checkOutputs(o_, tracePath_);
+    }
+
+    void openDatabase() {
+        try {
+            db_ = openRunHost(o_.db);
+            db_->loadConcept(o_.conceptCode);
+            db_->loadSystemValues();
+        } catch (const sqlite::DatabaseError& e) {
+            throw databaseError(e);
+        }
+        for (const std::string& note : db_->notes()) std::cout << "Base de datos: " << note << '\n';
+        // The write check is the SQLite file's; a server refuses a write when
+        // it is made.
+        if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db_.get())) checkWritable(*file);
+    }
+
+    // The trace, the console runtime with its report engine, and the
+    // wrappers the policy sees the host through.
+    void bindHost() {
+        std::string openError;
+        traceFile_ = sqlite::TraceFile::open(tracePath_, openError);
+        unwritable_.emplace(openError);
+        trace_.emplace(traceFile_ ? static_cast<host::TraceSink&>(*traceFile_) : *unwritable_);
+        db_->setTraceSink(&*trace_);
+
+        settings_ = consoleSettings(o_.destination, o_.interactive);
+        runtime_.emplace(*db_, settings_);
+        reportEngine_.emplace(*runtime_);  // the printed report of an interactive run
+        runtime_->setReportEngine(&*reportEngine_);
+        setGlobals(db_->globals(), o_, pathbase_);
+
+        flushing_.emplace(*runtime_, *trace_);
+        // An interactive run on a terminal shows the console's own status
+        // line there instead.
+        progress_.emplace(STDERR_FILENO, !o_.quiet && (o_.web || !settings_.terminal));
+        // [run history] The policy sees the host through the history's recorder.
+        runs_ = runHistoryOf(*db_);
+        history_.emplace(*db_, *runs_, *flushing_, tracePath_);
+        data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
+        host_.emplace(history_->runtime(), *data_, *db_, *runtime_);
+    }
+
+    void runPolicy() {
+        db_->beginRun();
+        HostBinding bound(*host_);
+        KOLT3();
+    }
+
+    // [run history] The trace is closed first, so the exit code is known
+    // when the run records itself in its own transaction (the record counts
+    // on the commit going through).
+    void record() {
+        traceClosed_ = !traceFile_ || traceFile_->close(closeError_);
+        traceDone_ = traceFile_ != nullptr;
+        if (!runtime_->dialogCancelled()) history_->record(exitCodeOf(db_->empSelections() > 0, workNotSaved(true)));
+    }
+
+    void commit() {
+        try {
+            db_->commitRun();
+        } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
+            result_.saved = false;
+            commitFailed_ = runNotSaved(db_->name(), e.what());
+            try {
+                db_->rollbackRun();
+            } catch (const sqlite::DatabaseError&) {
+                // Closing the connection rolls back what is left.
+            }
+        }
+    }
+
+    // The outputs take their names (and the printer its job) only now that
+    // the run is saved; a run not saved leaves the earlier files.
+    void publishFiles() {
+        if (result_.saved) {
+            appendToTrace(*trace_, traceDone_, tracePath_, runtime_->publishFiles());
+        } else if (const std::vector<std::string> names = runtime_->withdrawFiles(); !names.empty()) {
+            appendToTrace(*trace_, traceDone_, tracePath_, {" " + withdrawnText(names)});
+            withdrawn_ = fileNotWritten(withdrawnText(names));
+        }
+        if (const int signal = runtime_->lateStop(); signal != 0) {
+            std::cerr << "kolt3: la señal "
+                      << (signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM")
+                      << " llegó con la corrida ya guardándose; se terminó de guardar\n";
+        }
+    }
+
+    int summarise() {
+        if (runtime_->dialogCancelled()) {
+            std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
+            return kCompleted;
+        }
+        result_.walked = db_->empSelections() > 0;
+        result_.written = data_->employeesWritten();
+        result_.notUpdated = data_->employeesNotUpdated();
+        report(*runtime_, *reportEngine_, *db_, tracePath_, result_);
+        if (result_.saved)
+            std::cout << "Historial: corrida " << history_->recordedId() << '\n';  // [run history]
+        if (!result_.walked) reportError(stoppedByValidation(tracePath_));
+        std::vector<WorkNotSaved> problems = workNotSaved(result_.saved);
+        if (withdrawn_) problems.insert(problems.begin(), *withdrawn_);
+        if (commitFailed_) problems.insert(problems.begin(), *commitFailed_);
+        for (const WorkNotSaved& problem : problems) reportError(problem);
+        return exitCodeOf(result_.walked, problems);
+    }
+
+    // ---- along the way ---------------------------------------------------
+
+    void employeeFetched(const host::EmpRecord& e) {
+        runtime_->haltIfInterrupted();  // a stop request ends the run at the next employee
+        if (!progress_->shown()) return;  // no name to build for a line nobody sees
+        const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
+                                               std::string(rtrim(e.APELLIDOS.str())) + " " +
+                                               std::string(rtrim(e.NOMBRES.str())));
+        progress_->employee(fetched_++, static_cast<long>(db_->empRowsSelected()), shown);
+    }
+
+    // The work of the run that was not saved or written, as the command
+    // reports it; saved: the run's transaction was committed.
+    std::vector<WorkNotSaved> workNotSaved(bool saved) const {
+        std::vector<WorkNotSaved> problems;
+        if (data_->employeesNotUpdated() > 0 && saved) {
+            problems.push_back(employeesNotUpdated(data_->employeesNotUpdated(), cp1252ToUtf8(data_->firstNotUpdated()),
+                                                   cp1252ToUtf8(data_->firstWriteError())));
+        }
+        for (const std::string& failure : runtime_->failures()) problems.push_back(fileNotWritten(failure));
+        if (trace_->failed() > 0) problems.push_back(traceLinesLost(trace_->failed(), tracePath_, trace_->firstError()));
+        if (!traceClosed_) problems.push_back(traceIncomplete(tracePath_, closeError_));
+        return problems;
+    }
+
+    // A run abandoned takes its outputs with it: they never had their names.
+    void withdraw() {
+        progress_->clear();
+        const std::vector<std::string> names = runtime_->withdrawFiles();
+        if (names.empty()) return;
+        appendToTrace(*trace_, traceDone_, tracePath_, {" " + withdrawnText(names)});
+        std::cerr << "kolt3: " << withdrawnText(names) << '\n';
+    }
+
+    // A run the database stopped: its outputs withdrawn, why as the trace's
+    // last line, and its writes rolled back. The trace is closed before the
+    // run records itself: a stop after that (its record refused, a lost
+    // connection, a lock) opens the file again for the line.
+    void abandon(const std::string& message) {
+        withdraw();
+        if (!traceDone_) {
+            logStop(*trace_, message);
+        } else {
+            std::string error;
+            if (auto again = sqlite::TraceFile::open(tracePath_, error)) logStop(*again, message);
+        }
+        db_->rollbackRun();
+    }
+
+    const RunOptions& o_;
+    std::string pathbase_;
+    std::string tracePath_;
+    std::unique_ptr<host::DatabaseHost> db_;
+    // Declared in the order they are made, so they go in the reverse order.
+    std::unique_ptr<sqlite::TraceFile> traceFile_;
+    std::optional<UnwritableTrace> unwritable_;
+    std::optional<CountingTrace> trace_;
+    console::ConsoleSettings settings_;
+    std::optional<console::ConsoleRuntime> runtime_;
+    std::optional<ConsoleReport> reportEngine_;
+    std::optional<FlushingRuntime> flushing_;
+    std::optional<ProgressLine> progress_;
+    std::unique_ptr<host::RunHistoryStore> runs_;
+    std::optional<RunHistoryHook> history_;
+    std::optional<WatchedData> data_;
+    std::optional<host::Host> host_;
+    long fetched_ = 0;
+
+    bool traceClosed_ = true;
+    bool traceDone_ = false;  // the trace file was closed
+    std::string closeError_;
+    RunResult result_;
+    std::optional<WorkNotSaved> commitFailed_;
+    std::optional<WorkNotSaved> withdrawn_;
+};
 
 }  // namespace
 
@@ -322,7 +551,7 @@ int runSession(const RunOptions& o);
 int runCommand(const RunOptions& o) {
     ::signal(SIGPIPE, SIG_IGN);
     const bool closedOutput = keepStandardOutputSlot();
-    const int code = runSession(o);
+    const int code = RunSession(o).run();
     errno = 0;
     std::cout.flush();
     if (closedOutput || !std::cout) {
@@ -332,169 +561,5 @@ int runCommand(const RunOptions& o) {
     }
     return code;
 }
-
-namespace {
-
-int runSession(const RunOptions& o) {
-    checkRunOptions(o);
-    const std::string pathbase = withSeparator(o.pathbase);
-    const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
-    checkOutputs(o, tracePath);
-
-    std::unique_ptr<host::DatabaseHost> db;
-    try {
-        db = openRunHost(o.db);
-        db->loadConcept(o.conceptCode);
-        db->loadSystemValues();
-    } catch (const sqlite::DatabaseError& e) {
-        throw databaseError(e);
-    }
-    for (const std::string& note : db->notes()) std::cout << "Base de datos: " << note << '\n';
-    // The write check is the SQLite file's; a server refuses a write when
-    // it is made.
-    if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db.get())) checkWritable(*file);
-
-    std::string openError;
-    std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
-    UnwritableTrace unwritable(openError);
-    CountingTrace trace(traceFile ? static_cast<host::TraceSink&>(*traceFile) : unwritable);
-    db->setTraceSink(&trace);
-
-    const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
-    console::ConsoleRuntime runtime(*db, settings);
-    ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
-    runtime.setReportEngine(&reportEngine);
-    setGlobals(db->globals(), o, pathbase);
-
-    FlushingRuntime flushing(runtime, trace);
-    // An interactive run on a terminal shows the console's own status line
-    // there instead.
-    ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !settings.terminal));
-    long fetched = 0;
-    // [run history] The policy sees the host through the history's recorder.
-    const std::unique_ptr<host::RunHistoryStore> runs = runHistoryOf(*db);
-    RunHistoryHook history(*db, *runs, flushing, tracePath);
-    WatchedData data(history.data(), [&](const host::EmpRecord& e) {
-        runtime.haltIfInterrupted();  // a stop request ends the run at the next employee
-        if (!progress.shown()) return;  // no name to build for a line nobody sees
-        const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
-                                               std::string(rtrim(e.APELLIDOS.str())) + " " +
-                                               std::string(rtrim(e.NOMBRES.str())));
-        progress.employee(fetched++, static_cast<long>(db->empRowsSelected()), shown);
-    });
-    host::Host host{history.runtime(), data, *db, runtime};
-    std::string closeError;
-    bool traceClosed = true;
-    // The work of the run that was not saved or written, as the command
-    // reports it; saved: the run's transaction was committed.
-    const auto workNotSaved = [&](bool saved) {
-        std::vector<WorkNotSaved> problems;
-        if (data.employeesNotUpdated() > 0 && saved) {
-            problems.push_back(employeesNotUpdated(data.employeesNotUpdated(), cp1252ToUtf8(data.firstNotUpdated()),
-                                                   cp1252ToUtf8(data.firstWriteError())));
-        }
-        for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
-        if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
-        if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
-        return problems;
-    };
-    // Why the database stopped the run, as the trace's last line. The trace
-    // is closed before the run records itself: a stop after that (its record
-    // refused, a lost connection, a lock) opens the file again for the line.
-    bool traceDone = false;
-    const auto logStopped = [&](const std::string& message) {
-        if (!traceDone) return logStop(trace, message);
-        std::string error;
-        if (auto again = sqlite::TraceFile::open(tracePath, error)) logStop(*again, message);
-    };
-    // A run abandoned takes its outputs with it: they never had their names.
-    const auto withdraw = [&] {
-        const std::vector<std::string> names = runtime.withdrawFiles();
-        if (names.empty()) return;
-        appendToTrace(trace, traceDone, tracePath, {" " + withdrawnText(names)});
-        std::cerr << "kolt3: " << withdrawnText(names) << '\n';
-    };
-    // Leaving by an exception, the progress line is cleared as it goes out
-    // of scope, before the error is reported.
-    try {
-        db->beginRun();
-        {
-            HostBinding bound(host);
-            KOLT3();
-        }
-        // [run history] The trace is closed first, so the exit code is known
-        // when the run records itself in its own transaction (the record
-        // counts on the commit going through).
-        traceClosed = !traceFile || traceFile->close(closeError);
-        traceDone = traceFile != nullptr;
-        if (!runtime.dialogCancelled())
-            history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
-        // The last moment a stop request stops the run.
-        runtime.haltIfInterrupted();
-        runtime.commitStarting();
-    } catch (const console::ProgramHalt& e) {
-        db->rollbackRun();
-        progress.clear();
-        withdraw();
-        throw runHalted(e.what());
-    } catch (const sqlite::DatabaseError& e) {
-        progress.clear();
-        withdraw();  // the stop's line stays the trace's last
-        logStopped(e.what());
-        db->rollbackRun();
-        throw runAbandoned(e);
-    } catch (const host::RunAbort& e) {
-        progress.clear();
-        withdraw();  // the stop's line stays the trace's last
-        logStopped(e.what());
-        db->rollbackRun();
-        throw runAbandoned(e);
-    }
-    progress.clear();
-    RunResult result;
-    std::optional<WorkNotSaved> commitFailed;
-    try {
-        db->commitRun();
-    } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
-        result.saved = false;
-        commitFailed = runNotSaved(db->name(), e.what());
-        try {
-            db->rollbackRun();
-        } catch (const sqlite::DatabaseError&) {
-            // Closing the connection rolls back what is left.
-        }
-    }
-    // The outputs take their names (and the printer its job) only now that
-    // the run is saved; a run not saved leaves the earlier files.
-    std::optional<WorkNotSaved> withdrawn;
-    if (result.saved) {
-        appendToTrace(trace, traceDone, tracePath, runtime.publishFiles());
-    } else if (const std::vector<std::string> names = runtime.withdrawFiles(); !names.empty()) {
-        appendToTrace(trace, traceDone, tracePath, {" " + withdrawnText(names)});
-        withdrawn = fileNotWritten(withdrawnText(names));
-    }
-    if (const int signal = runtime.lateStop(); signal != 0) {
-        std::cerr << "kolt3: la señal " << (signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM")
-                  << " llegó con la corrida ya guardándose; se terminó de guardar\n";
-    }
-    if (runtime.dialogCancelled()) {
-        std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
-        return kCompleted;
-    }
-    result.walked = db->empSelections() > 0;
-    result.written = data.employeesWritten();
-    result.notUpdated = data.employeesNotUpdated();
-    report(runtime, reportEngine, *db, tracePath, result);
-    if (result.saved)
-        std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
-    if (!result.walked) reportError(stoppedByValidation(tracePath));
-    std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
-    if (withdrawn) problems.insert(problems.begin(), *withdrawn);
-    if (commitFailed) problems.insert(problems.begin(), *commitFailed);
-    for (const WorkNotSaved& problem : problems) reportError(problem);
-    return exitCodeOf(result.walked, problems);
-}
-
-}  // namespace
 
 }  // namespace kolt3::cli
