@@ -1,8 +1,9 @@
 // The runtime of the command-line host: the clock, the device dialog,
 // message boxes, stop prompts, the clipboard, the progress line and the
 // preview on the terminal (or the answers given as options when there is
-// none), the text files and file copies, written under a temporary name and
-// renamed when complete, and the report engine with its printer.
+// none), the text files and file copies, written under hidden temporary
+// names and renamed only once the run is saved, the stop signals, and the
+// report engine with its printer.
 #pragma once
 
 #include <cstdint>
