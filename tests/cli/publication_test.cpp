@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -139,39 +138,8 @@ TEST_F(Publication, AKillTheMomentAnOutputAppearsFindsTheRunSaved) {
         if (d.outputs.size() != 1 || std::string(d.what) == "a print job") continue;
         SCOPED_TRACE(d.what);
         forgetRuns();
-        const std::string watched = d.outputs[0];
-        fs::remove(w.path(watched));
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, w.path("").c_str(), IN_CREATE | IN_MOVED_TO), 0);
-        const CommandLine command(demoRun(d.options));
-        const std::string dir = w.path("").string();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            if (::chdir(dir.c_str()) != 0 || null < 0) ::_exit(126);
-            ::dup2(null, STDIN_FILENO);
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-            command.exec();
-        }
-        bool seen = false;
-        alignas(inotify_event) char buffer[4096];
-        while (!seen) {
-            pollfd p{watch, POLLIN, 0};
-            if (::poll(&p, 1, 10000) <= 0) break;
-            const ssize_t n = ::read(watch, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (e->len > 0 && watched == e->name) seen = true;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            }
-        }
-        if (seen) ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ::close(watch);
+        fs::remove(w.path(d.outputs[0]));
+        const bool seen = w.killWhenFileAppears(demoRun(d.options), d.outputs[0]);
         ASSERT_TRUE(seen) << "the output never appeared";
         EXPECT_EQ(runs(), 1) << "the output appeared before the run was saved";
         EXPECT_NE(Db(w.path("demo.db")).dump(), before);
