@@ -269,9 +269,11 @@ TEST_F(Publication, SigtermAndSighupStopTheRunBeforeItsCommitSavingNothing) {
         {"interactive without a terminal, SIGTERM",
          {"--destination", "Disco", "--tmpfile", "lista.pdf", "--print"}, false, SIGTERM, "SIGTERM", {"lista.pdf"}},
     };
+    const std::set<std::string> files = w.files();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const StoppedRun r = stopWhileTheTraceWaits(w, demoRun(c.options), c.signal, c.onTerminal);
+        EXPECT_EQ(w.files(), files) << "a file was left behind";
         EXPECT_FALSE(r.signalled) << "the command was killed by the signal";
         EXPECT_EQ(r.outcome.exitCode, 1) << r.outcome.out;
         EXPECT_TRUE(contains(r.outcome.out, c.reason)) << r.outcome.out;
@@ -282,6 +284,57 @@ TEST_F(Publication, SigtermAndSighupStopTheRunBeforeItsCommitSavingNothing) {
         EXPECT_EQ(Db(w.path("demo.db")).dump(), before);
         EXPECT_EQ(runs(), 0);
     }
+}
+
+// Once the commit has started a stop request no longer stops the run: the
+// run waits for a reader to let the file go, is asked to stop meanwhile,
+// and finishes saving, saying so.
+TEST_F(Publication, AStopRequestDuringTheCommitLetsTheRunFinishSaving) {
+    Outcome o;
+    {
+        Db reader(w.path("demo.db"));
+        reader.exec("BEGIN");
+        reader.rows("SELECT count(*) FROM EMP");
+        const CommandLine command(demoRun({"--web"}));
+        const std::string dir = w.path("").string();
+        const std::string outPath = w.path("out.txt").string();
+        const std::string errPath = w.path("err.txt").string();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (::chdir(dir.c_str()) != 0 || in < 0 || out < 0 || err < 0) ::_exit(126);
+            ::dup2(in, STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(err, STDERR_FILENO);
+            command.exec();
+        }
+        // The run sleeps between its tries at the commit.
+        const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+        bool waiting = false;
+        for (int i = 0; i < 800 && !waiting; ++i) {
+            waiting = contains(readOutput(wchan), "nanosleep");
+            if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        reader.exec("COMMIT");
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(waiting) << "the run never waited at its commit";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        o.exitCode = WEXITSTATUS(status);
+        o.out = readOutput(outPath);
+        o.err = readOutput(errPath);
+    }
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_TRUE(contains(o.err, "kolt3: la señal SIGTERM llegó con la corrida ya guardándose; se terminó de guardar"))
+        << o.err;
+    EXPECT_EQ(runs(), 1);
+    EXPECT_TRUE(fs::exists(w.path("KOLT3ANA.txt")));
+    EXPECT_EQ(hidden(w), std::set<std::string>{});
 }
 
 // ---- the summary ------------------------------------------------------------
