@@ -311,11 +311,19 @@ TEST_F(Publication, AStopRequestDuringTheCommitLetsTheRunFinishSaving) {
             ::dup2(err, STDERR_FILENO);
             command.exec();
         }
-        // The run sleeps between its tries at the commit.
+        // The run sleeps between its tries at the commit (where the system
+        // does not say where it sleeps: its trace, closed before the commit,
+        // has stopped growing).
         const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
         bool waiting = false;
+        std::uintmax_t last = 0;
+        int still = 0;
         for (int i = 0; i < 800 && !waiting; ++i) {
-            waiting = contains(readOutput(wchan), "nanosleep");
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(w.path("KOLT3ANA.trace"), ec);
+            still = !ec && size > 0 && size == last ? still + 1 : 0;
+            last = ec ? 0 : size;
+            waiting = contains(readOutput(wchan), "nanosleep") || still >= 100;
             if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::kill(pid, SIGTERM);
