@@ -106,6 +106,14 @@ const char* stopReason(int signal) {
     }
 }
 
+// The text with every occurrence of from replaced by to.
+std::string replacedIn(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 // The size of the terminal on standard error; 0 where it is not known.
 struct TerminalSize {
     int columns = 0;
@@ -412,11 +420,7 @@ void ConsoleRuntime::stagePrintJob(const std::string& temporary,
 
 std::string ConsoleRuntime::namedAsFinal(std::string error, const std::string& temporary) const {
     for (const Staged& s : staged_) {
-        if (s.temporary != temporary) continue;
-        for (std::size_t at = error.find(temporary); at != std::string::npos;
-             at = error.find(temporary, at + s.file.name.size())) {
-            error.replace(at, temporary.size(), s.file.name);
-        }
+        if (s.temporary == temporary) return replacedIn(std::move(error), temporary, s.file.name);
     }
     return error;
 }
@@ -433,7 +437,7 @@ std::vector<std::string> ConsoleRuntime::publishFiles() {
         const std::string error = pending_.publish(s.temporary);
         if (!error.empty()) {
             recordFailure(error);
-            log.push_back(" Archivo " + s.file.name + " no se pudo escribir: " + error);
+            log.push_back(" " + error);
             continue;
         }
         if (s.file.kind == Kind::PageImage) pages.push_back(s.file.name);
@@ -451,10 +455,7 @@ std::vector<std::string> ConsoleRuntime::publishFiles() {
             printed_ = true;
             continue;
         }
-        for (std::size_t at = error.find(job.temporary); at != std::string::npos;
-             at = error.find(job.temporary, at + job.file.name.size())) {
-            error.replace(at, job.temporary.size(), job.file.name);
-        }
+        error = replacedIn(std::move(error), job.temporary, job.file.name);
         const std::string kept = pending_.publish(job.temporary);
         if (kept.empty()) written_.push_back(job.file);
         recordFailure(error);

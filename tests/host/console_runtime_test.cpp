@@ -125,7 +125,7 @@ TEST_F(ConsoleTextFiles, FailuresNameTheFileAndLeaveNoTemporaryFile) {
     EXPECT_EQ(runtime.textClose(), "");
     const std::vector<std::string> log = runtime.publishFiles();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind(" Archivo " + path("taken.txt") + " no se pudo escribir: ", 0), 0u) << log[0];
+    EXPECT_EQ(log[0].rfind(" no se pudo escribir el archivo " + path("taken.txt") + ": ", 0), 0u) << log[0];
     EXPECT_EQ(files(), (std::set<std::string>{"taken.txt"}));
     EXPECT_TRUE(fs::is_directory(path("taken.txt")));
 
