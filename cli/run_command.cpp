@@ -251,16 +251,22 @@ std::string withdrawnText(const std::vector<std::string>& names) {
     return text;
 }
 
-// Standard output closed when the command starts: a placeholder keeps its
-// number, so that no file the run opens takes it and receives the summary.
-bool keepStandardOutputSlot() {
-    if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return false;
-    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (fd >= 0 && fd != STDOUT_FILENO) {
-        ::dup2(fd, STDOUT_FILENO);
-        ::close(fd);
+// Standard streams closed when the command starts: a placeholder on
+// /dev/null keeps each number, so that no file the run opens takes it and
+// receives the summary or the messages. True when standard output was
+// closed.
+bool keepStandardSlots() {
+    bool outputClosed = false;
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        outputClosed = outputClosed || stream == STDOUT_FILENO;
+        const int fd = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (fd >= 0 && fd != stream) {
+            ::dup2(fd, stream);
+            ::close(fd);
+        }
     }
-    return true;
+    return outputClosed;
 }
 
 // The exit code of a run that went through: that of its work not saved
@@ -550,7 +556,7 @@ private:
 // on standard error; the exit code stays the run's.
 int runCommand(const RunOptions& o) {
     ::signal(SIGPIPE, SIG_IGN);
-    const bool closedOutput = keepStandardOutputSlot();
+    const bool closedOutput = keepStandardSlots();
     const int code = RunSession(o).run();
     errno = 0;
     std::cout.flush();
