@@ -133,17 +133,22 @@ TEST_F(Publication, ARunWhoseCommitFailsPublishesNothingAndPrintsNothing) {
 
 // Killed the moment its output appears, a run has already saved its
 // records: the output is never that of a run whose records were lost.
+// With a rollback journal and with a write-ahead log.
 TEST_F(Publication, AKillTheMomentAnOutputAppearsFindsTheRunSaved) {
-    for (const Destination& d : kDestinations) {
-        if (d.outputs.size() != 1 || std::string(d.what) == "a print job") continue;
-        SCOPED_TRACE(d.what);
-        forgetRuns();
-        fs::remove(w.path(d.outputs[0]));
-        const bool seen = w.killWhenFileAppears(demoRun(d.options), d.outputs[0]);
-        ASSERT_TRUE(seen) << "the output never appeared";
-        EXPECT_EQ(runs(), 1) << "the output appeared before the run was saved";
-        EXPECT_NE(Db(w.path("demo.db")).dump(), before);
+    for (const char* journal : {"DELETE", "WAL"}) {
+        Db(w.path("demo.db")).rows(std::string("PRAGMA journal_mode = ") + journal);
+        for (const Destination& d : kDestinations) {
+            if (d.outputs.size() != 1 || std::string(d.what) == "a print job") continue;
+            SCOPED_TRACE(std::string(journal) + ", " + d.what);
+            forgetRuns();
+            fs::remove(w.path(d.outputs[0]));
+            const bool seen = w.killWhenFileAppears(demoRun(d.options), d.outputs[0]);
+            ASSERT_TRUE(seen) << "the output never appeared";
+            EXPECT_EQ(runs(), 1) << "the output appeared before the run was saved";
+            EXPECT_NE(Db(w.path("demo.db")).dump(), before);
+        }
     }
+    EXPECT_EQ(Db(w.path("demo.db")).value("PRAGMA journal_mode"), "wal");
 }
 
 // ---- stop requests ----------------------------------------------------------
