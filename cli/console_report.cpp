@@ -137,41 +137,36 @@ bool ConsoleReport::preview() {
     return runtime_.showPreview(Pages(document_.pages()), scratchFolder());
 }
 
+// The PDF is written now, under a hidden name; it takes its name, and the
+// printer gets it, only once the run is saved.
 std::string ConsoleReport::print() {
     const host::Printer& printer = runtime_.printer();
     const std::vector<report::Page>& pages = document_.pages();
     const int copies = printer.copies < 1 ? 1 : printer.copies;
-    if (printer.toFile) {
-        const std::string file = cp1252ToUtf8(rtrim(printer.fileName));
-        const std::string error = report::writePdf(pages, file, copies);
-        if (!error.empty()) {
-            runtime_.recordFailure(error);
-            return utf8ToCp1252(error);
-        }
-        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
-        runtime_.recordPrinted();
-        return {};
-    }
     // The PDF for the printer is kept under a name of its own until the
     // printer has taken it, so that a refused job loses nothing.
-    const std::string kept = runtime_.keptPdfName();
-    std::string error = report::writePdf(pages, kept, 1);
-    if (error.empty()) {
+    const std::string file = printer.toFile ? cp1252ToUtf8(rtrim(printer.fileName)) : runtime_.keptPdfName();
+    std::string error;
+    const std::string staged = runtime_.stageFile(ConsoleRuntime::Kind::Pdf, file, error, printer.toFile);
+    if (!staged.empty()) {
+        error = report::writePdf(pages, staged, printer.toFile ? copies : 1);
+        if (!error.empty()) {
+            error = runtime_.namedAsFinal(error, staged);
+            runtime_.dropStaged(staged);
+        }
+    }
+    if (!error.empty()) {
+        runtime_.recordFailure(error);
+        return utf8ToCp1252(error);
+    }
+    if (!printer.toFile) {
         report::PrintSettings settings;
         settings.printer = cp1252ToUtf8(rtrim(printer.device));
         settings.copies = copies;
         settings.title = "KOLT3";
-        const report::PrintResult result = report::printPdf(kept, settings);
-        if (result.error.empty()) {
-            std::remove(kept.c_str());
-            runtime_.recordPrinted();
-            return {};
-        }
-        error = result.error;
-        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, kept);
+        runtime_.stagePrintJob(staged, [settings](const std::string& pdf) { return report::printPdf(pdf, settings).error; });
     }
-    runtime_.recordFailure(error);
-    return utf8ToCp1252(error);
+    return {};
 }
 
 void ConsoleReport::close() {

@@ -125,6 +125,37 @@ TEST_F(InteractiveRun, MetaFileWritesNumberedMetafilesThatOpenAndTheIndex) {
     expectScratchEmpty();
 }
 
+// A second run on the same base with fewer pages: the first run's later
+// pages go, so the pages beside the index are the index's, and the trace
+// names each page removed. Files that only look alike stay.
+TEST_F(InteractiveRun, AShorterMetaFileRunRemovesTheEarlierRunsLaterPages) {
+    ASSERT_EQ(run("MetaFile", "paginas").exitCode, 0);
+    std::set<std::string> first;
+    for (const std::string& name : outputs()) {
+        if (std::regex_match(name, std::regex("paginas[0-9]{3}\\.wmf"))) first.insert(name);
+    }
+    ASSERT_GE(first.size(), 3u) << "the demo's listing takes several pages";
+    writeFile(w.path("paginas001.wmf.copia"), "mine");
+    writeFile(w.path("paginasX01.wmf"), "mine");
+    fs::remove(w.path("KOLT3ANA.trace"));
+    const Outcome o = run("MetaFile", "paginas", {"--filter", "EMP.EMPLEADO = '10010101'"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    std::vector<std::string> pages;
+    for (const std::string& line : lines(readOutput(w.path("paginas.wsy")))) {
+        if (line.ends_with(".wmf\r")) pages.push_back(line.substr(0, line.size() - 1));
+    }
+    ASSERT_EQ(pages, (std::vector<std::string>{"paginas001.wmf"}));
+    EXPECT_EQ(outputs(), (std::set<std::string>{"paginas.wsy", "paginas001.wmf", "paginas001.wmf.copia",
+                                                "paginasX01.wmf"}));
+    const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
+    for (const std::string& name : first) {
+        if (name == "paginas001.wmf") continue;
+        EXPECT_NE(trace.find(" Archivo paginas" + name.substr(7) + " borrado: imagen de página de una corrida anterior"),
+                  std::string::npos)
+            << name << "\n" << trace;
+    }
+}
+
 // The words of a PDF's first page with their boxes, as pdftotext gives them.
 struct Word {
     double xMin, yMin, xMax, yMax;
@@ -320,6 +351,11 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
             EXPECT_EQ(shell("wmf2svg -o /dev/null " + e.path().string()), "") << name;
         }
         for (const auto& e : fs::directory_iterator(w.path("small"))) fs::remove(e.path());
+        // The reason reaches the trace with its accents intact.
+        const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
+        EXPECT_NE(trace.find("el disco está lleno"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("\xC3\x83"), std::string::npos) << "accents converted twice:\n" << trace;
+        fs::remove(w.path("KOLT3ANA.trace"));
     }
 }
 
