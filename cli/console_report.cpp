@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "base/encoding.h"
@@ -24,17 +25,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // The report's pages as the console's preview shows them.
+// The terminal shows the report's own pages; the desktop viewer, the PDF as
+// it would print.
 class Pages final : public console::PreviewPages {
 public:
-    explicit Pages(const std::vector<report::Page>& pages) : pages_(pages) {}
-    int count() const override { return static_cast<int>(pages_.size()); }
-    std::vector<std::string> lines(int page) const override {
-        return report::pageText(pages_.at(static_cast<std::size_t>(page)));
+    Pages(const report::ReportDocument& document, report::Paper paper) : document_(document), paper_(paper) {}
+    int count() const override { return document_.pageCount(); }
+    std::vector<std::string> lines(int page) const override { return report::pageText(document_.page(page)); }
+    std::string writePdf(const std::string& path) const override {
+        return report::writePdf(document_.pagesOn(paper_), path, 1);
     }
-    std::string writePdf(const std::string& path) const override { return report::writePdf(pages_, path, 1); }
 
 private:
-    const std::vector<report::Page>& pages_;
+    const report::ReportDocument& document_;
+    report::Paper paper_;
 };
 
 }  // namespace
@@ -47,6 +51,7 @@ std::string ConsoleReport::open(const host::ReportDefinition& definition) {
     close();
     details_ = 0;
     fontSaid_ = false;
+    tooWideSaid_ = false;
     return utf8ToCp1252(document_.open(definition));  // the policy's texts are Windows-1252
 }
 
@@ -68,6 +73,7 @@ void ConsoleReport::printDetail(const host::BandValues& detail, const host::Page
     if (!document_.isOpen()) return;
     sayFont();
     document_.printDetail(detail, pageHeader);
+    sayTooWide();
     ++details_;
     lastDetailPage_ = document_.pageCount() - 1;
     // Every page but the one in progress is finished.
@@ -112,7 +118,7 @@ void ConsoleReport::removeScratch() {
 void ConsoleReport::renderFinishedPages(int finished) {
     if (!toPreview_) return;
     while (rendered_ < finished) {
-        const report::Page& page = document_.page(rendered_);
+        const report::Page page = document_.page(rendered_);
         ++rendered_;
         const std::string folder = scratchFolder();
         char name[32];
@@ -134,16 +140,38 @@ void ConsoleReport::renderFinishedPages(int finished) {
 
 bool ConsoleReport::preview() {
     if (!document_.isOpen()) return false;
-    return runtime_.showPreview(Pages(document_.pages()), scratchFolder());
+    if (document_.overflowed()) std::cerr << "kolt3: " << tooWide() << '\n';
+    const bool print = runtime_.showPreview(Pages(document_, paper_), scratchFolder());
+    // Disco writes its PDF only when the preview prints: said, not silent.
+    if (!print && runtime_.printer().toFile) {
+        const std::string said = "no se escribió el PDF: la vista previa se cerró sin imprimir";
+        runtime_.logLine(" " + said);
+        std::cerr << "kolt3: " << said << '\n';
+    }
+    return print;
+}
+
+// The face is too wide for the report's columns.
+std::string ConsoleReport::tooWide() const {
+    const host::ReportFont& f = document_.font();
+    return "la fuente del reporte (" + report::resolveFont(std::string(rtrim(f.typeface))).family + " de " +
+           std::to_string(f.size) +
+           " puntos) es demasiado ancha para sus columnas: los textos que no caben se cortan en su columna y "
+           "las cifras se imprimen completas; use una fuente más angosta o más pequeña (--font, --font-size)";
+}
+
+void ConsoleReport::sayTooWide() {
+    if (tooWideSaid_ || !document_.overflowed()) return;
+    tooWideSaid_ = true;
+    runtime_.logLine(" " + tooWide());
 }
 
 std::string ConsoleReport::print() {
     const host::Printer& printer = runtime_.printer();
-    const std::vector<report::Page>& pages = document_.pages();
     const int copies = printer.copies < 1 ? 1 : printer.copies;
     if (printer.toFile) {
         const std::string file = cp1252ToUtf8(rtrim(printer.fileName));
-        const std::string error = report::writePdf(pages, file, copies);
+        const std::string error = report::writePdf(document_.pagesOn(paper_), file, copies);
         if (!error.empty()) {
             runtime_.recordFailure(error);
             return utf8ToCp1252(error);
@@ -155,10 +183,14 @@ std::string ConsoleReport::print() {
     // The PDF for the printer is kept under a name of its own until the
     // printer has taken it, so that a refused job loses nothing.
     const std::string kept = runtime_.keptPdfName();
-    std::string error = report::writePdf(pages, kept, 1);
+    report::PrintSettings settings;
+    settings.printer = cp1252ToUtf8(rtrim(printer.device));
+    // The report is laid out for the printer's sheet: the one asked for, or
+    // the one the printer holds.
+    const report::Paper sheet = paper_ != report::Paper::Report ? paper_ : report::printerPaper(settings);
+    settings.media = report::paperMedia(sheet);
+    std::string error = report::writePdf(document_.pagesOn(sheet), kept, 1);
     if (error.empty()) {
-        report::PrintSettings settings;
-        settings.printer = cp1252ToUtf8(rtrim(printer.device));
         settings.copies = copies;
         settings.title = "KOLT3";
         const report::PrintResult result = report::printPdf(kept, settings);

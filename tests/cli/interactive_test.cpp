@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_content.h"
+#include "tests/support/svg_text.h"
 #include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
@@ -117,9 +119,10 @@ TEST_F(InteractiveRun, MetaFileWritesNumberedMetafilesThatOpenAndTheIndex) {
     // employee's values.
     const std::string svg = shell("wmf2svg -o " + w.path("p1.svg").string() + " " + w.path("paginas001.wmf").string() +
                                   " && cat " + w.path("p1.svg").string());
-    EXPECT_NE(svg.find("Semestral de Retenci"), std::string::npos) << svg.substr(0, 400);
-    EXPECT_NE(svg.find("10010101"), std::string::npos);
-    EXPECT_NE(svg.find("Devengados"), std::string::npos);
+    const auto texts = kolt3::test_support::libwmfTexts(svg);
+    EXPECT_TRUE(kolt3::test_support::hasText(texts, "Semestral de Retenci")) << svg.substr(0, 400);
+    EXPECT_TRUE(kolt3::test_support::hasText(texts, "10010101"));
+    EXPECT_TRUE(kolt3::test_support::hasText(texts, "Devengados"));
     EXPECT_NE(o.out.find("Imágenes de página: " + std::to_string(index.size() - 1)), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("Índice de páginas: paginas.wsy"), std::string::npos) << o.out;
     expectScratchEmpty();
@@ -279,8 +282,13 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
         EXPECT_EQ(o.exitCode, 4) << o.err;
         EXPECT_NE(o.err.find(k.named), std::string::npos) << o.err;
         for (const auto& e : fs::directory_iterator(w.path("small"))) {
-            // Whatever is there is complete: a page image that converts.
+            // Whatever is there is complete: a page image that converts,
+            // or the index (written whatever copies failed) in full.
             const std::string name = e.path().filename().string();
+            if (name.ends_with(".wsy")) {
+                EXPECT_EQ(kolt3::test_support::fileBytes(e.path()).rfind(std::string(kIndexHeader) + "\r\n", 0), 0u) << name;
+                continue;
+            }
             EXPECT_TRUE(name.ends_with(".wmf")) << name;
             EXPECT_EQ(shell("wmf2svg -o /dev/null " + e.path().string()), "") << name;
         }
