@@ -28,6 +28,11 @@ constexpr const char* kDestinations[] = {"Pantalla", "Archivo", "MetaFile", "Dis
 
 std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
 
+std::string pdfFileName(const std::string& name) {
+    const bool pdf = name.size() >= 4 && sameTextNoCase(std::string_view(name).substr(name.size() - 4), ".pdf");
+    return pdf ? name : name + ".pdf";
+}
+
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -367,9 +372,8 @@ void ConsoleRuntime::logLine(const std::string& text) {
     data_.append(host::File::RRU);
 }
 
-std::string ConsoleRuntime::keptPdfName() const {
-    return toTerminal(data_.globals().SYF_TMPFILE.str()) + ".pdf";
-}
+// A name that ends in ".pdf" already is kept as it is.
+std::string ConsoleRuntime::keptPdfName() const { return pdfFileName(toTerminal(data_.globals().SYF_TMPFILE.str())); }
 
 bool ConsoleRuntime::showPreview(const PreviewPages& pages, const std::string& scratch) {
     previewShown_ = true;
@@ -499,7 +503,10 @@ void ConsoleRuntime::O_GETDEV() {
             std::cerr << "Destino desconocido: " << answer << '\n';
         }
         while (chosen) {
-            const std::string current = toTerminal(g.SYF_TMPFILE.str());
+            // Disco prints into the named file: the default name is a PDF's.
+            std::string current = toTerminal(g.SYF_TMPFILE.str());
+            if (*chosen == "Disco") current = pdfFileName(current);
+            g.SYF_TMPFILE = utf8ToCp1252(current);
             const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
             if (name.empty()) break;
             if (!fitsCp1252(name) || utf8ToCp1252(name).size() > 53) {
