@@ -38,7 +38,20 @@ public:
         const auto color = static_cast<std::uint32_t>(page.font.color);
         cairo_set_source_rgb(cr_, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                              ((color >> 16) & 0xFF) / 255.0);
-        for (const PageText& t : page.texts) drawText(face, t);
+        // One glyph run for the page's upright texts, each condensed one on
+        // its own: every call costs cairo a pass of its own.
+        clear();
+        for (const PageText& t : page.texts) {
+            if (t.condense < 1) continue;
+            addText(face, t);
+        }
+        show();
+        for (const PageText& t : page.texts) {
+            if (t.condense >= 1) continue;
+            clear();
+            addText(face, t);
+            showCondensed(face, t);
+        }
         cairo_set_line_width(cr_, kRuleWidth);
         for (const PageLine& l : page.lines) {
             cairo_move_to(cr_, l.x1 * kPointsPerUnit, l.y1 * kPointsPerUnit);
@@ -48,13 +61,15 @@ public:
     }
 
 private:
-    void drawText(const FaceMetrics& face, const PageText& t) {
-        double x = textLeft(face, t);
-        const double baseline = (t.y + face.baseline) * kPointsPerUnit;
+    void clear() {
         glyphs_.clear();
         clusters_.clear();
         utf8_.clear();
-        const double left = x;
+    }
+
+    void addText(const FaceMetrics& face, const PageText& t) {
+        double x = textLeft(face, t);
+        const double baseline = (t.y + face.baseline) * kPointsPerUnit;
         for (unsigned char c : t.text) {
             glyphs_.push_back({face.glyph[c], x * kPointsPerUnit, baseline});
             x += face.advance[c];
@@ -62,27 +77,30 @@ private:
             appendCp1252AsUtf8(utf8_, std::string_view(reinterpret_cast<const char*>(&c), 1));
             clusters_.push_back({static_cast<int>(utf8_.size() - before), 1});
         }
-        const bool condensed = t.condense < 1;
-        if (condensed) {
-            // Narrower glyphs at closer advances, from the text's left edge.
-            cairo_save(cr_);
-            cairo_translate(cr_, left * kPointsPerUnit, 0);
-            cairo_scale(cr_, t.condense, 1);
-            cairo_translate(cr_, -left * kPointsPerUnit, 0);
-            if (face.scaledFont) {
-                cairo_set_font_face(cr_, cairo_scaled_font_get_font_face(face.scaledFont));
-                cairo_matrix_t m;
-                cairo_scaled_font_get_font_matrix(face.scaledFont, &m);
-                cairo_set_font_matrix(cr_, &m);
-            }
-        }
+    }
+
+    void show() {
+        if (glyphs_.empty()) return;
         cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
                                static_cast<int>(glyphs_.size()), clusters_.data(),
                                static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t(0));
-        if (condensed) {
-            cairo_restore(cr_);
-            if (face.scaledFont) cairo_set_scaled_font(cr_, face.scaledFont);
+    }
+
+    // Narrower glyphs at closer advances, from the text's left edge.
+    void showCondensed(const FaceMetrics& face, const PageText& t) {
+        const double left = textLeft(face, t) * kPointsPerUnit;
+        cairo_save(cr_);
+        cairo_translate(cr_, left, 0);
+        cairo_scale(cr_, t.condense, 1);
+        cairo_translate(cr_, -left, 0);
+        if (face.scaledFont) {
+            cairo_set_font_face(cr_, cairo_scaled_font_get_font_face(face.scaledFont));
+            cairo_matrix_t m;
+            cairo_scaled_font_get_font_matrix(face.scaledFont, &m);
+            cairo_set_font_matrix(cr_, &m);
         }
+        show();
+        cairo_restore(cr_);
     }
 
     cairo_t* cr_;
