@@ -41,6 +41,21 @@ private:
     report::Paper paper_;
 };
 
+// A page image of the scratch folder: private to the run and removed at its
+// end, so it is written straight, without the safe write's flush to disk;
+// a page that cannot be written whole is removed, never left in part.
+std::string writeScratchPage(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "no se pudo escribir el archivo " + path + ": " + systemErrorText(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        return "no se pudo escribir el archivo " + path + ": " + systemErrorText(written ? errno : error);
+    }
+    return {};
+}
+
 }  // namespace
 
 ConsoleReport::ConsoleReport(ConsoleRuntime& runtime) : runtime_(runtime) {}
@@ -129,7 +144,7 @@ void ConsoleReport::renderFinishedPages(int finished) {
             continue;
         }
         const bool empty = rendered_ - 1 > lastDetailPage_;
-        const std::string error = empty ? writeFileAtomically(path, "") : report::writeWmf(page, path);
+        const std::string error = writeScratchPage(path, empty ? std::string() : report::wmfBytes(page));
         if (!error.empty()) {
             runtime_.recordFailure(error);
             runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);
