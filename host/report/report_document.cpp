@@ -11,6 +11,8 @@ namespace kolt3::report {
 
 namespace {
 
+constexpr std::size_t kChunk = 1 << 20;
+
 bool badBand(const host::ReportBand& band) {
     if (band.height < 0) return true;
     return std::any_of(band.controls.begin(), band.controls.end(),
@@ -34,9 +36,8 @@ std::string pageNumberText(int page) {
 
 std::string ReportDocument::open(const host::ReportDefinition& definition) {
     pages_.clear();
-    values_.clear();
-    valueEnd_.clear();
-    rowEnd_.clear();
+    chunks_.clear();
+    rowAt_.clear();
     landscape_ = false;
     overflowed_ = false;
     open_ = false;
@@ -157,12 +158,20 @@ ReportDocument::Geometry ReportDocument::geometry(Paper paper) const {
     return g;
 }
 
-std::string_view ReportDocument::value(std::size_t row, std::size_t field) const {
-    const std::size_t first = row == 0 ? 0 : rowEnd_[row - 1];
-    const std::size_t v = first + field;
-    if (v >= rowEnd_[row]) return {};
-    const std::size_t from = v == 0 ? 0 : valueEnd_[v - 1];
-    return std::string_view(values_).substr(from, valueEnd_[v] - from);
+void ReportDocument::rowValues(std::size_t row, host::BandValues& values) const {
+    const std::uint64_t at = rowAt_[row];
+    const std::string& chunk = chunks_[static_cast<std::size_t>(at >> 32)];
+    std::size_t i = static_cast<std::size_t>(at & 0xFFFFFFFFu);
+    values.resize(detailFields_);
+    for (std::string& v : values) {
+        std::size_t length = static_cast<unsigned char>(chunk[i++]);
+        if (length == 255) {
+            length = static_cast<unsigned char>(chunk[i]) | static_cast<std::size_t>(static_cast<unsigned char>(chunk[i + 1])) << 8;
+            i += 2;
+        }
+        v.assign(chunk, i, length);
+        i += length;
+    }
 }
 
 Page ReportDocument::makePage(const Geometry& g, int number, std::size_t firstRow, std::size_t rows,
@@ -178,9 +187,9 @@ Page ReportDocument::makePage(const Geometry& g, int number, std::size_t firstRo
     placeBand(page, d.pageHeader, kMargin, kMargin, header, Band::PageHeader);
     const std::int32_t rule = kMargin + d.pageHeader.height;
     page.lines.push_back({kMargin, rule, kMargin + d.pageWidth, rule});
-    host::BandValues values(detailFields_);
+    host::BandValues values;
     for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t f = 0; f < detailFields_; ++f) values[f] = std::string(value(firstRow + r, f));
+        rowValues(firstRow + r, values);
         placeBand(page, d.detail, kMargin, rule + static_cast<std::int32_t>(r) * d.detail.height, values,
                   Band::Detail);
     }
@@ -195,7 +204,7 @@ Page ReportDocument::page(int i) const {
 
 void ReportDocument::startPage(const host::PageHeaderValues& pageHeader) {
     StoredPage page;
-    page.firstRow = rowEnd_.size();
+    page.firstRow = rowAt_.size();
     if (pageHeader) page.header = pageHeader();
     noteOverflow(definition_.pageHeader, page.header);
     pages_.push_back(std::move(page));
@@ -207,11 +216,26 @@ void ReportDocument::printDetail(const host::BandValues& detail, const host::Pag
     if (!pages_.empty() && !pages_.back().ended && pages_.back().rows >= perPage) pages_.back().ended = true;
     if (pages_.empty() || pages_.back().ended) startPage(pageHeader);
     noteOverflow(definition_.detail, detail);
-    for (std::size_t f = 0; f < detailFields_; ++f) {
-        if (f < detail.size()) values_.append(detail[f].data(), std::min<std::size_t>(detail[f].size(), 0xFFFF));
-        valueEnd_.push_back(static_cast<std::uint32_t>(values_.size()));
+    std::size_t bytes = 0;
+    for (std::size_t f = 0; f < detailFields_ && f < detail.size(); ++f) bytes += 3 + detail[f].size();
+    bytes += detailFields_;
+    if (chunks_.empty() || chunks_.back().size() + bytes > chunks_.back().capacity()) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max<std::size_t>(kChunk, bytes));
     }
-    rowEnd_.push_back(static_cast<std::uint32_t>(valueEnd_.size()));
+    std::string& chunk = chunks_.back();
+    rowAt_.push_back(static_cast<std::uint64_t>(chunks_.size() - 1) << 32 | chunk.size());
+    for (std::size_t f = 0; f < detailFields_; ++f) {
+        const std::string_view v = f < detail.size() ? std::string_view(detail[f]).substr(0, 0xFFFF) : std::string_view();
+        if (v.size() < 255) {
+            chunk.push_back(static_cast<char>(v.size()));
+        } else {
+            chunk.push_back(static_cast<char>(255));
+            chunk.push_back(static_cast<char>(v.size() & 0xFF));
+            chunk.push_back(static_cast<char>(v.size() >> 8));
+        }
+        chunk.append(v);
+    }
     ++pages_.back().rows;
 }
 
@@ -227,7 +251,7 @@ int SheetPages::count() const {
     if (paper_ == Paper::Report) return document_.pageCount();
     if (document_.pages_.empty()) return 0;
     const std::size_t perPage = document_.geometry(paper_).rowsPerPage;
-    const std::size_t rows = document_.rowEnd_.size();
+    const std::size_t rows = document_.rowAt_.size();
     return static_cast<int>(std::max<std::size_t>(1, (rows + perPage - 1) / perPage));
 }
 
@@ -236,7 +260,7 @@ Page SheetPages::page(int i) const {
     const ReportDocument& d = document_;
     const ReportDocument::Geometry g = d.geometry(paper_);
     const std::size_t first = static_cast<std::size_t>(i) * g.rowsPerPage;
-    const std::size_t rows = std::min(g.rowsPerPage, d.rowEnd_.size() - std::min(first, d.rowEnd_.size()));
+    const std::size_t rows = std::min(g.rowsPerPage, d.rowAt_.size() - std::min(first, d.rowAt_.size()));
     // The page header as it stood on the own page of this page's first row.
     const auto own = std::upper_bound(d.pages_.begin(), d.pages_.end(), first,
                                       [](std::size_t row, const ReportDocument::StoredPage& p) { return row < p.firstRow; });

@@ -344,6 +344,8 @@ TEST(ReportDocument, ATextTooWideForItsColumnIsCutAndAnAmountCondensed) {
         {"a twelve-character code", {"Arial Narrow", 6, 0, 400}, 0, "WWWWWWWWWWWW", true},
         {"a long name", {"Arial Narrow", 6, 0, 400}, 1, std::string(60, 'M'), true},
         {"an amount", {"Arial Narrow", 6, 0, 400}, 6, "123,456,789,012,345,678", true},
+        {"a name of 300 characters", {"Arial Narrow", 6, 0, 400}, 1, std::string(300, 'i'), true},
+        {"a name beyond 65,535 bytes", {"Arial Narrow", 6, 0, 400}, 1, std::string(70000, 'i'), true},
         {"the demo's values", {"Arial Narrow", 6, 0, 400}, 0, "E1000", false},
         {"a wide face", {"DejaVu Serif", 8, 0, 400}, 6, "   10,450,000", true},
     };
@@ -378,6 +380,36 @@ TEST(ReportDocument, ATextTooWideForItsColumnIsCutAndAnAmountCondensed) {
         for (const PageText& t : page.texts) {
             if (t.band != Band::Detail) continue;
             EXPECT_LE(textLeft(face, t) + face.width(t.text) * t.condense, t.x + t.width + 1e-6) << c.what << ": " << t.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kolt3::report
+
+namespace kolt3::report {
+namespace {
+
+// Rows are kept in chunks as the report grows: every row comes back whole,
+// in its place, however many there are.
+TEST(ReportDocument, ManyRowsComeBackWholeOnTheirPages) {
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(payrollDefinition()), "");
+    const int rows = 30000;  // well over a chunk of row bytes
+    for (int i = 0; i < rows; ++i) {
+        host::BandValues v = employeeValues(i);
+        v[1] = std::string(static_cast<std::size_t>(i % 20), 'a') + std::to_string(i);
+        doc.printDetail(v, headerValues());
+    }
+    doc.endPage(headerValues());
+    EXPECT_EQ(doc.rows(), rows);
+    ASSERT_EQ(doc.pageCount(), (rows + 67) / 68);
+    for (int p : {0, 1, doc.pageCount() / 2, doc.pageCount() - 1}) {
+        const Page page = doc.page(p);
+        for (int r = 68 * p; r < std::min(rows, 68 * (p + 1)); ++r) {
+            const std::string name = std::string(static_cast<std::size_t>(r % 20), 'a') + std::to_string(r);
+            EXPECT_NE(findText(page, name), nullptr) << "row " << r;
+            EXPECT_NE(findText(page, "E" + std::to_string(1000 + r)), nullptr) << "row " << r;
         }
     }
 }
