@@ -279,5 +279,26 @@ TEST_F(TerminalRun, TheDialogCanBeCancelled) {
     }
 }
 
+// Disco prints into the named file: the name the dialog offers is a PDF's,
+// and taking it leaves the PDF there.
+TEST_F(TerminalRun, TheDialogOffersAPdfNameForDisco) {
+    TerminalSession t(dir, run("--pathbase ./"));
+    ASSERT_TRUE(t.started());
+    t.waitFor("Destino \\(1-4");
+    t.type("4");
+    std::string s = t.waitFor("Nombre de salida \\(vac");
+    EXPECT_NE(s.find("KOLT3.pdf)"), std::string::npos) << s;
+    t.type("");
+    s = t.waitFor("Confirmar");
+    EXPECT_NE(s.find("Destino Disco, salida ./KOLT3.pdf"), std::string::npos) << s;
+    t.type("");
+    t.waitFor("Vista previa: página 1 de [0-9]+ --");
+    t.type("i");
+    s = t.waitFor("EXIT=[0-9]+");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+    EXPECT_NE(s.find("PDF: ./KOLT3.pdf"), std::string::npos) << s;
+    EXPECT_TRUE(fs::exists(dir / "KOLT3.pdf"));
+}
+
 }  // namespace
 }  // namespace kolt3::console
