@@ -189,7 +189,8 @@ TEST(ReportDocument, AValueWiderThanItsColumnIsKeptInFull) {
     values[6] = "12,345,678,901,234,567";  // far wider than the 0.6 inch column
     doc.printDetail(values, headerValues());
     doc.endPage(headerValues());
-    const PageText* wide = findText(doc.page(0), "12,345,678,901,234,567");
+    const Page page = doc.page(0);
+    const PageText* wide = findText(page, "12,345,678,901,234,567");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->width, 600);
 }
