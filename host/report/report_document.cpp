@@ -11,8 +11,6 @@ namespace kolt3::report {
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
-
 bool badBand(const host::ReportBand& band) {
     if (band.height < 0) return true;
     return std::any_of(band.controls.begin(), band.controls.end(),
@@ -36,8 +34,7 @@ std::string pageNumberText(int page) {
 
 std::string ReportDocument::open(const host::ReportDefinition& definition) {
     pages_.clear();
-    chunks_.clear();
-    rowAt_.clear();
+    rows_.clear();
     landscape_ = false;
     overflowed_ = false;
     open_ = false;
@@ -158,22 +155,6 @@ ReportDocument::Geometry ReportDocument::geometry(Paper paper) const {
     return g;
 }
 
-void ReportDocument::rowValues(std::size_t row, host::BandValues& values) const {
-    const std::uint64_t at = rowAt_[row];
-    const std::string& chunk = chunks_[static_cast<std::size_t>(at >> 32)];
-    std::size_t i = static_cast<std::size_t>(at & 0xFFFFFFFFu);
-    values.resize(detailFields_);
-    for (std::string& v : values) {
-        std::size_t length = static_cast<unsigned char>(chunk[i++]);
-        if (length == 255) {
-            length = static_cast<unsigned char>(chunk[i]) | static_cast<std::size_t>(static_cast<unsigned char>(chunk[i + 1])) << 8;
-            i += 2;
-        }
-        v.assign(chunk, i, length);
-        i += length;
-    }
-}
-
 Page ReportDocument::makePage(const Geometry& g, int number, std::size_t firstRow, std::size_t rows,
                               const host::BandValues& header, bool footer) const {
     const host::ReportDefinition& d = definition_;
@@ -187,12 +168,11 @@ Page ReportDocument::makePage(const Geometry& g, int number, std::size_t firstRo
     placeBand(page, d.pageHeader, kMargin, kMargin, header, Band::PageHeader);
     const std::int32_t rule = kMargin + d.pageHeader.height;
     page.lines.push_back({kMargin, rule, kMargin + d.pageWidth, rule});
-    host::BandValues values;
-    for (std::size_t r = 0; r < rows; ++r) {
-        rowValues(firstRow + r, values);
-        placeBand(page, d.detail, kMargin, rule + static_cast<std::int32_t>(r) * d.detail.height, values,
+    std::vector<host::BandValues> values;
+    rows_.read(firstRow, rows, detailFields_, values);
+    for (std::size_t r = 0; r < rows; ++r)
+        placeBand(page, d.detail, kMargin, rule + static_cast<std::int32_t>(r) * d.detail.height, values[r],
                   Band::Detail);
-    }
     if (footer) placeBand(page, d.pageFooter, kMargin, rule + g.bodyHeight, {}, Band::PageFooter);
     return page;
 }
@@ -204,7 +184,7 @@ Page ReportDocument::page(int i) const {
 
 void ReportDocument::startPage(const host::PageHeaderValues& pageHeader) {
     StoredPage page;
-    page.firstRow = rowAt_.size();
+    page.firstRow = rows_.rows();
     if (pageHeader) page.header = pageHeader();
     noteOverflow(definition_.pageHeader, page.header);
     pages_.push_back(std::move(page));
@@ -216,26 +196,7 @@ void ReportDocument::printDetail(const host::BandValues& detail, const host::Pag
     if (!pages_.empty() && !pages_.back().ended && pages_.back().rows >= perPage) pages_.back().ended = true;
     if (pages_.empty() || pages_.back().ended) startPage(pageHeader);
     noteOverflow(definition_.detail, detail);
-    std::size_t bytes = 0;
-    for (std::size_t f = 0; f < detailFields_ && f < detail.size(); ++f) bytes += 3 + detail[f].size();
-    bytes += detailFields_;
-    if (chunks_.empty() || chunks_.back().size() + bytes > chunks_.back().capacity()) {
-        chunks_.emplace_back();
-        chunks_.back().reserve(std::max<std::size_t>(kChunk, bytes));
-    }
-    std::string& chunk = chunks_.back();
-    rowAt_.push_back(static_cast<std::uint64_t>(chunks_.size() - 1) << 32 | chunk.size());
-    for (std::size_t f = 0; f < detailFields_; ++f) {
-        const std::string_view v = f < detail.size() ? std::string_view(detail[f]).substr(0, 0xFFFF) : std::string_view();
-        if (v.size() < 255) {
-            chunk.push_back(static_cast<char>(v.size()));
-        } else {
-            chunk.push_back(static_cast<char>(255));
-            chunk.push_back(static_cast<char>(v.size() & 0xFF));
-            chunk.push_back(static_cast<char>(v.size() >> 8));
-        }
-        chunk.append(v);
-    }
+    rows_.append(detail, detailFields_);
     ++pages_.back().rows;
 }
 
@@ -251,7 +212,7 @@ int SheetPages::count() const {
     if (paper_ == Paper::Report) return document_.pageCount();
     if (document_.pages_.empty()) return 0;
     const std::size_t perPage = document_.geometry(paper_).rowsPerPage;
-    const std::size_t rows = document_.rowAt_.size();
+    const std::size_t rows = document_.rows_.rows();
     return static_cast<int>(std::max<std::size_t>(1, (rows + perPage - 1) / perPage));
 }
 
@@ -260,7 +221,7 @@ Page SheetPages::page(int i) const {
     const ReportDocument& d = document_;
     const ReportDocument::Geometry g = d.geometry(paper_);
     const std::size_t first = static_cast<std::size_t>(i) * g.rowsPerPage;
-    const std::size_t rows = std::min(g.rowsPerPage, d.rowAt_.size() - std::min(first, d.rowAt_.size()));
+    const std::size_t rows = std::min(g.rowsPerPage, d.rows_.rows() - std::min(first, d.rows_.rows()));
     // The page header as it stood on the own page of this page's first row.
     const auto own = std::upper_bound(d.pages_.begin(), d.pages_.end(), first,
                                       [](std::size_t row, const ReportDocument::StoredPage& p) { return row < p.firstRow; });

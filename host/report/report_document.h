@@ -40,6 +40,7 @@
 
 #include "host/report.h"
 #include "host/report/paper.h"
+#include "host/report/row_store.h"
 
 namespace kolt3::report {
 
@@ -145,7 +146,7 @@ public:
     const host::ReportFont& font() const { return definition_.font; }
     bool landscape() const { return landscape_; }
     std::int32_t bodyHeight() const { return definition_.bodyHeight; }
-    long rows() const { return static_cast<long>(rowAt_.size()); }
+    long rows() const { return static_cast<long>(rows_.rows()); }
     // Some text printed so far did not fit its control in the report's face.
     bool overflowed() const { return overflowed_; }
 
@@ -170,19 +171,13 @@ private:
     // A page of the given rows with the header values of an own page.
     Page makePage(const Geometry& g, int number, std::size_t firstRow, std::size_t rows,
                   const host::BandValues& header, bool footer) const;
-    // The row's field values, one for each field of the detail.
-    void rowValues(std::size_t row, host::BandValues& values) const;
 
     host::ReportDefinition definition_;
     bool open_ = false;
     bool landscape_ = false;
     bool overflowed_ = false;
     std::vector<StoredPage> pages_;
-    // The detail rows, in chunks that never move once written (no copy of
-    // the whole as they grow): each value as its length (a byte, or 255 and
-    // two bytes) and its bytes.
-    std::vector<std::string> chunks_;
-    std::vector<std::uint64_t> rowAt_;  // each row's chunk (high half) and offset in it
+    RowStore rows_;  // the detail rows' field values
     std::size_t detailFields_ = 0;
 };
 
