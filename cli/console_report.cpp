@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The report's pages as the console's preview shows them.
-// The terminal shows the report's own pages; the desktop viewer, the PDF as
-// it would print.
+// The report's pages as the console's preview shows them: the terminal the
+// report's own pages, the desktop viewer the PDF as it would print.
 class Pages final : public console::PreviewPages {
 public:
     Pages(const report::ReportDocument& document, report::Paper paper) : document_(document), paper_(paper) {}
