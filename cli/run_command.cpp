@@ -177,14 +177,17 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
     g.SYF_PROCESO_WEB = o.web ? "Prax.exe" : "kolt3";
     g.SYF_PATHBASE = utf8ToCp1252(pathbase);
     g.GLO_USUARIO = o.user;
-    g.SYF_TMPFILE = utf8ToCp1252(o.tmpfile.empty() ? pathbase + "KOLT3" : o.tmpfile);
+    // Disco prints into the named file: its default name is a PDF's.
+    const bool disco = o.destination && *o.destination == "Disco";
+    g.SYF_TMPFILE = utf8ToCp1252(o.tmpfile.empty() ? pathbase + (disco ? "KOLT3.pdf" : "KOLT3") : o.tmpfile);
     g.SYF_CNFOPCION = std::string("kolt3 ") + KOLT3_VERSION;
     g.GLO_EMPRESA = utf8ToCp1252(o.company);
     g.GLO_TIPO_NOM = utf8ToCp1252(o.payrollType);
     g.GLO_CLASE_NOM = utf8ToCp1252(o.payrollClass);
     g.SYF_NCOPIAS = static_cast<std::int16_t>(o.copies);
     g.SYF_LANDSCAPE = o.landscape ? 1 : 0;
-    g.SYF_SLCFONT = o.font.empty() ? 0 : 1;
+    // A size alone applies to the report's own face.
+    g.SYF_SLCFONT = o.font.empty() && o.fontSize <= 0 ? 0 : 1;
     g.SYF_TYPEFACE = utf8ToCp1252(o.font);
     g.SYF_FONTSIZE = o.fontSize;
 }
@@ -446,6 +449,7 @@ private:
             return dialogNameRefusal(o_, tracePath_, destination, name);
         });
         reportEngine_.emplace(*runtime_);  // the printed report of an interactive run
+        reportEngine_->setPaper(o_.interactive.paper);
         runtime_->setReportEngine(&*reportEngine_);
         setGlobals(db_->globals(), o_, pathbase_);
 

@@ -7,6 +7,7 @@ packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev lib
           libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libpango1.0-dev libfontconfig-dev libcups2-dev fonts-liberation
           libwmf-bin fonts-urw-base35 poppler-utils
+          inkscape  # a second reader of the page images, beside libwmf
           chromium  # the run page's tests open it in headless Chromium
           tmux)     # the terminal sessions' tests drive the command through it
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.

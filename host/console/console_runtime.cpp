@@ -32,6 +32,11 @@ constexpr const char* kDestinations[] = {"Pantalla", "Archivo", "MetaFile", "Dis
 
 std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
 
+std::string pdfFileName(const std::string& name) {
+    const bool pdf = name.size() >= 4 && sameTextNoCase(std::string_view(name).substr(name.size() - 4), ".pdf");
+    return pdf ? name : name + ".pdf";
+}
+
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
@@ -527,9 +532,8 @@ void ConsoleRuntime::logLine(const std::string& text) {
     data_.append(host::File::RRU);
 }
 
-std::string ConsoleRuntime::keptPdfName() const {
-    return toTerminal(data_.globals().SYF_TMPFILE.str()) + ".pdf";
-}
+// A name that ends in ".pdf" already is kept as it is.
+std::string ConsoleRuntime::keptPdfName() const { return pdfFileName(toTerminal(data_.globals().SYF_TMPFILE.str())); }
 
 bool ConsoleRuntime::showPreview(const PreviewPages& pages, const std::string& scratch) {
     previewShown_ = true;
@@ -743,7 +747,10 @@ void ConsoleRuntime::O_GETDEV() {
         }
         // The preview writes no file: Pantalla needs no output name.
         while (chosen && !sameTextNoCase(*chosen, "Pantalla")) {
-            const std::string current = toTerminal(g.SYF_TMPFILE.str());
+            // Disco prints into the named file: the default name is a PDF's.
+            std::string current = toTerminal(g.SYF_TMPFILE.str());
+            if (*chosen == "Disco") current = pdfFileName(current);
+            g.SYF_TMPFILE = utf8ToCp1252(current);
             const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
             if (name.empty()) break;
             if (!fitsCp1252(name)) {

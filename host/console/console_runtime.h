@@ -128,7 +128,8 @@ public:
     void recordPrinted() { printed_ = true; }
     // A log line in the trace file (UTF-8 text).
     void logLine(const std::string& text);
-    // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf".
+    // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf"
+    // (itself when it ends in ".pdf").
     std::string keptPdfName() const;
 
     // ---- files published once the run is saved -------------------------
