@@ -611,6 +611,42 @@ TEST(ServerUndo, AnotherWriterOnTheRecordsStopsTheUndoAndNothingChanges) {
     }
 }
 
+// ---- run ids ------------------------------------------------------------------------
+
+// A run id is never given twice: not after the newest run's row is deleted
+// with its employee rows left behind, nor after a run is deleted whole. A
+// file whose tables were made before they counted their ids takes the
+// largest id of either table.
+TEST_P(HistoryStores, ARunIdIsNeverGivenTwice) {
+    const auto runNumbered = [&](int id) {
+        const Outcome o = w.run(webRun());
+        ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("Historial: corrida " + std::to_string(id) + "\n"), std::string::npos) << o.out;
+    };
+    ASSERT_NO_FATAL_FAILURE(runNumbered(1));
+    ASSERT_NO_FATAL_FAILURE(runNumbered(2));
+    // The server keeps its foreign key: another program deletes past it.
+    const std::string pastKeys = GetParam().server ? "SET session_replication_role = replica; " : "";
+    company->exec(pastKeys + "DELETE FROM KOLT3_RUN WHERE RUN_ID = 2");
+    ASSERT_NO_FATAL_FAILURE(runNumbered(3));
+    EXPECT_EQ(company->rows("SELECT RUN_ID, count(*) FROM KOLT3_RUN_EMPLOYEE GROUP BY RUN_ID ORDER BY 1"),
+              (std::vector<std::string>{"1|4", "2|4", "3|4"}));
+    company->exec("DELETE FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 3");
+    company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID = 3");
+    ASSERT_NO_FATAL_FAILURE(runNumbered(4));
+    if (GetParam().server) return;
+    // The tables as an earlier version made them, without the count of ids.
+    company->exec("PRAGMA writable_schema = ON;"
+                  "UPDATE sqlite_master SET sql = replace(sql, 'PRIMARY KEY AUTOINCREMENT', 'PRIMARY KEY')"
+                  " WHERE name = 'KOLT3_RUN';"
+                  "DELETE FROM sqlite_sequence;"
+                  "PRAGMA writable_schema = OFF;");
+    ASSERT_EQ(company->rows("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"),
+              std::vector<std::string>{"0"});
+    company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID = 4");
+    ASSERT_NO_FATAL_FAILURE(runNumbered(5));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothStores, HistoryStores, ::testing::ValuesIn(kStores),
                          [](const ::testing::TestParamInfo<Store>& info) {
                              return std::string(info.param.name);
