@@ -25,6 +25,20 @@ std::optional<std::string> valueText(const host::DbValue& value) {
     return std::nullopt;
 }
 
+// The run finds an employee by its code without trailing blanks: EMP
+// holding two codes that differ only in them would have both rows updated
+// as one employee. Such a table stops the run before anything changes.
+void refuseCodesAlike(Connection& db) {
+    const Result q = db.exec(
+        "SELECT string_agg(quote_literal(EMPLEADO), ', ' ORDER BY EMPLEADO COLLATE \"C\") FROM ("
+        " SELECT EMPLEADO FROM EMP WHERE rtrim(EMPLEADO) IN ("
+        "  SELECT rtrim(EMPLEADO) FROM EMP GROUP BY 1 HAVING count(*) > 1 ORDER BY 1 LIMIT 10)) AS alike");
+    if (q.rows() == 0 || q.isNull(0, 0)) return;
+    throw host::DataSourceError("la base de datos " + db.name() +
+                                ": EMP tiene códigos de empleado que solo difieren en espacios al final (" +
+                                q.text(0, 0) + "); corríjalos antes de la corrida; no se calculó nada");
+}
+
 }  // namespace
 
 // ---- opening and loading ------------------------------------------------------
@@ -39,6 +53,7 @@ std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
     Connection db = Connection::open(url);
     const std::string missing = checkSchema(db);
     if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
+    refuseCodesAlike(db);
     std::vector<std::string> notes = ensureLookupIndexes(db);
     // The host's lookups go through their indexes whatever the statistics
     // say: EMV grows during the run from rows the statistics never saw (an
