@@ -277,9 +277,10 @@ int runCommand(const RunOptions& o) {
     const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
     checkOutputs(o, tracePath);
 
+    host::WaitBudget wait(o.wait);  // for every lock the run waits for
     std::unique_ptr<host::DatabaseHost> db;
     try {
-        db = openRunHost(o.db);
+        db = openRunHost(o.db, &wait);
         db->loadConcept(o.conceptCode);
         db->loadSystemValues();
     } catch (const sqlite::DatabaseError& e) {

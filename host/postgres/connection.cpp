@@ -140,7 +140,8 @@ Connection::Connection(Connection&& other) noexcept
     : conn_(std::exchange(other.conn_, nullptr)),
       name_(std::move(other.name_)),
       prepared_(std::move(other.prepared_)),
-      statements_(other.statements_) {}
+      statements_(other.statements_),
+      lockWaitSeconds_(other.lockWaitSeconds_) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -149,6 +150,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         name_ = std::move(other.name_);
         prepared_ = std::move(other.prepared_);
         statements_ = other.statements_;
+        lockWaitSeconds_ = other.lockWaitSeconds_;
     }
     return *this;
 }
@@ -165,11 +167,12 @@ Result Connection::check(PGresult* r, const std::string& sql) {
 }
 
 void Connection::raise(const std::string& state, const std::string& message, bool deferred) const {
+    lastErrorState_ = state;
     if (PQstatus(conn_) == CONNECTION_BAD)
         throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + message);
     if (state == "55P03")
         throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
-                             "escribe en ella (se esperó " + std::to_string(kLockWaitSeconds) + " s): " + message);
+                             "escribe en ella (se esperó " + std::to_string(lockWaitSeconds_) + " s): " + message);
     if (state == "40001" || state == "40P01")
         throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
                              " durante esta corrida; vuelva a ejecutarla: " + message);

@@ -19,6 +19,9 @@ namespace kolt3::postgres {
 
 // How long a write waits for another writer's lock before the run stops.
 inline constexpr int kLockWaitSeconds = 5;
+// The advisory lock a run or an undo holds while it writes, so two of them
+// never write one database at once.
+inline constexpr const char* kRunLockKey = "hashtext('kolt3_corrida')";
 
 // Parameters are texts (UTF-8); none: NULL.
 using Params = std::vector<std::optional<std::string>>;
@@ -114,6 +117,13 @@ public:
     // The same text as a literal for a statement.
     std::string literal(std::string_view text) const;
 
+    // The seconds a lock not granted in time was waited for, as its
+    // message says them (kLockWaitSeconds unless told).
+    void sayLockWait(int seconds) { lockWaitSeconds_ = seconds; }
+    // The SQLSTATE of the last statement that failed ("55P03": a lock not
+    // granted in time).
+    const std::string& lastErrorState() const { return lastErrorState_; }
+
 private:
     Result check(PGresult* r, const std::string& sql);
     // Throws what a failed statement means for the run: RunAbort for a lost
@@ -138,6 +148,8 @@ private:
     long statements_ = 0;
     bool pipelined_ = false;
     std::vector<InFlight> inFlight_;
+    int lockWaitSeconds_ = kLockWaitSeconds;
+    mutable std::string lastErrorState_;
 };
 
 // A real as a parameter: the shortest text that reads back as the same

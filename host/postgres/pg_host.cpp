@@ -7,6 +7,10 @@
 #include "host/emp_columns.h"
 #include "host/postgres/schema.h"
 #include "host/run_abort.h"
+#include "host/wait_budget.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace kolt3::postgres {
 
@@ -49,19 +53,26 @@ std::string PgHost::emvKey(const std::string& employee, const std::string& varia
     return employee + '\0' + variable;
 }
 
-std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
+std::unique_ptr<PgHost> PgHost::open(const std::string& url, host::WaitBudget* wait) {
     Connection db = Connection::open(url);
+    if (wait != nullptr) db.sayLockWait(wait->seconds());
     const std::string missing = checkSchema(db);
     if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
     refuseCodesAlike(db);
-    std::vector<std::string> notes = ensureLookupIndexes(db);
+    std::vector<std::string> notes = ensureLookupIndexes(db, wait);
     // The host's lookups go through their indexes whatever the statistics
     // say: EMV grows during the run from rows the statistics never saw (an
     // empty table would be scanned for every employee).
     db.command("SET enable_seqscan = off");
     auto host = std::unique_ptr<PgHost>(new PgHost(std::move(db)));
     host->notes_ = std::move(notes);
+    host->wait_ = wait;
     return host;
+}
+
+bool PgHost::superuser() const {
+    const char* is = PQparameterStatus(db_.get(), "is_superuser");
+    return is != nullptr && std::string_view(is) == "on";
 }
 
 PgHost::PgHost(Connection db) : db_(std::move(db)), history_(db_) {}
@@ -87,9 +98,43 @@ std::optional<host::VsyRecord> PgHost::readSystemValues() {
 // travel with the next read.
 void PgHost::beginRun() {
     forgetAll();
-    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = '" +
-                std::to_string(kLockWaitSeconds) + "s'");
+    takeRunLock();
+    const long waitMs = wait_ != nullptr ? std::max(wait_->remainingMs(), 1L) : kLockWaitSeconds * 1000L;
+    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = " + std::to_string(waitMs));
     db_.enterPipeline();
+}
+
+// Two runs of one database never write at once: the second waits for the
+// first to end (out of the wait budget, saying so) before its transaction
+// begins, so it reads what the first saved. The lock is the session's, not
+// the transaction's: taken inside, it would come after the snapshot.
+void PgHost::takeRunLock() {
+    if (runLock_) return;
+    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) != "t") {
+        const long waitMs = wait_ != nullptr ? wait_->remainingMs() : kLockWaitSeconds * 1000L;
+        if (wait_ != nullptr) wait_->sayWaiting(name());
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            db_.command("SET lock_timeout = " + std::to_string(std::max(waitMs, 1L)));
+            db_.exec(std::string("SELECT pg_advisory_lock(") + kRunLockKey + ")");
+        } catch (const host::DataSourceError&) {
+            if (wait_ != nullptr) wait_->add(std::chrono::steady_clock::now() - start);
+            throw;
+        } catch (const host::RunAbort&) {
+            if (wait_ != nullptr) wait_->add(std::chrono::steady_clock::now() - start);
+            throw;
+        }
+        if (wait_ != nullptr) wait_->add(std::chrono::steady_clock::now() - start);
+        db_.command("RESET lock_timeout");
+    }
+    runLock_ = true;
+}
+
+void PgHost::releaseRunLock() {
+    if (!runLock_) return;
+    runLock_ = false;
+    if (PQstatus(db_.get()) != CONNECTION_OK) return;  // the server let it go with the session
+    PQclear(PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
 }
 
 void PgHost::commitRun() {
@@ -97,6 +142,7 @@ void PgHost::commitRun() {
     history_.forget();
     db_.leavePipeline();
     db_.command("COMMIT");
+    releaseRunLock();
 }
 
 void PgHost::rollbackRun() {
@@ -112,6 +158,7 @@ void PgHost::rollbackRun() {
         // What was pending is rolled back with the rest.
     }
     if (db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
+    releaseRunLock();
 }
 
 // An employee's writes are held by the host until the employee is kept, so

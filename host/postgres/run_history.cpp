@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "host/wait_budget.h"
 
 namespace kolt3::postgres {
 
@@ -292,6 +293,15 @@ std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId) {
 }
 
 void PgRunHistory::beginUndo() {
+    // A run of the same database writing now is waited for (it holds the
+    // lock while it writes), before the undo's snapshot is taken.
+    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) != "t") {
+        host::WaitBudget(kLockWaitSeconds).sayWaiting(db_.name());
+        db_.command("SET lock_timeout = '" + std::to_string(kLockWaitSeconds) + "s'");
+        db_.exec(std::string("SELECT pg_advisory_lock(") + kRunLockKey + ")");
+        db_.command("RESET lock_timeout");
+    }
+    runLock_ = true;
     // The undo's statements are index lookups, one per employee: without
     // statistics on new history rows the planner prices them high enough to
     // compile them, which took longer than running them (0.23 of 0.25 s for
@@ -300,10 +310,21 @@ void PgRunHistory::beginUndo() {
                 std::to_string(kLockWaitSeconds) + "s'; SET LOCAL jit = off");
 }
 
-void PgRunHistory::commitUndo() { db_.command("COMMIT"); }
+void PgRunHistory::commitUndo() {
+    db_.command("COMMIT");
+    releaseRunLock();
+}
 
 void PgRunHistory::rollbackUndo() {
     if (db_.get() != nullptr && db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
+    releaseRunLock();
+}
+
+void PgRunHistory::releaseRunLock() {
+    if (!runLock_) return;
+    runLock_ = false;
+    if (db_.get() == nullptr || PQstatus(db_.get()) != CONNECTION_OK) return;
+    PQclear(PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
 }
 
 std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& lookup,

@@ -1,13 +1,17 @@
 #include "host/sqlite/database.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <system_error>
 #include <utility>
 
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "host/sqlite/database_error.h"
+#include "host/wait_budget.h"
 
 namespace kolt3::sqlite {
 
@@ -154,6 +158,28 @@ WriteCheck checkWritable(sqlite3* db) {
 
 // ---- Database ---------------------------------------------------------------
 
+namespace {
+
+// SQLite's busy handler: sleeps a little while the budget lasts; the line
+// is said once the wait is long enough for a person to notice.
+int waitTurn(void* context, int) {
+    auto* wait = static_cast<Database::BusyWait*>(context);
+    const long left = wait->budget->remainingMs();
+    if (left == 0) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 20L)));
+    wait->budget->add(std::chrono::steady_clock::now() - start);
+    if (wait->budget->waitedMs() >= 200) wait->budget->sayWaiting(wait->name);
+    return 1;
+}
+
+}  // namespace
+
+void Database::waitWithin(host::WaitBudget& budget) {
+    busyWait_ = std::make_unique<BusyWait>(BusyWait{&budget, path_});
+    sqlite3_busy_handler(db_, waitTurn, busyWait_.get());
+}
+
 Database Database::open(const std::string& path, Mode mode) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
@@ -188,13 +214,16 @@ Database Database::open(const std::string& path, Mode mode) {
 Database::~Database() { sqlite3_close_v2(db_); }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      path_(std::move(other.path_)),
+      busyWait_(std::move(other.busyWait_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
         sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        busyWait_ = std::move(other.busyWait_);
     }
     return *this;
 }

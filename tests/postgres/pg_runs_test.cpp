@@ -191,7 +191,9 @@ TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
     Connection writer = server.connect();
     writer.command("BEGIN; LOCK TABLE EMP IN EXCLUSIVE MODE");
     const auto start = std::chrono::steady_clock::now();
-    const Outcome o = w.run(runArgs(server.url(), "PG"));
+    std::vector<std::string> args = runArgs(server.url(), "PG");
+    args.insert(args.end(), {"--wait", std::to_string(kLockWaitSeconds)});
+    const Outcome o = w.run(args);
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     writer.command("ROLLBACK");
 
