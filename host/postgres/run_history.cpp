@@ -159,6 +159,11 @@ EmployeeRow readRow(const Result& q, int i) {
     r.runStarted = q.text(i, 16);
     r.runKind = host::kindOfWord(q.view(i, 17));
     r.traceLine = optionalWhole(q, i, 18);
+    // The values an undo puts back, as stored: a NULL read above as "" or 0.
+    host::noteUnreadableText(r, "PROCEDURE_BEFORE", q.isNull(i, 5));
+    host::noteUnreadableNumber(r, "PERCENTAGE_BEFORE", q.isNull(i, 6), std::nullopt);
+    host::noteUnreadableText(r, "PROCEDURE_AFTER", q.isNull(i, 7));
+    host::noteUnreadableNumber(r, "PERCENTAGE_AFTER", q.isNull(i, 8), std::nullopt);
     return r;
 }
 

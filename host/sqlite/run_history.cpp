@@ -123,6 +123,17 @@ EmployeeRow readRow(const Statement& s) {
     r.runStarted = s.text(16);
     r.runKind = host::kindOfWord(s.text(17));
     r.traceLine = optionalWhole(s, 18);
+    // The values an undo puts back, as stored: a NULL or a text that is
+    // not a number read above as "" or 0.
+    const auto numberText = [&s](int column) -> std::optional<std::string_view> {
+        if (sqlite3_column_type(s.get(), column) != SQLITE_TEXT) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), column)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)));
+    };
+    host::noteUnreadableText(r, "PROCEDURE_BEFORE", s.isNull(5));
+    host::noteUnreadableNumber(r, "PERCENTAGE_BEFORE", s.isNull(6), numberText(6));
+    host::noteUnreadableText(r, "PROCEDURE_AFTER", s.isNull(7));
+    host::noteUnreadableNumber(r, "PERCENTAGE_AFTER", s.isNull(8), numberText(8));
     return r;
 }
 

@@ -406,6 +406,48 @@ TEST_P(HistoryStores, AnEmployeeChangedAfterTheRunIsLeftAloneUnlessForced) {
               (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
 }
 
+// History rows whose values cannot be read are refused with their reason,
+// and nothing is written for them (they used to be put back as 0 or ''):
+// a NULL on both stores, a percentage with a comma on the file (the
+// server's column holds numbers only).
+TEST_P(HistoryStores, AnUndoRefusesHistoryRowsItCannotRead) {
+    struct Case {
+        std::string what;
+        std::string change;  // to run 1's row of E002
+        std::string reason;
+        bool fileOnly;
+    } const cases[] = {
+        {"a percentage with a comma", "PERCENTAGE_BEFORE = '7,61'", "PERCENTAGE_BEFORE '7,61' no es un número", true},
+        {"a percentage left empty", "PERCENTAGE_BEFORE = NULL", "PERCENTAGE_BEFORE está vacío (NULL)", false},
+        {"a procedure left empty", "PROCEDURE_BEFORE = NULL", "PROCEDURE_BEFORE está vacío (NULL)", false},
+        {"what the run left, empty", "PERCENTAGE_AFTER = NULL", "PERCENTAGE_AFTER está vacío (NULL)", false},
+    };
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    const std::vector<std::string> afterRun = company->employees();
+    for (const Case& c : cases) {
+        if (c.fileOnly && GetParam().server) continue;
+        SCOPED_TRACE(c.what);
+        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET " + c.change + " WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
+        const Outcome o = command("undo", {"1", "--force"});
+        ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("E002  MUÑOZ DÍAZ ANA: su fila de la corrida 1 no se puede leer (" + c.reason +
+                             "); no se escribe nada para este empleado"),
+                  std::string::npos)
+            << o.out;
+        // E003 is put back; E002 keeps what the run left.
+        EXPECT_EQ(company->employees(),
+                  (std::vector<std::string>{"E001|1|325", "E002|2|479", "E003|1|150", "E004|2|200"}));
+        // Back as the run left them, the row read again, for the next case.
+        company->exec("UPDATE EMP SET PROCEDIMTO = '2', PORC_RET = 4.33 WHERE EMPLEADO = 'E003'");
+        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET PROCEDURE_BEFORE = '2', PERCENTAGE_BEFORE = 8.5, "
+                      "PERCENTAGE_AFTER = 4.79 WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
+        company->exec("DELETE FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID > 1");
+        company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID > 1");
+        ASSERT_EQ(company->employees(), afterRun);
+    }
+}
+
 // What EMP holds when the first run is undone, changed by other means after
 // the run: the undo's output and the records it leaves are the same on both
 // stores.
