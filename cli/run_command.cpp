@@ -24,6 +24,7 @@
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
+#include "host/commit_unknown.h"
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/sqlite/database.h"
@@ -375,6 +376,8 @@ int runCommand(const RunOptions& o) {
     std::optional<WorkNotSaved> commitFailed;
     try {
         db->commitRun();
+    } catch (const host::CommitUnknown& e) {  // the reply lost, and whether the server saved it too
+        throw commitOutcomeUnknown("la corrida", db->name(), e.what());
     } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
         result.saved = false;
         commitFailed = runNotSaved(db->name(), e.what());

@@ -1,5 +1,7 @@
 #include "host/postgres/connection.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "base/dates.h"
 #include "base/number_text.h"
+#include "host/commit_unknown.h"
 #include "host/data_source_error.h"
 #include "host/run_abort.h"
 
@@ -124,6 +127,7 @@ Connection Connection::open(const std::string& url) {
     const char* values[] = {"10", url.c_str(), "UTF8", nullptr};
     Connection c;
     c.name_ = shownUrl(url);
+    c.url_ = url;
     c.conn_ = PQconnectdbParams(keys, values, 1);
     if (c.conn_ == nullptr || PQstatus(c.conn_) != CONNECTION_OK) {
         throw host::DataSourceError("no se puede conectar con la base de datos " + c.name_ + ": " +
@@ -141,7 +145,8 @@ Connection::Connection(Connection&& other) noexcept
       name_(std::move(other.name_)),
       prepared_(std::move(other.prepared_)),
       statements_(other.statements_),
-      lockWaitSeconds_(other.lockWaitSeconds_) {}
+      lockWaitSeconds_(other.lockWaitSeconds_),
+      url_(std::move(other.url_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -151,6 +156,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         prepared_ = std::move(other.prepared_);
         statements_ = other.statements_;
         lockWaitSeconds_ = other.lockWaitSeconds_;
+        url_ = std::move(other.url_);
     }
     return *this;
 }
@@ -346,6 +352,73 @@ void Connection::readPipeline() {
 bool Connection::inTransaction() const {
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+void Connection::commit() {
+    commitReplyLost_ = false;
+    // The transaction's id, to ask the server about it if the reply is lost
+    // (in a pipeline it travels with what is pending).
+    std::string xid;
+    const char* sql = "SELECT txid_current()::text";
+    if (pipelined_) {
+        defer(nullptr, sql, {}, [&xid](Result& r) { xid = r.text(0, 0); });
+        leavePipeline();
+    } else {
+        xid = exec(sql).text(0, 0);
+    }
+    ++statements_;
+    PGresult* r = PQexec(conn_, "COMMIT");
+    const ExecStatusType status = r != nullptr ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK) {
+        PQclear(r);
+        witnessRun_.reset();
+        return;
+    }
+    if (PQstatus(conn_) != CONNECTION_BAD) {
+        witnessRun_.reset();
+        check(r, "COMMIT");  // the server refused it: nothing was saved
+    }
+    const std::string lost = serverMessage(conn_, r);
+    PQclear(r);
+    const std::optional<bool> committed = learnCommit(xid);
+    witnessRun_.reset();
+    if (!committed) {
+        throw host::CommitUnknown("se perdió la conexión con la base de datos " + name_ +
+                                  " al confirmar los cambios y no se pudo saber si se guardaron (" + lost + ")");
+    }
+    if (!*committed)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ +
+                             " al confirmar los cambios, y el servidor no los guardó: " + lost);
+    commitReplyLost_ = true;
+}
+
+std::optional<bool> Connection::learnCommit(const std::string& xid) const {
+    // A server that is restarting is given a few seconds; a transaction
+    // still finishing on it, too.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0) ::usleep(250'000);
+        try {
+            Connection again = Connection::open(url_);
+            if (witnessRun_) {
+                const Result table = again.exec("SELECT to_regclass('kolt3_run') IS NOT NULL");
+                if (table.view(0, 0) == "t" &&
+                    again.exec("SELECT 1 FROM KOLT3_RUN WHERE RUN_ID = $1", {std::to_string(*witnessRun_)}).rows() > 0)
+                    return true;
+            }
+            if (xid.empty()) return witnessRun_ ? std::optional(false) : std::nullopt;
+            const Result state = again.exec("SELECT txid_status($1::bigint)", {xid});
+            const std::string_view status = state.view(0, 0);
+            if (status == "committed") return true;
+            if (status == "aborted") return false;
+            if (status == "in progress") continue;
+            // Too old for the server to tell: only the run's row can.
+            if (witnessRun_) return false;
+            return std::nullopt;
+        } catch (const std::exception&) {
+            // Not reachable yet: tried again.
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Connection::literal(std::string_view text) const {

@@ -111,6 +111,20 @@ public:
     void sync();
     // Whether a transaction is open on the server.
     bool inTransaction() const;
+
+    // Commits the open transaction. When the connection is lost with the
+    // reply (the server may have committed), the outcome is learnt from a
+    // new connection: by the run's own history row (see witnessRun) and by
+    // the state of the transaction on the server. Committed: returns as a
+    // commit does (saved() says the reply was lost); not committed: throws
+    // RunAbort; not to be learnt: throws host::CommitUnknown.
+    void commit();
+    // The KOLT3_RUN row the open transaction writes, which tells after a
+    // lost reply that it was committed.
+    void witnessRun(std::int64_t runId) { witnessRun_ = runId; }
+    // Whether the last commit's reply was lost and its outcome learnt
+    // afterwards.
+    bool commitReplyLost() const { return commitReplyLost_; }
     // Statements sent, for the benchmarks.
     long statements() const { return statements_; }
 
@@ -149,6 +163,12 @@ private:
     bool pipelined_ = false;
     std::vector<InFlight> inFlight_;
     int lockWaitSeconds_ = kLockWaitSeconds;
+    std::string url_;
+    std::optional<std::int64_t> witnessRun_;
+    bool commitReplyLost_ = false;
+    // Whether the transaction committed, by a new connection; none when
+    // that cannot be learnt.
+    std::optional<bool> learnCommit(const std::string& xid) const;
     mutable std::string lastErrorState_;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 
 namespace kolt3::postgres {
 
@@ -140,8 +141,10 @@ void PgHost::releaseRunLock() {
 void PgHost::commitRun() {
     if (inEmployee_) keepEmployee();  // the open unit is kept, as a commit keeps a savepoint
     history_.forget();
-    db_.leavePipeline();
-    db_.command("COMMIT");
+    db_.commit();
+    if (db_.commitReplyLost())
+        std::cerr << "kolt3: se perdió la respuesta de " << name()
+                  << " al confirmar; una nueva conexión comprobó que la corrida se guardó\n";
     releaseRunLock();
 }
 

@@ -1,6 +1,7 @@
 #include "host/postgres/run_history.h"
 
 #include <functional>
+#include <iostream>
 #include <string_view>
 
 #include "base/text.h"
@@ -209,6 +210,7 @@ std::int64_t PgRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> u
     for (std::size_t i = 1; i <= values.size(); ++i)
         sql += (i > 1 ? ", $" : "$") + std::to_string(i);
     const Result q = db_.exec(sql + ") RETURNING RUN_ID", values);
+    db_.witnessRun(q.whole64(0, 0));
     return q.whole64(0, 0);
 }
 
@@ -316,7 +318,10 @@ void PgRunHistory::beginUndo() {
 }
 
 void PgRunHistory::commitUndo() {
-    db_.command("COMMIT");
+    db_.commit();
+    if (db_.commitReplyLost())
+        std::cerr << "kolt3: se perdió la respuesta de " << db_.name()
+                  << " al confirmar; una nueva conexión comprobó que la reversión se guardó\n";
     releaseRunLock();
 }
 

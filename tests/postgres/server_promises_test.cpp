@@ -3,7 +3,14 @@
 // changes; a superuser connection is said; a commit whose reply is lost is
 // told as it ended; a refused record write undoes only that employee.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <chrono>
 #include <filesystem>
@@ -122,6 +129,159 @@ TEST_F(GoldenServer, ARunConnectedAsASuperuserSaysItsFilterCanReachTheServersFil
     EXPECT_EQ(asRole.exitCode, 0) << asRole.err;
     EXPECT_EQ(asRole.err.find("superusuario"), std::string::npos) << asRole.err;
     EXPECT_NE(asRole.out.find("Historial: corrida 2\n"), std::string::npos) << asRole.out;
+}
+
+// ---- a commit whose reply is lost ---------------------------------------------------
+
+// A proxy on loopback between the command and the server that cuts the
+// connection at the first COMMIT it sees: after passing it on (the server
+// commits, its reply is lost), or before (the server never gets it); and
+// then, if told, takes no more connections (nobody can ask the server).
+class CuttingProxy {
+public:
+    enum class Cut { AfterCommit, BeforeCommit, AfterCommitThenGone };
+
+    CuttingProxy(const std::string& serverUrl, Cut cut) : cut_(cut) {
+        const auto at = serverUrl.find('@');
+        const auto colon = serverUrl.find(':', at);
+        const auto slash = serverUrl.find('/', colon);
+        serverPort_ = std::stoi(serverUrl.substr(colon + 1, slash - colon - 1));
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 8);
+        socklen_t n = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
+        url_ = serverUrl.substr(0, colon + 1) + std::to_string(ntohs(a.sin_port)) + serverUrl.substr(slash);
+        accepting_ = std::thread([this] { accept(); });
+    }
+    ~CuttingProxy() {
+        stop_ = true;
+        closeListener();
+        accepting_.join();
+        for (std::thread& t : pumps_) t.join();
+    }
+    const std::string& url() const { return url_; }
+
+private:
+    void closeListener() {
+        const int fd = listener_.exchange(-1);
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+            ::close(fd);
+        }
+    }
+    void accept() {
+        for (;;) {
+            const int fd = listener_;
+            if (fd < 0 || stop_) return;
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int client = ::accept(fd, nullptr, nullptr);
+            if (client < 0) continue;
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(static_cast<std::uint16_t>(serverPort_));
+            if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(client);
+                ::close(server);
+                continue;
+            }
+            pumps_.emplace_back([this, client, server] { pump(client, server); });
+        }
+    }
+    void pump(int client, int server) {
+        char buffer[65536];
+        pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        while (!stop_) {
+            if (::poll(p, 2, 50) <= 0) continue;
+            if (p[0].revents != 0) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0) break;
+                const std::string_view sent(buffer, static_cast<std::size_t>(n));
+                const bool commit = sent.find(std::string_view("Q\0\0\0\x0b" "COMMIT\0", 12)) != std::string_view::npos;
+                if (commit && !cut_done_.exchange(true)) {
+                    if (cut_ != Cut::BeforeCommit) {
+                        (void)!::write(server, buffer, static_cast<std::size_t>(n));
+                        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server commits
+                    }
+                    if (cut_ == Cut::AfterCommitThenGone) closeListener();
+                    break;
+                }
+                if (::write(server, buffer, static_cast<std::size_t>(n)) != n) break;
+            }
+            if (p[1].revents != 0) {
+                const ssize_t n = ::read(server, buffer, sizeof buffer);
+                if (n <= 0 || ::write(client, buffer, static_cast<std::size_t>(n)) != n) break;
+            }
+        }
+        ::close(client);
+        ::close(server);
+    }
+
+    Cut cut_;
+    int serverPort_ = 0;
+    std::atomic<int> listener_{-1};
+    std::string url_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cut_done_{false};
+    std::thread accepting_;
+    std::vector<std::thread> pumps_;
+};
+
+// When the connection is lost with the commit's reply, the command learns
+// from a new connection whether the server saved the run (its own history
+// row, written in the same transaction, and the transaction's state), and
+// says it; when it cannot learn it, it says the outcome is unknown, how to
+// check it, and exits 5. The same for an undo.
+TEST_F(GoldenServer, ALostCommitReplyIsToldAsTheServerEndedIt) {
+    using Cut = CuttingProxy::Cut;
+    struct Case {
+        const char* what;
+        bool undo;
+        Cut cut;
+        int exitCode;
+        bool saved;
+        std::vector<std::string> said;  // on standard error
+    } const cases[] = {
+        {"a run, the reply lost after the server committed", false, Cut::AfterCommit, 0, true,
+         {"comprobó que la corrida se guardó"}},
+        {"a run, the commit never reached the server", false, Cut::BeforeCommit, 4, false,
+         {"el servidor no los guardó", "no se guardó nada de la corrida"}},
+        {"a run, the server out of reach afterwards", false, Cut::AfterCommitThenGone, 5, true,
+         {"no se pudo saber si se guardaron", "no se sabe si la corrida se guardó: consulte 'kolt3 history --db "}},
+        {"an undo, the reply lost after the server committed", true, Cut::AfterCommit, 0, true,
+         {"comprobó que la reversión se guardó"}},
+        {"an undo, the commit never reached the server", true, Cut::BeforeCommit, 3, false,
+         {"el servidor no los guardó", "no se cambió nada"}},
+        {"an undo, the server out of reach afterwards", true, Cut::AfterCommitThenGone, 5, true,
+         {"no se sabe si la reversión se guardó"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DROP TABLE IF EXISTS KOLT3_RUN_EMPLOYEE; DROP TABLE IF EXISTS KOLT3_RUN;"
+             "UPDATE EMP SET PROCEDIMTO = '1', PORC_RET = 3.25 WHERE EMPLEADO = 'E001';"
+             "UPDATE EMP SET PROCEDIMTO = '2', PORC_RET = 8.5 WHERE EMPLEADO = 'E002';"
+             "UPDATE EMP SET PROCEDIMTO = '1', PORC_RET = 1.5 WHERE EMPLEADO = 'E003';"
+             "UPDATE EMP SET PROCEDIMTO = '2', PORC_RET = 2 WHERE EMPLEADO = 'E004'");
+        if (c.undo) {
+            ASSERT_EQ(w.run(runArgs(server->url())).exitCode, 0);
+        }
+        const std::vector<std::string> before = state();
+        Outcome o;
+        {
+            CuttingProxy proxy(server->url(), c.cut);
+            o = c.undo ? w.run({"undo", "--db", proxy.url(), "1"}) : w.run(runArgs(proxy.url()));
+        }
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.out << o.err;
+        for (const std::string& text : c.said) EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+        EXPECT_EQ(state() != before, c.saved) << "what the server holds";
+        EXPECT_EQ(o.out.find("Historial: corrida 1") != std::string::npos, !c.undo && c.exitCode == 0) << o.out;
+    }
 }
 
 // ---- waiting for another writer -------------------------------------------------
