@@ -269,6 +269,12 @@ void Connection::sync() {
     if (pipelined_ && !inFlight_.empty()) readPipeline();
 }
 
+std::optional<std::string> Connection::syncRefused() {
+    std::optional<std::string> refused;
+    if (pipelined_ && !inFlight_.empty()) readPipeline(&refused);
+    return refused;
+}
+
 void Connection::defer(const char* name, const char* sql, const Params& params,
                        std::function<void(Result&)> onResult) {
     if (!pipelined_) {
@@ -309,7 +315,7 @@ void Connection::sendPrepared(const char* name, const char* sql, const Params& p
     inFlight_.push_back(std::move(what));
 }
 
-void Connection::readPipeline() {
+void Connection::readPipeline(std::optional<std::string>* refusedOut) {
     std::vector<InFlight> sent = std::move(inFlight_);
     inFlight_.clear();
     if (PQpipelineSync(conn_) != 1)
@@ -346,7 +352,15 @@ void Connection::readPipeline() {
         PQclear(r);
         if (done) break;
     }
-    if (failure) raise(state, *failure, failedDeferred);
+    if (!failure) return;
+    const bool refusal = failedDeferred && PQstatus(conn_) != CONNECTION_BAD && state != "55P03" &&
+                         state != "40001" && state != "40P01";
+    if (refusedOut != nullptr && refusal) {
+        lastErrorState_ = state;
+        *refusedOut = *failure;
+        return;
+    }
+    raise(state, *failure, failedDeferred);
 }
 
 bool Connection::inTransaction() const {

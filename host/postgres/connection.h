@@ -109,6 +109,11 @@ public:
                std::function<void(Result&)> onResult = {});
     // Reads the results of every statement sent so far.
     void sync();
+    // As sync(), but a deferred statement the server refused (not a lost
+    // connection, a lock or a conflict) is returned with the server's
+    // message instead of thrown: the transaction is then in error, until
+    // the caller rolls back to a savepoint taken before it.
+    std::optional<std::string> syncRefused();
     // Whether a transaction is open on the server.
     bool inTransaction() const;
 
@@ -152,8 +157,9 @@ private:
     };
     void sendPrepared(const char* name, const char* sql, const Params& params, InFlight what);
     void sendText(const std::string& sql, const Params& params, InFlight what);
-    // Sends a sync and reads every result up to it.
-    void readPipeline();
+    // Sends a sync and reads every result up to it; with refusedOut, a
+    // deferred statement's refusal goes there instead of being thrown.
+    void readPipeline(std::optional<std::string>* refusedOut = nullptr);
     bool prepared(const char* name) const;
 
     PGconn* conn_ = nullptr;

@@ -311,7 +311,28 @@ bool PgHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& wa
         ++empRowsUpdated_;
         if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
     });
+    if (inEmployee_) confirmUnitWrites();
     return true;
+}
+
+// A record write the server refuses undoes that employee's writes only, as
+// on a file: the unit's writes so far go out behind its savepoint and their
+// answer is read now (one round trip), so the refusal is the put's own
+// error. The transaction goes on from the savepoint; the command then
+// discards the employee.
+void PgHost::confirmUnitWrites() {
+    if (!unitSavepoint_) {
+        db_.defer(nullptr, "SAVEPOINT kolt3_empleado", {});
+        unitSavepoint_ = true;
+    }
+    sendUnitWrites();
+    const std::optional<std::string> refused = db_.syncRefused();
+    if (!refused) return;
+    db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado");
+    history_.forget();  // a cursor opened in the savepoint is gone with it
+    emvKnown_.reset();
+    emvRowsLoaded_ = false;
+    throw host::DataSourceError(*refused);
 }
 
 bool PgHost::emvExists(const std::string& employee, const std::string& variable) {

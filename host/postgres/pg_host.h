@@ -97,6 +97,10 @@ private:
     // until the unit reads), then sent without waiting.
     void write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult = {});
     void sendUnitWrites();
+    // Sends the unit's writes behind its savepoint and reads their answer;
+    // throws DataSourceError with the server's message when one is
+    // refused, the unit rolled back to its savepoint.
+    void confirmUnitWrites();
     // Before a read that could see the unit's writes: they go out, behind a
     // savepoint.
     void beforeRead();

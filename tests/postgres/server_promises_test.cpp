@@ -284,6 +284,81 @@ TEST_F(GoldenServer, ALostCommitReplyIsToldAsTheServerEndedIt) {
     }
 }
 
+// ---- a refused record write ---------------------------------------------------------
+
+// A record write the database refuses undoes that employee's writes only:
+// the run goes on, saves the others, says who was not updated and exits 4,
+// on a file as on a server (which used to stop the whole run, exit 3).
+class RefusedWrite : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RefusedWrite, UndoesThatEmployeesWritesOnlyAndTheRunExitsFour) {
+    const bool onServer = GetParam();
+    if (onServer) KOLT3_REQUIRE_SERVER();
+    struct Case {
+        const char* what;
+        const char* fileTrigger;
+        const char* serverTrigger;
+    } const cases[] = {
+        {"the employee record",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON EMP WHEN OLD.EMPLEADO = 'E003' "
+         "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
+         "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF OLD.EMPLEADO = 'E003' THEN RAISE EXCEPTION 'registro bloqueado'; END IF; RETURN NEW; END $$;"
+         "CREATE TRIGGER refuse BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION refuse()"},
+        {"the employee's health variable",
+         "CREATE TRIGGER refuse BEFORE INSERT ON EMV WHEN NEW.EMPLEADO = 'E003' "
+         "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
+         "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF NEW.EMPLEADO = 'E003' THEN RAISE EXCEPTION 'registro bloqueado'; END IF; RETURN NEW; END $$;"
+         "CREATE TRIGGER refuse BEFORE INSERT ON EMV FOR EACH ROW EXECUTE FUNCTION refuse()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace w("kolt3_refused_write");
+        cli::test_support::initDatabase(w, "golden.db");
+        cli::test_support::applySqlFile(w.path("golden.db"),
+                                        cli::test_support::goldenDir() / "01-first-run" / "input.sql");
+        std::unique_ptr<ScratchDatabase> server;
+        std::string db = w.path("golden.db").string();
+        if (onServer) {
+            server = std::make_unique<ScratchDatabase>();
+            copyFileToServer(w.path("golden.db"), server->url());
+            db = server->url();
+            Connection(server->connect()).command(c.serverTrigger);
+        } else {
+            cli::test_support::Db(w.path("golden.db")).exec(c.fileTrigger);
+        }
+        const auto rows = [&](const std::string& sql) {
+            if (!onServer) return cli::test_support::Db(w.path("golden.db")).rows(sql);
+            Connection s = server->connect();
+            return test_support::rows(s, sql);
+        };
+        const auto e003 = "SELECT PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP WHERE EMPLEADO = 'E003'";
+        const std::vector<std::string> e003Before = rows(e003);
+        const Outcome o = w.run(runArgs(db));
+        EXPECT_EQ(o.exitCode, 4) << o.out << o.err;
+        EXPECT_NE(o.err.find("1 empleado no se actualizó por un error de escritura; el primero, E003"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_NE(o.err.find("registro bloqueado"), std::string::npos) << o.err;
+        EXPECT_NE(o.out.find("actualizados: 1 (con cambios: 1), no actualizados por error de escritura: 1"),
+                  std::string::npos)
+            << o.out;
+        EXPECT_NE(o.out.find("Historial: corrida 1\n"), std::string::npos) << o.out;
+        EXPECT_EQ(rows(e003), e003Before);
+        EXPECT_EQ(rows("SELECT count(*) FROM EMV WHERE EMPLEADO = 'E003'"), std::vector<std::string>{"0"});
+        EXPECT_EQ(rows("SELECT PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP WHERE EMPLEADO = 'E002'"),
+                  std::vector<std::string>{"2|479"});
+        EXPECT_EQ(rows("SELECT OUTCOME FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E003'"),
+                  std::vector<std::string>{"NO_CALCULADO"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHosts, RefusedWrite, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Server" : "File");
+                         });
+
 // ---- waiting for another writer -------------------------------------------------
 
 // The golden company on a file or on a server, without its lookup indexes
