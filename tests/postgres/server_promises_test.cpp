@@ -10,12 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -440,18 +442,19 @@ TEST_P(WaitTurn, AWriterThatStaysIsWaitedForOnceThenTheRunStops) {
     EXPECT_EQ(o.out.find("Historial:"), std::string::npos) << o.out;
 }
 
-// A writer that finishes within --wait: the run waits its turn, says so,
-// and then goes through with its lookup indexes.
+// A writer that finishes within --wait (by default a minute; a run used
+// to give up after 5 s): the run waits its turn, says so, and then goes
+// through with its lookup indexes.
 TEST_P(WaitTurn, AWriterThatFinishesIsWaitedForAndTheRunGoesThrough) {
     hold();
     std::thread later([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5500));
         release();
     });
-    const Outcome o = w.run(runArgs(db, {"--wait", "30"}));
+    const Outcome o = w.run(runArgs(db));
     later.join();
     EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
-    EXPECT_NE(o.err.find("se espera su turno hasta 30 s (--wait)"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("se espera su turno hasta 60 s (--wait)"), std::string::npos) << o.err;
     EXPECT_NE(o.out.find("Historial: corrida 1\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("no se pudo crear el índice"), std::string::npos) << o.out;
 }
@@ -477,6 +480,38 @@ TEST_P(WaitTurn, ARunWaitsForAnotherRunOfTheSameServerDatabase) {
     EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
     EXPECT_NE(o.err.find("se espera su turno hasta 30 s (--wait)"), std::string::npos) << o.err;
     EXPECT_NE(o.out.find("Historial: corrida 2\n"), std::string::npos) << o.out;
+}
+
+// Runs started together on one database each wait their turn: every one
+// goes through under its own run number, none stops on another's lock or
+// changes (on a server the second used to stop when the first committed
+// rows it had changed too).
+TEST_P(WaitTurn, RunsStartedTogetherEachWaitTheirTurn) {
+    Workspace many("kolt3_wait_many");
+    ASSERT_EQ(many.run({"demo", "demo.db", "--employees", "1500"}).exitCode, 0);
+    std::string target = many.path("demo.db").string();
+    std::unique_ptr<ScratchDatabase> company;
+    if (GetParam()) {
+        company = std::make_unique<ScratchDatabase>();
+        copyFileToServer(many.path("demo.db"), company->url());
+        target = company->url();
+    }
+    constexpr int kRuns = 3;
+    std::vector<Outcome> outcomes(kRuns);
+    std::vector<std::unique_ptr<Workspace>> places;  // each run's outputs of its own
+    for (int i = 0; i < kRuns; ++i) places.push_back(std::make_unique<Workspace>("kolt3_wait_run"));
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = places[static_cast<std::size_t>(i)]->run(runArgs(target)); });
+    for (std::thread& t : runs) t.join();
+    std::set<std::string> numbers;
+    for (const Outcome& o : outcomes) {
+        EXPECT_EQ(o.exitCode, 0) << o.out << o.err;
+        const auto at = o.out.find("Historial: corrida ");
+        if (at != std::string::npos) numbers.insert(o.out.substr(at, o.out.find('\n', at) - at));
+    }
+    EXPECT_EQ(numbers, (std::set<std::string>{"Historial: corrida 1", "Historial: corrida 2", "Historial: corrida 3"}))
+        << outcomes[0].out << outcomes[1].out << outcomes[2].out;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, WaitTurn, ::testing::Values(false, true),
