@@ -1,6 +1,9 @@
 #include "host/postgres/connection.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -146,7 +149,8 @@ Connection::Connection(Connection&& other) noexcept
       prepared_(std::move(other.prepared_)),
       statements_(other.statements_),
       lockWaitSeconds_(other.lockWaitSeconds_),
-      url_(std::move(other.url_)) {}
+      url_(std::move(other.url_)),
+      lockWaitNotice_(std::move(other.lockWaitNotice_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -157,6 +161,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         statements_ = other.statements_;
         lockWaitSeconds_ = other.lockWaitSeconds_;
         url_ = std::move(other.url_);
+        lockWaitNotice_ = std::move(other.lockWaitNotice_);
     }
     return *this;
 }
@@ -269,6 +274,33 @@ void Connection::sync() {
     if (pipelined_ && !inFlight_.empty()) readPipeline();
 }
 
+void Connection::awaitResult() {
+    if (!lockWaitNotice_) return;
+    const int socket = PQsocket(conn_);
+    while (socket >= 0 && PQisBusy(conn_)) {
+        pollfd p{socket, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 1000);
+        if (ready == 0) {
+            try {
+                Connection other = Connection::open(url_);
+                const Result q = other.exec("SELECT wait_event_type = 'Lock' FROM pg_stat_activity WHERE pid = $1",
+                                            {std::to_string(PQbackendPID(conn_))});
+                if (q.rows() > 0 && q.view(0, 0) == "t") {
+                    const auto notice = std::move(lockWaitNotice_);
+                    lockWaitNotice_ = {};
+                    notice();
+                    return;
+                }
+            } catch (const std::exception&) {
+                // Nobody to ask: the wait goes on without a word.
+            }
+            continue;
+        }
+        if (ready < 0 && errno != EINTR) return;
+        if (PQconsumeInput(conn_) == 0) return;  // the result says what went wrong
+    }
+}
+
 std::optional<std::string> Connection::syncRefused() {
     std::optional<std::string> refused;
     if (pipelined_ && !inFlight_.empty()) readPipeline(&refused);
@@ -326,6 +358,7 @@ void Connection::readPipeline(std::optional<std::string>* refusedOut) {
     std::string state;
     bool failedDeferred = false;
     for (InFlight& s : sent) {
+        awaitResult();
         PGresult* first = nullptr;
         while (PGresult* r = PQgetResult(conn_)) {
             if (first == nullptr) first = r;

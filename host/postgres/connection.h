@@ -139,6 +139,10 @@ public:
     // The seconds a lock not granted in time was waited for, as its
     // message says them (kLockWaitSeconds unless told).
     void sayLockWait(int seconds) { lockWaitSeconds_ = seconds; }
+    // Called once when a statement of the pipeline has waited a second for
+    // a lock another session holds (asked of the server on a connection of
+    // its own), so the user hears that the run waits.
+    void onLockWait(std::function<void()> notice) { lockWaitNotice_ = std::move(notice); }
     // The SQLSTATE of the last statement that failed ("55P03": a lock not
     // granted in time).
     const std::string& lastErrorState() const { return lastErrorState_; }
@@ -170,6 +174,10 @@ private:
     std::vector<InFlight> inFlight_;
     int lockWaitSeconds_ = kLockWaitSeconds;
     std::string url_;
+    std::function<void()> lockWaitNotice_;
+    // Until a result can be read; after a second, whether the server says
+    // this session waits for a lock (then the notice, once).
+    void awaitResult();
     std::optional<std::int64_t> witnessRun_;
     bool commitReplyLost_ = false;
     // Whether the transaction committed, by a new connection; none when

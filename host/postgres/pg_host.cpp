@@ -56,7 +56,10 @@ std::string PgHost::emvKey(const std::string& employee, const std::string& varia
 
 std::unique_ptr<PgHost> PgHost::open(const std::string& url, host::WaitBudget* wait) {
     Connection db = Connection::open(url);
-    if (wait != nullptr) db.sayLockWait(wait->seconds());
+    if (wait != nullptr) {
+        db.sayLockWait(wait->seconds());
+        db.onLockWait([wait, name = db.name()] { wait->sayWaiting(name); });
+    }
     const std::string missing = checkSchema(db);
     if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
     refuseCodesAlike(db);

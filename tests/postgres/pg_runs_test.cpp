@@ -199,6 +199,10 @@ TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
 
     EXPECT_EQ(o.exitCode, 3) << o.err;
     EXPECT_NE(o.err.find("bloqueada por otra corrida o programa"), std::string::npos) << o.err;
+    // Said while it waits, once.
+    const std::string waiting = "se espera su turno hasta " + std::to_string(kLockWaitSeconds) + " s (--wait)";
+    EXPECT_NE(o.err.find(waiting), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(waiting), o.err.rfind(waiting)) << o.err;
     EXPECT_GE(waited, kLockWaitSeconds - 0.5);
     const auto trace = traceLines(w, "PG");
     ASSERT_FALSE(trace.empty());
