@@ -23,9 +23,15 @@ namespace kolt3::cli {
 
 bool isServerUrl(std::string_view db) { return postgres::isPostgresUrl(db); }
 
-std::unique_ptr<host::DatabaseHost> openRunHost(const std::string& db) {
-    if (isServerUrl(db)) return postgres::PgHost::open(db);
-    return sqlite::SqliteHost::open(db);
+std::unique_ptr<host::DatabaseHost> openRunHost(const std::string& db, host::WaitBudget* wait) {
+    if (!isServerUrl(db)) return sqlite::SqliteHost::open(db, wait);
+    auto server = postgres::PgHost::open(db, wait);
+    // The filter is SQL the server runs for the user it is connected as.
+    if (server->superuser())
+        std::cerr << "kolt3: aviso: la conexión con " << server->name()
+                  << " es de un superusuario: el filtro (--filter) puede leer y escribir archivos del servidor; "
+                     "use para las corridas un rol sin superusuario\n";
+    return server;
 }
 
 // ---- ParamStore ---------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "host/database_host.h"
 #include "host/run_history.h"
+#include "host/wait_budget.h"
 #include "host/sqlite/database.h"
 
 namespace kolt3::postgres {
@@ -25,8 +26,10 @@ namespace kolt3::cli {
 bool isServerUrl(std::string_view db);
 
 // The host of a run. Throws host::DataSourceError naming the database when
-// it cannot be opened or lacks a table or column.
-std::unique_ptr<host::DatabaseHost> openRunHost(const std::string& db);
+// it cannot be opened or lacks a table or column. Locks other writers hold
+// are waited for out of wait (none: a few seconds each). A server
+// connection of a superuser is said on standard error.
+std::unique_ptr<host::DatabaseHost> openRunHost(const std::string& db, host::WaitBudget* wait = nullptr);
 
 // The parameters of the concepts, on either kind of database.
 class ParamStore {

@@ -27,6 +27,7 @@
 #include "cli/run_history_hook.h"
 #include "host/console/console_runtime.h"
 #include "host/filter_check.h"
+#include "host/commit_unknown.h"
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/selection_spool.h"
@@ -420,7 +421,7 @@ private:
 
     void openDatabase() {
         try {
-            db_ = openRunHost(o_.db);
+            db_ = openRunHost(o_.db, &wait_);
             db_->loadConcept(o_.conceptCode);
             db_->loadSystemValues();
         } catch (const sqlite::DatabaseError& e) {
@@ -488,6 +489,10 @@ private:
     void commit() {
         try {
             db_->commitRun();
+        } catch (const host::CommitUnknown& e) {  // the reply lost, and whether the server saved it too
+            // The files of a run that may not be saved never take their names.
+            withdraw();
+            throw commitOutcomeUnknown("la corrida", db_->name(), e.what());
         } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
             result_.saved = false;
             commitFailed_ = runNotSaved(db_->name(), e.what());
@@ -587,6 +592,7 @@ private:
     const RunOptions& o_;
     std::string pathbase_;
     std::string tracePath_;
+    host::WaitBudget wait_{o_.wait};  // for every lock the run waits for
     std::unique_ptr<host::DatabaseHost> db_;
     // Declared in the order they are made, so they go in the reverse order.
     std::unique_ptr<sqlite::TraceFile> traceFile_;

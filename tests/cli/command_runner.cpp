@@ -204,9 +204,11 @@ long long Db::count(const std::string& sql, const std::vector<std::string>& para
 
 std::vector<std::string> Db::dump() const {
     std::vector<std::string> all;
-    // The run history's own tables change with every run; their tests read them.
+    // The run history's own tables change with every run, and so does
+    // SQLite's count of their run ids; their tests read them.
     for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                         "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
+                                         "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' "
+                                         "AND name <> 'sqlite_sequence' ORDER BY name")) {
         for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
     }
     std::sort(all.begin(), all.end());

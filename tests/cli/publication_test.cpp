@@ -108,7 +108,10 @@ TEST_F(Publication, ARunWhoseCommitFailsPublishesNothingAndPrintsNothing) {
             Db reader(w.path("demo.db"));
             reader.exec("BEGIN");
             reader.rows("SELECT count(*) FROM EMP");
-            o = w.run(demoRun(d.options));
+            // The commit waits a second for the reader, not the default minute.
+            std::vector<std::string> options = d.options;
+            options.insert(options.end(), {"--wait", "1"});
+            o = w.run(demoRun(options));
             reader.exec("COMMIT");
         }
         EXPECT_EQ(o.exitCode, 4) << o.err;

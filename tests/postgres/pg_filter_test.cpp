@@ -113,8 +113,11 @@ TEST_F(ServerFilter, AFilterTheServerRefusesFailsTheRun) {
     const std::vector<std::string> before = employees(server);
     for (const char* filter : {"esto no es SQL", "EMP.NOEXISTE = 1"}) {
         SCOPED_TRACE(filter);
-        const Outcome o = w.run(runArgs(server.url(), {"--filter", filter}));
+        Outcome o = w.run(runArgs(server.url(), {"--filter", filter}));
         EXPECT_EQ(o.exitCode, 3) << o.err;
+        // The tests' server login is a superuser's, which the run warns of first.
+        if (o.err.rfind("kolt3: aviso: ", 0) == 0 && o.err.find('\n') != std::string::npos)
+            o.err.erase(0, o.err.find('\n') + 1);
         // The run's listing never takes its name.
         const std::string start =
             "kolt3: los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los "
