@@ -4,6 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
+          zlib1g-dev  # the run page keeps its traces compressed
           libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libpango1.0-dev libfontconfig-dev libcups2-dev fonts-liberation
           libwmf-bin fonts-urw-base35 poppler-utils
