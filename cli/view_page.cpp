@@ -49,8 +49,15 @@ int outcomeIndex(RowOutcome outcome) {
 bool isListed(const EmployeeRow& r) { return r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated; }
 
 // A number as the listing rounds it (half away from zero, two decimals),
-// as JSON.
-std::string number(double value) { return roundedDecimal(value, 2); }
+// as JSON without the zeros that say nothing ("1.5", "90").
+std::string number(double value) {
+    std::string text = roundedDecimal(value, 2);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
 std::string number(const std::optional<double>& value) { return value ? number(*value) : "null"; }
 
 // Writes to the page's writer a megabyte at a time.
