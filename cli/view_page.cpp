@@ -30,23 +30,28 @@ struct Column {
 
 // The listing's columns, in the order of its text file.
 constexpr Column kColumns[] = {
-    {"Empleado", 't'},          {"Nombre", 't'},         {"Proc. ant.", 't'},     {"Proc. act.", 't'},
-    {"% ant.", 'p'},            {"% act.", 'p'},         {"Base total dev.", '$'}, {"Otros ing. sal.", '$'},
-    {"Total pens. y AFC", '$'}, {"Ded. vivienda", '$'},  {"Ded. salud", '$'},     {"Ded. depend.", '$'},
-    {"Base salud", '$'},        {"Rentas exentas", '$'}, {"Base", '$'},           {"Sal. exento", '$'},
-    {"Base gravable", '$'},     {"Base mes", '$'},       {"Base UVT", 'u'},       {"Fecha antigüedad", 'f'},
-    {"Div. dev.", 'n'},
+    {"Empleado", 't'},        {"Nombre", 't'},           {"Proc. ant.", 't'},
+    {"Proc. act.", 't'},      {"% ant.", 'p'},           {"% act.", 'p'},
+    {"Base total dev.", '$'}, {"Otros ing. sal.", '$'},  {"Total pens. y AFC", '$'},
+    {"Ded. vivienda", '$'},   {"Ded. salud", '$'},       {"Ded. depend.", '$'},
+    {"Base salud", '$'},      {"Rentas exentas", '$'},   {"Base", '$'},
+    {"Sal. exento", '$'},     {"Base gravable", '$'},    {"Base mes", '$'},
+    {"Base UVT", 'u'},        {"Fecha antigüedad", 'f'}, {"Div. dev.", 'n'},
 };
 constexpr std::size_t kListingColumns = std::size(kColumns);
 
-constexpr RowOutcome kOutcomes[] = {RowOutcome::PassedOver, RowOutcome::NotCalculated, RowOutcome::Listed,
-                                    RowOutcome::Updated,    RowOutcome::Restored,      RowOutcome::LeftAlone};
+constexpr RowOutcome kOutcomes[] = {RowOutcome::PassedOver, RowOutcome::NotCalculated,
+                                    RowOutcome::Listed,     RowOutcome::Updated,
+                                    RowOutcome::Restored,   RowOutcome::LeftAlone};
 
 int outcomeIndex(RowOutcome outcome) {
-    return static_cast<int>(std::find(std::begin(kOutcomes), std::end(kOutcomes), outcome) - std::begin(kOutcomes));
+    return static_cast<int>(std::find(std::begin(kOutcomes), std::end(kOutcomes), outcome) -
+                            std::begin(kOutcomes));
 }
 
-bool isListed(const EmployeeRow& r) { return r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated; }
+bool isListed(const EmployeeRow& r) {
+    return r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated;
+}
 
 // A number as the listing rounds it (half away from zero, two decimals),
 // as JSON without the zeros that say nothing ("1.5", "90").
@@ -63,7 +68,9 @@ std::string number(const std::optional<double>& value) { return value ? number(*
 // Writes to the page's writer a megabyte at a time.
 class Out {
 public:
-    explicit Out(const std::function<void(std::string_view)>& write) : write_(write) { text_.reserve(kFlush + 4096); }
+    explicit Out(const std::function<void(std::string_view)>& write) : write_(write) {
+        text_.reserve(kFlush + 4096);
+    }
     ~Out() { flush(); }
     Out& operator<<(std::string_view text) {
         text_ += text;
@@ -137,7 +144,9 @@ std::string exitText(int code) {
 // ---- the chart ---------------------------------------------------------------
 
 // The new percentage of a listed employee: the listing's when it has one.
-double newPercentage(const EmployeeRow& r) { return r.percentageListed.value_or(r.percentageAfter); }
+double newPercentage(const EmployeeRow& r) {
+    return r.percentageListed.value_or(r.percentageAfter);
+}
 
 int direction(const EmployeeRow& r) {
     const double before = std::round(r.percentageBefore * 100.0);
@@ -169,13 +178,15 @@ void chartData(Out& out, const std::vector<EmployeeRow>& rows) {
         max = std::max({max, r.percentageBefore, newPercentage(r)});
         const int d = direction(r);
         (d > 0 ? up : d < 0 ? down : same) += 1;
-        const auto key = std::make_pair(std::llround(r.percentageBefore * 100.0), std::llround(newPercentage(r) * 100.0));
-        auto [at, added] = points.try_emplace(key, Point{r.percentageBefore, newPercentage(r), 0, r.seq, d});
+        const auto key = std::make_pair(std::llround(r.percentageBefore * 100.0),
+                                        std::llround(newPercentage(r) * 100.0));
+        auto [at, added] =
+            points.try_emplace(key, Point{r.percentageBefore, newPercentage(r), 0, r.seq, d});
         at->second.count += 1;
     }
     out << "{\"tope\":" << number(axisTop(max)) << ",\"suben\":" << static_cast<long long>(up)
-        << ",\"bajan\":" << static_cast<long long>(down) << ",\"iguales\":" << static_cast<long long>(same)
-        << ",\"puntos\":[";
+        << ",\"bajan\":" << static_cast<long long>(down)
+        << ",\"iguales\":" << static_cast<long long>(same) << ",\"puntos\":[";
     bool first = true;
     for (const auto& [key, p] : points) {
         out << (first ? "[" : ",[") << number(p.before) << ',' << number(p.after) << ','
@@ -195,8 +206,10 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
     const auto field = [&out](const char* name, const std::string& value) {
         out << ",\"" << name << "\":" << jsonText(value);
     };
-    out << "{\"numero\":" << static_cast<long long>(run.id) << ",\"reversion\":" << (undo ? "true" : "false");
-    field("tipo", undo ? "reversión de la corrida " + std::to_string(run.undoes.value_or(0)) : "corrida");
+    out << "{\"numero\":" << static_cast<long long>(run.id)
+        << ",\"reversion\":" << (undo ? "true" : "false");
+    field("tipo",
+          undo ? "reversión de la corrida " + std::to_string(run.undoes.value_or(0)) : "corrida");
     field("inicio", s.started);
     field("fin", s.ended);
     field("usuario", s.user);
@@ -217,14 +230,18 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
     field("trazaNoDisponible", trace.available() ? "" : trace.why());
     out << ",\"cifras\":{";
     const std::pair<const char*, long> counts[] = {
-        {"seleccionados", run.selected},  {"listados", run.listed},           {"actualizados", run.updated},
-        {"cambiados", run.changed},       {"noCalculados", run.notCalculated}, {"pasados", run.passedOver},
+        {"seleccionados", run.selected},     {"listados", run.listed},
+        {"actualizados", run.updated},       {"cambiados", run.changed},
+        {"noCalculados", run.notCalculated}, {"pasados", run.passedOver},
         {"sinRestaurar", run.leftAlone},
     };
-    for (const auto& [name, n] : counts) out << (name == counts[0].first ? "\"" : ",\"") << name << "\":" << static_cast<long long>(n);
+    for (const auto& [name, n] : counts)
+        out << (name == counts[0].first ? "\"" : ",\"") << name
+            << "\":" << static_cast<long long>(n);
     out << "},\"resultados\":[";
     for (const RowOutcome o : kOutcomes) {
-        out << (o == kOutcomes[0] ? "[" : ",[") << jsonText(host::outcomeWord(o)) << ',' << jsonText(outcomeText(o)) << ']';
+        out << (o == kOutcomes[0] ? "[" : ",[") << jsonText(host::outcomeWord(o)) << ','
+            << jsonText(outcomeText(o)) << ']';
     }
     out << "],\"columnas\":[";
     for (const Column& c : kColumns) {
@@ -238,7 +255,8 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
     for (const EmployeeRow& r : page.employees) {
         if (!isListed(r)) continue;
         if (first && !r.listingLine) listedWithoutText = true;
-        out << (first ? "\n[" : ",\n[") << static_cast<long long>(r.seq) << ',' << static_cast<long long>(outcomeIndex(r.outcome));
+        out << (first ? "\n[" : ",\n[") << static_cast<long long>(r.seq) << ','
+            << static_cast<long long>(outcomeIndex(r.outcome));
         for (const std::string& cell : listingCells(r)) out << ',' << cell;
         out << ']';
         first = false;
@@ -251,13 +269,15 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
         if (isListed(r)) continue;
         std::string reason = r.reason;
         if (reason.empty() && r.outcome == RowOutcome::PassedOver) {
-            reason = "sin línea en la traza (fecha de ingreso en o después del fin del periodo, nómina "
-                     "liquidada aparte o menos días que el mínimo)";
+            reason =
+                "sin línea en la traza (fecha de ingreso en o después del fin del periodo, nómina "
+                "liquidada aparte o menos días que el mínimo)";
         }
-        out << (first ? "\n[" : ",\n[") << static_cast<long long>(r.seq) << ',' << jsonText(r.code) << ','
-            << jsonText(r.name) << ',' << static_cast<long long>(outcomeIndex(r.outcome)) << ','
-            << jsonText(r.procedureBefore) << ',' << jsonText(r.procedureAfter) << ',' << number(r.percentageBefore)
-            << ',' << number(r.percentageAfter) << ',' << jsonText(reason) << ']';
+        out << (first ? "\n[" : ",\n[") << static_cast<long long>(r.seq) << ',' << jsonText(r.code)
+            << ',' << jsonText(r.name) << ',' << static_cast<long long>(outcomeIndex(r.outcome))
+            << ',' << jsonText(r.procedureBefore) << ',' << jsonText(r.procedureAfter) << ','
+            << number(r.percentageBefore) << ',' << number(r.percentageAfter) << ','
+            << jsonText(reason) << ']';
         first = false;
     }
     out << "]";
@@ -271,11 +291,13 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
 // ---- each employee's detail, in compressed blocks ---------------------------
 
 std::string base64(const unsigned char* bytes, std::size_t size) {
-    static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((size + 2) / 3 * 4);
     for (std::size_t i = 0; i < size; i += 3) {
-        const unsigned n = (unsigned{bytes[i]} << 16) | (i + 1 < size ? unsigned{bytes[i + 1]} << 8 : 0u) |
+        const unsigned n = (unsigned{bytes[i]} << 16) |
+                           (i + 1 < size ? unsigned{bytes[i + 1]} << 8 : 0u) |
                            (i + 2 < size ? unsigned{bytes[i + 2]} : 0u);
         out += kDigits[(n >> 18) & 63];
         out += kDigits[(n >> 12) & 63];
@@ -289,7 +311,8 @@ std::string base64(const unsigned char* bytes, std::size_t size) {
 // "deflate-raw" reads).
 std::string deflateRaw(const std::string& bytes) {
     z_stream z{};
-    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib");
     std::string out(deflateBound(&z, bytes.size()), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.avail_in = static_cast<uInt>(bytes.size());
@@ -337,8 +360,10 @@ public:
     void flushBlock() {
         if (raw_.empty()) return;
         const std::string packed = deflateRaw(raw_);
-        out_ << "<script type=\"application/octet-stream\" id=\"b-" << static_cast<long long>(blocks_) << "\">"
-             << base64(reinterpret_cast<const unsigned char*>(packed.data()), packed.size()) << "</script>\n";
+        out_ << "<script type=\"application/octet-stream\" id=\"b-"
+             << static_cast<long long>(blocks_) << "\">"
+             << base64(reinterpret_cast<const unsigned char*>(packed.data()), packed.size())
+             << "</script>\n";
         raw_.clear();
         ++blocks_;
     }
@@ -356,11 +381,11 @@ std::string detailJson(const RunPage& page, const EmployeeRow& r) {
     if (const auto found = page.series.find(r.code); found != page.series.end()) {
         bool first = true;
         for (const EmployeeRow& s : found->second) {
-            json += (first ? "[" : ",[") + std::to_string(s.runId) + "," + jsonText(kindText(s.runKind)) + "," +
-                    jsonText(s.runStarted) + "," + jsonText(outcomeText(s.outcome)) + "," +
-                    jsonText(s.procedureBefore) + "," + jsonText(s.procedureAfter) + "," +
-                    number(s.percentageBefore) + "," + number(s.percentageAfter) + "," + number(s.percentageListed) +
-                    "]";
+            json += (first ? "[" : ",[") + std::to_string(s.runId) + "," +
+                    jsonText(kindText(s.runKind)) + "," + jsonText(s.runStarted) + "," +
+                    jsonText(outcomeText(s.outcome)) + "," + jsonText(s.procedureBefore) + "," +
+                    jsonText(s.procedureAfter) + "," + number(s.percentageBefore) + "," +
+                    number(s.percentageAfter) + "," + number(s.percentageListed) + "]";
             first = false;
         }
     }
@@ -444,12 +469,13 @@ void details(Out& out, const RunPage& page, const PageTrace& trace) {
         runEntry = "[" + blocks.end(false) + "]";
     }
     blocks.flushBlock();
-    out << "<script type=\"application/json\" id=\"indice\">{\"empleados\":[" << index << "],\"corrida\":" << runEntry
-        << ",\"lineasCorrida\":" << runLineCount << "}</script>\n";
+    out << "<script type=\"application/json\" id=\"indice\">{\"empleados\":[" << index
+        << "],\"corrida\":" << runEntry << ",\"lineasCorrida\":" << runLineCount << "}</script>\n";
 }
 
 // Writes the template, each @@NAME@@ by what fill writes for it.
-void fillTemplate(Out& out, std::string_view text, const std::function<void(std::string_view)>& fill) {
+void fillTemplate(Out& out, std::string_view text,
+                  const std::function<void(std::string_view)>& fill) {
     for (std::size_t from = 0;;) {
         const auto mark = text.find("@@", from);
         if (mark == std::string_view::npos) {
@@ -541,17 +567,21 @@ std::string jsonText(std::string_view text) {
     return out;
 }
 
-void writeRunPage(const RunPage& page, const PageTrace& trace, const std::function<void(std::string_view)>& write) {
+void writeRunPage(const RunPage& page, const PageTrace& trace,
+                  const std::function<void(std::string_view)>& write) {
     Out out(write);
     const bool undo = page.run.kind == host::RunKind::Undo;
-    const std::string title = std::string(undo ? "Reversión " : "Corrida ") + std::to_string(page.run.id);
+    const std::string title =
+        std::string(undo ? "Reversión " : "Corrida ") + std::to_string(page.run.id);
     fillTemplate(out, page_assets::kTemplate, [&](std::string_view name) {
         if (name == "TITULO") out << escapeHtml(title);
         else if (name == "ESTILO") out << page_assets::kStyle;
         else if (name == "PROGRAMA") out << page_assets::kScript;
         else if (name == "DATOS") runData(out, page, trace);
         else if (name == "DETALLES") details(out, page, trace);
-        else throw std::logic_error("the run page's template names an unknown part: " + std::string(name));
+        else
+            throw std::logic_error("the run page's template names an unknown part: " +
+                                   std::string(name));
     });
     out.flush();
 }

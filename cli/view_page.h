@@ -28,7 +28,8 @@ struct RunPage {
 
 // Writes the page, piece after piece, to write; the trace is read as the
 // page is written.
-void writeRunPage(const RunPage& page, const PageTrace& trace, const std::function<void(std::string_view)>& write);
+void writeRunPage(const RunPage& page, const PageTrace& trace,
+                  const std::function<void(std::string_view)>& write);
 
 // Text as HTML: & < > " ' replaced by their references.
 std::string escapeHtml(std::string_view text);

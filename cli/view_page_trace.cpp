@@ -59,13 +59,16 @@ PageTrace PageTrace::missing(std::string why) {
 
 PageTrace PageTrace::open(const std::string& path, std::optional<std::int64_t> start,
                           std::optional<std::int64_t> end, const std::string& digest) {
-    if (path.empty() || !start || !end) return missing("la corrida no registró su archivo de traza");
+    if (path.empty() || !start || !end)
+        return missing("la corrida no registró su archivo de traza");
     const auto size = fileSize(path);
     if (!size) return missing("el archivo de traza " + path + " ya no existe");
-    const std::string changed = "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
+    const std::string changed =
+        "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
     if (*start < 0 || *end < *start || *size < *end) return missing(changed);
     Digest d;
-    if (!readPieces(path, *start, *end, [&d](std::string_view piece) { d.add(piece); }) || d.text() != digest)
+    if (!readPieces(path, *start, *end, [&d](std::string_view piece) { d.add(piece); }) ||
+        d.text() != digest)
         return missing(changed);
     PageTrace trace;
     trace.path_ = path;
