@@ -4,8 +4,8 @@
 # --traced on for everyone too), its `kolt3 view` (time and peak RSS), and
 # the page in headless Chromium: the time from opening it to its first rows,
 # to a sort (a number column, then the names), to a filter, and to the end
-# of the file being read (a traced page's details come last), with the
-# whole browser process beside them. Prints one table row a page; asserts
+# of the file being read (a traced page's details come last), and the whole
+# browser process that opens the page and takes its picture. Prints one table row a page; asserts
 # nothing. The companies and runs are made once, in build-bench/page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +25,7 @@ data=$root/build-bench/page
 mkdir -p "$data"
 probe=$root/scripts/bench-page-probe.js
 
-echo "| employees | trace | page (MB) | view (s) | view RSS (MiB) | first row (ms) | sort number (ms) | sort names (ms) | filter (ms) | file read (ms) | browser (s) |"
+echo "| employees | trace | page (MB) | view (s) | view RSS (MiB) | first row (ms) | sort number (ms) | sort names (ms) | filter (ms) | file read (ms) | browser, to a picture (s) |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|"
 for n in "${sizes[@]}"; do
   modes=(off)
@@ -49,9 +49,13 @@ probe = b'<script>' + open(sys.argv[2], 'rb').read() + b'</script>\n'
 at = page.index(b'<script type="application/', page.index(b'id="datos-corrida"') + 1)
 open(sys.argv[3], 'wb').write(page[:at] + probe + page[at:])
 PY
-    start=$(date +%s%N)
     chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$dir/chromium" \
       --window-size=1400,1000 --dump-dom "file://$dir/bench.html" 2>/dev/null > "$dir/dom.html"
+    # The whole browser, started, the page opened, laid out and painted.
+    start=$(date +%s%N)
+    chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir="$dir/chromium" \
+      --window-size=1400,1000 --virtual-time-budget=1000 --screenshot="$dir/page.png" "file://$dir/page.html" \
+      >/dev/null 2>&1
     browser=$(( ($(date +%s%N) - start) / 1000000 ))
     figures=$(grep -o '<pre id="medidas">[^<]*' "$dir/dom.html" | sed 's/<pre id="medidas">//; s/&quot;/"/g')
     python3 - "$n" "$trace" "$dir/page.html" "$rss" "$browser" "$figures" <<'PY'
