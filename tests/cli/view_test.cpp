@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -289,6 +290,65 @@ TEST(ViewPage, TextsAreJsonThatCannotLeaveTheirScriptElement) {
     };
     for (const Case& c : cases) EXPECT_EQ(jsonText(c.text), c.json) << c.text;
     EXPECT_EQ(escapeHtml("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
+}
+
+// The run's part of its trace, read a piece at a time: lines that cross
+// the pieces, a line longer than a piece, a last line without its end,
+// and a part that is not the run's any more.
+TEST(ViewPage, TheTraceIsReadLineByLineAcrossItsPieces) {
+    Workspace w;
+    const std::string before = "línea de otra corrida\n";
+    std::vector<std::string> expected;
+    std::string part;
+    for (int i = 0; part.size() < 3u * 1024 * 1024; ++i) {
+        expected.push_back("línea " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 997), 'x'));
+        if (i == 1500) expected.back() += std::string(1536 * 1024, 'y');  // longer than a piece
+        part += expected.back() + "\n";
+        if (i % 400 == 0) {
+            expected.emplace_back();  // an empty line
+            part += "\n";
+        }
+    }
+    expected.push_back("sin fin de línea");
+    part += expected.back();
+    writeFile(w.path("run.trace"), before + part + "después\n");
+    const std::string path = w.path("run.trace").string();
+    const std::int64_t start = static_cast<std::int64_t>(before.size());
+    const std::int64_t end = start + static_cast<std::int64_t>(part.size());
+    const auto digest = spanDigest(path, start, end);
+    ASSERT_TRUE(digest);
+
+    const PageTrace trace = PageTrace::open(path, start, end, *digest);
+    ASSERT_TRUE(trace.available()) << trace.why();
+    std::vector<std::string> read;
+    EXPECT_TRUE(trace.forEachLine([&read](std::string_view line) { read.emplace_back(line); }));
+    ASSERT_EQ(read.size(), expected.size());
+    EXPECT_TRUE(read == expected);
+
+    struct Case {
+        std::string what;
+        std::string path;
+        std::optional<std::int64_t> start, end;
+        std::string digest;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"no file recorded", "", start, end, *digest, "la corrida no registró su archivo de traza"},
+        {"no span recorded", path, std::nullopt, end, *digest, "la corrida no registró su archivo de traza"},
+        {"gone", path + ".no", start, end, *digest, "el archivo de traza " + path + ".no ya no existe"},
+        {"other bytes", path, start - 1, end - 1, *digest, "el archivo de traza " + path + " cambió después"},
+        {"past the end", path, start, end + 100, *digest, "el archivo de traza " + path + " cambió después"},
+        {"other digest", path, start, end, "0000000000000000", "el archivo de traza " + path + " cambió después"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PageTrace t = PageTrace::open(c.path, c.start, c.end, c.digest);
+        EXPECT_FALSE(t.available());
+        EXPECT_TRUE(t.why().starts_with(c.why)) << t.why();
+        int lines = 0;
+        EXPECT_TRUE(t.forEachLine([&lines](std::string_view) { ++lines; }));
+        EXPECT_EQ(lines, 0);
+    }
 }
 
 // ---- the page in a browser --------------------------------------------------------
