@@ -450,6 +450,7 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
         {"?resultado=ACTUALIZADO&filtro=perez", {}, "0 de 5 empleados"},
         {"?filtro=perez&ordenar=0", {"E001"}, "1 de 5 empleados"},
         {"?filtro=nadie", {}, "0 de 5 empleados"},
+        {"?ordenar=5&sentido=desc&filtro=lopez&resultado=ACTUALIZADO", {"E003"}, "1 de 5 empleados"},
     };
     for (const Filter& f : filters) {
         SCOPED_TRACE(f.query);
@@ -457,6 +458,44 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
         EXPECT_EQ(listingCodes(dom), f.shown);
         EXPECT_NE(dom.find("<span id=\"conteo\">" + f.count + "</span>"), std::string::npos);
     }
+}
+
+// The page of an undo: the employees it considered, with their outcome,
+// and neither listing nor chart.
+TEST(ViewInBrowser, AnUndosPageListsTheEmployeesItConsidered) {
+    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium no está instalado (scripts/setup.sh)";
+    Workspace w;
+    ASSERT_NO_FATAL_FAILURE(company(w));
+    ASSERT_EQ(run(w).exitCode, 0);
+    const Outcome undo = w.run({"undo", "--db", "company.db", "1"});
+    ASSERT_EQ(undo.exitCode, 0) << undo.err;
+    const Outcome o = w.run({"view", "--db", "company.db", "--run", "2", "--out", "reversion.html"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_NE(o.out.find("Traza no disponible: una reversión no escribe traza"), std::string::npos) << o.out;
+    const std::string dom = browserDom(w, "reversion.html", "#e-1");
+    EXPECT_NE(dom.find("— Reversión 2</h1>"), std::string::npos);
+    EXPECT_NE(dom.find("<dt>Tipo</dt><dd>reversión de la corrida 1</dd>"), std::string::npos);
+    EXPECT_EQ(dom.find("<dt>Destino</dt>"), std::string::npos);
+    EXPECT_NE(dom.find("<h2 id=\"titulo-otros\">Empleados de la reversión</h2>"), std::string::npos);
+    EXPECT_NE(dom.find("<section id=\"listado\" hidden=\"\">"), std::string::npos);
+    EXPECT_NE(dom.find("<section id=\"cambios\" hidden=\"\">"), std::string::npos);
+    EXPECT_EQ(count(dom, "<tr class=\"fila\""), 0);
+    Db db(w.path("company.db"));
+    const std::vector<std::string> restored =
+        db.rows("SELECT COUNT(*) FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 2 AND OUTCOME = 'RESTAURADO'");
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_GT(std::stoi(restored[0]), 0);
+    const auto table = dom.find("<table id=\"tabla-otros\">");
+    ASSERT_NE(table, std::string::npos);
+    const std::string considered = dom.substr(table, dom.find("</table>", table) - table);
+    EXPECT_EQ(count(considered, "<td>restaurado</td>"), std::stoi(restored[0])) << considered;
+    // Its detail: the employee's series, with the undo's row.
+    const auto at = dom.find("<details class=\"empleado\" id=\"e-1\" open=\"\">");
+    ASSERT_NE(at, std::string::npos);
+    const std::string e1 = dom.substr(at, dom.find("</details>", at) - at);
+    EXPECT_NE(e1.find("<tr class=\"actual\"><td>2</td><td>reversión</td>"), std::string::npos) << e1;
+    EXPECT_NE(e1.find("La traza no está disponible: una reversión no escribe traza."), std::string::npos) << e1;
+    EXPECT_NE(dom.find("<b>" + restored[0] + "</b>restaurados"), std::string::npos);
 }
 
 // A page of 100,000 employees, each with trace lines: the browser builds
