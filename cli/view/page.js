@@ -119,7 +119,7 @@
   // two filler rows that keep the height of the others.
   function TablaVirtual(tabla, columnas, llenar) {
     var caja = tabla.parentNode, cuerpo = tabla.tBodies[0];
-    var self = this, alto = 27, desde = -1, hasta = -1, todas = false, pendiente = false;
+    var self = this, alto = 27, medido = 0, desde = -1, hasta = -1, todas = false;
     this.total = 0;
     function relleno() {
       var tr = document.createElement('tr');
@@ -141,20 +141,19 @@
       trozo.appendChild(abajo);
       cuerpo.textContent = '';
       cuerpo.appendChild(trozo);
-      if (ultimo > primero && alto === 27) {
-        var medido = cuerpo.rows[1].getBoundingClientRect().height;
-        if (medido > 0 && Math.abs(medido - alto) > 0.5) { alto = medido; self.mostrar(true); return; }
+      // The rows' height, measured on the first built: the fillers stand
+      // for thousands of rows, so a fraction of a pixel matters.
+      if (ultimo > primero && !medido) {
+        medido = cuerpo.rows[1].getBoundingClientRect().height;
+        if (medido > 0 && medido !== alto) { alto = medido; self.mostrar(true); return; }
       }
       arriba.cells[0].style.height = primero * alto + 'px';
       abajo.cells[0].style.height = (self.total - ultimo) * alto + 'px';
       arriba.hidden = primero === 0;
       abajo.hidden = ultimo === self.total;
     };
-    caja.addEventListener('scroll', function () {
-      if (pendiente) return;
-      pendiente = true;
-      requestAnimationFrame(function () { pendiente = false; self.mostrar(false); });
-    });
+    // The browser sends scroll events once a frame at most.
+    caja.addEventListener('scroll', function () { self.mostrar(false); });
     // Printed, the table has every row.
     window.addEventListener('beforeprint', function () { todas = true; self.mostrar(true); });
     window.addEventListener('afterprint', function () { todas = false; self.mostrar(true); });

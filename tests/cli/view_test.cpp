@@ -558,6 +558,34 @@ TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
     EXPECT_EQ(descending.front(), "C1100000");
     const std::string lopez = browserDom(w, "grande.html", "?filtro=lopez%20numero%2099999");
     EXPECT_EQ(listingCodes(lopez), std::vector<std::string>{"C1099999"});
+    // Scrolled to its middle, the listing shows the rows there, built as
+    // they come into view.
+    std::string scrolled = html;
+    scrolled.insert(scrolled.rfind("</body>"), R"(<script>
+document.addEventListener('DOMContentLoaded', function () {
+  var caja = document.querySelector('#listado .tabla');
+  var alto = document.querySelector('#tabla-listado tbody tr.fila').getBoundingClientRect().height;
+  caja.scrollTop = alto * 50000;
+  caja.dispatchEvent(new Event('scroll'));
+  var marco = caja.getBoundingClientRect(), vistas = [];
+  document.querySelectorAll('#tabla-listado tbody tr.fila').forEach(function (f) {
+    var b = f.getBoundingClientRect();
+    if (b.top >= marco.top && b.bottom <= marco.bottom) vistas.push(f.cells[0].textContent);
+  });
+  var p = document.createElement('pre');
+  p.id = 'vistas';
+  p.textContent = vistas.join(' ');
+  document.body.appendChild(p);
+});
+</script>)");
+    writeFile(w.path("desplazada.html"), scrolled);
+    const std::string middle = browserDom(w, "desplazada.html", "");
+    const auto shown = middle.find("<pre id=\"vistas\">");
+    ASSERT_NE(shown, std::string::npos);
+    const std::string inView = middle.substr(shown, middle.find("</pre>", shown) - shown);
+    EXPECT_NE(inView.find(" C1050005 C1050006 "), std::string::npos) << inView;
+    EXPECT_EQ(inView.find("C1000001"), std::string::npos) << inView;
+
     // The run's own lines: before the first employee and after the walk.
     const std::string runLines = browserDom(w, "grande.html", "#traza-corrida");
     EXPECT_NE(runLines.find("Líneas de la corrida en la traza (2)"), std::string::npos);
