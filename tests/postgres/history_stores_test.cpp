@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -585,24 +586,29 @@ TEST_P(HistoryStores, ViewWritesTheRunsPage) {
     const Outcome o = w.run({"view", "--db", db.db()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, "Página de la corrida 1: kolt3-corrida-1.html\n");
-    const std::string page = test_support::readFile(w.path("kolt3-corrida-1.html"));
+    // The page as headless Chromium builds it, E002's detail opened.
+    const std::string command = "chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir='" +
+                                w.path("chromium").string() + "' --virtual-time-budget=5000 --dump-dom 'file://" +
+                                w.path("kolt3-corrida-1.html").string() + "#e-2' > '" +
+                                w.path("dom.html").string() + "' 2> /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string page = test_support::readFile(w.path("dom.html"));
     int listed = 0;
     for (auto at = page.find("<tr class=\"fila\""); at != std::string::npos;
          at = page.find("<tr class=\"fila\"", at + 1))
         ++listed;
     EXPECT_EQ(listed, 5);  // E001, E002, E003, E005, E006
-    EXPECT_NE(page.find("<td data-v=\"E006\">E006</td><td data-v=\"Ωμέγα 李四\">Ωμέγα 李四</td>"),
-              std::string::npos);
+    EXPECT_NE(page.find("<td>E006</td><td>Ωμέγα 李四</td>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"codigo\">EΩ7</td><td>Ωμέγα Ζ</td><td>no calculado</td>"),
               std::string::npos);
     // E002's detail holds its traced calculation, read from the trace.
-    const auto e002 = page.find("<details class=\"empleado\" id=\"e-2\">");
+    const auto e002 = page.find("<details class=\"empleado\" id=\"e-2\" open=\"\">");
     ASSERT_NE(e002, std::string::npos);
     const std::string detail = page.substr(e002, page.find("</details>", e002) - e002);
     EXPECT_NE(detail.find("Inicia Debug para MUÑOZ DÍAZ ANA"), std::string::npos) << detail;
     EXPECT_NE(detail.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos)
         << detail;
-    EXPECT_EQ(page.find("La traza no está disponible"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"aviso\" id=\"traza-no-disponible\" hidden=\"\">"), std::string::npos);
 }
 
 // ---- an undo racing another writer on the server -------------------------------
