@@ -28,6 +28,21 @@ std::string failure(const std::string& path, int error) {
     return "no se pudo escribir el archivo " + path + ": " + systemErrorText(error);
 }
 
+// Creates a fresh hidden file beside path, with the usual permissions (what
+// the umask leaves of 0666), as the final file gets; its name goes into
+// temp. Returns the open descriptor, or -1 with errno set.
+int createHidden(const std::string& path, std::string& temp) {
+    static std::atomic<unsigned> counter{0};
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folderOf(path) + "/." + baseOf(path) + "." + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+
 }  // namespace
 
 AtomicFile::~AtomicFile() { discard(); }
@@ -51,15 +66,7 @@ std::string AtomicFile::open(const std::string& path, const std::string& tempora
     if (!temporary.empty()) {
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } else {
-        // A fresh hidden name beside the final one, created with the usual
-        // permissions (what the umask leaves of 0666), as the final file gets.
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            temp = folderOf(path) + "/." + baseOf(path) + "." + std::to_string(::getpid()) + "-" +
-                   std::to_string(counter++) + ".tmp";
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno != EEXIST) break;
-        }
+        fd = createHidden(path, temp);
     }
     if (fd < 0) return fail(errno);
     file_ = ::fdopen(fd, "wb");
@@ -114,6 +121,59 @@ void AtomicFile::discard() {
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+}
+
+std::string AtomicFile::release() {
+    if (file_ || !error_.empty()) return {};
+    std::string temp;
+    temp.swap(temp_);
+    return temp;
+}
+
+PendingFiles::~PendingFiles() { discard(); }
+
+std::string PendingFiles::reserve(const std::string& final, std::string& error) {
+    if (final.empty() || final.back() == '/') {
+        error = "falta el nombre del archivo a escribir";
+        return {};
+    }
+    std::string temp;
+    const int fd = createHidden(final, temp);
+    if (fd < 0) {
+        error = failure(final, errno);
+        return {};
+    }
+    ::close(fd);
+    entries_.push_back({temp, final});
+    return temp;
+}
+
+void PendingFiles::drop(const std::string& temporary) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->temporary != temporary) continue;
+        ::unlink(it->temporary.c_str());
+        entries_.erase(it);
+        return;
+    }
+}
+
+std::string PendingFiles::publish(const std::string& temporary) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->temporary != temporary) continue;
+        std::string error;
+        if (std::rename(it->temporary.c_str(), it->final.c_str()) != 0) {
+            error = failure(it->final, errno);
+            ::unlink(it->temporary.c_str());
+        }
+        entries_.erase(it);
+        return error;
+    }
+    return "el archivo " + temporary + " no está pendiente";
+}
+
+void PendingFiles::discard() {
+    for (const Entry& e : entries_) ::unlink(e.temporary.c_str());
+    entries_.clear();
 }
 
 std::string writeFileAtomically(const std::string& path, std::string_view bytes) {

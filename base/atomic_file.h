@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolt3 {
 
@@ -36,6 +37,10 @@ public:
     std::string commit();
     // Drops the temporary file.
     void discard();
+    // Lets go of the closed temporary file: it stays under its temporary
+    // name, for the caller to rename or remove. Returns that name, empty
+    // when there is none (the file is still open, or failed).
+    std::string release();
 
     const std::string& path() const { return path_; }
     // True while the temporary file is open for writing.
@@ -54,6 +59,40 @@ private:
     std::string temp_;
     std::string error_;
     int errorNumber_ = 0;
+};
+
+// Files complete under hidden temporary names, each waiting for its final
+// name: renamed together once the work they belong to is saved, or removed
+// when it is not. Whatever is still held when the set goes is removed.
+class PendingFiles {
+public:
+    PendingFiles() = default;
+    PendingFiles(const PendingFiles&) = delete;
+    PendingFiles& operator=(const PendingFiles&) = delete;
+    ~PendingFiles();
+
+    // A fresh hidden name beside the final name, made as an empty file and
+    // held for it; the caller writes the content there. Returns the name,
+    // or empty with error naming the final name.
+    std::string reserve(const std::string& final, std::string& error);
+    // Removes a held file (its content could not be completed).
+    void drop(const std::string& temporary);
+    // Renames the held file to its final name and lets go of it. Returns an
+    // error text naming the final name, empty on success; on failure the
+    // temporary file is removed.
+    std::string publish(const std::string& temporary);
+    // Removes every file still held.
+    void discard();
+
+    struct Entry {
+        std::string temporary;
+        std::string final;
+    };
+    // The files held, in the order they were reserved.
+    const std::vector<Entry>& held() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
 };
 
 // The whole content written to path through an AtomicFile. Returns an error

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "base/encoding.h"
@@ -23,19 +24,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The report's pages as the console's preview shows them.
+// The report's pages as the console's preview shows them: the terminal the
+// report's own pages, the desktop viewer the PDF as it would print.
 class Pages final : public console::PreviewPages {
 public:
-    explicit Pages(const std::vector<report::Page>& pages) : pages_(pages) {}
-    int count() const override { return static_cast<int>(pages_.size()); }
-    std::vector<std::string> lines(int page) const override {
-        return report::pageText(pages_.at(static_cast<std::size_t>(page)));
+    Pages(const report::ReportDocument& document, report::Paper paper) : document_(document), paper_(paper) {}
+    int count() const override { return document_.pageCount(); }
+    std::vector<std::string> lines(int page) const override { return report::pageText(document_.page(page)); }
+    std::string writePdf(const std::string& path) const override {
+        return report::writePdf(document_.pagesOn(paper_), path, 1);
     }
-    std::string writePdf(const std::string& path) const override { return report::writePdf(pages_, path, 1); }
 
 private:
-    const std::vector<report::Page>& pages_;
+    const report::ReportDocument& document_;
+    report::Paper paper_;
 };
+
+// A page image of the scratch folder: private to the run and removed at its
+// end, so it is written straight, without the safe write's flush to disk;
+// a page that cannot be written whole is removed, never left in part.
+std::string writeScratchPage(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "no se pudo escribir el archivo " + path + ": " + systemErrorText(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        return "no se pudo escribir el archivo " + path + ": " + systemErrorText(written ? errno : error);
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -47,6 +65,7 @@ std::string ConsoleReport::open(const host::ReportDefinition& definition) {
     close();
     details_ = 0;
     fontSaid_ = false;
+    tooWideSaid_ = false;
     return utf8ToCp1252(document_.open(definition));  // the policy's texts are Windows-1252
 }
 
@@ -68,6 +87,7 @@ void ConsoleReport::printDetail(const host::BandValues& detail, const host::Page
     if (!document_.isOpen()) return;
     sayFont();
     document_.printDetail(detail, pageHeader);
+    sayTooWide();
     ++details_;
     lastDetailPage_ = document_.pageCount() - 1;
     // Every page but the one in progress is finished.
@@ -112,7 +132,7 @@ void ConsoleReport::removeScratch() {
 void ConsoleReport::renderFinishedPages(int finished) {
     if (!toPreview_) return;
     while (rendered_ < finished) {
-        const report::Page& page = document_.page(rendered_);
+        const report::Page page = document_.page(rendered_);
         ++rendered_;
         const std::string folder = scratchFolder();
         char name[32];
@@ -123,7 +143,7 @@ void ConsoleReport::renderFinishedPages(int finished) {
             continue;
         }
         const bool empty = rendered_ - 1 > lastDetailPage_;
-        const std::string error = empty ? writeFileAtomically(path, "") : report::writeWmf(page, path);
+        const std::string error = writeScratchPage(path, empty ? std::string() : report::wmfBytes(page));
         if (!error.empty()) {
             runtime_.recordFailure(error);
             runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);
@@ -134,44 +154,66 @@ void ConsoleReport::renderFinishedPages(int finished) {
 
 bool ConsoleReport::preview() {
     if (!document_.isOpen()) return false;
-    return runtime_.showPreview(Pages(document_.pages()), scratchFolder());
+    if (document_.overflowed()) std::cerr << "kolt3: " << tooWide() << '\n';
+    const bool print = runtime_.showPreview(Pages(document_, paper_), scratchFolder());
+    // Disco writes its PDF only when the preview prints: said, not silent.
+    if (!print && runtime_.printer().toFile) {
+        const std::string said = "no se escribió el PDF: la vista previa se cerró sin imprimir";
+        runtime_.logLine(" " + said);
+        std::cerr << "kolt3: " << said << '\n';
+    }
+    return print;
 }
 
+// The face is too wide for the report's columns.
+std::string ConsoleReport::tooWide() const {
+    const host::ReportFont& f = document_.font();
+    return "la fuente del reporte (" + report::resolveFont(std::string(rtrim(f.typeface))).family + " de " +
+           std::to_string(f.size) +
+           " puntos) es demasiado ancha para sus columnas: los textos que no caben se cortan en su columna y "
+           "las cifras se imprimen completas; use una fuente más angosta o más pequeña (--font, --font-size)";
+}
+
+void ConsoleReport::sayTooWide() {
+    if (tooWideSaid_ || !document_.overflowed()) return;
+    tooWideSaid_ = true;
+    runtime_.logLine(" " + tooWide());
+}
+
+// The PDF is written now, under a hidden name; it takes its name, and the
+// printer gets it, only once the run is saved.
 std::string ConsoleReport::print() {
     const host::Printer& printer = runtime_.printer();
-    const std::vector<report::Page>& pages = document_.pages();
     const int copies = printer.copies < 1 ? 1 : printer.copies;
-    if (printer.toFile) {
-        const std::string file = cp1252ToUtf8(rtrim(printer.fileName));
-        const std::string error = report::writePdf(pages, file, copies);
-        if (!error.empty()) {
-            runtime_.recordFailure(error);
-            return utf8ToCp1252(error);
-        }
-        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, file);
-        runtime_.recordPrinted();
-        return {};
-    }
+    report::PrintSettings settings;
+    if (!printer.toFile) settings.printer = cp1252ToUtf8(rtrim(printer.device));
+    // The report is laid out for the sheet asked for; a print job without
+    // one, for the sheet the printer holds.
+    const report::Paper sheet =
+        printer.toFile || paper_ != report::Paper::Report ? paper_ : report::printerPaper(settings);
     // The PDF for the printer is kept under a name of its own until the
     // printer has taken it, so that a refused job loses nothing.
-    const std::string kept = runtime_.keptPdfName();
-    std::string error = report::writePdf(pages, kept, 1);
-    if (error.empty()) {
-        report::PrintSettings settings;
-        settings.printer = cp1252ToUtf8(rtrim(printer.device));
+    const std::string file = printer.toFile ? cp1252ToUtf8(rtrim(printer.fileName)) : runtime_.keptPdfName();
+    std::string error;
+    const std::string staged = runtime_.stageFile(ConsoleRuntime::Kind::Pdf, file, error, printer.toFile);
+    if (!staged.empty()) {
+        error = report::writePdf(document_.pagesOn(sheet), staged, printer.toFile ? copies : 1);
+        if (!error.empty()) {
+            error = runtime_.namedAsFinal(error, staged);
+            runtime_.dropStaged(staged);
+        }
+    }
+    if (!error.empty()) {
+        runtime_.recordFailure(error);
+        return utf8ToCp1252(error);
+    }
+    if (!printer.toFile) {
+        settings.media = report::paperMedia(sheet);
         settings.copies = copies;
         settings.title = "KOLT3";
-        const report::PrintResult result = report::printPdf(kept, settings);
-        if (result.error.empty()) {
-            std::remove(kept.c_str());
-            runtime_.recordPrinted();
-            return {};
-        }
-        error = result.error;
-        runtime_.recordWritten(ConsoleRuntime::Kind::Pdf, kept);
+        runtime_.stagePrintJob(staged, [settings](const std::string& pdf) { return report::printPdf(pdf, settings).error; });
     }
-    runtime_.recordFailure(error);
-    return utf8ToCp1252(error);
+    return {};
 }
 
 void ConsoleReport::close() {

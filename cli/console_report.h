@@ -34,22 +34,30 @@ public:
     std::string print() override;
     void close() override;
 
+    // The sheet the PDF and the printer get; Paper::Report keeps the
+    // report's own page for the PDF and takes the printer's sheet to print.
+    void setPaper(report::Paper paper) { paper_ = paper; }
+
     long details() const { return details_; }
     const report::ReportDocument& document() const { return document_; }
 
 private:
     void sayFont();
+    void sayTooWide();
+    std::string tooWide() const;
     void renderFinishedPages(int finished);
     std::string scratchFolder();
     void removeScratch();
 
     ConsoleRuntime& runtime_;
     report::ReportDocument document_;
+    report::Paper paper_ = report::Paper::Report;
     bool toPreview_ = false;
     int rendered_ = 0;  // pages already rendered into page files
     int lastDetailPage_ = -1;  // the last page that holds a detail
     long details_ = 0;
     bool fontSaid_ = false;
+    bool tooWideSaid_ = false;
     std::string scratch_;
     bool scratchFailed_ = false;
     std::vector<std::string> pageList_;

@@ -1,5 +1,7 @@
 #include "cli/database_url.h"
 
+#include <iostream>
+
 #include "cli/errors.h"
 #include "host/data_source_error.h"
 #include "host/postgres/backend.h"
@@ -15,6 +17,16 @@ bool isServerUrl(std::string_view db) { return postgres::isPostgresUrl(db); }
 std::unique_ptr<host::Backend> openBackend(const std::string& db) {
     if (isServerUrl(db)) return std::make_unique<postgres::PgBackend>(db);
     return std::make_unique<sqlite::SqliteBackend>(db);
+}
+
+host::DatabaseHost& openRunHost(host::Backend& db, host::WaitBudget* wait) {
+    host::DatabaseHost& host = db.openHost(wait);
+    // The filter is SQL the server runs for the user it is connected as.
+    if (db.superuser())
+        std::cerr << "kolt3: aviso: la conexión con " << host.name()
+                  << " es de un superusuario: el filtro (--filter) puede leer y escribir archivos del servidor; "
+                     "use para las corridas un rol sin superusuario\n";
+    return host;
 }
 
 HistoryStore HistoryStore::open(const std::string& db) {

@@ -24,6 +24,10 @@ bool isServerUrl(std::string_view db);
 // The database of a --db value; nothing is opened yet.
 std::unique_ptr<host::Backend> openBackend(const std::string& db);
 
+// The run's host of the database. A connection of a superuser is said on
+// standard error. Throws as host::Backend::openHost.
+host::DatabaseHost& openRunHost(host::Backend& db, host::WaitBudget* wait);
+
 // The run history of either kind of database, for history, undo and view.
 class HistoryStore {
 public:

@@ -17,6 +17,7 @@ enum ExitCode : int {
     kUsage = 2,
     kDatabase = 3,
     kOutput = 4,
+    kOutcomeUnknown = 5,  // the database's reply to the commit was lost: saved or not, unknown
     kInternal = 70,  // a fault of the command itself, whatever the input
 };
 
@@ -55,6 +56,12 @@ public:
 class WorkNotSaved final : public CommandError {
 public:
     explicit WorkNotSaved(const std::string& message) : CommandError(kOutput, message) {}
+};
+
+// A commit whose reply was lost and whose outcome could not be learnt.
+class OutcomeUnknown final : public CommandError {
+public:
+    explicit OutcomeUnknown(const std::string& message) : CommandError(kOutcomeUnknown, message) {}
 };
 
 // How every error of the command reaches the user.
@@ -169,6 +176,14 @@ inline WorkNotSaved employeesNotUpdated(long count, const std::string& firstEmpl
 inline WorkNotSaved runNotSaved(const std::string& file, const std::string& reason) {
     return WorkNotSaved(file + ": no se guardó nada de la corrida (" + reason +
                         "); los registros quedan como estaban");
+}
+
+// ---- outcome unknown (5) -----------------------------------------------------
+
+// what: "la corrida" or "la reversión"; db as given to --db.
+inline OutcomeUnknown commitOutcomeUnknown(const std::string& what, const std::string& db, const std::string& reason) {
+    return OutcomeUnknown(reason + "; no se sabe si " + what + " se guardó: consulte 'kolt3 history --db " + db +
+                          "' cuando el servidor responda (si aparece allí, se guardó; si no, no se guardó nada)");
 }
 
 }  // namespace kolt3::cli

@@ -13,6 +13,16 @@ void addInteractiveOptions(CLI::App& run, InteractiveOptions& o) {
         "--no-print", [&o] { o.print = false; }, "sin terminal: cerrar la vista previa sin imprimir");
     print->excludes(noPrint);
     run.add_flag("--yes", o.yes, "responder cada pregunta con su respuesta por omisión, sin preguntar");
+    run.add_option_function<std::string>(
+           "--paper", [&o](const std::string& name) { o.paper = *report::paperNamed(name); },
+           "hoja del PDF y de la impresora: carta, oficio o a4 (por omisión, la página propia del reporte "
+           "en el PDF y la hoja de la impresora al imprimir)")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                return report::paperNamed(name) ? std::string()
+                                                : "hoja desconocida: " + name + " (carta, oficio o a4)";
+            },
+            "carta|oficio|a4"));
 }
 
 console::ConsoleSettings consoleSettings(const std::optional<std::string>& destination,

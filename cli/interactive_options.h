@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/console/console_runtime.h"
+#include "host/report/paper.h"
 
 namespace CLI {
 class App;
@@ -18,6 +19,9 @@ namespace kolt3::cli {
 struct InteractiveOptions {
     std::optional<bool> print;  // --print / --no-print: the preview's answer
     bool yes = false;           // --yes: every question takes its default
+    // --paper: the sheet the PDF and the printer get; without it the PDF
+    // keeps the report's own page and printing takes the printer's sheet.
+    report::Paper paper = report::Paper::Report;
 };
 
 void addInteractiveOptions(CLI::App& run, InteractiveOptions& options);

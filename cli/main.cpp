@@ -39,6 +39,8 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
     run->add_option("--font-size", o.fontSize, "tamaño de letra del informe");
     addInteractiveOptions(*run, o.interactive);
     run->add_flag("--quiet", o.quiet, "sin línea de progreso en la terminal");
+    run->add_option("--wait", o.wait, "segundos que la corrida espera su turno si otra corrida o programa escribe la base de datos (60)")
+        ->check(CLI::NonNegativeNumber);
     run->callback([&o, &code] { code = runCommand(o); });
 }
 

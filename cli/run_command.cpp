@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "host/console/console_runtime.h"
 #include "host/data_source_error.h"
 #include "host/filter_check.h"
+#include "host/commit_unknown.h"
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/selection_spool.h"
@@ -175,14 +177,17 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
     g.SYF_PROCESO_WEB = o.web ? "Prax.exe" : "kolt3";
     g.SYF_PATHBASE = utf8ToCp1252(pathbase);
     g.GLO_USUARIO = o.user;
-    g.SYF_TMPFILE = utf8ToCp1252(o.tmpfile.empty() ? pathbase + "KOLT3" : o.tmpfile);
+    // Disco prints into the named file: its default name is a PDF's.
+    const bool disco = o.destination && *o.destination == "Disco";
+    g.SYF_TMPFILE = utf8ToCp1252(o.tmpfile.empty() ? pathbase + (disco ? "KOLT3.pdf" : "KOLT3") : o.tmpfile);
     g.SYF_CNFOPCION = std::string("kolt3 ") + KOLT3_VERSION;
     g.GLO_EMPRESA = utf8ToCp1252(o.company);
     g.GLO_TIPO_NOM = utf8ToCp1252(o.payrollType);
     g.GLO_CLASE_NOM = utf8ToCp1252(o.payrollClass);
     g.SYF_NCOPIAS = static_cast<std::int16_t>(o.copies);
     g.SYF_LANDSCAPE = o.landscape ? 1 : 0;
-    g.SYF_SLCFONT = o.font.empty() ? 0 : 1;
+    // A size alone applies to the report's own face.
+    g.SYF_SLCFONT = o.font.empty() && o.fontSize <= 0 ? 0 : 1;
     g.SYF_TYPEFACE = utf8ToCp1252(o.font);
     g.SYF_FONTSIZE = o.fontSize;
 }
@@ -225,6 +230,50 @@ void logStop(host::TraceSink& trace, const std::string& message) {
     std::string error;
     trace.appendLine(utf8ToCp1252(line), error);
     trace.flush(error);
+}
+
+// Lines added to the trace (UTF-8), through the run's sink while it is
+// open, else by opening the file again.
+void appendToTrace(host::TraceSink& open, bool closed, const std::string& tracePath,
+                   const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    std::unique_ptr<sqlite::TraceFile> again;
+    host::TraceSink* sink = &open;
+    std::string error;
+    if (closed) {
+        again = sqlite::TraceFile::open(tracePath, error);
+        if (!again) return;
+        sink = again.get();
+    }
+    for (const std::string& line : lines) sink->appendLine(utf8ToCp1252(line), error);
+    sink->flush(error);
+    if (again) again->close(error);
+}
+
+// The outputs of a run that saved nothing, removed before they took their
+// names: what the trace and standard error say of them.
+std::string withdrawnText(const std::vector<std::string>& names) {
+    std::string text = "los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores):";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " " : ", ") + names[i];
+    return text;
+}
+
+// Standard streams closed when the command starts: a placeholder on
+// /dev/null keeps each number, so that no file the run opens takes it and
+// receives the summary or the messages. True when standard output was
+// closed.
+bool keepStandardSlots() {
+    bool outputClosed = false;
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+        outputClosed = outputClosed || stream == STDOUT_FILENO;
+        const int fd = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (fd >= 0 && fd != stream) {
+            ::dup2(fd, stream);
+            ::close(fd);
+        }
+    }
+    return outputClosed;
 }
 
 // The exit code of a run that went through: that of its work not saved
@@ -311,152 +360,279 @@ void removeUnusedTrace(const std::string& tracePath, bool existedBefore) {
     }
 }
 
-}  // namespace
 
-int runCommand(const RunOptions& o) {
-    checkRunOptions(o);
-    if (const auto problem = host::filterProblem(o.filter))
-        throw usageError("--filter", *problem + "; no se calculó nada");
-    const std::string pathbase = withSeparator(o.pathbase);
-    const std::string tracePath = o.trace.empty() ? pathbase + "KOLT3" + o.user + ".trace" : o.trace;
-    checkOutputs(o, tracePath);
-    if (const auto problem = host::SelectionSpool::unusable()) throw spoolUnusable(*problem);
+// One run of the command, phase by phase: check the outputs, open the
+// database, bind the host, run the policy, record the run (in its own
+// transaction), commit, publish the files, summarise. The record comes
+// before the commit so that a saved run always has its history row.
+class RunSession {
+public:
+    explicit RunSession(const RunOptions& o) : o_(o) {}
+    RunSession(const RunSession&) = delete;
+    RunSession& operator=(const RunSession&) = delete;
 
-    const std::unique_ptr<host::Backend> backend = openBackend(o.db);
-    host::DatabaseHost* db = nullptr;
-    try {
-        db = &backend->openHost();
-        db->loadConcept(o.conceptCode);
-        db->loadSystemValues();
-    } catch (const host::DataSourceError& e) {
-        throw databaseError(e);
+    // The exit code; a run that stops throws the command's error.
+    int run() {
+        checkOutputs();
+        openDatabase();
+        bindHost();
+        // Leaving by an exception, the progress line is cleared as the
+        // session goes, before the error is reported.
+        try {
+            runPolicy();
+            record();
+            // The last moment a stop request stops the run.
+            runtime_->haltIfInterrupted();
+            runtime_->commitStarting();
+        } catch (const console::ProgramHalt& e) {
+            db_->rollbackRun();
+            withdraw();
+            // Ended at the stop prompt that showed a failed selection.
+            if (const auto& failure = db_->empSelectionFailure())
+                throw selectionFailed(db_->name(), *failure, tracePath_);
+            throw runHalted(e.what());
+        } catch (const host::DataSourceError& e) {
+            abandon(e.what());
+            throw runAbandoned(e);
+        } catch (const host::RunAbort& e) {
+            abandon(e.what());
+            throw runAbandoned(e);
+        }
+        progress_->clear();
+        commit();
+        publishFiles();
+        return summarise();
     }
-    for (const std::string& note : db->notes()) std::cout << "Base de datos: " << note << '\n';
-    checkWritable(*backend);
 
-    std::error_code traceCheck;
-    const bool traceExisted = std::filesystem::exists(tracePath, traceCheck);
-    std::string openError;
-    std::unique_ptr<sqlite::TraceFile> traceFile = sqlite::TraceFile::open(tracePath, openError);
-    UnwritableTrace unwritable(openError);
-    CountingTrace trace(traceFile ? static_cast<host::TraceSink&>(*traceFile) : unwritable);
-    db->setTraceSink(&trace);
+private:
+    // ---- the phases ------------------------------------------------------
 
-    const console::ConsoleSettings settings = consoleSettings(o.destination, o.interactive);
-    console::ConsoleRuntime runtime(*db, settings);
-    runtime.setOutputNameCheck(
-        [&o, &tracePath](const std::string& destination, const std::string& name) {
-            return dialogNameRefusal(o, tracePath, destination, name);
+    // The options and the files the run writes, before anything opens.
+    void checkOutputs() {
+        checkRunOptions(o_);
+        pathbase_ = withSeparator(o_.pathbase);
+        tracePath_ = o_.trace.empty() ? pathbase_ + "KOLT3" + o_.user + ".trace" : o_.trace;
+        if (const auto problem = host::filterProblem(o_.filter))
+            throw usageError("--filter", *problem + "; no se calculó nada");
+        cli::checkOutputs(o_, tracePath_);
+        if (const auto problem = host::SelectionSpool::unusable()) throw spoolUnusable(*problem);
+    }
+
+    void openDatabase() {
+        try {
+            db_ = &openRunHost(*backend_, &wait_);
+            db_->loadConcept(o_.conceptCode);
+            db_->loadSystemValues();
+        } catch (const host::DataSourceError& e) {
+            throw databaseError(e);
+        }
+        for (const std::string& note : db_->notes()) std::cout << "Base de datos: " << note << '\n';
+        checkWritable(*backend_);
+    }
+
+    // The trace, the console runtime with its report engine, and the
+    // wrappers the policy sees the host through.
+    void bindHost() {
+        std::error_code traceCheck;
+        traceExisted_ = std::filesystem::exists(tracePath_, traceCheck);
+        std::string openError;
+        traceFile_ = sqlite::TraceFile::open(tracePath_, openError);
+        unwritable_.emplace(openError);
+        trace_.emplace(traceFile_ ? static_cast<host::TraceSink&>(*traceFile_) : *unwritable_);
+        db_->setTraceSink(&*trace_);
+
+        settings_ = consoleSettings(o_.destination, o_.interactive);
+        runtime_.emplace(*db_, settings_);
+        runtime_->setOutputNameCheck([this](const std::string& destination, const std::string& name) {
+            return dialogNameRefusal(o_, tracePath_, destination, name);
         });
-    ConsoleReport reportEngine(runtime);  // the printed report of an interactive run
-    runtime.setReportEngine(&reportEngine);
-    setGlobals(db->globals(), o, pathbase);
+        reportEngine_.emplace(*runtime_);  // the printed report of an interactive run
+        reportEngine_->setPaper(o_.interactive.paper);
+        runtime_->setReportEngine(&*reportEngine_);
+        setGlobals(db_->globals(), o_, pathbase_);
 
-    FlushingRuntime flushing(runtime, trace);
-    // An interactive run on a terminal shows the console's own status line
-    // there instead.
-    ProgressLine progress(STDERR_FILENO, !o.quiet && (o.web || !settings.terminal));
-    long fetched = 0;
-    // [run history] The policy sees the host through the history's recorder.
-    const std::unique_ptr<host::RunHistoryStore> runs = backend->runHistory();
-    RunHistoryHook history(*db, *runs, flushing, tracePath);
-    WatchedData data(history.data(), [&](const host::EmpRecord& e) {
-        if (!progress.shown()) return;  // no name to build for a line nobody sees
+        flushing_.emplace(*runtime_, *trace_);
+        // An interactive run on a terminal shows the console's own status
+        // line there instead.
+        progress_.emplace(STDERR_FILENO, !o_.quiet && (o_.web || !settings_.terminal));
+        // [run history] The policy sees the host through the history's recorder.
+        runs_ = backend_->runHistory();
+        history_.emplace(*db_, *runs_, *flushing_, tracePath_);
+        data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
+        host_.emplace(history_->runtime(), *data_, *db_, *runtime_);
+    }
+
+    void runPolicy() {
+        db_->beginRun();
+        HostBinding bound(*host_);
+        KOLT3();
+    }
+
+    // [run history] The trace is closed first, so the exit code is known
+    // when the run records itself in its own transaction (the record counts
+    // on the commit going through).
+    void record() {
+        traceClosed_ = !traceFile_ || traceFile_->close(closeError_);
+        traceDone_ = traceFile_ != nullptr;
+        // It selected nobody: nothing to keep.
+        if (const auto& failure = db_->empSelectionFailure()) {
+            db_->rollbackRun();
+            withdraw();
+            throw selectionFailed(db_->name(), *failure, tracePath_);
+        }
+        if (!runtime_->dialogCancelled()) history_->record(exitCodeOf(db_->empSelections() > 0, workNotSaved(true)));
+    }
+
+    void commit() {
+        try {
+            db_->commitRun();
+        } catch (const host::CommitUnknown& e) {  // the reply lost, and whether the server saved it too
+            // The files of a run that may not be saved never take their names.
+            withdraw();
+            throw commitOutcomeUnknown("la corrida", db_->name(), e.what());
+        } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
+            result_.saved = false;
+            commitFailed_ = runNotSaved(db_->name(), e.what());
+            try {
+                db_->rollbackRun();
+            } catch (const host::DataSourceError&) {
+                // Closing the connection rolls back what is left.
+            }
+        }
+    }
+
+    // The outputs take their names (and the printer its job) only now that
+    // the run is saved; a run not saved leaves the earlier files.
+    void publishFiles() {
+        if (result_.saved) {
+            appendToTrace(*trace_, traceDone_, tracePath_, runtime_->publishFiles());
+        } else if (const std::vector<std::string> names = runtime_->withdrawFiles(); !names.empty()) {
+            appendToTrace(*trace_, traceDone_, tracePath_, {" " + withdrawnText(names)});
+            withdrawn_ = fileNotWritten(withdrawnText(names));
+        }
+        if (const int signal = runtime_->lateStop(); signal != 0) {
+            std::cerr << "kolt3: la señal "
+                      << (signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM")
+                      << " llegó con la corrida ya guardándose; se terminó de guardar\n";
+        }
+    }
+
+    int summarise() {
+        if (runtime_->dialogCancelled()) {
+            removeUnusedTrace(tracePath_, traceExisted_);
+            std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
+            return kCompleted;
+        }
+        result_.walked = db_->empSelections() > 0;
+        result_.written = data_->employeesWritten();
+        result_.notUpdated = data_->employeesNotUpdated();
+        report(*runtime_, *reportEngine_, *db_, tracePath_, result_);
+        if (result_.saved)
+            std::cout << "Historial: corrida " << history_->recordedId() << '\n';  // [run history]
+        if (!result_.walked) reportError(stoppedByValidation(tracePath_, whyValidationStopped(o_, *db_)));
+        std::vector<WorkNotSaved> problems = workNotSaved(result_.saved);
+        if (withdrawn_) problems.insert(problems.begin(), *withdrawn_);
+        if (commitFailed_) problems.insert(problems.begin(), *commitFailed_);
+        for (const WorkNotSaved& problem : problems) reportError(problem);
+        return exitCodeOf(result_.walked, problems);
+    }
+
+    // ---- along the way ---------------------------------------------------
+
+    void employeeFetched(const host::EmpRecord& e) {
+        runtime_->haltIfInterrupted();  // a stop request ends the run at the next employee
+        if (!progress_->shown()) return;  // no name to build for a line nobody sees
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
                                                std::string(rtrim(e.APELLIDOS.str())) + " " +
                                                std::string(rtrim(e.NOMBRES.str())));
-        progress.employee(fetched++, static_cast<long>(db->empRowsSelected()), shown);
-    });
-    host::Host host{history.runtime(), data, *db, runtime};
-    std::string closeError;
-    bool traceClosed = true;
+        progress_->employee(fetched_++, static_cast<long>(db_->empRowsSelected()), shown);
+    }
+
     // The work of the run that was not saved or written, as the command
     // reports it; saved: the run's transaction was committed.
-    const auto workNotSaved = [&](bool saved) {
+    std::vector<WorkNotSaved> workNotSaved(bool saved) const {
         std::vector<WorkNotSaved> problems;
-        if (data.employeesNotUpdated() > 0 && saved) {
-            problems.push_back(employeesNotUpdated(data.employeesNotUpdated(), cp1252ToUtf8(data.firstNotUpdated()),
-                                                   cp1252ToUtf8(data.firstWriteError())));
+        if (data_->employeesNotUpdated() > 0 && saved) {
+            problems.push_back(employeesNotUpdated(data_->employeesNotUpdated(), cp1252ToUtf8(data_->firstNotUpdated()),
+                                                   cp1252ToUtf8(data_->firstWriteError())));
         }
-        for (const std::string& failure : runtime.failures()) problems.push_back(fileNotWritten(failure));
-        if (trace.failed() > 0) problems.push_back(traceLinesLost(trace.failed(), tracePath, trace.firstError()));
-        if (!traceClosed) problems.push_back(traceIncomplete(tracePath, closeError));
+        for (const std::string& failure : runtime_->failures()) problems.push_back(fileNotWritten(failure));
+        if (trace_->failed() > 0) problems.push_back(traceLinesLost(trace_->failed(), tracePath_, trace_->firstError()));
+        if (!traceClosed_) problems.push_back(traceIncomplete(tracePath_, closeError_));
         return problems;
-    };
-    // Why the database stopped the run, as the trace's last line. The trace
-    // is closed before the run records itself: a stop after that (its record
-    // refused, a lost connection, a lock) opens the file again for the line.
-    bool traceDone = false;
-    const auto logStopped = [&](const std::string& message) {
-        if (!traceDone) return logStop(trace, message);
-        std::string error;
-        if (auto again = sqlite::TraceFile::open(tracePath, error)) logStop(*again, message);
-    };
-    // Leaving by an exception, the progress line is cleared as it goes out
-    // of scope, before the error is reported.
-    try {
-        db->beginRun();
-        {
-            HostBinding bound(host);
-            KOLT3();
-        }
-        // [run history] The trace is closed first, so the exit code is known
-        // when the run records itself in its own transaction (the record
-        // counts on the commit going through).
-        traceClosed = !traceFile || traceFile->close(closeError);
-        traceDone = traceFile != nullptr;
-        // It selected nobody: nothing to keep.
-        if (const auto& failure = db->empSelectionFailure()) {
-            db->rollbackRun();
-            throw selectionFailed(db->name(), *failure, tracePath);
-        }
-        if (!runtime.dialogCancelled())
-            history.record(exitCodeOf(db->empSelections() > 0, workNotSaved(true)));
-    } catch (const console::ProgramHalt& e) {
-        db->rollbackRun();
-        // Ended at the stop prompt that showed a failed selection.
-        if (const auto& failure = db->empSelectionFailure())
-            throw selectionFailed(db->name(), *failure, tracePath);
-        throw runHalted(e.what());
-    } catch (const host::DataSourceError& e) {
-        logStopped(e.what());
-        db->rollbackRun();
-        throw runAbandoned(e);
-    } catch (const host::RunAbort& e) {
-        logStopped(e.what());
-        db->rollbackRun();
-        throw runAbandoned(e);
     }
-    progress.clear();
-    RunResult result;
-    std::optional<WorkNotSaved> commitFailed;
-    try {
-        db->commitRun();
-    } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
-        result.saved = false;
-        commitFailed = runNotSaved(db->name(), e.what());
-        try {
-            db->rollbackRun();
-        } catch (const host::DataSourceError&) {
-            // Closing the connection rolls back what is left.
+
+    // A run abandoned takes its outputs with it: they never had their names.
+    void withdraw() {
+        progress_->clear();
+        const std::vector<std::string> names = runtime_->withdrawFiles();
+        if (names.empty()) return;
+        appendToTrace(*trace_, traceDone_, tracePath_, {" " + withdrawnText(names)});
+        std::cerr << "kolt3: " << withdrawnText(names) << '\n';
+    }
+
+    // A run the database stopped: its outputs withdrawn, why as the trace's
+    // last line, and its writes rolled back. The trace is closed before the
+    // run records itself: a stop after that (its record refused, a lost
+    // connection, a lock) opens the file again for the line.
+    void abandon(const std::string& message) {
+        withdraw();
+        if (!traceDone_) {
+            logStop(*trace_, message);
+        } else {
+            std::string error;
+            if (auto again = sqlite::TraceFile::open(tracePath_, error)) logStop(*again, message);
         }
+        db_->rollbackRun();
     }
-    if (runtime.dialogCancelled()) {
-        removeUnusedTrace(tracePath, traceExisted);
-        std::cout << "Selección de dispositivo cancelada: no se calculó nada.\n";
-        return kCompleted;
+
+    const RunOptions& o_;
+    std::string pathbase_;
+    std::string tracePath_;
+    host::WaitBudget wait_{o_.wait};  // for every lock the run waits for
+    const std::unique_ptr<host::Backend> backend_ = openBackend(o_.db);
+    host::DatabaseHost* db_ = nullptr;  // the backend's
+    // Declared in the order they are made, so they go in the reverse order.
+    std::unique_ptr<sqlite::TraceFile> traceFile_;
+    std::optional<UnwritableTrace> unwritable_;
+    std::optional<CountingTrace> trace_;
+    console::ConsoleSettings settings_;
+    std::optional<console::ConsoleRuntime> runtime_;
+    std::optional<ConsoleReport> reportEngine_;
+    std::optional<FlushingRuntime> flushing_;
+    std::optional<ProgressLine> progress_;
+    std::unique_ptr<host::RunHistoryStore> runs_;
+    std::optional<RunHistoryHook> history_;
+    std::optional<WatchedData> data_;
+    std::optional<host::Host> host_;
+    long fetched_ = 0;
+
+    bool traceExisted_ = false;  // before the run opened it
+    bool traceClosed_ = true;
+    bool traceDone_ = false;  // the trace file was closed
+    std::string closeError_;
+    RunResult result_;
+    std::optional<WorkNotSaved> commitFailed_;
+    std::optional<WorkNotSaved> withdrawn_;
+};
+
+}  // namespace
+
+// A reader that goes away (a closed pipe) must not end a saved run with a
+// signal: SIGPIPE is ignored, and a summary that cannot be written is said
+// on standard error; the exit code stays the run's.
+int runCommand(const RunOptions& o) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const bool closedOutput = keepStandardSlots();
+    const int code = RunSession(o).run();
+    errno = 0;
+    std::cout.flush();
+    if (closedOutput || !std::cout) {
+        const int error = closedOutput ? EBADF : errno;
+        std::cerr << "kolt3: no se pudo escribir el resumen de la corrida en la salida estándar"
+                  << (error != 0 ? ": " + systemErrorText(error) : std::string()) << '\n';
     }
-    result.walked = db->empSelections() > 0;
-    result.written = data.employeesWritten();
-    result.notUpdated = data.employeesNotUpdated();
-    report(runtime, reportEngine, *db, tracePath, result);
-    if (result.saved)
-        std::cout << "Historial: corrida " << history.recordedId() << '\n';  // [run history]
-    if (!result.walked) reportError(stoppedByValidation(tracePath, whyValidationStopped(o, *db)));
-    std::vector<WorkNotSaved> problems = workNotSaved(result.saved);
-    if (commitFailed) problems.insert(problems.begin(), *commitFailed);
-    for (const WorkNotSaved& problem : problems) reportError(problem);
-    return exitCodeOf(result.walked, problems);
+    return code;
 }
 
 }  // namespace kolt3::cli

@@ -30,6 +30,7 @@ struct RunOptions {
     int fontSize = 0;
     InteractiveOptions interactive;
     bool quiet = false;  // no progress line
+    int wait = 60;       // seconds waited in all for other writers of the database
 };
 
 // Checks the options, runs the policy on the database and reports.

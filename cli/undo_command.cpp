@@ -6,6 +6,7 @@
 #include "cli/errors.h"
 #include "cli/history_common.h"
 #include "cli/run_history_hook.h"
+#include "host/commit_unknown.h"
 #include "host/data_source_error.h"
 #include "host/run_abort.h"
 #include "host/run_history.h"
@@ -64,6 +65,8 @@ int undoCommand(const UndoOptions& o) {
             std::cout << "Sin restaurar:\n";
             listLeftAlone(result, std::cout);
         }
+    } catch (const host::CommitUnknown& e) {
+        throw commitOutcomeUnknown("la reversión", db.name(), e.what());
     } catch (const host::DataSourceError& e) {
         throw DatabaseUnusable(std::string(e.what()) + "; no se cambió nada");
     } catch (const host::RunAbort& e) {

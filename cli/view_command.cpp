@@ -8,8 +8,8 @@
 #include "cli/history_common.h"
 #include "cli/output_clash.h"
 #include "cli/run_history_hook.h"
-#include "cli/run_trace.h"
 #include "cli/view_page.h"
+#include "cli/view_page_trace.h"
 #include "host/data_source_error.h"
 #include "host/run_abort.h"
 #include "host/run_history.h"
@@ -18,16 +18,17 @@ namespace kolt3::cli {
 
 namespace {
 
-// Written under a temporary name in the same folder and renamed when
-// complete, so a page is never left half-written under its name.
-void writePage(const std::string& path, const std::string& html) {
-    AtomicFile page;
-    std::string error = page.open(path);
+// Written under a temporary name in the same folder, piece by piece as
+// it is made, and renamed when complete, so a page is never left
+// half-written under its name.
+void writePage(const std::string& path, const RunPage& page, const PageTrace& trace) {
+    AtomicFile file;
+    std::string error = file.open(path);
     if (error.empty()) {
-        page.write(html);
-        error = page.commit();
+        writeRunPage(page, trace, [&file](std::string_view bytes) { file.write(bytes); });
+        error = file.commit();
     }
-    if (!error.empty()) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(page.errorNumber()));
+    if (!error.empty()) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(file.errorNumber()));
 }
 
 }  // namespace
@@ -50,17 +51,15 @@ int viewCommand(const ViewOptions& o) {
         throw databaseError(e);
     }
     const host::RunSettings& s = page.run.settings;
-    if (page.run.kind == host::RunKind::Undo) {
-        page.trace.why = "una reversión no escribe traza";
-    } else {
-        page.trace = readRunTrace(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);
-    }
+    const PageTrace trace = page.run.kind == host::RunKind::Undo
+                                ? PageTrace::missing("una reversión no escribe traza")
+                                : PageTrace::open(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);
     page.generated = localTimestamp();
     const std::string out = o.out.empty() ? "kolt3-corrida-" + std::to_string(page.run.id) + ".html" : o.out;
     checkViewOutputIdentity(out, o.db, s.traceFile, s.listingFile);
-    writePage(out, buildRunPage(page));
+    writePage(out, page, trace);
     std::cout << "Página de la corrida " << page.run.id << ": " << out << '\n';
-    if (!page.trace.available) std::cout << "Traza no disponible: " << page.trace.why << '\n';
+    if (!trace.available()) std::cout << "Traza no disponible: " << trace.why() << '\n';
     return kCompleted;
 }
 

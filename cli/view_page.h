@@ -1,13 +1,19 @@
 // The page that shows one run to the people who sign it: one HTML file
 // that holds everything it needs (styles, chart, script), so it opens
-// offline. Every text from the database or the trace is escaped.
+// offline. The page's template, style and script are files of their own
+// (cli/view); this writes the run's data into them: the listing as compact
+// arrays the script builds rows from as they come into view, and each
+// employee's listing line, history and trace in compressed blocks the
+// script opens only when that employee is opened.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "cli/run_trace.h"
+#include "cli/view_page_trace.h"
 #include "host/run_history.h"
 
 namespace kolt3::cli {
@@ -17,18 +23,21 @@ struct RunPage {
     std::vector<host::EmployeeRow> employees;  // the run's rows, in the order fetched
     // Each employee's rows in every run, oldest first, by code.
     std::map<std::string, std::vector<host::EmployeeRow>> series;
-    RunTrace trace;
     std::string generated;  // when the page was made
 };
 
-std::string buildRunPage(const RunPage& page);
+// Writes the page, piece after piece, to write; the trace is read as the
+// page is written.
+void writeRunPage(const RunPage& page, const PageTrace& trace,
+                  const std::function<void(std::string_view)>& write);
 
 // Text as HTML: & < > " ' replaced by their references.
 std::string escapeHtml(std::string_view text);
 
-// An amount in Colombian pesos: "$ 1.234.567", "-$ 1.234,50".
-std::string pesos(double value);
-// A number with Colombian separators and two decimals: "1.234,50".
-std::string decimalEs(double value);
+// Text as a JSON string that stays one inside an HTML <script> element:
+// quotes, backslashes and control characters escaped, < > & as \u
+// escapes (so no "</script>" or "<!--" can end or change the element),
+// bytes that are not UTF-8 as U+FFFD.
+std::string jsonText(std::string_view text);
 
 }  // namespace kolt3::cli

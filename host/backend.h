@@ -15,6 +15,7 @@
 #include "host/data_source_error.h"
 #include "host/database_host.h"
 #include "host/run_history.h"
+#include "host/wait_budget.h"
 
 namespace kolt3::host {
 
@@ -90,10 +91,15 @@ public:
     virtual const std::string& name() const = 0;
 
     // ---- a run ----------------------------------------------------------
-    // The run's host, opened on the first call; the backend keeps it. Throws
-    // DataSourceError naming the database when it cannot be opened or lacks
-    // a table or column.
-    virtual DatabaseHost& openHost() = 0;
+    // The run's host, opened on the first call; the backend keeps it. Locks
+    // other writers hold are waited for out of wait (none: a few seconds
+    // each). Throws DataSourceError naming the database when it cannot be
+    // opened or lacks a table or column.
+    virtual DatabaseHost& openHost(WaitBudget* wait) = 0;
+    // Whether the host's connection has a superuser's rights, with which SQL
+    // it runs (a run's filter) can read and write the server's files. After
+    // openHost.
+    virtual bool superuser() const = 0;
     // Whether the host's database can take the run's writes now (a server
     // says yes: it refuses a write when the write is made). After openHost.
     virtual WriteCheck checkWritable() = 0;

@@ -110,6 +110,65 @@ std::string refusal(std::optional<std::int64_t> undoneBy, std::optional<std::int
 
 }  // namespace
 
+void noteUnreadableText(EmployeeRow& row, std::string_view column, bool isNull) {
+    if (!isNull) return;
+    if (!row.unreadable.empty()) row.unreadable += "; ";
+    row.unreadable += std::string(column) + " está vacío (NULL)";
+}
+
+void noteUnreadableNumber(EmployeeRow& row, std::string_view column, bool isNull,
+                          std::optional<std::string_view> text) {
+    if (isNull) return noteUnreadableText(row, column, true);
+    if (!text || isNumberText(*text)) return;
+    if (!row.unreadable.empty()) row.unreadable += "; ";
+    row.unreadable += std::string(column) + " '" + std::string(*text) + "' no es un número";
+}
+
+EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId, const std::optional<EmpValues>& now,
+                         std::optional<std::int64_t> undoneBy, std::optional<std::int64_t> later, bool force) {
+    EmployeeRow undo = row;
+    undo.unreadable.clear();
+    undo.procedureListed.reset();
+    undo.percentageListed.reset();
+    undo.monthlyBase.reset();
+    undo.baseUvt.reset();
+    undo.listingLine.reset();
+    undo.traceLine.reset();
+    const std::string procNow = now ? std::string(rtrim(now->procedure)) : "";
+    const double porcNow = now ? now->percentage : 0.0;
+    undo.procedureBefore = procNow;
+    undo.percentageBefore = porcNow;
+    if (!row.unreadable.empty()) {
+        undo.reason = "su fila de la corrida " + number(runId) + " no se puede leer (" + row.unreadable +
+                      "); no se escribe nada para este empleado";
+    }
+    if (undo.reason.empty()) undo.reason = refusal(undoneBy, undoneBy ? std::nullopt : later, runId);
+    if (undo.reason.empty() && !now) undo.reason = "ya no está en EMP";
+    const bool changedSince = now && changedValues(procNow, porcNow, row.procedureAfter, row.percentageAfter);
+    if (undo.reason.empty() && changedSince && !force) {
+        undo.reason = "su registro cambió después de la corrida " + number(runId) + " (ahora procedimiento " +
+                      procNow + ", porcentaje " + twoDecimals(porcNow) + "; la corrida dejó " +
+                      row.procedureAfter + " y " + twoDecimals(row.percentageAfter) +
+                      "); use --force para restaurarlo";
+    }
+    if (!undo.reason.empty()) {
+        undo.outcome = RowOutcome::LeftAlone;
+        undo.procedureAfter = procNow;
+        undo.percentageAfter = porcNow;
+        undo.changed = false;
+        return undo;
+    }
+    if (changedSince) {
+        undo.reason = "restaurado con --force: su registro había cambiado después de la corrida " + number(runId) +
+                      " (procedimiento " + procNow + ", porcentaje " + twoDecimals(porcNow) + ")";
+    }
+    undo.outcome = RowOutcome::Restored;
+    undo.procedureAfter = row.procedureBefore;
+    undo.percentageAfter = row.percentageBefore;
+    undo.changed = changedValues(procNow, porcNow, undo.procedureAfter, undo.percentageAfter);
+    return undo;
+}
+
 const char* outcomeWord(RowOutcome outcome) {
     for (const auto& o : kOutcomes)
         if (o.outcome == outcome) return o.word;
@@ -206,52 +265,16 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         };
         std::vector<std::pair<std::string, EmpValues>> restores;
         for (const EmployeeRow& row : changed) {
-            EmployeeRow undo = row;
-            undo.seq = static_cast<long>(result.restored.size() + result.leftAlone.size() + 1);
-            undo.procedureListed.reset();
-            undo.percentageListed.reset();
-            undo.monthlyBase.reset();
-            undo.baseUvt.reset();
-            undo.listingLine.reset();
-            undo.traceLine.reset();
-            const std::optional<std::int64_t> undone = of(undoneFor, row.code);
-            undo.reason = refusal(undone, undone ? std::nullopt : of(later, row.code), runId);
             const auto current = now.find(row.code);
-            const bool exists = current != now.end();
-            const std::string procNow = exists ? std::string(rtrim(current->second.procedure)) : "";
-            const double porcNow = exists ? current->second.percentage : 0.0;
-            undo.procedureBefore = procNow;
-            undo.percentageBefore = porcNow;
-            if (undo.reason.empty() && !exists) undo.reason = "ya no está en EMP";
-            const bool changedSince =
-                exists && changedValues(procNow, porcNow, row.procedureAfter, row.percentageAfter);
-            if (undo.reason.empty() && changedSince && !force) {
-                undo.reason = "su registro cambió después de la corrida " + number(runId) +
-                              " (ahora procedimiento " + procNow + ", porcentaje " +
-                              twoDecimals(porcNow) + "; la corrida dejó " + row.procedureAfter +
-                              " y " + twoDecimals(row.percentageAfter) +
-                              "); use --force para restaurarlo";
-            }
-            if (!undo.reason.empty()) {
-                undo.outcome = RowOutcome::LeftAlone;
-                undo.procedureAfter = procNow;
-                undo.percentageAfter = porcNow;
-                undo.changed = false;
+            EmployeeRow undo = undoDecision(
+                row, runId, current != now.end() ? std::optional(current->second) : std::nullopt,
+                of(undoneFor, row.code), of(later, row.code), force);
+            undo.seq = static_cast<long>(result.restored.size() + result.leftAlone.size() + 1);
+            if (undo.outcome == RowOutcome::LeftAlone) {
                 result.leftAlone.push_back(std::move(undo));
                 continue;
             }
-            if (changedSince) {
-                undo.reason =
-                    "restaurado con --force: su registro había cambiado después de la corrida " +
-                    number(runId) + " (procedimiento " + procNow + ", porcentaje " +
-                    twoDecimals(porcNow) + ")";
-            }
-            restores.push_back({row.code, {row.procedureBefore, row.percentageBefore}});
-            undo.outcome = RowOutcome::Restored;
-            undo.procedureAfter = row.procedureBefore;
-            undo.percentageAfter = row.percentageBefore;
-            undo.changed =
-                changedValues(procNow, porcNow, undo.procedureAfter, undo.percentageAfter);
+            restores.push_back({row.code, {undo.procedureAfter, undo.percentageAfter}});
             result.restored.push_back(std::move(undo));
         }
         if (result.restored.empty()) {

@@ -96,9 +96,19 @@ struct EmployeeRow {
     // The run the row belongs to (for an employee's series).
     std::string runStarted;
     RunKind runKind = RunKind::Run;
+    // Why the row's stored procedures or percentages cannot be read as
+    // values (NULL, a text that is not a number), as the store found it;
+    // empty when they can. Those read as "" or 0 above.
+    std::string unreadable;
 
     friend bool operator==(const EmployeeRow&, const EmployeeRow&) = default;
 };
+
+// What a store notes in a row's unreadable for one of its stored values:
+// column, whether it is NULL, and for a number stored as text, its text.
+void noteUnreadableText(EmployeeRow& row, std::string_view column, bool isNull);
+void noteUnreadableNumber(EmployeeRow& row, std::string_view column, bool isNull,
+                          std::optional<std::string_view> text);
 
 struct UndoResult {
     std::optional<std::int64_t> undoId;  // none when nothing was put back
@@ -138,6 +148,21 @@ template <typename Summary> auto summaryCounts(Summary& r) {
     return std::array{&r.selected,      &r.listed,     &r.updated,  &r.changed,
                       &r.notCalculated, &r.passedOver, &r.leftAlone};
 }
+
+// An employee's procedure and percentage as EMP holds them.
+struct EmpValues {
+    std::string procedure;
+    double percentage = 0.0;
+};
+
+// What the undo of run runId does with one employee the run changed (row):
+// the undo's row, Restored (procedureAfter and percentageAfter: what is put
+// back) or LeftAlone with the reason. now: the employee's values in EMP
+// (none when it is gone); undoneBy: the undo that already restored it;
+// later: a later run that changed it and was not undone. A row whose
+// stored values cannot be read is left alone, whatever force says.
+EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId, const std::optional<EmpValues>& now,
+                         std::optional<std::int64_t> undoneBy, std::optional<std::int64_t> later, bool force);
 
 // The history of one database.
 class RunHistoryStore {
@@ -183,11 +208,7 @@ public:
         std::string surnames;
         std::string names;
     };
-    // An employee's procedure and percentage as EMP holds them.
-    struct EmpValues {
-        std::string procedure;
-        double percentage = 0.0;
-    };
+    using EmpValues = host::EmpValues;
 
 protected:
     // ---- how a store reads and writes its rows ------------------------------

@@ -47,8 +47,9 @@ public:
 
     // The text file of 255-character records (export and page index). Each
     // call returns an error text, empty on success. The file is written
-    // under a temporary name and takes its final name when closed, so a
-    // file is never left half-written under its name.
+    // under a temporary name and takes its final name when closed (the
+    // command's runtime: once the run is saved), so a file is never left
+    // half-written under its name.
     virtual std::string textMakeNew(std::string_view name) = 0;
     virtual std::string textAppend(std::string_view line) = 0;
     virtual std::string textClose() = 0;

@@ -4,10 +4,13 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev libcli11-dev
+          zlib1g-dev  # the run page keeps its traces compressed
           libgtest-dev libgmock-dev libbenchmark-dev
           libcairo2-dev libpango1.0-dev libfontconfig-dev libcups2-dev fonts-liberation
           libwmf-bin fonts-urw-base35 poppler-utils
+          inkscape  # a second reader of the page images, beside libwmf
           chromium  # the run page's tests open it in headless Chromium
+          time      # scripts/bench-page.sh: the peak memory of `kolt3 view`
           tmux)     # the terminal sessions' tests drive the command through it
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 packages+=(clang libclang-rt-dev)

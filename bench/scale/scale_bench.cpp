@@ -75,7 +75,7 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     {
         const auto t = Clock::now();
         auto backend = kolt3::cli::openBackend(path);
-        auto* first = &backend->openHost();  // makes the lookup indexes once
+        auto* first = &backend->openHost(nullptr);  // makes the lookup indexes once
         for (const auto& note : first->notes()) std::cerr << "  " << note << " (" << seconds(t) << " s)\n";
     }
     scan(path, std::nullopt);  // warms the caches for both
@@ -83,7 +83,7 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     Figures f;
     const auto t = Clock::now();
     auto backend = kolt3::cli::openBackend(path);
-    auto* db = &backend->openHost();
+    auto* db = &backend->openHost(nullptr);
     auto trace = kolt3::bench::prepareWebRun(*db, dir);
     db->globals().SYF_CNFOPCION = "kolt3 bench";
     kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});

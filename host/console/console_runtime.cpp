@@ -14,6 +14,7 @@
 #include <cstring>
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 
 #include "base/atomic_file.h"
@@ -30,6 +31,11 @@ namespace {
 constexpr const char* kDestinations[] = {"Pantalla", "Archivo", "MetaFile", "Disco"};
 
 std::string toTerminal(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
+
+std::string pdfFileName(const std::string& name) {
+    const bool pdf = name.size() >= 4 && sameTextNoCase(std::string_view(name).substr(name.size() - 4), ".pdf");
+    return pdf ? name : name + ".pdf";
+}
 
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
@@ -93,11 +99,28 @@ std::string shellQuoted(const std::string& s) {
     return q + "'";
 }
 
-// Ctrl-C on the terminal: the run stops at its next question or employee
-// and unwinds, so the database writes are rolled back and no temporary
-// file is left.
+// Ctrl-C, a closed terminal and a request to end: the run stops at its
+// next question or employee and unwinds, so the database writes are rolled
+// back and no temporary file is left. Holds the signal's number.
 volatile std::sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int) { interrupted = 1; }
+extern "C" void onInterrupt(int signal) { interrupted = signal; }
+
+// Why the run stopped, as the command says it.
+const char* stopReason(int signal) {
+    switch (signal) {
+        case SIGTERM: return "corrida detenida por una señal de terminación (SIGTERM)";
+        case SIGHUP: return "corrida detenida: se cerró la terminal (SIGHUP)";
+        default: return "corrida interrumpida por el usuario";
+    }
+}
+
+// The text with every occurrence of from replaced by to.
+std::string replacedIn(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
 
 // The size of the terminal on standard error; 0 where it is not known.
 struct TerminalSize {
@@ -126,14 +149,15 @@ bool desktopDisplay() { return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) 
 
 ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
     : data_(data), settings_(std::move(settings)) {
-    if (!settings_.terminal) return;
     interrupted = 0;
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a question being read is interrupted
+    // On a terminal a question being read is interrupted; without one no
+    // call is cut short.
+    action.sa_flags = settings_.terminal ? 0 : SA_RESTART;
     // Ctrl-C, a closed terminal and a request to end all stop the run the
-    // same way.
+    // same way, on a terminal or not.
     for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
         interruptHandled_[i] = ::sigaction(kStopSignals[i], &action, &previousInterrupt_[i]) == 0;
     }
@@ -148,11 +172,14 @@ ConsoleRuntime::~ConsoleRuntime() {
 }
 
 void ConsoleRuntime::haltIfInterrupted() {
-    if (interrupted == 0) return;
+    if (interrupted == 0 || saving_) return;
+    const int signal = interrupted;
     interrupted = 0;
-    std::cerr << '\n';
-    throw ProgramHalt("corrida interrumpida por el usuario");
+    if (settings_.terminal) std::cerr << '\n';
+    throw ProgramHalt(stopReason(signal));
 }
+
+int ConsoleRuntime::lateStop() const { return saving_ ? static_cast<int>(interrupted) : 0; }
 
 std::int32_t ConsoleRuntime::today() {
     const std::tm t = localNow();
@@ -169,8 +196,8 @@ std::int32_t ConsoleRuntime::clockTime() {
 // Asks on the terminal; without one (or with every question answered by
 // its default) nobody is asked and the answer is empty, the default.
 std::string ConsoleRuntime::ask(const std::string& prompt) {
-    if (!settings_.terminal || settings_.yes) return {};
     haltIfInterrupted();
+    if (!settings_.terminal || settings_.yes) return {};
     std::cerr << prompt << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) {
@@ -283,10 +310,12 @@ void ConsoleRuntime::suspendProgress() {
 
 // ---- text files ------------------------------------------------------------
 
+// The message (UTF-8) is kept for the command; the policy gets it in its
+// own character set, for the trace.
 std::string ConsoleRuntime::fail(std::string message) {
     broken_ = true;
     failures_.push_back("no se pudo escribir " + cp1252ToUtf8(finalName_) + ": " + message);
-    return message;
+    return utf8ToCp1252(message);
 }
 
 std::string ConsoleRuntime::textMakeNew(std::string_view name) {
@@ -295,14 +324,20 @@ std::string ConsoleRuntime::textMakeNew(std::string_view name) {
     lines_ = 0;
     broken_ = false;
     const std::string final = cp1252ToUtf8(finalName_);
-    if (!text_.open(final, final + ".tmp" + std::to_string(::getpid())).empty()) {
+    const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
+    std::string error;
+    const std::string temporary = stageFile(index ? Kind::Index : Kind::Listing, final, error);
+    if (temporary.empty()) return fail(systemErrorText(errno));
+    textTemporary_ = temporary;
+    if (!text_.open(final, temporary).empty()) {
+        discardOpenFile();
         return fail(systemErrorText(text_.errorNumber()));
     }
     return {};
 }
 
 std::string ConsoleRuntime::textAppend(std::string_view line) {
-    if (!text_.isOpen() || broken_) return "el archivo no está abierto";
+    if (!text_.isOpen() || broken_) return utf8ToCp1252("el archivo no está abierto");
     std::string record(rtrim(line));
     record += "\r\n";
     text_.write(record);
@@ -311,24 +346,32 @@ std::string ConsoleRuntime::textAppend(std::string_view line) {
     return {};
 }
 
+// The file closed waits, complete, for the commit (publishFiles).
 std::string ConsoleRuntime::textClose() {
-    if (!text_.isOpen()) return broken_ ? "el archivo no está abierto" : "";
+    if (!text_.isOpen()) return broken_ ? utf8ToCp1252("el archivo no está abierto") : "";
     if (broken_) {
-        text_.discard();
-        return "el archivo no se completó";
+        discardOpenFile();
+        return utf8ToCp1252("el archivo no se completó");
     }
     if (!text_.close().empty()) {
         fail(systemErrorText(text_.errorNumber()));
-        return "el archivo no se completó";
+        discardOpenFile();
+        return utf8ToCp1252("el archivo no se completó");
     }
-    if (!text_.commit().empty()) return fail(systemErrorText(text_.errorNumber()));
-    const std::string& final = text_.path();
-    const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
-    written_.push_back({index ? Kind::Index : Kind::Listing, final, lines_});
+    text_.release();
+    for (Staged& s : staged_) {
+        if (s.temporary == textTemporary_) s.file.lines = lines_;
+    }
+    textTemporary_.clear();
     return {};
 }
 
-void ConsoleRuntime::discardOpenFile() { text_.discard(); }
+// A file still open is not complete: its staged name goes with it.
+void ConsoleRuntime::discardOpenFile() {
+    text_.discard();
+    if (!textTemporary_.empty()) dropStaged(textTemporary_);
+    textTemporary_.clear();
+}
 
 // ---- page files ------------------------------------------------------------
 
@@ -348,13 +391,130 @@ host::FileState ConsoleRuntime::probeFile(std::string_view name) {
 
 std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to) {
     const std::string target = cp1252ToUtf8(rtrim(to));
-    const std::string error = copyFileAtomically(cp1252ToUtf8(rtrim(from)), target);
+    std::string error;
+    const std::string temporary = stageFile(Kind::PageImage, target, error);
+    if (!temporary.empty()) {
+        error = copyFileAtomically(cp1252ToUtf8(rtrim(from)), temporary);
+        if (!error.empty()) {
+            error = namedAsFinal(error, temporary);
+            dropStaged(temporary);
+        }
+    }
     if (!error.empty()) {
         recordFailure(error);
         return utf8ToCp1252(error);
     }
-    recordWritten(Kind::PageImage, target);
     return {};
+}
+
+// ---- files published once the run is saved ----------------------------------
+
+std::string ConsoleRuntime::stageFile(Kind kind, const std::string& name, std::string& error,
+                                      bool printedWhenPublished) {
+    const std::string temporary = pending_.reserve(name, error);
+    if (!temporary.empty()) staged_.push_back({temporary, {kind, name, 0}, printedWhenPublished, nullptr});
+    return temporary;
+}
+
+void ConsoleRuntime::dropStaged(const std::string& temporary) {
+    pending_.drop(temporary);
+    std::erase_if(staged_, [&](const Staged& s) { return s.temporary == temporary; });
+}
+
+void ConsoleRuntime::stagePrintJob(const std::string& temporary,
+                                   std::function<std::string(const std::string&)> send) {
+    for (Staged& s : staged_) {
+        if (s.temporary == temporary) s.send = std::move(send);
+    }
+}
+
+std::string ConsoleRuntime::namedAsFinal(std::string error, const std::string& temporary) const {
+    for (const Staged& s : staged_) {
+        if (s.temporary == temporary) return replacedIn(std::move(error), temporary, s.file.name);
+    }
+    return error;
+}
+
+std::vector<std::string> ConsoleRuntime::publishFiles() {
+    std::vector<std::string> log;
+    std::vector<std::string> pages;
+    std::vector<Staged> jobs;
+    for (Staged& s : staged_) {
+        if (s.send) {
+            jobs.push_back(std::move(s));
+            continue;
+        }
+        const std::string error = pending_.publish(s.temporary);
+        if (!error.empty()) {
+            recordFailure(error);
+            log.push_back(" " + error);
+            continue;
+        }
+        if (s.file.kind == Kind::PageImage) pages.push_back(s.file.name);
+        written_.push_back(s.file);
+        if (s.printed) printed_ = true;
+    }
+    staged_.clear();
+    if (!pages.empty()) removeEarlierPages(pages, log);
+    // The printer gets the report only now that the run is saved; a refused
+    // job keeps the PDF under its name.
+    for (Staged& job : jobs) {
+        std::string error = job.send(job.temporary);
+        if (error.empty()) {
+            pending_.drop(job.temporary);
+            printed_ = true;
+            continue;
+        }
+        error = replacedIn(std::move(error), job.temporary, job.file.name);
+        const std::string kept = pending_.publish(job.temporary);
+        if (kept.empty()) written_.push_back(job.file);
+        recordFailure(error);
+        log.push_back(" Impresion no realizada: " + error);
+    }
+    return log;
+}
+
+std::vector<std::string> ConsoleRuntime::withdrawFiles() {
+    std::vector<std::string> names;
+    for (const Staged& s : staged_) names.push_back(s.file.name);
+    discardOpenFile();
+    pending_.discard();
+    staged_.clear();
+    return names;
+}
+
+// The page images of an earlier run on the same base that this run did not
+// write: only names of the base's own page numbering (the base, three or
+// more digits, ".wmf"), so that the index and the pages beside it agree.
+void ConsoleRuntime::removeEarlierPages(const std::vector<std::string>& written, std::vector<std::string>& log) {
+    const std::string base = toTerminal(data_.globals().SYF_TMPFILE.str());
+    const std::size_t slash = base.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : base.substr(0, slash));
+    const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
+    if (stem.empty()) return;
+    std::vector<std::string> earlier;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < stem.size() + 3 + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".wmf")) {
+            continue;
+        }
+        const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
+        if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const std::string path = base + number + ".wmf";
+        if (std::find(written.begin(), written.end(), path) != written.end()) continue;
+        std::error_code type;
+        if (!it->is_regular_file(type)) continue;
+        earlier.push_back(path);
+    }
+    std::sort(earlier.begin(), earlier.end());
+    for (const std::string& path : earlier) {
+        if (::unlink(path.c_str()) == 0) {
+            log.push_back(" Archivo " + path + " borrado: imagen de página de una corrida anterior");
+        } else {
+            log.push_back(" Archivo " + path + " de una corrida anterior no se pudo borrar: " + systemErrorText(errno));
+        }
+    }
 }
 
 // ---- report ----------------------------------------------------------------
@@ -372,9 +532,8 @@ void ConsoleRuntime::logLine(const std::string& text) {
     data_.append(host::File::RRU);
 }
 
-std::string ConsoleRuntime::keptPdfName() const {
-    return toTerminal(data_.globals().SYF_TMPFILE.str()) + ".pdf";
-}
+// A name that ends in ".pdf" already is kept as it is.
+std::string ConsoleRuntime::keptPdfName() const { return pdfFileName(toTerminal(data_.globals().SYF_TMPFILE.str())); }
 
 bool ConsoleRuntime::showPreview(const PreviewPages& pages, const std::string& scratch) {
     previewShown_ = true;
@@ -588,7 +747,10 @@ void ConsoleRuntime::O_GETDEV() {
         }
         // The preview writes no file: Pantalla needs no output name.
         while (chosen && !sameTextNoCase(*chosen, "Pantalla")) {
-            const std::string current = toTerminal(g.SYF_TMPFILE.str());
+            // Disco prints into the named file: the default name is a PDF's.
+            std::string current = toTerminal(g.SYF_TMPFILE.str());
+            if (*chosen == "Disco") current = pdfFileName(current);
+            g.SYF_TMPFILE = utf8ToCp1252(current);
             const std::string name(rtrim(ltrim(ask("Nombre de salida (vacío: " + current + "): "))));
             if (name.empty()) break;
             if (!fitsCp1252(name)) {

@@ -1,14 +1,16 @@
 // The runtime of the command-line host: the clock, the device dialog,
 // message boxes, stop prompts, the clipboard, the progress line and the
 // preview on the terminal (or the answers given as options when there is
-// none), the text files and file copies, written under a temporary name and
-// renamed when complete, and the report engine with its printer.
+// none), the text files and file copies, written under hidden temporary
+// names and renamed only once the run is saved, the stop signals, and the
+// report engine with its printer.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <array>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,7 +37,8 @@ public:
 };
 
 // Thrown when the user chooses to end the program at a stop prompt.
-// Also thrown when the user interrupts the run (Ctrl-C) on the terminal.
+// Also thrown when the run is asked to stop (Ctrl-C, SIGTERM, SIGHUP)
+// before its commit starts.
 class ProgramHalt : public std::runtime_error {
 public:
     ProgramHalt() : std::runtime_error("proceso terminado por el usuario") {}
@@ -125,13 +128,58 @@ public:
     void recordPrinted() { printed_ = true; }
     // A log line in the trace file (UTF-8 text).
     void logLine(const std::string& text);
-    // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf".
+    // Where a PDF for the printer is kept: SYF:TMPFILE followed by ".pdf"
+    // (itself when it ends in ".pdf").
     std::string keptPdfName() const;
 
+    // ---- files published once the run is saved -------------------------
+    // Every output of the run is written under a hidden temporary name and
+    // takes its final name only after the database commit; a print job
+    // waits for it too. A run that is not saved leaves the earlier files.
+    //
+    // The hidden name to write the output name into (UTF-8); empty when
+    // none could be made, with error naming the file. printedWhenPublished:
+    // the file is the printed report (a PDF asked for as a file).
+    std::string stageFile(Kind kind, const std::string& name, std::string& error,
+                          bool printedWhenPublished = false);
+    // A staged file that could not be completed: removed.
+    void dropStaged(const std::string& temporary);
+    // A staged PDF sent to the printer by send (which returns an error
+    // text, empty on success) once the run is saved; when the job is
+    // refused the PDF stays under its name.
+    void stagePrintJob(const std::string& temporary, std::function<std::string(const std::string&)> send);
+    // After the commit: every staged file under its final name (and the
+    // page images of an earlier run on the same base that this run did not
+    // write removed), then the print jobs. Returns the log lines that say
+    // what went wrong or was removed (UTF-8).
+    std::vector<std::string> publishFiles();
+    // The run was not saved: the staged files are removed, nothing is
+    // printed. Returns the final names they would have had.
+    std::vector<std::string> withdrawFiles();
+    // An error text that names a staged file by its final name.
+    std::string namedAsFinal(std::string error, const std::string& temporary) const;
+
+    // ---- stop requests ---------------------------------------------------
+    // Ctrl-C, SIGTERM and SIGHUP stop the run at its next question or
+    // employee, or here: ProgramHalt is thrown, so the database writes are
+    // rolled back and no temporary file is left. Once the commit starts a
+    // request no longer stops the run.
+    void haltIfInterrupted();
+    void commitStarting() { saving_ = true; }
+    // The signal that asked the run to stop after its commit had started;
+    // 0 when none did.
+    int lateStop() const;
+
 private:
+    struct Staged {
+        std::string temporary;
+        WrittenFile file;
+        bool printed = false;  // the file is the printed report
+        std::function<std::string(const std::string&)> send;  // a print job
+    };
     void discardOpenFile();
     std::string fail(std::string message);
-    void haltIfInterrupted();
+    void removeEarlierPages(const std::vector<std::string>& written, std::vector<std::string>& log);
     std::string ask(const std::string& prompt);
     char askKey(const std::string& prompt);
     void suspendProgress();
@@ -145,6 +193,7 @@ private:
     static constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGHUP, SIGTERM};
     std::array<bool, 3> interruptHandled_{};
     std::array<struct sigaction, 3> previousInterrupt_{};
+    bool saving_ = false;
     host::ReportEngine* engine_ = nullptr;
     OutputNameCheck outputNameCheck_;
     host::Printer printer_;
@@ -162,6 +211,9 @@ private:
     long progressCount_ = 0;
 
     AtomicFile text_;
+    std::string textTemporary_;  // the staged name of the text file open
+    PendingFiles pending_;
+    std::vector<Staged> staged_;
     std::string finalName_;
     long lines_ = 0;
     bool broken_ = false;

@@ -37,9 +37,14 @@ private:
 PgBackend::PgBackend(std::string url) : url_(std::move(url)), name_(shownUrl(url_)) {}
 PgBackend::~PgBackend() = default;
 
-host::DatabaseHost& PgBackend::openHost() {
-    if (!host_) host_ = PgHost::open(url_);
+host::DatabaseHost& PgBackend::openHost(host::WaitBudget* wait) {
+    if (!host_) host_ = PgHost::open(url_, wait);
     return *host_;
+}
+
+bool PgBackend::superuser() const {
+    if (!host_) throw std::logic_error("PgBackend: the run's host is not open");
+    return host_->superuser();
 }
 
 PgHost& PgBackend::host() {

@@ -22,7 +22,8 @@ public:
     // The URL without its password.
     const std::string& name() const override { return name_; }
 
-    host::DatabaseHost& openHost() override;
+    host::DatabaseHost& openHost(host::WaitBudget* wait) override;
+    bool superuser() const override;
     // A server refuses a write when it is made: always writable here.
     host::WriteCheck checkWritable() override;
     std::unique_ptr<host::RunHistoryStore> runHistory() override;

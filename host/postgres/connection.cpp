@@ -1,5 +1,10 @@
 #include "host/postgres/connection.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,6 +13,7 @@
 
 #include "base/dates.h"
 #include "base/number_text.h"
+#include "host/commit_unknown.h"
 #include "host/data_source_error.h"
 #include "host/run_abort.h"
 
@@ -124,6 +130,7 @@ Connection Connection::open(const std::string& url) {
     const char* values[] = {"10", url.c_str(), "UTF8", nullptr};
     Connection c;
     c.name_ = shownUrl(url);
+    c.url_ = url;
     c.conn_ = PQconnectdbParams(keys, values, 1);
     if (c.conn_ == nullptr || PQstatus(c.conn_) != CONNECTION_OK) {
         throw host::DataSourceError("no se puede conectar con la base de datos " + c.name_ + ": " +
@@ -140,7 +147,10 @@ Connection::Connection(Connection&& other) noexcept
     : conn_(std::exchange(other.conn_, nullptr)),
       name_(std::move(other.name_)),
       prepared_(std::move(other.prepared_)),
-      statements_(other.statements_) {}
+      statements_(other.statements_),
+      lockWaitSeconds_(other.lockWaitSeconds_),
+      url_(std::move(other.url_)),
+      lockWaitNotice_(std::move(other.lockWaitNotice_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
@@ -149,6 +159,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         name_ = std::move(other.name_);
         prepared_ = std::move(other.prepared_);
         statements_ = other.statements_;
+        lockWaitSeconds_ = other.lockWaitSeconds_;
+        url_ = std::move(other.url_);
+        lockWaitNotice_ = std::move(other.lockWaitNotice_);
     }
     return *this;
 }
@@ -165,11 +178,12 @@ Result Connection::check(PGresult* r, const std::string& sql) {
 }
 
 void Connection::raise(const std::string& state, const std::string& message, bool deferred) const {
+    lastErrorState_ = state;
     if (PQstatus(conn_) == CONNECTION_BAD)
         throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + message);
     if (state == "55P03")
         throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
-                             "escribe en ella (se esperó " + std::to_string(kLockWaitSeconds) + " s): " + message);
+                             "escribe en ella (se esperó " + std::to_string(lockWaitSeconds_) + " s): " + message);
     if (state == "40001" || state == "40P01")
         throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
                              " durante esta corrida; vuelva a ejecutarla: " + message);
@@ -260,6 +274,39 @@ void Connection::sync() {
     if (pipelined_ && !inFlight_.empty()) readPipeline();
 }
 
+void Connection::awaitResult() {
+    if (!lockWaitNotice_) return;
+    const int socket = PQsocket(conn_);
+    while (socket >= 0 && PQisBusy(conn_)) {
+        pollfd p{socket, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 1000);
+        if (ready == 0) {
+            try {
+                Connection other = Connection::open(url_);
+                const Result q = other.exec("SELECT wait_event_type = 'Lock' FROM pg_stat_activity WHERE pid = $1",
+                                            {std::to_string(PQbackendPID(conn_))});
+                if (q.rows() > 0 && q.view(0, 0) == "t") {
+                    const auto notice = std::move(lockWaitNotice_);
+                    lockWaitNotice_ = {};
+                    notice();
+                    return;
+                }
+            } catch (const std::exception&) {
+                // Nobody to ask: the wait goes on without a word.
+            }
+            continue;
+        }
+        if (ready < 0 && errno != EINTR) return;
+        if (PQconsumeInput(conn_) == 0) return;  // the result says what went wrong
+    }
+}
+
+std::optional<std::string> Connection::syncRefused() {
+    std::optional<std::string> refused;
+    if (pipelined_ && !inFlight_.empty()) readPipeline(&refused);
+    return refused;
+}
+
 void Connection::defer(const char* name, const char* sql, const Params& params,
                        std::function<void(Result&)> onResult) {
     if (!pipelined_) {
@@ -300,7 +347,7 @@ void Connection::sendPrepared(const char* name, const char* sql, const Params& p
     inFlight_.push_back(std::move(what));
 }
 
-void Connection::readPipeline() {
+void Connection::readPipeline(std::optional<std::string>* refusedOut) {
     std::vector<InFlight> sent = std::move(inFlight_);
     inFlight_.clear();
     if (PQpipelineSync(conn_) != 1)
@@ -311,6 +358,7 @@ void Connection::readPipeline() {
     std::string state;
     bool failedDeferred = false;
     for (InFlight& s : sent) {
+        awaitResult();
         PGresult* first = nullptr;
         while (PGresult* r = PQgetResult(conn_)) {
             if (first == nullptr) first = r;
@@ -337,12 +385,87 @@ void Connection::readPipeline() {
         PQclear(r);
         if (done) break;
     }
-    if (failure) raise(state, *failure, failedDeferred);
+    if (!failure) return;
+    const bool refusal = failedDeferred && PQstatus(conn_) != CONNECTION_BAD && state != "55P03" &&
+                         state != "40001" && state != "40P01";
+    if (refusedOut != nullptr && refusal) {
+        lastErrorState_ = state;
+        *refusedOut = *failure;
+        return;
+    }
+    raise(state, *failure, failedDeferred);
 }
 
 bool Connection::inTransaction() const {
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+void Connection::commit() {
+    commitReplyLost_ = false;
+    // The transaction's id, to ask the server about it if the reply is lost
+    // (in a pipeline it travels with what is pending).
+    std::string xid;
+    const char* sql = "SELECT txid_current()::text";
+    if (pipelined_) {
+        defer(nullptr, sql, {}, [&xid](Result& r) { xid = r.text(0, 0); });
+        leavePipeline();
+    } else {
+        xid = exec(sql).text(0, 0);
+    }
+    ++statements_;
+    PGresult* r = PQexec(conn_, "COMMIT");
+    const ExecStatusType status = r != nullptr ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK) {
+        PQclear(r);
+        witnessRun_.reset();
+        return;
+    }
+    if (PQstatus(conn_) != CONNECTION_BAD) {
+        witnessRun_.reset();
+        check(r, "COMMIT");  // the server refused it: nothing was saved
+    }
+    const std::string lost = serverMessage(conn_, r);
+    PQclear(r);
+    const std::optional<bool> committed = learnCommit(xid);
+    witnessRun_.reset();
+    if (!committed) {
+        throw host::CommitUnknown("se perdió la conexión con la base de datos " + name_ +
+                                  " al confirmar los cambios y no se pudo saber si se guardaron (" + lost + ")");
+    }
+    if (!*committed)
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ +
+                             " al confirmar los cambios, y el servidor no los guardó: " + lost);
+    commitReplyLost_ = true;
+}
+
+std::optional<bool> Connection::learnCommit(const std::string& xid) const {
+    // A server that is restarting is given a few seconds; a transaction
+    // still finishing on it, too.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0) ::usleep(250'000);
+        try {
+            Connection again = Connection::open(url_);
+            if (witnessRun_) {
+                const Result table = again.exec("SELECT to_regclass('kolt3_run') IS NOT NULL");
+                if (table.view(0, 0) == "t" &&
+                    again.exec("SELECT 1 FROM KOLT3_RUN WHERE RUN_ID = $1", {std::to_string(*witnessRun_)}).rows() > 0)
+                    return true;
+            }
+            if (xid.empty()) return witnessRun_ ? std::optional(false) : std::nullopt;
+            const Result state = again.exec("SELECT txid_status($1::bigint)", {xid});
+            const std::string_view status = state.view(0, 0);
+            if (status == "committed") return true;
+            if (status == "aborted") return false;
+            if (status == "in progress") continue;
+            // Too old for the server to tell: only the run's row can.
+            if (witnessRun_) return false;
+            return std::nullopt;
+        } catch (const std::exception&) {
+            // Not reachable yet: tried again.
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Connection::literal(std::string_view text) const {

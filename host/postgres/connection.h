@@ -19,6 +19,9 @@ namespace kolt3::postgres {
 
 // How long a write waits for another writer's lock before the run stops.
 inline constexpr int kLockWaitSeconds = 5;
+// The advisory lock a run or an undo holds while it writes, so two of them
+// never write one database at once.
+inline constexpr const char* kRunLockKey = "hashtext('kolt3_corrida')";
 
 // Parameters are texts (UTF-8); none: NULL.
 using Params = std::vector<std::optional<std::string>>;
@@ -106,13 +109,43 @@ public:
                std::function<void(Result&)> onResult = {});
     // Reads the results of every statement sent so far.
     void sync();
+    // As sync(), but a deferred statement the server refused (not a lost
+    // connection, a lock or a conflict) is returned with the server's
+    // message instead of thrown: the transaction is then in error, until
+    // the caller rolls back to a savepoint taken before it.
+    std::optional<std::string> syncRefused();
     // Whether a transaction is open on the server.
     bool inTransaction() const;
+
+    // Commits the open transaction. When the connection is lost with the
+    // reply (the server may have committed), the outcome is learnt from a
+    // new connection: by the run's own history row (see witnessRun) and by
+    // the state of the transaction on the server. Committed: returns as a
+    // commit does (saved() says the reply was lost); not committed: throws
+    // RunAbort; not to be learnt: throws host::CommitUnknown.
+    void commit();
+    // The KOLT3_RUN row the open transaction writes, which tells after a
+    // lost reply that it was committed.
+    void witnessRun(std::int64_t runId) { witnessRun_ = runId; }
+    // Whether the last commit's reply was lost and its outcome learnt
+    // afterwards.
+    bool commitReplyLost() const { return commitReplyLost_; }
     // Statements sent, for the benchmarks.
     long statements() const { return statements_; }
 
     // The same text as a literal for a statement.
     std::string literal(std::string_view text) const;
+
+    // The seconds a lock not granted in time was waited for, as its
+    // message says them (kLockWaitSeconds unless told).
+    void sayLockWait(int seconds) { lockWaitSeconds_ = seconds; }
+    // Called once when a statement of the pipeline has waited a second for
+    // a lock another session holds (asked of the server on a connection of
+    // its own), so the user hears that the run waits.
+    void onLockWait(std::function<void()> notice) { lockWaitNotice_ = std::move(notice); }
+    // The SQLSTATE of the last statement that failed ("55P03": a lock not
+    // granted in time).
+    const std::string& lastErrorState() const { return lastErrorState_; }
 
 private:
     Result check(PGresult* r, const std::string& sql);
@@ -128,8 +161,9 @@ private:
     };
     void sendPrepared(const char* name, const char* sql, const Params& params, InFlight what);
     void sendText(const std::string& sql, const Params& params, InFlight what);
-    // Sends a sync and reads every result up to it.
-    void readPipeline();
+    // Sends a sync and reads every result up to it; with refusedOut, a
+    // deferred statement's refusal goes there instead of being thrown.
+    void readPipeline(std::optional<std::string>* refusedOut = nullptr);
     bool prepared(const char* name) const;
 
     PGconn* conn_ = nullptr;
@@ -138,6 +172,18 @@ private:
     long statements_ = 0;
     bool pipelined_ = false;
     std::vector<InFlight> inFlight_;
+    int lockWaitSeconds_ = kLockWaitSeconds;
+    std::string url_;
+    std::function<void()> lockWaitNotice_;
+    // Until a result can be read; after a second, whether the server says
+    // this session waits for a lock (then the notice, once).
+    void awaitResult();
+    std::optional<std::int64_t> witnessRun_;
+    bool commitReplyLost_ = false;
+    // Whether the transaction committed, by a new connection; none when
+    // that cannot be learnt.
+    std::optional<bool> learnCommit(const std::string& xid) const;
+    mutable std::string lastErrorState_;
 };
 
 // A real as a parameter: the shortest text that reads back as the same

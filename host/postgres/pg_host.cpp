@@ -7,6 +7,11 @@
 #include "host/emp_columns.h"
 #include "host/postgres/schema.h"
 #include "host/run_abort.h"
+#include "host/wait_budget.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
 
 namespace kolt3::postgres {
 
@@ -25,6 +30,20 @@ std::optional<std::string> valueText(const host::DbValue& value) {
     return std::nullopt;
 }
 
+// The run finds an employee by its code without trailing blanks: EMP
+// holding two codes that differ only in them would have both rows updated
+// as one employee. Such a table stops the run before anything changes.
+void refuseCodesAlike(Connection& db) {
+    const Result q = db.exec(
+        "SELECT string_agg(quote_literal(EMPLEADO), ', ' ORDER BY EMPLEADO COLLATE \"C\") FROM ("
+        " SELECT EMPLEADO FROM EMP WHERE rtrim(EMPLEADO) IN ("
+        "  SELECT rtrim(EMPLEADO) FROM EMP GROUP BY 1 HAVING count(*) > 1 ORDER BY 1 LIMIT 10)) AS alike");
+    if (q.rows() == 0 || q.isNull(0, 0)) return;
+    throw host::DataSourceError("la base de datos " + db.name() +
+                                ": EMP tiene códigos de empleado que solo difieren en espacios al final (" +
+                                q.text(0, 0) + "); corríjalos antes de la corrida; no se calculó nada");
+}
+
 }  // namespace
 
 // ---- opening and loading ------------------------------------------------------
@@ -35,18 +54,29 @@ std::string PgHost::emvKey(const std::string& employee, const std::string& varia
     return employee + '\0' + variable;
 }
 
-std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
+std::unique_ptr<PgHost> PgHost::open(const std::string& url, host::WaitBudget* wait) {
     Connection db = Connection::open(url);
+    if (wait != nullptr) {
+        db.sayLockWait(wait->seconds());
+        db.onLockWait([wait, name = db.name()] { wait->sayWaiting(name); });
+    }
     const std::string missing = checkSchema(db);
     if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
-    std::vector<std::string> notes = ensureLookupIndexes(db);
+    refuseCodesAlike(db);
+    std::vector<std::string> notes = ensureLookupIndexes(db, wait);
     // The host's lookups go through their indexes whatever the statistics
     // say: EMV grows during the run from rows the statistics never saw (an
     // empty table would be scanned for every employee).
     db.command("SET enable_seqscan = off");
     auto host = std::unique_ptr<PgHost>(new PgHost(std::move(db)));
     host->notes_ = std::move(notes);
+    host->wait_ = wait;
     return host;
+}
+
+bool PgHost::superuser() const {
+    const char* is = PQparameterStatus(db_.get(), "is_superuser");
+    return is != nullptr && std::string_view(is) == "on";
 }
 
 PgHost::PgHost(Connection db) : db_(std::move(db)), history_(db_) {}
@@ -72,16 +102,53 @@ std::optional<host::VsyRecord> PgHost::readSystemValues() {
 // travel with the next read.
 void PgHost::beginRun() {
     forgetAll();
-    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = '" +
-                std::to_string(kLockWaitSeconds) + "s'");
+    takeRunLock();
+    const long waitMs = wait_ != nullptr ? std::max(wait_->remainingMs(), 1L) : kLockWaitSeconds * 1000L;
+    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = " + std::to_string(waitMs));
     db_.enterPipeline();
+}
+
+// Two runs of one database never write at once: the second waits for the
+// first to end (out of the wait budget, saying so) before its transaction
+// begins, so it reads what the first saved. The lock is the session's, not
+// the transaction's: taken inside, it would come after the snapshot.
+void PgHost::takeRunLock() {
+    if (runLock_) return;
+    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) != "t") {
+        const long waitMs = wait_ != nullptr ? wait_->remainingMs() : kLockWaitSeconds * 1000L;
+        if (wait_ != nullptr) wait_->sayWaiting(name());
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            db_.command("SET lock_timeout = " + std::to_string(std::max(waitMs, 1L)));
+            db_.exec(std::string("SELECT pg_advisory_lock(") + kRunLockKey + ")");
+        } catch (const host::DataSourceError&) {
+            if (wait_ != nullptr) wait_->add(std::chrono::steady_clock::now() - start);
+            throw;
+        } catch (const host::RunAbort&) {
+            if (wait_ != nullptr) wait_->add(std::chrono::steady_clock::now() - start);
+            throw;
+        }
+        if (wait_ != nullptr) wait_->add(std::chrono::steady_clock::now() - start);
+        db_.command("RESET lock_timeout");
+    }
+    runLock_ = true;
+}
+
+void PgHost::releaseRunLock() {
+    if (!runLock_) return;
+    runLock_ = false;
+    if (PQstatus(db_.get()) != CONNECTION_OK) return;  // the server let it go with the session
+    PQclear(PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
 }
 
 void PgHost::commitRun() {
     if (inEmployee_) keepEmployee();  // the open unit is kept, as a commit keeps a savepoint
     history_.forget();
-    db_.leavePipeline();
-    db_.command("COMMIT");
+    db_.commit();
+    if (db_.commitReplyLost())
+        std::cerr << "kolt3: se perdió la respuesta de " << name()
+                  << " al confirmar; una nueva conexión comprobó que la corrida se guardó\n";
+    releaseRunLock();
 }
 
 void PgHost::rollbackRun() {
@@ -97,6 +164,7 @@ void PgHost::rollbackRun() {
         // What was pending is rolled back with the rest.
     }
     if (db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
+    releaseRunLock();
 }
 
 // An employee's writes are held by the host until the employee is kept, so
@@ -249,7 +317,28 @@ bool PgHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& wa
         ++empRowsUpdated_;
         if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
     });
+    if (inEmployee_) confirmUnitWrites();
     return true;
+}
+
+// A record write the server refuses undoes that employee's writes only, as
+// on a file: the unit's writes so far go out behind its savepoint and their
+// answer is read now (one round trip), so the refusal is the put's own
+// error. The transaction goes on from the savepoint; the command then
+// discards the employee.
+void PgHost::confirmUnitWrites() {
+    if (!unitSavepoint_) {
+        db_.defer(nullptr, "SAVEPOINT kolt3_empleado", {});
+        unitSavepoint_ = true;
+    }
+    sendUnitWrites();
+    const std::optional<std::string> refused = db_.syncRefused();
+    if (!refused) return;
+    db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado");
+    history_.forget();  // a cursor opened in the savepoint is gone with it
+    emvKnown_.reset();
+    emvRowsLoaded_ = false;
+    throw host::DataSourceError(*refused);
 }
 
 bool PgHost::emvExists(const std::string& employee, const std::string& variable) {

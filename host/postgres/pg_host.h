@@ -22,6 +22,10 @@
 #include "host/postgres/connection.h"
 #include "host/postgres/ordered_history.h"
 
+namespace kolt3::host {
+class WaitBudget;
+}
+
 namespace kolt3::postgres {
 
 class PgHost final : public host::DatabaseCore {
@@ -29,10 +33,15 @@ public:
     // Connects for a run. Throws DataSourceError with the server's message
     // when the server cannot be reached, refuses the login, or the database
     // lacks a table or column of the schema.
-    static std::unique_ptr<PgHost> open(const std::string& url);
+    // Locks other writers hold are waited for out of wait (which outlives
+    // the host); without it, for a few seconds each.
+    static std::unique_ptr<PgHost> open(const std::string& url, host::WaitBudget* wait = nullptr);
     ~PgHost() override;
 
     Connection& connection() { return db_; }
+    // Whether the connection is a superuser's, whose SQL (a run's filter)
+    // can read and write the server's files.
+    bool superuser() const;
 
     // ---- DatabaseHost -------------------------------------------------
     const std::string& name() const override { return db_.name(); }
@@ -88,6 +97,10 @@ private:
     // until the unit reads), then sent without waiting.
     void write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult = {});
     void sendUnitWrites();
+    // Sends the unit's writes behind its savepoint and reads their answer;
+    // throws DataSourceError with the server's message when one is
+    // refused, the unit rolled back to its savepoint.
+    void confirmUnitWrites();
     // Before a read that could see the unit's writes: they go out, behind a
     // savepoint.
     void beforeRead();
@@ -98,6 +111,12 @@ private:
     static std::string emvKey(const std::string& employee, const std::string& variable);
 
     Connection db_;
+    host::WaitBudget* wait_ = nullptr;
+    // Whether the run holds the lock that keeps two runs (or a run and an
+    // undo) of one database from writing at once.
+    bool runLock_ = false;
+    void takeRunLock();
+    void releaseRunLock();
 
     long unit_ = 0;  // employee units begun
     struct Write {

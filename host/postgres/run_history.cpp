@@ -1,9 +1,11 @@
 #include "host/postgres/run_history.h"
 
 #include <functional>
+#include <iostream>
 #include <string_view>
 
 #include "base/text.h"
+#include "host/wait_budget.h"
 
 namespace kolt3::postgres {
 
@@ -158,6 +160,11 @@ EmployeeRow readRow(const Result& q, int i) {
     r.runStarted = q.text(i, 16);
     r.runKind = host::kindOfWord(q.view(i, 17));
     r.traceLine = optionalWhole(q, i, 18);
+    // The values an undo puts back, as stored: a NULL read above as "" or 0.
+    host::noteUnreadableText(r, "PROCEDURE_BEFORE", q.isNull(i, 5));
+    host::noteUnreadableNumber(r, "PERCENTAGE_BEFORE", q.isNull(i, 6), std::nullopt);
+    host::noteUnreadableText(r, "PROCEDURE_AFTER", q.isNull(i, 7));
+    host::noteUnreadableNumber(r, "PERCENTAGE_AFTER", q.isNull(i, 8), std::nullopt);
     return r;
 }
 
@@ -203,6 +210,7 @@ std::int64_t PgRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> u
     for (std::size_t i = 1; i <= values.size(); ++i)
         sql += (i > 1 ? ", $" : "$") + std::to_string(i);
     const Result q = db_.exec(sql + ") RETURNING RUN_ID", values);
+    db_.witnessRun(q.whole64(0, 0));
     return q.whole64(0, 0);
 }
 
@@ -292,6 +300,15 @@ std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId) {
 }
 
 void PgRunHistory::beginUndo() {
+    // A run of the same database writing now is waited for (it holds the
+    // lock while it writes), before the undo's snapshot is taken.
+    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) != "t") {
+        host::WaitBudget(kLockWaitSeconds).sayWaiting(db_.name());
+        db_.command("SET lock_timeout = '" + std::to_string(kLockWaitSeconds) + "s'");
+        db_.exec(std::string("SELECT pg_advisory_lock(") + kRunLockKey + ")");
+        db_.command("RESET lock_timeout");
+    }
+    runLock_ = true;
     // The undo's statements are index lookups, one per employee: without
     // statistics on new history rows the planner prices them high enough to
     // compile them, which took longer than running them (0.23 of 0.25 s for
@@ -300,10 +317,24 @@ void PgRunHistory::beginUndo() {
                 std::to_string(kLockWaitSeconds) + "s'; SET LOCAL jit = off");
 }
 
-void PgRunHistory::commitUndo() { db_.command("COMMIT"); }
+void PgRunHistory::commitUndo() {
+    db_.commit();
+    if (db_.commitReplyLost())
+        std::cerr << "kolt3: se perdió la respuesta de " << db_.name()
+                  << " al confirmar; una nueva conexión comprobó que la reversión se guardó\n";
+    releaseRunLock();
+}
 
 void PgRunHistory::rollbackUndo() {
     if (db_.get() != nullptr && db_.inTransaction()) PQclear(PQexec(db_.get(), "ROLLBACK"));
+    releaseRunLock();
+}
+
+void PgRunHistory::releaseRunLock() {
+    if (!runLock_) return;
+    runLock_ = false;
+    if (db_.get() == nullptr || PQstatus(db_.get()) != CONNECTION_OK) return;
+    PQclear(PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
 }
 
 std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& lookup,

@@ -67,7 +67,12 @@ private:
     std::map<std::string, std::int64_t> idsByCode(const std::string& lookup, std::int64_t runId,
                                                   const std::vector<std::string>& codes);
 
+    // The lock an undo holds while it writes, as a run does
+    // (kRunLockKey).
+    void releaseRunLock();
+
     Connection& db_;
+    bool runLock_ = false;
 };
 
 }  // namespace kolt3::postgres

@@ -1,5 +1,10 @@
 #include "host/postgres/schema.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "host/wait_budget.h"
+
 #include <utility>
 
 #include "base/text.h"
@@ -131,19 +136,55 @@ std::string checkSchema(Connection& db) {
     return {};
 }
 
-std::vector<std::string> ensureLookupIndexes(Connection& db) {
+namespace {
+
+// Makes one index, a lock on its table waited for out of wait: first
+// briefly, then, saying so, for what is left.
+void createWithin(Connection& db, const LookupIndex& index, host::WaitBudget& wait) {
+    const auto attempt = [&](long ms) {
+        db.command("SET lock_timeout = " + std::to_string(std::max(ms, 1L)));
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            db.command(createIndexSql(index));
+        } catch (...) {
+            if (db.lastErrorState() == "55P03") wait.add(std::chrono::steady_clock::now() - start);
+            throw;
+        }
+        return std::chrono::steady_clock::now() - start;
+    };
+    try {
+        attempt(std::min(wait.remainingMs(), 200L));
+        return;
+    } catch (const std::exception&) {
+        if (db.lastErrorState() != "55P03" || wait.spent()) throw;
+    }
+    wait.sayWaiting(db.name());
+    wait.add(attempt(wait.remainingMs()));
+}
+
+}  // namespace
+
+std::vector<std::string> ensureLookupIndexes(Connection& db, host::WaitBudget* wait) {
     std::vector<std::string> lines;
     for (const LookupIndex& index : kIndexes) {
         Result found = db.exec("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = $1",
                                {std::string(index.name)});
         if (found.rows() > 0) continue;
+        if (wait != nullptr && wait->spent()) {
+            lines.push_back(host::lookupIndexNote(index.name, index.table, index.shown,
+                                                  "la tabla sigue bloqueada por otra corrida o programa y ya se "
+                                                  "esperó " + std::to_string(wait->seconds()) + " s"));
+            continue;
+        }
         try {
-            db.command(createIndexSql(index));
+            if (wait != nullptr) createWithin(db, index, *wait);
+            else db.command(createIndexSql(index));
             lines.push_back(host::lookupIndexNote(index.name, index.table, index.shown));
-        } catch (const host::DataSourceError& e) {
+        } catch (const std::runtime_error& e) {
             lines.push_back(host::lookupIndexNote(index.name, index.table, index.shown, e.what()));
         }
     }
+    if (wait != nullptr) db.command("RESET lock_timeout");
     return lines;
 }
 

@@ -8,6 +8,10 @@
 
 #include "host/postgres/connection.h"
 
+namespace kolt3::host {
+class WaitBudget;
+}
+
 namespace kolt3::postgres {
 
 // Creates every table of the schema and, unless told not to (a large load
@@ -19,8 +23,10 @@ void createSchema(Connection& db, bool withIndexes = true);
 std::string checkSchema(Connection& db);
 
 // Makes every missing lookup index; one line for each made (or that could
-// not be made), for the user.
-std::vector<std::string> ensureLookupIndexes(Connection& db);
+// not be made), for the user. A table another writer holds is waited for
+// out of wait (none: without limit); once it is spent, the indexes left
+// are not made.
+std::vector<std::string> ensureLookupIndexes(Connection& db, host::WaitBudget* wait = nullptr);
 
 // The names of the schema's tables, in creation order.
 std::vector<std::string> schemaTables();

@@ -46,6 +46,20 @@ struct Destination {
 
 }  // namespace
 
+Paper printerPaper(const PrintSettings& settings) {
+    const std::string host = cupsServer();
+    Connection connection;
+    connection.http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                   kConnectTimeoutMs, nullptr);
+    if (!connection.http) return Paper::Carta;
+    Destination destination;
+    destination.dest = cupsGetNamedDest(connection.http, settings.printer.empty() ? nullptr : settings.printer.c_str(),
+                                        nullptr);
+    if (!destination.dest) return Paper::Carta;
+    const char* media = cupsGetOption("media", destination.dest->num_options, destination.dest->options);
+    return media ? paperOfMedia(media).value_or(Paper::Carta) : Paper::Carta;
+}
+
 PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) {
     PrintResult result;
     struct stat info {};
@@ -99,9 +113,10 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     int count = 0;
     const std::string copies = std::to_string(std::clamp(settings.copies, 1, 999));
     count = cupsAddOption("copies", copies.c_str(), count, &options);
-    // The page is laid out for its own paper; the printer scales it to the
-    // paper it holds.
-    count = cupsAddOption("fit-to-page", "true", count, &options);
+    // Pages laid out for the sheet print as they are; the report's own
+    // page is scaled to the paper the printer holds.
+    if (!settings.media.empty()) count = cupsAddOption("media", settings.media.c_str(), count, &options);
+    else count = cupsAddOption("fit-to-page", "true", count, &options);
     const std::string title = settings.title.empty() ? "kolt3" : settings.title;
     result.job = cupsPrintFile2(connection.http, destination.dest->name, pdfPath.c_str(), title.c_str(), count,
                                 options);

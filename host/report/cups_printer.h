@@ -3,18 +3,26 @@
 
 #include <string>
 
+#include "host/report/paper.h"
+
 namespace kolt3::report {
 
 struct PrintSettings {
     std::string printer;  // the CUPS destination; empty: the default printer
     int copies = 1;
     std::string title;    // the job's title (UTF-8)
+    std::string media;    // the sheet the pages are laid out for (paperMedia); empty: the printer's
 };
 
 struct PrintResult {
     int job = 0;        // the CUPS job id, 0 when the job was not accepted
     std::string error;  // Spanish, empty on success; names what to do and the kept PDF
 };
+
+// The sheet the printer holds (its default media), when it is one the
+// report can be laid out for; Carta when the printer does not say or
+// cannot be reached.
+Paper printerPaper(const PrintSettings& settings);
 
 // Sends the PDF to the printer. The PDF file is never removed here: on
 // failure the error text names it as the place where the pages are kept.

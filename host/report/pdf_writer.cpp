@@ -2,14 +2,13 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "base/encoding.h"
 #include "base/atomic_file.h"
-#include "host/report/font_resolver.h"
+#include "host/report/font_metrics.h"
 
 namespace kolt3::report {
 
@@ -27,49 +26,31 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
     return file->failed() ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
-struct LayoutDeleter {
-    void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
-struct FontDeleter {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-
-// Draws pages on one cairo context; the font is set up once per face.
+// Draws pages on one cairo context: each text as the face's glyphs at its
+// advances, with the text and its clusters, so that text tools read it.
 class PageDrawer {
 public:
-    explicit PageDrawer(cairo_t* cr) : cr_(cr), layout_(pango_cairo_create_layout(cr)) {
-        // Unhinted metrics: text widths scale exactly, so right-aligned
-        // columns end on the same point whatever the digits.
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        PangoContext* context = pango_layout_get_context(layout_.get());
-        pango_cairo_context_set_font_options(context, options);
-        pango_cairo_context_set_resolution(context, 72.0);
-        // A user unit is a point here: rounding glyph positions to whole
-        // units would squeeze a 6 point text.
-        pango_context_set_round_glyph_positions(context, FALSE);
-        cairo_font_options_destroy(options);
-        pango_layout_context_changed(layout_.get());
-    }
+    explicit PageDrawer(cairo_t* cr) : cr_(cr) {}
 
     void draw(const Page& page) {
-        useFont(page.font);
+        const FaceMetrics& face = faceMetrics(page.font);
+        if (face.scaledFont) cairo_set_scaled_font(cr_, face.scaledFont);
         const auto color = static_cast<std::uint32_t>(page.font.color);
         cairo_set_source_rgb(cr_, (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                              ((color >> 16) & 0xFF) / 255.0);
+        // One glyph run for the page's upright texts, each condensed one on
+        // its own: every call costs cairo a pass of its own.
+        clear();
         for (const PageText& t : page.texts) {
-            std::string utf8 = cp1252ToUtf8(t.text);
-            pango_layout_set_text(layout_.get(), utf8.c_str(), static_cast<int>(utf8.size()));
-            PangoRectangle ink, logical;
-            pango_layout_get_extents(layout_.get(), &ink, &logical);
-            double width = static_cast<double>(logical.width) / PANGO_SCALE;
-            double left = t.x * kPointsPerUnit;
-            double box = t.width * kPointsPerUnit;
-            if (t.align == host::Align::Right) left += box - width;
-            else if (t.align == host::Align::Center) left += (box - width) / 2;
-            cairo_move_to(cr_, left, t.y * kPointsPerUnit);
-            pango_cairo_show_layout(cr_, layout_.get());
+            if (t.condense < 1) continue;
+            addText(face, t);
+        }
+        show();
+        for (const PageText& t : page.texts) {
+            if (t.condense >= 1) continue;
+            clear();
+            addText(face, t);
+            showCondensed(face, t);
         }
         cairo_set_line_width(cr_, kRuleWidth);
         for (const PageLine& l : page.lines) {
@@ -80,42 +61,79 @@ public:
     }
 
 private:
-    void useFont(const host::ReportFont& font) {
-        ResolvedFont face = resolveFont(font.typeface);
-        if (font_ && face.family == family_ && font.size == size_ && font.style == weight_) return;
-        family_ = face.family;
-        size_ = font.size;
-        weight_ = font.style;
-        font_.reset(pango_font_description_new());
-        pango_font_description_set_family(font_.get(), family_.c_str());
-        pango_font_description_set_absolute_size(font_.get(), std::max(size_, 1) * PANGO_SCALE);
-        pango_font_description_set_weight(font_.get(), static_cast<PangoWeight>(std::clamp(weight_, 100, 1000)));
-        pango_layout_set_font_description(layout_.get(), font_.get());
+    void clear() {
+        glyphs_.clear();
+        clusters_.clear();
+        utf8_.clear();
+    }
+
+    void addText(const FaceMetrics& face, const PageText& t) {
+        double x = textLeft(face, t);
+        const double baseline = (t.y + face.baseline) * kPointsPerUnit;
+        for (unsigned char c : t.text) {
+            glyphs_.push_back({face.glyph[c], x * kPointsPerUnit, baseline});
+            x += face.advance[c];
+            const std::size_t before = utf8_.size();
+            appendCp1252AsUtf8(utf8_, std::string_view(reinterpret_cast<const char*>(&c), 1));
+            clusters_.push_back({static_cast<int>(utf8_.size() - before), 1});
+        }
+    }
+
+    void show() {
+        if (glyphs_.empty()) return;
+        cairo_show_text_glyphs(cr_, utf8_.data(), static_cast<int>(utf8_.size()), glyphs_.data(),
+                               static_cast<int>(glyphs_.size()), clusters_.data(),
+                               static_cast<int>(clusters_.size()), cairo_text_cluster_flags_t(0));
+    }
+
+    // Narrower glyphs at closer advances, from the text's left edge.
+    void showCondensed(const FaceMetrics& face, const PageText& t) {
+        const double left = textLeft(face, t) * kPointsPerUnit;
+        cairo_save(cr_);
+        cairo_translate(cr_, left, 0);
+        cairo_scale(cr_, t.condense, 1);
+        cairo_translate(cr_, -left, 0);
+        if (face.scaledFont) {
+            cairo_set_font_face(cr_, cairo_scaled_font_get_font_face(face.scaledFont));
+            cairo_matrix_t m;
+            cairo_scaled_font_get_font_matrix(face.scaledFont, &m);
+            cairo_set_font_matrix(cr_, &m);
+        }
+        show();
+        cairo_restore(cr_);
     }
 
     cairo_t* cr_;
-    std::unique_ptr<PangoLayout, LayoutDeleter> layout_;
-    std::unique_ptr<PangoFontDescription, FontDeleter> font_;
-    std::string family_;
-    int size_ = 0;
-    int weight_ = 0;
+    std::vector<cairo_glyph_t> glyphs_;
+    std::vector<cairo_text_cluster_t> clusters_;
+    std::string utf8_;
 };
 
 }  // namespace
 
 std::string writePdf(const std::vector<Page>& pages, const std::string& path, int copies) {
+    return writePdf(PageList(pages), path, copies);
+}
+
+std::string writePdf(const PageSource& pages, const std::string& path, int copies) {
     AtomicFile file;
     if (std::string e = file.open(path); !e.empty()) return e;
     copies = std::max(copies, 1);
-    double width = pages.empty() ? 612 : points(pages.front().paperWidth);
-    double height = pages.empty() ? 792 : points(pages.front().paperHeight);
+    const int count = pages.count();
+    double width = 612, height = 792;
+    if (count > 0) {
+        const Page first = pages.page(0);
+        width = points(first.paperWidth);
+        height = points(first.paperHeight);
+    }
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToFile, &file, width, height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kolt3");
     cairo_t* cr = cairo_create(surface);
     {
         PageDrawer drawer(cr);
         for (int copy = 0; copy < copies && !file.failed(); ++copy) {
-            for (const Page& page : pages) {
+            for (int i = 0; i < count; ++i) {
+                const Page page = pages.page(i);
                 cairo_pdf_surface_set_size(surface, points(page.paperWidth), points(page.paperHeight));
                 drawer.draw(page);
                 cairo_show_page(cr);

@@ -1,10 +1,12 @@
 #include "host/report/wmf_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "base/text.h"
 #include "base/atomic_file.h"
+#include "host/report/font_metrics.h"
 
 namespace kolt3::report {
 
@@ -33,7 +35,7 @@ enum : std::uint16_t {
 constexpr std::uint16_t kAnisotropic = 8;
 constexpr std::uint16_t kTransparent = 1;
 constexpr std::uint16_t kPenSolid = 0, kPenNull = 5, kBrushSolid = 0;
-constexpr std::uint16_t kTaLeft = 0, kTaRight = 2, kTaCenter = 6, kTaTop = 0;
+constexpr std::uint16_t kTaLeft = 0, kTaTop = 0;
 constexpr std::int16_t kUnitsPerInch = 1000;
 constexpr std::int16_t kRuleWidth = 5;  // thousandths of an inch
 
@@ -109,24 +111,6 @@ std::string fontParams(const host::ReportFont& font) {
     return p + face;
 }
 
-std::uint16_t alignMode(host::Align a) {
-    switch (a) {
-        case host::Align::Right: return kTaRight | kTaTop;
-        case host::Align::Center: return kTaCenter | kTaTop;
-        case host::Align::Left: break;
-    }
-    return kTaLeft | kTaTop;
-}
-
-std::int32_t anchorX(const PageText& t) {
-    switch (t.align) {
-        case host::Align::Right: return t.x + t.width;
-        case host::Align::Center: return t.x + t.width / 2;
-        case host::Align::Left: break;
-    }
-    return t.x;
-}
-
 }  // namespace
 
 std::string wmfBytes(const Page& page) {
@@ -159,21 +143,35 @@ std::string wmfBytes(const Page& page) {
         r.add(kSetTextColor, color);
     }
     r.add(kSetBkMode, {kTransparent});
-    std::uint16_t align = 0xFFFF;
+    // Every text starts where the page model puts it (a right-aligned one
+    // its width left of its box's right edge), left-aligned, with its
+    // characters' advances: readers that anchor a right-aligned text with
+    // their own face's width would place it elsewhere.
+    r.add(kSetTextAlign, {kTaLeft | kTaTop});
+    const FaceMetrics& face = faceMetrics(page.font);
     for (const PageText& t : page.texts) {
         if (t.text.empty()) continue;
-        if (alignMode(t.align) != align) {
-            align = alignMode(t.align);
-            r.add(kSetTextAlign, {align});
-        }
+        const double left = textLeft(face, t);
         std::string p;
         put16(p, static_cast<std::uint16_t>(coord(t.y)));
-        put16(p, static_cast<std::uint16_t>(coord(anchorX(t))));
-        std::string text = t.text.substr(0, 32000);
+        put16(p, static_cast<std::uint16_t>(coord(static_cast<std::int32_t>(std::lround(left)))));
+        std::string text = t.text.substr(0, 16000);
         put16(p, static_cast<std::uint16_t>(text.size()));
         put16(p, 0);  // no clipping, no opaque box: a long text is drawn in full
-        if (text.size() % 2) text.push_back('\0');
-        r.add(kExtTextOut, p + text);
+        p += text;
+        if (text.size() % 2) p.push_back('\0');
+        // Each character's advance, rounded so that the sum stays the
+        // text's width: the reader places the characters with them, not
+        // with its own face's metrics.
+        double edge = left;
+        auto placed = static_cast<std::int32_t>(std::lround(left));
+        for (unsigned char c : text) {
+            edge += face.advance[c] * t.condense;
+            const auto next = static_cast<std::int32_t>(std::lround(edge));
+            put16(p, static_cast<std::uint16_t>(coord(next - placed)));
+            placed = next;
+        }
+        r.add(kExtTextOut, p);
     }
     for (const PageLine& l : page.lines) {
         r.add(kMoveTo, {coord(l.y1), coord(l.x1)});

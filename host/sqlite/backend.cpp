@@ -37,8 +37,8 @@ private:
 SqliteBackend::SqliteBackend(std::string path) : path_(std::move(path)) {}
 SqliteBackend::~SqliteBackend() = default;
 
-host::DatabaseHost& SqliteBackend::openHost() {
-    if (!host_) host_ = SqliteHost::open(path_);
+host::DatabaseHost& SqliteBackend::openHost(host::WaitBudget* wait) {
+    if (!host_) host_ = SqliteHost::open(path_, wait);
     return *host_;
 }
 

@@ -20,7 +20,9 @@ public:
 
     const std::string& name() const override { return path_; }
 
-    host::DatabaseHost& openHost() override;
+    host::DatabaseHost& openHost(host::WaitBudget* wait) override;
+    // A file has no users.
+    bool superuser() const override { return false; }
     host::WriteCheck checkWritable() override;
     std::unique_ptr<host::RunHistoryStore> runHistory() override;
 

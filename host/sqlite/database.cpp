@@ -1,19 +1,53 @@
 #include "host/sqlite/database.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <system_error>
 #include <utility>
 
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "host/sqlite/database_error.h"
+#include "host/wait_budget.h"
 
 namespace kolt3::sqlite {
 
 namespace {
 
 std::string message(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "sin memoria"; }
+
+// Why SQLite rolled back a connection's transaction on its own (a full
+// disk), until the connection closes: a later statement of the same
+// transaction (a savepoint's release) fails with "no such savepoint",
+// which says nothing to the user.
+std::mutex lostLock;
+std::map<sqlite3*, std::string>& lostTransactions() {
+    static std::map<sqlite3*, std::string> lost;
+    return lost;
+}
+
+// The message of a failed statement, for the user: a full disk said so,
+// and a statement failing because the transaction is gone says why it
+// went.
+std::string failure(sqlite3* db, int rc, bool wasInTransaction) {
+    std::string text = message(db);
+    if ((rc & 0xff) == SQLITE_FULL) text = "el disco está lleno (" + text + ")";
+    if (db == nullptr || sqlite3_get_autocommit(db) == 0) return text;
+    const std::lock_guard<std::mutex> hold(lostLock);
+    auto& lost = lostTransactions();
+    if (wasInTransaction) {
+        lost[db] = text;
+        return text;
+    }
+    const auto found = lost.find(db);
+    if (found == lost.end()) return text;
+    return found->second + "; SQLite deshizo la transacción y no pudo seguir (" + text + ")";
+}
 
 double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
 
@@ -66,10 +100,12 @@ void Statement::reset() {
 }
 
 bool Statement::step() {
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    const bool inTransaction = sqlite3_get_autocommit(db) == 0;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    const std::string text = message(sqlite3_db_handle(stmt_));
+    const std::string text = failure(db, rc, inTransaction);
     sqlite3_reset(stmt_);
     throw DatabaseError(text);
 }
@@ -123,9 +159,10 @@ std::optional<std::int32_t> columnDay(sqlite3_stmt* stmt, int column) {
 
 void execute(sqlite3* db, const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error != nullptr ? error : message(db);
+    const bool inTransaction = sqlite3_get_autocommit(db) == 0;
+    if (const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         sqlite3_free(error);
+        const std::string text = failure(db, rc, inTransaction);
         throw DatabaseError(text);
     }
 }
@@ -153,6 +190,28 @@ WriteCheck checkWritable(sqlite3* db) {
 }
 
 // ---- Database ---------------------------------------------------------------
+
+namespace {
+
+// SQLite's busy handler: sleeps a little while the budget lasts; the line
+// is said once the wait is long enough for a person to notice.
+int waitTurn(void* context, int) {
+    auto* wait = static_cast<Database::BusyWait*>(context);
+    const long left = wait->budget->remainingMs();
+    if (left == 0) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 20L)));
+    wait->budget->add(std::chrono::steady_clock::now() - start);
+    if (wait->budget->waitedMs() >= 200) wait->budget->sayWaiting(wait->name);
+    return 1;
+}
+
+}  // namespace
+
+void Database::waitWithin(host::WaitBudget& budget) {
+    busyWait_ = std::make_unique<BusyWait>(BusyWait{&budget, path_});
+    sqlite3_busy_handler(db_, waitTurn, busyWait_.get());
+}
 
 Database Database::open(const std::string& path, Mode mode) {
     std::error_code ec;
@@ -185,16 +244,29 @@ Database Database::open(const std::string& path, Mode mode) {
     return database;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    if (db_ != nullptr) {
+        const std::lock_guard<std::mutex> hold(lostLock);
+        lostTransactions().erase(db_);
+    }
+    sqlite3_close_v2(db_);
+}
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      path_(std::move(other.path_)),
+      busyWait_(std::move(other.busyWait_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
     if (this != &other) {
+        if (db_ != nullptr) {
+            const std::lock_guard<std::mutex> hold(lostLock);
+            lostTransactions().erase(db_);
+        }
         sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
         path_ = std::move(other.path_);
+        busyWait_ = std::move(other.busyWait_);
     }
     return *this;
 }

@@ -6,9 +6,14 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace kolt3::host {
+class WaitBudget;
+}
 
 namespace kolt3::sqlite {
 
@@ -96,11 +101,21 @@ public:
     sqlite3* get() const { return db_; }
     const std::string& path() const { return path_; }
 
+    // A lock another connection holds is waited for out of the budget
+    // (outliving the connection), which says once that the command waits;
+    // without it, for 5 seconds each time.
+    void waitWithin(host::WaitBudget& budget);
+    struct BusyWait {
+        host::WaitBudget* budget;
+        std::string name;
+    };
+
 private:
     Database(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
     sqlite3* db_ = nullptr;
     std::string path_;
+    std::unique_ptr<BusyWait> busyWait_;
 };
 
 }  // namespace kolt3::sqlite

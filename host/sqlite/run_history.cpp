@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kCreateTables =
     "CREATE TABLE IF NOT EXISTS KOLT3_RUN ("
-    " RUN_ID INTEGER PRIMARY KEY, KIND TEXT NOT NULL, UNDOES INTEGER,"
+    " RUN_ID INTEGER PRIMARY KEY AUTOINCREMENT, KIND TEXT NOT NULL, UNDOES INTEGER,"
     " STARTED TEXT, ENDED TEXT, USER_CODE TEXT, CONCEPT TEXT, PERIOD_FROM TEXT, PERIOD_TO TEXT,"
     " YEAR TEXT, MODE TEXT, DESTINATION TEXT, FILTER TEXT, COMPANY TEXT, VERSION TEXT,"
     " EXIT_CODE INTEGER, SELECTED INTEGER, LISTED INTEGER, UPDATED INTEGER, CHANGED INTEGER,"
@@ -123,6 +123,17 @@ EmployeeRow readRow(const Statement& s) {
     r.runStarted = s.text(16);
     r.runKind = host::kindOfWord(s.text(17));
     r.traceLine = optionalWhole(s, 18);
+    // The values an undo puts back, as stored: a NULL or a text that is
+    // not a number read above as "" or 0.
+    const auto numberText = [&s](int column) -> std::optional<std::string_view> {
+        if (sqlite3_column_type(s.get(), column) != SQLITE_TEXT) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), column)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)));
+    };
+    host::noteUnreadableText(r, "PROCEDURE_BEFORE", s.isNull(5));
+    host::noteUnreadableNumber(r, "PERCENTAGE_BEFORE", s.isNull(6), numberText(6));
+    host::noteUnreadableText(r, "PROCEDURE_AFTER", s.isNull(7));
+    host::noteUnreadableNumber(r, "PERCENTAGE_AFTER", s.isNull(8), numberText(8));
     return r;
 }
 
@@ -132,10 +143,24 @@ void SqliteRunHistory::createTables() { execute(db_, kCreateTables); }
 
 std::int64_t SqliteRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> undoes,
                                          const RunSettings& s, const RunSummary& counts) {
+    // A run id is never used twice: one past every id either table holds
+    // and, on a file whose table counts its ids (AUTOINCREMENT), past every
+    // id it ever gave, so rows of a deleted run left behind never clash.
+    // Files made before the tables counted their ids keep working: the
+    // largest id of either table is taken (an id of a run deleted with all
+    // its rows may then come again).
+    const bool counted = Statement(db_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").step();
+    Statement next(db_, std::string("SELECT max(ifnull((SELECT max(RUN_ID) FROM KOLT3_RUN), 0),"
+                                    " ifnull((SELECT max(RUN_ID) FROM KOLT3_RUN_EMPLOYEE), 0)") +
+                            (counted ? ", ifnull((SELECT max(seq) FROM sqlite_sequence WHERE name = 'KOLT3_RUN'), 0)"
+                                     : ", 0") +
+                            ") + 1");
+    next.step();
+    const std::int64_t id = sqlite3_column_int64(next.get(), 0);
     Statement
         insert(db_,
                std::string("INSERT INTO KOLT3_RUN (") + kRunColumns +
-                   ") VALUES (NULL, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                   ") VALUES (?29, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
                    "?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
     insert.bind(1, host::kindWord(kind));
     bindOptional(insert, 2, undoes);
@@ -151,8 +176,9 @@ std::int64_t SqliteRunHistory::insertRun(RunKind kind, std::optional<std::int64_
     bindOptional(insert, index++, s.traceEnd);
     insert.bind(index++, std::string_view(s.traceDigest));
     bindOptional(insert, index++, counts.traceWalkEnd);
+    insert.bind(29, id);
     insert.run();
-    return sqlite3_last_insert_rowid(db_);
+    return id;
 }
 
 void SqliteRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {

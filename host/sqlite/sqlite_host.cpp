@@ -13,6 +13,7 @@
 #include "host/sqlite/lookup_indexes.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/schema_catalog.h"
+#include "host/wait_budget.h"
 
 namespace kolt3::sqlite {
 
@@ -85,16 +86,18 @@ bool isQuery(sqlite3_stmt* stmt) {
 
 // ---- opening and loading ------------------------------------------------------
 
-std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path) {
+std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path, host::WaitBudget* wait) {
     Database db = Database::open(path, Database::Mode::Existing);
     const std::string missing = checkSchema(db.get());
     if (!missing.empty()) throw DatabaseError("la base de datos " + path + ": " + missing);
-    sqlite3_busy_timeout(db.get(), kBusyWaitSeconds * 1000);
+    if (wait != nullptr) db.waitWithin(*wait);
+    else sqlite3_busy_timeout(db.get(), kBusyWaitSeconds * 1000);
     // The indexes are an optimisation: a database that cannot take them
     // (read-only, busy) runs without them, and the notes say so.
     std::vector<std::string> notes = ensureLookupIndexes(db.get());
     auto host = std::unique_ptr<SqliteHost>(new SqliteHost(std::move(db)));
     host->notes_ = std::move(notes);
+    host->wait_ = wait;
     return host;
 }
 
@@ -143,7 +146,8 @@ void SqliteHost::beginRun() {
     } catch (const DatabaseError& e) {
         if (sqlite3_errcode(db_.get()) == SQLITE_BUSY)
             throw DatabaseError("la base de datos " + path() + " está ocupada por otra corrida o programa "
-                                "que escribe en ella (se esperó " + std::to_string(kBusyWaitSeconds) +
+                                "que escribe en ella (se esperó " +
+                                std::to_string(wait_ != nullptr ? wait_->seconds() : kBusyWaitSeconds) +
                                 " s): " + e.what());
         throw;
     }

@@ -33,7 +33,9 @@ public:
     // Opens an existing database for a run. Throws DatabaseError naming the
     // file when it does not exist, is not an SQLite database or lacks a
     // table or column of the schema. Never makes a file.
-    static std::unique_ptr<SqliteHost> open(const std::string& path);
+    // A lock another connection holds is waited for out of wait (which
+    // outlives the host); without it, for a few seconds each time.
+    static std::unique_ptr<SqliteHost> open(const std::string& path, host::WaitBudget* wait = nullptr);
     // An unfinished run is rolled back: it changes nothing.
     ~SqliteHost() override;
 
@@ -94,6 +96,7 @@ private:
     void forgetAll();
 
     Database db_;
+    host::WaitBudget* wait_ = nullptr;
     std::map<std::string, Statement, std::less<>> statements_;
     long statementCount_ = 0;
     // One employee's history, through the ordered pass.

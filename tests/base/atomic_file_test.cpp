@@ -132,3 +132,78 @@ TEST(AtomicFile, CopiesAFileAndNamesAMissingSource) {
 
 }  // namespace
 }  // namespace kolt3
+
+namespace kolt3 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files held under hidden names until the work they belong to is saved:
+// published, dropped, or gone with the set.
+TEST(PendingFiles, HeldFilesArePublishedDroppedOrRemovedWithTheSet) {
+    report::testing::ScratchDir dir;
+    const std::string kept = dir.file("kept.txt");
+    const std::string dropped = dir.file("dropped.txt");
+    const std::string abandoned = dir.file("abandoned.txt");
+    { std::ofstream(kept) << "anterior"; }
+    {
+        PendingFiles pending;
+        std::string error;
+        const std::string a = pending.reserve(kept, error);
+        const std::string b = pending.reserve(dropped, error);
+        const std::string c = pending.reserve(abandoned, error);
+        ASSERT_EQ(error, "");
+        for (const std::string& t : {a, b, c}) {
+            EXPECT_EQ(fs::path(t).filename().string().front(), '.') << t;  // hidden
+            EXPECT_EQ(fs::path(t).parent_path(), fs::path(kept).parent_path()) << t;
+        }
+        EXPECT_EQ(writeFileAtomically(a, "nuevo"), "");
+        EXPECT_EQ(test_support::fileBytes(kept), "anterior");
+        pending.drop(b);
+        EXPECT_FALSE(fs::exists(b));
+        EXPECT_EQ(pending.publish(a), "");
+        EXPECT_EQ(test_support::fileBytes(kept), "nuevo");
+        EXPECT_NE(pending.publish(a), "");  // no longer held
+        ASSERT_EQ(pending.held().size(), 1u);
+        EXPECT_EQ(pending.held()[0].final, abandoned);
+    }
+    EXPECT_EQ(dir.entries(), 1u);  // only kept.txt: the abandoned one went with the set
+    EXPECT_FALSE(fs::exists(dropped));
+    EXPECT_FALSE(fs::exists(abandoned));
+}
+
+TEST(PendingFiles, FailuresNameTheFinalFileAndLeaveNothing) {
+    report::testing::ScratchDir dir;
+    PendingFiles pending;
+    std::string error;
+    const std::string missing = dir.file("no/such/out.txt");
+    EXPECT_EQ(pending.reserve(missing, error), "");
+    EXPECT_NE(error.find(missing), std::string::npos) << error;
+    // A folder under the final name: the rename fails, the temporary goes.
+    fs::create_directories(dir.file("taken") + "/inside");
+    error.clear();
+    const std::string t = pending.reserve(dir.file("taken"), error);
+    ASSERT_NE(t, "") << error;
+    const std::string failed = pending.publish(t);
+    EXPECT_NE(failed.find(dir.file("taken")), std::string::npos) << failed;
+    EXPECT_FALSE(fs::exists(t));
+    EXPECT_TRUE(pending.held().empty());
+}
+
+// A closed file handed over stays under its temporary name.
+TEST(AtomicFile, AReleasedFileStaysForTheCallerAndAnOpenOneCannotBeReleased) {
+    report::testing::ScratchDir dir;
+    const std::string temp = dir.file("held.tmp");
+    AtomicFile file;
+    ASSERT_EQ(file.open(dir.file("final.txt"), temp), "");
+    file.write("x");
+    EXPECT_EQ(file.release(), "");  // still open
+    ASSERT_EQ(file.close(), "");
+    EXPECT_EQ(file.release(), temp);
+    file.discard();
+    EXPECT_EQ(test_support::fileBytes(temp), "x");
+    EXPECT_FALSE(fs::exists(dir.file("final.txt")));
+}
+
+}  // namespace
+}  // namespace kolt3

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +100,41 @@ Outcome Workspace::run(const std::vector<std::string>& args) const {
     return o;
 }
 
+bool Workspace::killWhenFileAppears(const std::vector<std::string>& args, const std::string& name) const {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        throw std::runtime_error("inotify failed");
+    }
+    const CommandLine command(args);
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        if (::chdir(dir_.c_str()) != 0 || null < 0) ::_exit(126);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        command.exec();
+    }
+    bool seen = false;
+    alignas(inotify_event) char buffer[4096];
+    while (!seen) {
+        pollfd p{watch, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && name == e->name) seen = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(watch);
+    return seen;
+}
+
 std::set<std::string> Workspace::files() const {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
@@ -166,9 +204,11 @@ long long Db::count(const std::string& sql, const std::vector<std::string>& para
 
 std::vector<std::string> Db::dump() const {
     std::vector<std::string> all;
-    // The run history's own tables change with every run; their tests read them.
+    // The run history's own tables change with every run, and so does
+    // SQLite's count of their run ids; their tests read them.
     for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                         "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
+                                         "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' "
+                                         "AND name <> 'sqlite_sequence' ORDER BY name")) {
         for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
     }
     std::sort(all.begin(), all.end());

@@ -68,6 +68,11 @@ public:
     // Runs the built command here, stdin from /dev/null.
     Outcome run(const std::vector<std::string>& args) const;
 
+    // Runs the built command here (its streams on /dev/null) and kills it
+    // outright (SIGKILL) the moment a file of that name appears here; true
+    // when it appeared (within ten seconds).
+    bool killWhenFileAppears(const std::vector<std::string>& args, const std::string& name) const;
+
     // The names of the files here. The capture files of `run` are gone by
     // the time it returns, so they never show.
     std::set<std::string> files() const;

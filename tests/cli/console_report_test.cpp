@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "host/memory/memory_host.h"
 #include "tests/support/scratch_folder_test.h"
@@ -107,8 +109,29 @@ TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
     report.endPage({});
     rt.printer() = host::Printer{"GENERICA", 1, true, (dir / "lista").string()};
     EXPECT_EQ(report.print(), "");
+    // The PDF takes its name only when the run is saved.
+    EXPECT_FALSE(fs::exists(dir / "lista"));
+    EXPECT_FALSE(rt.printed());
+    EXPECT_TRUE(rt.publishFiles().empty());
     EXPECT_EQ(fileBytes(dir / "lista").rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(rt.printed());
     EXPECT_TRUE(rt.failures().empty());
+}
+
+TEST_F(ConsoleReportTest, APrintedReportOfARunNotSavedLeavesTheEarlierFileAndNothingElse) {
+    host::ReportEngine& report = rt.report();
+    ASSERT_EQ(report.open(smallReport()), "");
+    report.directToPreview();
+    report.endPage({});
+    std::ofstream(dir / "lista") << "anterior";
+    rt.printer() = host::Printer{"GENERICA", 1, true, (dir / "lista").string()};
+    EXPECT_EQ(report.print(), "");
+    EXPECT_EQ(rt.withdrawFiles(), (std::vector<std::string>{(dir / "lista").string()}));
+    EXPECT_EQ(fileBytes(dir / "lista"), "anterior");
+    EXPECT_FALSE(rt.printed());
+    std::size_t hidden = 0;
+    for (const auto& e : fs::directory_iterator(dir)) hidden += e.path().filename().string().starts_with(".");
+    EXPECT_EQ(hidden, 0u);
 }
 
 TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo) {
@@ -117,11 +140,18 @@ TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo)
     report.directToPreview();
     report.endPage({});
     rt.printer() = host::Printer{"", 2, false, ""};
-    const std::string error = report.print();
+    // The job waits for the run to be saved.
+    EXPECT_EQ(report.print(), "");
+    EXPECT_FALSE(fs::exists(rt.keptPdfName()));
+    const std::vector<std::string> log = rt.publishFiles();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string& error = log[0];
+    EXPECT_EQ(error.rfind(" Impresion no realizada: ", 0), 0u) << error;
     EXPECT_NE(error.find("--destination Disco"), std::string::npos) << error;
     EXPECT_NE(error.find(rt.keptPdfName()), std::string::npos) << error;
     EXPECT_EQ(fileBytes(rt.keptPdfName()).rfind("%PDF", 0), 0u);
     EXPECT_EQ(rt.failures().size(), 1u);
+    EXPECT_FALSE(rt.printed());
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/report/fake_print_server.h"
+#include "tests/support/file_content.h"
+#include "tests/support/svg_text.h"
 #include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
@@ -117,12 +120,44 @@ TEST_F(InteractiveRun, MetaFileWritesNumberedMetafilesThatOpenAndTheIndex) {
     // employee's values.
     const std::string svg = shell("wmf2svg -o " + w.path("p1.svg").string() + " " + w.path("paginas001.wmf").string() +
                                   " && cat " + w.path("p1.svg").string());
-    EXPECT_NE(svg.find("Semestral de Retenci"), std::string::npos) << svg.substr(0, 400);
-    EXPECT_NE(svg.find("10010101"), std::string::npos);
-    EXPECT_NE(svg.find("Devengados"), std::string::npos);
+    const auto texts = kolt3::test_support::libwmfTexts(svg);
+    EXPECT_TRUE(kolt3::test_support::hasText(texts, "Semestral de Retenci")) << svg.substr(0, 400);
+    EXPECT_TRUE(kolt3::test_support::hasText(texts, "10010101"));
+    EXPECT_TRUE(kolt3::test_support::hasText(texts, "Devengados"));
     EXPECT_NE(o.out.find("Imágenes de página: " + std::to_string(index.size() - 1)), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("Índice de páginas: paginas.wsy"), std::string::npos) << o.out;
     expectScratchEmpty();
+}
+
+// A second run on the same base with fewer pages: the first run's later
+// pages go, so the pages beside the index are the index's, and the trace
+// names each page removed. Files that only look alike stay.
+TEST_F(InteractiveRun, AShorterMetaFileRunRemovesTheEarlierRunsLaterPages) {
+    ASSERT_EQ(run("MetaFile", "paginas").exitCode, 0);
+    std::set<std::string> first;
+    for (const std::string& name : outputs()) {
+        if (std::regex_match(name, std::regex("paginas[0-9]{3}\\.wmf"))) first.insert(name);
+    }
+    ASSERT_GE(first.size(), 3u) << "the demo's listing takes several pages";
+    writeFile(w.path("paginas001.wmf.copia"), "mine");
+    writeFile(w.path("paginasX01.wmf"), "mine");
+    fs::remove(w.path("KOLT3ANA.trace"));
+    const Outcome o = run("MetaFile", "paginas", {"--filter", "EMP.EMPLEADO = '10010101'"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    std::vector<std::string> pages;
+    for (const std::string& line : lines(readOutput(w.path("paginas.wsy")))) {
+        if (line.ends_with(".wmf\r")) pages.push_back(line.substr(0, line.size() - 1));
+    }
+    ASSERT_EQ(pages, (std::vector<std::string>{"paginas001.wmf"}));
+    EXPECT_EQ(outputs(), (std::set<std::string>{"paginas.wsy", "paginas001.wmf", "paginas001.wmf.copia",
+                                                "paginasX01.wmf"}));
+    const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
+    for (const std::string& name : first) {
+        if (name == "paginas001.wmf") continue;
+        EXPECT_NE(trace.find(" Archivo paginas" + name.substr(7) + " borrado: imagen de página de una corrida anterior"),
+                  std::string::npos)
+            << name << "\n" << trace;
+    }
 }
 
 // The words of a PDF's first page with their boxes, as pdftotext gives them.
@@ -192,6 +227,148 @@ TEST_F(InteractiveRun, DiscoPrintsThePdfIntoTheOutputFileWithOneLinePerListedEmp
     }
     EXPECT_GT(checked, 40);
     expectScratchEmpty();
+}
+
+// Disco writes its PDF only when the preview prints, and says so when it
+// does not; its default name is a PDF's, and a name ending in ".pdf" is
+// never given a second one.
+TEST_F(InteractiveRun, DiscoWritesItsPdfOnlyWhenThePreviewPrintsAndSaysSoOtherwise) {
+    struct Case {
+        const char* destination;
+        const char* tmpfile;  // empty: the default name
+        std::vector<std::string> extra;
+        int exitCode;
+        std::set<std::string> files;
+        bool saysNotWritten;
+    };
+    const Case cases[] = {
+        {"Disco", "listado.pdf", {"--no-print"}, 0, {}, true},
+        {"Disco", "listado.pdf", {}, 0, {}, true},
+        {"Disco", "", {"--print"}, 0, {"KOLT3.pdf"}, false},
+        {"Disco", "listado.pdf", {"--print"}, 0, {"listado.pdf"}, false},
+        // disco prints to the printer; with no print service the PDF is kept
+        // under the output name, which already ends in ".pdf".
+        {"disco", "dl.pdf", {"--print"}, 4, {"dl.pdf"}, false},
+        {"disco", "dl", {"--print"}, 4, {"dl.pdf"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.destination) + " " + c.tmpfile);
+        std::vector<std::string> extra = c.extra;
+        if (!*c.tmpfile) extra.insert(extra.end(), {"--pathbase", w.path("").string()});
+        const Outcome o = run(c.destination, c.tmpfile, extra);
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        EXPECT_EQ(outputs(), c.files) << o.out << o.err;
+        const std::string said = "no se escribió el PDF: la vista previa se cerró sin imprimir";
+        EXPECT_EQ(o.err.find(said) != std::string::npos, c.saysNotWritten) << o.err;
+        EXPECT_EQ(readOutput(w.path("KOLT3ANA.trace")).find(said) != std::string::npos,
+                  c.saysNotWritten);
+        for (const std::string& f : outputs()) fs::remove(w.path(f));
+        fs::remove(w.path("KOLT3ANA.trace"));
+    }
+}
+
+// --paper lays the PDF out on the office's sheet, turned for the report's
+// width; without it the PDF keeps the report's own page.
+TEST_F(InteractiveRun, ThePaperOptionChoosesThePdfsSheet) {
+    struct Case {
+        std::vector<std::string> paper;
+        const char* size;  // as pdfinfo gives it
+    };
+    const Case cases[] = {{{}, "792 x 863.568 pts"},
+                          {{"--paper", "carta"}, "792 x 612 pts (letter)"},
+                          {{"--paper", "Oficio"}, "936 x 612 pts"},
+                          {{"--paper", "a4"}, "841.896 x 595.296 pts"}};
+    long ownPages = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> extra{"--print"};
+        extra.insert(extra.end(), c.paper.begin(), c.paper.end());
+        const Outcome o = run("Disco", "hoja.pdf", extra);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const std::string info = shell("pdfinfo " + w.path("hoja.pdf").string());
+        EXPECT_NE(std::regex_replace(info, std::regex(" +"), " ").find(std::string("Page size: ") + c.size),
+                  std::string::npos)
+            << info;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")));
+        const long pages = std::stol(m[1]);
+        // A lower sheet holds fewer rows a page: more pages, same rows.
+        if (c.paper.empty()) ownPages = pages;
+        else EXPECT_GT(pages, ownPages) << c.size;
+        const std::string text = shell("pdftotext -layout " + w.path("hoja.pdf").string() + " -");
+        EXPECT_EQ(count(text, std::regex("\n *1001[0-9]{4} ")), listed(o)) << c.size;
+        fs::remove(w.path("hoja.pdf"));
+    }
+    const Outcome bad = run("Disco", "hoja.pdf", {"--print", "--paper", "legal"});
+    EXPECT_EQ(bad.exitCode, 2) << bad.err;
+    EXPECT_NE(bad.err.find("carta, oficio o a4"), std::string::npos) << bad.err;
+}
+
+// Printing lays the report out for the printer's sheet: the one --paper
+// names, else the one the printer holds, and the job asks for it.
+TEST_F(InteractiveRun, PrintingAsksForTheSheetTheReportWasLaidOutFor) {
+    struct Case {
+        std::string printerMedia;
+        std::vector<std::string> paper;
+        std::string media;
+    };
+    const Case cases[] = {{"iso_a4_210x297mm", {}, "iso_a4_210x297mm"},
+                          {"iso_a4_210x297mm", {"--paper", "oficio"}, "na_foolscap_8.5x13in"},
+                          {"", {}, "na_letter_8.5x11in"}};
+    for (const Case& c : cases) {
+        report::testing::FakePrintServer server({"Oficina"}, "Oficina", false, c.printerMedia);
+        ::setenv("CUPS_SERVER", server.address().c_str(), 1);
+        std::vector<std::string> extra{"--print"};
+        extra.insert(extra.end(), c.paper.begin(), c.paper.end());
+        const Outcome o = run("Pantalla", "lista", extra);
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(server.jobs(), 1) << o.err;
+        EXPECT_EQ(server.job().media, c.media);
+        EXPECT_EQ(server.job().fitToPage, "");
+        EXPECT_TRUE(outputs().empty());
+    }
+}
+
+// --font prints in the face's regular weight; --font-size alone sizes the
+// report's own face; a face too wide for the columns is said once.
+TEST_F(InteractiveRun, TheFontOptionsGiveTheRegularWeightTheSizeAndSayWhenTheFaceIsTooWide) {
+    struct Case {
+        std::vector<std::string> font;
+        const char* face;     // in pdffonts' list
+        double height;        // of "COMERCIAL", against the default 6 points
+        bool tooWide;
+    };
+    const Case cases[] = {{{}, "LiberationSansNarrow ", 1, false},
+                          {{"--font-size", "12"}, "LiberationSansNarrow ", 2, true},
+                          {{"--font", "DejaVu Sans"}, "DejaVuSans ", 1, true},
+                          {{"--font", "DejaVu Serif", "--font-size", "8"}, "DejaVuSerif ", 8.0 / 6, true}};
+    double base = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        std::vector<std::string> extra{"--print"};
+        extra.insert(extra.end(), c.font.begin(), c.font.end());
+        const Outcome o = run("Disco", "letra.pdf", extra);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const std::string pdf = w.path("letra.pdf").string();
+        const std::string fonts = shell("pdffonts " + pdf);
+        EXPECT_NE(fonts.find(c.face), std::string::npos) << fonts;
+        EXPECT_EQ(fonts.find("Light"), std::string::npos) << fonts;
+        const std::vector<Word> words = firstPageWords(pdf);
+        const auto company = std::find_if(words.begin(), words.end(), [](const Word& x) { return x.text == "COMERCIAL"; });
+        ASSERT_NE(company, words.end());
+        const double height = company->yMax - company->yMin;
+        if (base == 0) base = height;
+        EXPECT_NEAR(height / base, c.height, 0.02);
+        const std::string said = "es demasiado ancha para sus columnas";
+        const std::size_t first = o.err.find(said);
+        EXPECT_EQ(first != std::string::npos, c.tooWide) << o.err;
+        if (first != std::string::npos) {
+            EXPECT_EQ(o.err.find(said, first + 1), std::string::npos) << "said once";
+        }
+        const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
+        EXPECT_EQ(count(trace, std::regex(said)), c.tooWide ? 1 : 0);
+        fs::remove(pdf);
+        fs::remove(w.path("KOLT3ANA.trace"));
+    }
 }
 
 TEST_F(InteractiveRun, PantallaShowsThePreviewAndLeavesNoFile) {
@@ -314,12 +491,22 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
         EXPECT_EQ(o.exitCode, 4) << o.err;
         EXPECT_NE(o.err.find(k.named), std::string::npos) << o.err;
         for (const auto& e : fs::directory_iterator(w.path("small"))) {
-            // Whatever is there is complete: a page image that converts.
+            // Whatever is there is complete: a page image that converts,
+            // or the index (written whatever copies failed) in full.
             const std::string name = e.path().filename().string();
+            if (name.ends_with(".wsy")) {
+                EXPECT_EQ(kolt3::test_support::fileBytes(e.path()).rfind(std::string(kIndexHeader) + "\r\n", 0), 0u) << name;
+                continue;
+            }
             EXPECT_TRUE(name.ends_with(".wmf")) << name;
             EXPECT_EQ(shell("wmf2svg -o /dev/null " + e.path().string()), "") << name;
         }
         for (const auto& e : fs::directory_iterator(w.path("small"))) fs::remove(e.path());
+        // The reason reaches the trace with its accents intact.
+        const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
+        EXPECT_NE(trace.find("el disco está lleno"), std::string::npos) << trace;
+        EXPECT_EQ(trace.find("\xC3\x83"), std::string::npos) << "accents converted twice:\n" << trace;
+        fs::remove(w.path("KOLT3ANA.trace"));
     }
 }
 

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "host/memory/memory_host.h"
 #include "tests/support/scratch_folder_test.h"
@@ -163,17 +165,59 @@ TEST_F(ConsoleRuntimeTest, ProbeTellsMissingLockedEmptyAndReadablePages) {
     ::close(held);
 }
 
-TEST_F(ConsoleRuntimeTest, ACopyIntoAMissingFolderFailsNamingItAndLeavesNothing) {
+// A copy takes its name when the run is saved; one into a missing folder
+// fails at once, naming it, and leaves nothing.
+TEST_F(ConsoleRuntimeTest, ACopyIsPublishedWithTheRunAndOneIntoAMissingFolderFailsNamingIt) {
     std::ofstream(dir / "page.wmf") << "page";
     ConsoleRuntime rt(mem, ConsoleSettings{});
     EXPECT_EQ(rt.copyFile((dir / "page.wmf").string(), (dir / "copy001.wmf").string()), "");
-    EXPECT_EQ(fileBytes(dir / "copy001.wmf"), "page");
+    EXPECT_FALSE(fs::exists(dir / "copy001.wmf"));
     const std::string target = (dir / "nowhere" / "copy002.wmf").string();
     const std::string error = rt.copyFile((dir / "page.wmf").string(), target);
     EXPECT_NE(error.find(target), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     ASSERT_EQ(rt.failures().size(), 1u);
     EXPECT_NE(rt.failures()[0].find(target), std::string::npos);
+    EXPECT_TRUE(rt.publishFiles().empty());
+    EXPECT_EQ(fileBytes(dir / "copy001.wmf"), "page");
+    ASSERT_EQ(rt.writtenFiles().size(), 1u);
+    EXPECT_EQ(rt.writtenFiles()[0].kind, ConsoleRuntime::Kind::PageImage);
+}
+
+// The page images a run writes replace those of an earlier run on the same
+// base: the earlier run's later pages go, the trace is told, and files that
+// only look alike stay.
+TEST_F(ConsoleRuntimeTest, PublishedPagesRemoveTheEarlierRunsLaterPagesOfTheSameBase) {
+    const std::string base = (dir / "lista").string();
+    mem.globals().SYF_TMPFILE = base;
+    for (const char* name : {"lista001.wmf", "lista002.wmf", "lista003.wmf", "lista1000.wmf", "lista004.wmf.bak",
+                             "listas001.wmf", "lista00a.wmf", "lista01.wmf", "otra001.wmf"}) {
+        std::ofstream(dir / name) << "earlier";
+    }
+    std::ofstream(dir / "page.wmf") << "page";
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ASSERT_EQ(rt.copyFile((dir / "page.wmf").string(), base + "001.wmf"), "");
+    const std::vector<std::string> log = rt.publishFiles();
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       " Archivo " + base + "002.wmf borrado: imagen de página de una corrida anterior",
+                       " Archivo " + base + "003.wmf borrado: imagen de página de una corrida anterior",
+                       " Archivo " + base + "1000.wmf borrado: imagen de página de una corrida anterior"}));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"lista001.wmf", "lista004.wmf.bak", "listas001.wmf", "lista00a.wmf",
+                                            "lista01.wmf", "otra001.wmf", "page.wmf", "tmp"}));
+    EXPECT_EQ(fileBytes(dir / "lista001.wmf"), "page");
+}
+
+// Without a page image written, the earlier pages stay with their index.
+TEST_F(ConsoleRuntimeTest, ARunWithoutPageImagesLeavesTheEarlierPages) {
+    mem.globals().SYF_TMPFILE = (dir / "lista").string();
+    std::ofstream(dir / "lista001.wmf") << "earlier";
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    ASSERT_EQ(rt.textMakeNew((dir / "lista.syt").string()), "");
+    ASSERT_EQ(rt.textClose(), "");
+    EXPECT_TRUE(rt.publishFiles().empty());
+    EXPECT_EQ(fileBytes(dir / "lista001.wmf"), "earlier");
 }
 
 }  // namespace

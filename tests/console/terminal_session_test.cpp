@@ -354,5 +354,26 @@ TEST_F(TerminalRun, TheDialogAsksANameOnlyForAFileAndTakesOneLimit) {
     t.waitFor("EXIT=0");
 }
 
+// Disco prints into the named file: the name the dialog offers is a PDF's.
+TEST_F(TerminalRun, TheDialogOffersAPdfNameForDisco) {
+    TerminalSession t(dir, run("--pathbase ./"));
+    ASSERT_TRUE(t.started());
+    t.waitFor("Destino \\(1-4");
+    t.type("4");
+    std::string s = t.waitFor("Nombre de salida \\(vac");
+    EXPECT_NE(s.find("KOLT3.pdf)"), std::string::npos) << s;
+    t.type("");
+    s = t.waitFor("Confirmar");
+    EXPECT_NE(s.find("Destino Disco, salida ./KOLT3.pdf"), std::string::npos) << s;
+    t.type("");
+    t.waitFor("\\[I\\]mprimir \\[C\\]errar");
+    t.press("c");
+    s = t.waitFor("EXIT=[0-9]+");
+    EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
+    // Closed without printing: Disco says that it wrote nothing.
+    EXPECT_NE(s.find("no se escribió el PDF: la vista previa se cerró sin imprimir"), std::string::npos) << s;
+    EXPECT_FALSE(fs::exists(dir / "KOLT3.pdf"));
+}
+
 }  // namespace
 }  // namespace kolt3::console

@@ -217,7 +217,9 @@ TEST_P(Backends, AnExistingDatabaseNeedsEveryTableAndNamesItselfWhenItLacksOne) 
     for (const auto& use :
          std::vector<std::function<void(host::Backend&)>>{[](host::Backend& b) { b.history(); },
                                                           [](host::Backend& b) { b.params(); },
-                                                          [](host::Backend& b) { b.openHost(); }}) {
+                                                          [](host::Backend& b) {
+                                                              b.openHost(nullptr);
+                                                          }}) {
         const std::unique_ptr<host::Backend> db = open();
         const std::string message = thrown<host::DataSourceError>([&] { use(*db); });
         EXPECT_NE(message.find(db->name()), std::string::npos) << message;
@@ -230,10 +232,16 @@ TEST_P(Backends, TheRunsHostIsOpenedOnceAndItsHistoryNeedsIt) {
     const std::unique_ptr<host::Backend> db = open();
     EXPECT_THROW(db->runHistory(), std::logic_error);
     EXPECT_THROW(db->checkWritable(), std::logic_error);
-    host::DatabaseHost& host = db->openHost();
-    EXPECT_EQ(&db->openHost(), &host);
+    host::DatabaseHost& host = db->openHost(nullptr);
+    EXPECT_EQ(&db->openHost(nullptr), &host);
     EXPECT_EQ(host.name(), db->name());
     EXPECT_EQ(db->checkWritable().result, host::WriteCheck::Result::Writable);
+    // A file has no users; a server's connection is a superuser's as the
+    // server says of the role.
+    const bool superuser =
+        GetParam().server && rows("SELECT rolsuper FROM pg_roles WHERE rolname = current_user") ==
+                                 std::vector<std::string>{"t"};
+    EXPECT_EQ(db->superuser(), superuser);
     // The run's history goes through the host's connection, inside its run.
     host::RunSettings settings;
     settings.user = "ANA";
@@ -253,7 +261,7 @@ TEST_P(Backends, TheRunsHostIsOpenedOnceAndItsHistoryNeedsIt) {
 TEST_P(Backends, AFileBeingWrittenIsBusyForARunAServerIsNot) {
     initialise();
     const std::unique_ptr<host::Backend> db = open();
-    db->openHost();
+    db->openHost(nullptr);
     if (GetParam().server) {
         postgres::Connection writer = postgres::Connection::open(db_);
         writer.command("BEGIN; LOCK TABLE EMP IN EXCLUSIVE MODE");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -406,6 +407,48 @@ TEST_P(HistoryStores, AnEmployeeChangedAfterTheRunIsLeftAloneUnlessForced) {
               (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
 }
 
+// History rows whose values cannot be read are refused with their reason,
+// and nothing is written for them (they used to be put back as 0 or ''):
+// a NULL on both stores, a percentage with a comma on the file (the
+// server's column holds numbers only).
+TEST_P(HistoryStores, AnUndoRefusesHistoryRowsItCannotRead) {
+    struct Case {
+        std::string what;
+        std::string change;  // to run 1's row of E002
+        std::string reason;
+        bool fileOnly;
+    } const cases[] = {
+        {"a percentage with a comma", "PERCENTAGE_BEFORE = '7,61'", "PERCENTAGE_BEFORE '7,61' no es un número", true},
+        {"a percentage left empty", "PERCENTAGE_BEFORE = NULL", "PERCENTAGE_BEFORE está vacío (NULL)", false},
+        {"a procedure left empty", "PROCEDURE_BEFORE = NULL", "PROCEDURE_BEFORE está vacío (NULL)", false},
+        {"what the run left, empty", "PERCENTAGE_AFTER = NULL", "PERCENTAGE_AFTER está vacío (NULL)", false},
+    };
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    const std::vector<std::string> afterRun = company->employees();
+    for (const Case& c : cases) {
+        if (c.fileOnly && GetParam().server) continue;
+        SCOPED_TRACE(c.what);
+        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET " + c.change + " WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
+        const Outcome o = command("undo", {"1", "--force"});
+        ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("E002  MUÑOZ DÍAZ ANA: su fila de la corrida 1 no se puede leer (" + c.reason +
+                             "); no se escribe nada para este empleado"),
+                  std::string::npos)
+            << o.out;
+        // E003 is put back; E002 keeps what the run left.
+        EXPECT_EQ(company->employees(),
+                  (std::vector<std::string>{"E001|1|325", "E002|2|479", "E003|1|150", "E004|2|200"}));
+        // Back as the run left them, the row read again, for the next case.
+        company->exec("UPDATE EMP SET PROCEDIMTO = '2', PORC_RET = 4.33 WHERE EMPLEADO = 'E003'");
+        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET PROCEDURE_BEFORE = '2', PERCENTAGE_BEFORE = 8.5, "
+                      "PERCENTAGE_AFTER = 4.79 WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
+        company->exec("DELETE FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID > 1");
+        company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID > 1");
+        ASSERT_EQ(company->employees(), afterRun);
+    }
+}
+
 // What EMP holds when the first run is undone, changed by other means after
 // the run: the undo's output and the records it leaves are the same on both
 // stores.
@@ -543,24 +586,29 @@ TEST_P(HistoryStores, ViewWritesTheRunsPage) {
     const Outcome o = w.run({"view", "--db", db.db()});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, "Página de la corrida 1: kolt3-corrida-1.html\n");
-    const std::string page = test_support::readFile(w.path("kolt3-corrida-1.html"));
+    // The page as headless Chromium builds it, E002's detail opened.
+    const std::string command = "chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir='" +
+                                w.path("chromium").string() + "' --virtual-time-budget=5000 --dump-dom 'file://" +
+                                w.path("kolt3-corrida-1.html").string() + "#e-2' > '" +
+                                w.path("dom.html").string() + "' 2> /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string page = test_support::readFile(w.path("dom.html"));
     int listed = 0;
     for (auto at = page.find("<tr class=\"fila\""); at != std::string::npos;
          at = page.find("<tr class=\"fila\"", at + 1))
         ++listed;
     EXPECT_EQ(listed, 5);  // E001, E002, E003, E005, E006
-    EXPECT_NE(page.find("<td data-v=\"E006\">E006</td><td data-v=\"Ωμέγα 李四\">Ωμέγα 李四</td>"),
-              std::string::npos);
+    EXPECT_NE(page.find("<td>E006</td><td>Ωμέγα 李四</td>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"codigo\">EΩ7</td><td>Ωμέγα Ζ</td><td>no calculado</td>"),
               std::string::npos);
     // E002's detail holds its traced calculation, read from the trace.
-    const auto e002 = page.find("<details class=\"empleado\" id=\"e-2\">");
+    const auto e002 = page.find("<details class=\"empleado\" id=\"e-2\" open=\"\">");
     ASSERT_NE(e002, std::string::npos);
     const std::string detail = page.substr(e002, page.find("</details>", e002) - e002);
     EXPECT_NE(detail.find("Inicia Debug para MUÑOZ DÍAZ ANA"), std::string::npos) << detail;
     EXPECT_NE(detail.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos)
         << detail;
-    EXPECT_EQ(page.find("La traza no está disponible"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"aviso\" id=\"traza-no-disponible\" hidden=\"\">"), std::string::npos);
 }
 
 // ---- an undo racing another writer on the server -------------------------------
@@ -609,6 +657,42 @@ TEST(ServerUndo, AnotherWriterOnTheRecordsStopsTheUndoAndNothingChanges) {
         EXPECT_NE(undo.err.find("no se cambió nada"), std::string::npos) << undo.err;
         EXPECT_EQ(db.state(), before);
     }
+}
+
+// ---- run ids ------------------------------------------------------------------------
+
+// A run id is never given twice: not after the newest run's row is deleted
+// with its employee rows left behind, nor after a run is deleted whole. A
+// file whose tables were made before they counted their ids takes the
+// largest id of either table.
+TEST_P(HistoryStores, ARunIdIsNeverGivenTwice) {
+    const auto runNumbered = [&](int id) {
+        const Outcome o = w.run(webRun());
+        ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("Historial: corrida " + std::to_string(id) + "\n"), std::string::npos) << o.out;
+    };
+    ASSERT_NO_FATAL_FAILURE(runNumbered(1));
+    ASSERT_NO_FATAL_FAILURE(runNumbered(2));
+    // The server keeps its foreign key: another program deletes past it.
+    const std::string pastKeys = GetParam().server ? "SET session_replication_role = replica; " : "";
+    company->exec(pastKeys + "DELETE FROM KOLT3_RUN WHERE RUN_ID = 2");
+    ASSERT_NO_FATAL_FAILURE(runNumbered(3));
+    EXPECT_EQ(company->rows("SELECT RUN_ID, count(*) FROM KOLT3_RUN_EMPLOYEE GROUP BY RUN_ID ORDER BY 1"),
+              (std::vector<std::string>{"1|4", "2|4", "3|4"}));
+    company->exec("DELETE FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 3");
+    company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID = 3");
+    ASSERT_NO_FATAL_FAILURE(runNumbered(4));
+    if (GetParam().server) return;
+    // The tables as an earlier version made them, without the count of ids.
+    company->exec("PRAGMA writable_schema = ON;"
+                  "UPDATE sqlite_master SET sql = replace(sql, 'PRIMARY KEY AUTOINCREMENT', 'PRIMARY KEY')"
+                  " WHERE name = 'KOLT3_RUN';"
+                  "DELETE FROM sqlite_sequence;"
+                  "PRAGMA writable_schema = OFF;");
+    ASSERT_EQ(company->rows("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"),
+              std::vector<std::string>{"0"});
+    company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID = 4");
+    ASSERT_NO_FATAL_FAILURE(runNumbered(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothStores, HistoryStores, ::testing::ValuesIn(kStores),

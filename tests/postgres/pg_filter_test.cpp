@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,15 @@ TEST_F(ServerFilter, AFilterTheServerRefusesFailsTheRun) {
     const std::vector<std::string> before = employees(server);
     for (const char* filter : {"esto no es SQL", "EMP.NOEXISTE = 1"}) {
         SCOPED_TRACE(filter);
-        const Outcome o = w.run(runArgs(server.url(), {"--filter", filter}));
+        Outcome o = w.run(runArgs(server.url(), {"--filter", filter}));
         EXPECT_EQ(o.exitCode, 3) << o.err;
-        const std::string start = "kolt3: " + server.url() + ": la selección de empleados falló: ";
+        // The tests' server login is a superuser's, which the run warns of first.
+        if (o.err.rfind("kolt3: aviso: ", 0) == 0 && o.err.find('\n') != std::string::npos)
+            o.err.erase(0, o.err.find('\n') + 1);
+        // The run's listing never takes its name.
+        const std::string start =
+            "kolt3: los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los "
+            "anteriores): ./KOLT3ANA.txt\nkolt3: " + server.url() + ": la selección de empleados falló: ";
         const std::string end = "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n";
         ASSERT_EQ(o.err.rfind(start, 0), 0u) << o.err;
         ASSERT_GT(o.err.size(), start.size() + end.size()) << o.err;
@@ -126,9 +133,12 @@ TEST_F(ServerFilter, AFilterTheServerRefusesFailsTheRun) {
         EXPECT_EQ(o.out.find("seleccionados"), std::string::npos) << o.out;
         const std::string sql = std::string(kSelection) + " AND (" + filter + ")";
         const std::vector<std::string> trace = lines(readOutput(w.path("KOLT3ANA.trace")));
-        ASSERT_GE(trace.size(), 2u);
-        EXPECT_EQ(trace[trace.size() - 2].rfind("Error de SQL ", 0), 0u) << trace[trace.size() - 2];
-        EXPECT_EQ(trace.back(), "Calculos no realizados - Revise filtrado " + sql);
+        ASSERT_GE(trace.size(), 3u);
+        EXPECT_EQ(trace[trace.size() - 3].rfind("Error de SQL ", 0), 0u) << trace[trace.size() - 3];
+        EXPECT_EQ(trace[trace.size() - 2], "Calculos no realizados - Revise filtrado " + sql);
+        EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los "
+                                "anteriores): ./KOLT3ANA.txt");
+        EXPECT_FALSE(std::filesystem::exists(w.path("KOLT3ANA.txt")));
     }
     EXPECT_EQ(employees(server), before);
     EXPECT_EQ(recordedRuns(server), 0);

@@ -191,12 +191,18 @@ TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
     Connection writer = server.connect();
     writer.command("BEGIN; LOCK TABLE EMP IN EXCLUSIVE MODE");
     const auto start = std::chrono::steady_clock::now();
-    const Outcome o = w.run(runArgs(server.url(), "PG"));
+    std::vector<std::string> args = runArgs(server.url(), "PG");
+    args.insert(args.end(), {"--wait", std::to_string(kLockWaitSeconds)});
+    const Outcome o = w.run(args);
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     writer.command("ROLLBACK");
 
     EXPECT_EQ(o.exitCode, 3) << o.err;
     EXPECT_NE(o.err.find("bloqueada por otra corrida o programa"), std::string::npos) << o.err;
+    // Said while it waits, once.
+    const std::string waiting = "se espera su turno hasta " + std::to_string(kLockWaitSeconds) + " s (--wait)";
+    EXPECT_NE(o.err.find(waiting), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find(waiting), o.err.rfind(waiting)) << o.err;
     EXPECT_GE(waited, kLockWaitSeconds - 0.5);
     const auto trace = traceLines(w, "PG");
     ASSERT_FALSE(trace.empty());

@@ -87,7 +87,7 @@ protected:
 TEST_F(CupsPrinter, AServerThatIsNotRunningIsNamed) {
     const std::string server = "127.0.0.1:" + std::to_string(closedPort());
     CupsServer use(server);
-    const PrintResult r = printPdf(pdf_, {"", 2, "KOLT3"});
+    const PrintResult r = printPdf(pdf_, {"", 2, "KOLT3", ""});
     expectGuidance(r);
     EXPECT_NE(r.error.find("no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
               std::string::npos)
@@ -100,7 +100,7 @@ TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
     const std::string server = "127.0.0.1:" + std::to_string(broken.port());
     CupsServer use(server);
     for (const char* printer : {"", "Oficina"}) {
-        const PrintResult r = printPdf(pdf_, {printer, 1, "KOLT3"});
+        const PrintResult r = printPdf(pdf_, {printer, 1, "KOLT3", ""});
         expectGuidance(r);
         EXPECT_NE(r.error.find("el servicio de impresi\xc3\xb3n (CUPS) en " + server + " no respondi\xc3\xb3"),
                   std::string::npos)
@@ -112,22 +112,29 @@ TEST_F(CupsPrinter, TheJobReachesThePrinterWithItsCopies) {
     testing::FakePrintServer server({"Oficina", "Nomina"}, "Oficina");
     CupsServer use(server.address());
     std::ofstream(pdf_, std::ios::app) << std::string(5000, 'x');
+    // Pages laid out for a sheet ask for it; the report's own page is
+    // fitted to whatever the printer holds.
     struct Case {
         std::string printer;
         int copies;
+        std::string media;
         std::string expectedPrinter;
         int expectedCopies;
+        std::string expectedFit;
     };
-    const Case cases[] = {{"", 3, "Oficina", 3}, {"Nomina", 1, "Nomina", 1}, {"", 0, "Oficina", 1}};
+    const Case cases[] = {{"", 3, "", "Oficina", 3, "true"},
+                          {"Nomina", 1, "na_letter_8.5x11in", "Nomina", 1, ""},
+                          {"", 0, "iso_a4_210x297mm", "Oficina", 1, ""}};
     for (const Case& c : cases) {
-        const PrintResult r = printPdf(pdf_, {c.printer, c.copies, "KOLT3 listado"});
+        const PrintResult r = printPdf(pdf_, {c.printer, c.copies, "KOLT3 listado", c.media});
         EXPECT_EQ(r.error, "") << c.printer;
         EXPECT_EQ(r.job, 42) << c.printer;
         const testing::FakePrintServer::Job job = server.job();
         EXPECT_EQ(job.printer, c.expectedPrinter);
         EXPECT_EQ(job.copies, c.expectedCopies) << c.printer;
         EXPECT_EQ(job.title, "KOLT3 listado");
-        EXPECT_EQ(job.fitToPage, "true");
+        EXPECT_EQ(job.media, c.media) << c.printer;
+        EXPECT_EQ(job.fitToPage, c.expectedFit) << c.printer;
         EXPECT_EQ(job.documentBytes, std::filesystem::file_size(pdf_));
     }
     EXPECT_TRUE(std::filesystem::exists(pdf_));
@@ -137,27 +144,47 @@ TEST_F(CupsPrinter, NoDefaultPrinterAnUnknownOneOrARefusedJobSayWhatToDo) {
     {
         testing::FakePrintServer server({"Oficina"}, "");
         CupsServer use(server.address());
-        const PrintResult none = printPdf(pdf_, {"", 1, "KOLT3"});
+        const PrintResult none = printPdf(pdf_, {"", 1, "KOLT3", ""});
         expectGuidance(none);
         EXPECT_NE(none.error.find("no hay una impresora predeterminada"), std::string::npos) << none.error;
         EXPECT_NE(none.error.find("lpstat -d"), std::string::npos) << none.error;
-        const PrintResult unknown = printPdf(pdf_, {"Bodega", 1, "KOLT3"});
+        const PrintResult unknown = printPdf(pdf_, {"Bodega", 1, "KOLT3", ""});
         expectGuidance(unknown);
         EXPECT_NE(unknown.error.find("la impresora Bodega no existe"), std::string::npos) << unknown.error;
         EXPECT_EQ(server.jobs(), 0);
     }
     testing::FakePrintServer refusing({"Oficina"}, "Oficina", true);
     CupsServer use(refusing.address());
-    const PrintResult refused = printPdf(pdf_, {"", 2, "KOLT3"});
+    const PrintResult refused = printPdf(pdf_, {"", 2, "KOLT3", ""});
     expectGuidance(refused);
     EXPECT_NE(refused.error.find("la impresora Oficina no acept\xc3\xb3 el trabajo"), std::string::npos)
         << refused.error;
     EXPECT_NE(refused.error.find("lpstat -p Oficina"), std::string::npos) << refused.error;
 }
 
+TEST_F(CupsPrinter, ThePrintersSheetIsItsDefaultMedia) {
+    struct Case {
+        std::string media;  // the printer's default; empty: it names none
+        Paper expected;
+    };
+    const Case cases[] = {{"iso_a4_210x297mm", Paper::A4},
+                          {"na_foolscap_8.5x13in", Paper::Oficio},
+                          {"na_letter_8.5x11in", Paper::Carta},
+                          {"na_legal_8.5x14in", Paper::Carta},  // not one of ours
+                          {"", Paper::Carta}};
+    for (const Case& c : cases) {
+        testing::FakePrintServer server({"Oficina"}, "Oficina", false, c.media);
+        CupsServer use(server.address());
+        EXPECT_EQ(printerPaper({"", 1, "KOLT3", ""}), c.expected) << c.media;
+        EXPECT_EQ(printerPaper({"Oficina", 1, "KOLT3", ""}), c.expected) << c.media;
+    }
+    CupsServer nobody("127.0.0.1:" + std::to_string(closedPort()));
+    EXPECT_EQ(printerPaper({"", 1, "KOLT3", ""}), Paper::Carta);
+}
+
 TEST_F(CupsPrinter, AMissingPdfIsNamed) {
     const std::string missing = dir_.file("none.pdf");
-    const PrintResult r = printPdf(missing, {"", 1, "KOLT3"});
+    const PrintResult r = printPdf(missing, {"", 1, "KOLT3", ""});
     EXPECT_EQ(r.job, 0);
     EXPECT_NE(r.error.find(missing), std::string::npos) << r.error;
 }

@@ -40,13 +40,17 @@ public:
         std::string title;
         int copies = 0;
         std::string fitToPage;
+        std::string media;
         std::size_t documentBytes = 0;
     };
 
     // printers: the queues it knows; defaultPrinter: empty for none;
-    // refuse: every job is refused as by a printer that accepts none.
-    FakePrintServer(std::set<std::string> printers, std::string defaultPrinter, bool refuse = false)
-        : printers_(std::move(printers)), default_(std::move(defaultPrinter)), refuse_(refuse) {
+    // refuse: every job is refused as by a printer that accepts none;
+    // media: the sheet every printer holds (its media-default), empty for none.
+    FakePrintServer(std::set<std::string> printers, std::string defaultPrinter, bool refuse = false,
+                    std::string media = "")
+        : printers_(std::move(printers)), default_(std::move(defaultPrinter)), refuse_(refuse),
+          media_(std::move(media)) {
         fd_ = listenOnLoopback(port_);
         thread_ = std::thread([this] { run(); });
     }
@@ -120,6 +124,8 @@ private:
         ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
         ippAddBoolean(response, IPP_TAG_PRINTER, "printer-is-accepting-jobs", !refuse_);
         ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_LOCAL);
+        if (!media_.empty())
+            ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, media_.c_str());
     }
 
     static std::string printerOf(ipp_t* request) {
@@ -158,6 +164,8 @@ private:
                 if (ipp_attribute_t* a = ippFindAttribute(request, "fit-to-page", IPP_TAG_ZERO))
                     job_.fitToPage = ippGetValueTag(a) == IPP_TAG_BOOLEAN ? (ippGetBoolean(a, 0) ? "true" : "false")
                                                                           : ippGetString(a, 0, nullptr);
+                if (ipp_attribute_t* a = ippFindAttribute(request, "media", IPP_TAG_ZERO))
+                    job_.media = ippGetString(a, 0, nullptr);
                 job_.documentBytes += document;
                 ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 42);
                 ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_PENDING);
@@ -180,6 +188,7 @@ private:
     std::set<std::string> printers_;
     std::string default_;
     bool refuse_;
+    std::string media_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};

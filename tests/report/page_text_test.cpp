@@ -84,15 +84,19 @@ TEST(PageText, ANarrowWidthMovesTextsApartButLosesNone) {
     EXPECT_GT(n.second - 26, e.second);  // one blank at least between them
 }
 
-TEST(PageText, AValueWiderThanItsColumnPushesTheNextOneRight) {
+TEST(PageText, AnAmountWiderThanItsColumnPushesTheNextOneRight) {
     host::BandValues v = employeeValues(60);
-    v[1] = std::string(90, 'X');  // the name column holds about 30
+    const std::string wide = "123,456,789,012,345,678,901,234,567";  // Devengados holds about 15
+    v[6] = wide;
     const std::vector<std::string> lines = pageText(payrollPage(1, {v}));
-    const auto name = where(lines, std::string(90, 'X'));
-    ASSERT_GE(name.first, 0);
-    const std::string& line = lines[static_cast<std::size_t>(name.first)];
-    EXPECT_EQ(line[name.second], ' ');
-    EXPECT_NE(line.find("4.25", name.second), std::string::npos);
+    const auto amount = where(lines, wide);
+    ASSERT_GE(amount.first, 0);
+    const std::string& line = lines[static_cast<std::size_t>(amount.first)];
+    const std::size_t at = line.find(wide);
+    const std::size_t after = at + wide.size();
+    EXPECT_EQ(line[after], ' ');
+    EXPECT_NE(line.find("1,200,000", after), std::string::npos);  // the next column, moved right
+    EXPECT_NE(line.substr(0, at).find("5.10 "), std::string::npos);  // the one before, untouched
 }
 
 TEST(PageText, ALabelRightNextToItsFieldKeepsTheNaturalWidthNarrow) {

@@ -85,8 +85,15 @@ inline host::ReportDefinition payrollDefinition() {
     h.push_back(label(4300, 584, 700, Align::Right, "Valor UVT :"));
     h.push_back(field("RetVlrUVT", 5050, 584, 700, Align::Left));
     h.push_back(label(4660, 1060, 2000, Align::Center, "Variables y/o Deducciones"));
-    for (const Column& c : columns()) {
-        if (*c.heading1) h.push_back(label(c.x, 1060, c.width, c.align, c.heading1));
+    const std::vector<Column>& cs = columns();
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const Column& c = cs[i];
+        // "Procedimiento" and "Porcentaje" are centred over their two columns.
+        if (i == 2 || i == 4) {
+            h.push_back(label(c.x, 1060, cs[i + 1].x + cs[i + 1].width - c.x, Align::Center, c.heading1));
+        } else if (*c.heading1) {
+            h.push_back(label(c.x, 1060, c.width, c.align, c.heading1));
+        }
         h.push_back(label(c.x, 1206, c.width, c.align, c.heading2));
     }
     d.detail.height = 146;

@@ -57,7 +57,9 @@ std::vector<Page> payrollPages(int employees, bool landscape = false, const host
     if (landscape) doc.setLandscape(6490);
     for (int i = 0; i < employees; ++i) doc.printDetail(employeeValues(i), headerValues());
     doc.endPage(headerValues());
-    return doc.pages();
+    std::vector<Page> pages;
+    for (int i = 0; i < doc.pageCount(); ++i) pages.push_back(doc.page(i));
+    return pages;
 }
 
 class PdfWriter : public ::testing::Test {
@@ -164,7 +166,7 @@ TEST_F(PdfWriter, AValueWiderThanItsColumnIsPrintedInFull) {
     doc.printDetail(values, headerValues());
     doc.endPage(headerValues());
     const std::string pdf = dir.file("wide.pdf");
-    ASSERT_EQ(writePdf(doc.pages(), pdf), "");
+    ASSERT_EQ(writePdf(doc.pagesOn(Paper::Report), pdf), "");
     const std::vector<Word> wide = find(words(pdf, 1), "123,456,789.25");
     ASSERT_EQ(wide.size(), 1u);
     const auto& col = testing::columns()[18];
@@ -196,6 +198,50 @@ TEST_F(PdfWriter, AFailedWriteNamesTheFileAndLeavesNothingBehind) {
     const std::string missing = dir.file("no-such-folder/listing.pdf");
     EXPECT_NE(writePdf(pages, missing).find(missing), std::string::npos);
     EXPECT_EQ(dir.entries(), 0u);
+}
+
+}  // namespace
+}  // namespace kolt3::report
+
+namespace kolt3::report {
+namespace {
+
+// On an office sheet the PDF's pages are the sheet, turned for the report's
+// width, and its text keeps its size: rows per page follow from the sheet.
+TEST_F(PdfWriter, ASheetIsThePdfsPageAndTheTextKeepsItsSize) {
+    struct Case {
+        Paper paper;
+        double width, height;  // points
+        int pages;             // of 100 rows
+    };
+    const Case cases[] = {{Paper::Report, 792, 863.568, 2},
+                          {Paper::Carta, 792, 612, 3},
+                          {Paper::Oficio, 936, 612, 3},
+                          {Paper::A4, 841.896, 595.296, 3}};
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(testing::payrollDefinition()), "");
+    for (int i = 0; i < 100; ++i) doc.printDetail(employeeValues(i), headerValues());
+    doc.endPage(headerValues());
+    double ownHeight = 0;
+    for (const Case& c : cases) {
+        const std::string pdf = dir.file(std::string("sheet-") + (c.paper == Paper::Report ? "own" : paperName(c.paper)) + ".pdf");
+        ASSERT_EQ(writePdf(doc.pagesOn(c.paper), pdf), "");
+        EXPECT_EQ(pageCountOf(pdf), c.pages) << pdf;
+        std::smatch m;
+        const std::string info = pdfInfo(pdf);
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+        EXPECT_NEAR(std::stod(m[1]), c.width, 0.01) << pdf;
+        EXPECT_NEAR(std::stod(m[2]), c.height, 0.01) << pdf;
+        // An employee's code is as high on every sheet: nothing is shrunk.
+        const std::vector<Word> code = find(words(pdf, 1), "E1000");
+        ASSERT_EQ(code.size(), 1u) << pdf;
+        const double height = code[0].yMax - code[0].yMin;
+        if (c.paper == Paper::Report) ownHeight = height;
+        EXPECT_NEAR(height, ownHeight, 0.01) << pdf;
+        EXPECT_NEAR(code[0].xMin, kMargin * kPoints, 0.05) << pdf;
+        // The last page holds the last row.
+        EXPECT_EQ(find(words(pdf, c.pages), "E1099").size(), 1u) << pdf;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+#include "host/report/font_metrics.h"
 #include "tests/report/payroll_report.h"
 
 namespace kolt3::report {
@@ -187,7 +189,8 @@ TEST(ReportDocument, AValueWiderThanItsColumnIsKeptInFull) {
     values[6] = "12,345,678,901,234,567";  // far wider than the 0.6 inch column
     doc.printDetail(values, headerValues());
     doc.endPage(headerValues());
-    const PageText* wide = findText(doc.page(0), "12,345,678,901,234,567");
+    const Page page = doc.page(0);
+    const PageText* wide = findText(page, "12,345,678,901,234,567");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->width, 600);
 }
@@ -239,6 +242,177 @@ TEST(ReportDocument, OpeningAgainStartsAFreshReport) {
     doc.endPage(headerValues());
     EXPECT_EQ(doc.pageCount(), 1);
     EXPECT_NE(findText(doc.page(0), pageNumberText(1)), nullptr);
+}
+
+}  // namespace
+}  // namespace kolt3::report
+
+namespace kolt3::report {
+namespace {
+
+// A sheet keeps the report's body and margins: the body is turned with the
+// sheet when it is wider than the sheet upright, and the rows per page come
+// from the sheet's height (header 1406, footer 188, margins 400, rows 146).
+TEST(ReportDocument, ASheetTakesAsManyRowsAsItsHeightHolds) {
+    struct Case {
+        Paper paper;
+        bool landscape;
+        std::int32_t width, height;  // the paper
+        int rowsPerPage;
+    };
+    const Case cases[] = {
+        {Paper::Report, false, 11000, 11994, 68},  // the report's own page
+        {Paper::Report, true, 11000, 8484, 44},
+        {Paper::Carta, false, 11000, 8500, 44},  // 10.6 inches of body do not fit 8.5 upright
+        {Paper::Carta, true, 11000, 8500, 44},
+        {Paper::Oficio, false, 13000, 8500, 44},
+        {Paper::A4, false, 11693, 8268, 42},
+    };
+    for (const Case& c : cases) {
+        const ReportDocument doc = filled(100, c.landscape);
+        const SheetPages pages = doc.pagesOn(c.paper);
+        const int expected = (100 + c.rowsPerPage - 1) / c.rowsPerPage;
+        ASSERT_EQ(pages.count(), expected) << paperName(c.paper) << c.landscape;
+        int rows = 0;
+        for (int p = 0; p < pages.count(); ++p) {
+            const Page page = pages.page(p);
+            EXPECT_EQ(page.number, p + 1);
+            EXPECT_EQ(page.paperWidth, c.width) << paperName(c.paper);
+            EXPECT_EQ(page.paperHeight, c.height) << paperName(c.paper);
+            EXPECT_EQ(page.landscape, c.width > c.height);
+            EXPECT_NE(findText(page, pageNumberText(p + 1)), nullptr);
+            EXPECT_NE(findText(page, "Compa\xf1\xed" "a Demostraci\xf3n S.A.S."), nullptr);
+            int here = 0;
+            for (const PageText& t : page.texts) {
+                here += t.band == Band::Detail && t.text.rfind("E1", 0) == 0;
+                // Nothing lies below the body, whose bottom the footer marks.
+                EXPECT_LE(t.y + t.height, page.paperHeight - kMargin - 188) << t.text;
+            }
+            EXPECT_EQ(here, std::min(c.rowsPerPage, 100 - rows)) << paperName(c.paper) << " page " << p + 1;
+            // Rows keep their order across pages.
+            EXPECT_NE(findText(page, "E" + std::to_string(1000 + rows)), nullptr) << paperName(c.paper);
+            rows += here;
+        }
+        EXPECT_EQ(rows, 100);
+    }
+}
+
+TEST(ReportDocument, AReportWithoutRowsIsOnePageOnAnySheet) {
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(payrollDefinition()), "");
+    doc.endPage(headerValues());
+    for (Paper paper : {Paper::Report, Paper::Carta, Paper::Oficio, Paper::A4}) {
+        ASSERT_EQ(doc.pagesOn(paper).count(), 1) << paperName(paper);
+        EXPECT_NE(findText(doc.pagesOn(paper).page(0), pageNumberText(1)), nullptr);
+    }
+}
+
+TEST(ReportDocument, AStyleOfZeroIsTheRegularWeightAndAnEmptyFaceKeepsTheReports) {
+    struct Case {
+        host::ReportFont font;
+        std::string typeface;
+        int size, weight;
+    };
+    const Case cases[] = {
+        {{"DejaVu Serif", 0, 0, 0}, "DejaVu Serif", 6, 400},  // --font alone: never a style
+        {{"", 9, 0, 0}, "Arial Narrow", 9, 400},               // --font-size alone
+        {{"  ", 0, 0, -5}, "Arial Narrow", 6, 400},
+        {{"DejaVu Sans", 8, 0, 50}, "DejaVu Sans", 8, 100},
+        {{"DejaVu Sans", 8, 0, 700}, "DejaVu Sans", 8, 700},
+    };
+    for (const Case& c : cases) {
+        ReportDocument doc;
+        ASSERT_EQ(doc.open(payrollDefinition()), "");
+        doc.setFont(c.font);
+        EXPECT_EQ(doc.font().typeface, c.typeface) << c.font.typeface;
+        EXPECT_EQ(doc.font().size, c.size) << c.font.typeface;
+        EXPECT_EQ(doc.font().style, c.weight) << c.font.typeface << " " << c.font.style;
+    }
+}
+
+// A text wider than its column in the report's face is cut at the column,
+// so it never runs into the next; an amount keeps every digit, condensed to
+// its column. Either says that the face is too wide.
+TEST(ReportDocument, ATextTooWideForItsColumnIsCutAndAnAmountCondensed) {
+    struct Case {
+        const char* what;
+        host::ReportFont font;
+        std::size_t column;
+        std::string value;
+        bool overflows;
+    };
+    const Case cases[] = {
+        {"a twelve-character code", {"Arial Narrow", 6, 0, 400}, 0, "WWWWWWWWWWWW", true},
+        {"a long name", {"Arial Narrow", 6, 0, 400}, 1, std::string(60, 'M'), true},
+        {"an amount", {"Arial Narrow", 6, 0, 400}, 6, "123,456,789,012,345,678", true},
+        {"a name of 300 characters", {"Arial Narrow", 6, 0, 400}, 1, std::string(300, 'i'), true},
+        {"a name beyond 65,535 bytes", {"Arial Narrow", 6, 0, 400}, 1, std::string(70000, 'i'), true},
+        {"the demo's values", {"Arial Narrow", 6, 0, 400}, 0, "E1000", false},
+        {"a wide face", {"DejaVu Serif", 8, 0, 400}, 6, "   10,450,000", true},
+    };
+    for (const Case& c : cases) {
+        ReportDocument doc;
+        ASSERT_EQ(doc.open(payrollDefinition()), "");
+        doc.setFont(c.font);
+        host::BandValues values = employeeValues(0);
+        values[c.column] = c.value;
+        doc.printDetail(values, headerValues());
+        doc.endPage(headerValues());
+        EXPECT_EQ(doc.overflowed(), c.overflows) << c.what;
+        const FaceMetrics& face = faceMetrics(doc.font());
+        const Page page = doc.page(0);
+        const testing::Column& col = testing::columns()[c.column];
+        const PageText* shown = nullptr;
+        for (const PageText& t : page.texts)
+            if (t.band == Band::Detail && t.x == kMargin + col.x) shown = &t;
+        ASSERT_NE(shown, nullptr) << c.what;
+        if (col.align == host::Align::Right) {
+            EXPECT_EQ(shown->text, std::string(ltrim(c.value))) << c.what;  // every digit
+            EXPECT_LE(face.width(shown->text) * shown->condense, col.width + 1e-6) << c.what;
+            EXPECT_NEAR(textLeft(face, *shown) + face.width(shown->text) * shown->condense, kMargin + col.x + col.width,
+                        1e-6)
+                << c.what;
+        } else {
+            EXPECT_LE(face.width(shown->text), col.width) << c.what;
+            EXPECT_EQ(c.value.rfind(shown->text, 0), 0u) << c.what;  // a cut, from the start
+            EXPECT_EQ(shown->text.size() < c.value.size(), c.overflows) << c.what;
+        }
+        // No text of the row reaches into the next column.
+        for (const PageText& t : page.texts) {
+            if (t.band != Band::Detail) continue;
+            EXPECT_LE(textLeft(face, t) + face.width(t.text) * t.condense, t.x + t.width + 1e-6) << c.what << ": " << t.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kolt3::report
+
+namespace kolt3::report {
+namespace {
+
+// Rows are kept in chunks as the report grows: every row comes back whole,
+// in its place, however many there are.
+TEST(ReportDocument, ManyRowsComeBackWholeOnTheirPages) {
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(payrollDefinition()), "");
+    const int rows = 30000;  // well over a chunk of row bytes
+    for (int i = 0; i < rows; ++i) {
+        host::BandValues v = employeeValues(i);
+        v[1] = std::string(static_cast<std::size_t>(i % 20), 'a') + std::to_string(i);
+        doc.printDetail(v, headerValues());
+    }
+    doc.endPage(headerValues());
+    EXPECT_EQ(doc.rows(), rows);
+    ASSERT_EQ(doc.pageCount(), (rows + 67) / 68);
+    for (int p : {0, 1, doc.pageCount() / 2, doc.pageCount() - 1}) {
+        const Page page = doc.page(p);
+        for (int r = 68 * p; r < std::min(rows, 68 * (p + 1)); ++r) {
+            const std::string name = std::string(static_cast<std::size_t>(r % 20), 'a') + std::to_string(r);
+            EXPECT_NE(findText(page, name), nullptr) << "row " << r;
+            EXPECT_NE(findText(page, "E" + std::to_string(1000 + r)), nullptr) << "row " << r;
+        }
+    }
 }
 
 }  // namespace

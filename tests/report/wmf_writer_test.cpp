@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <map>
 
+#include <regex>
+
+#include "base/encoding.h"
+#include "host/report/font_metrics.h"
 #include "tests/report/payroll_report.h"
+#include "tests/support/svg_text.h"
 #include "tests/report/report_test_support.h"
 
 namespace kolt3::report {
@@ -105,9 +110,12 @@ TEST(WmfWriter, RecordsCarryTheFontTheTextsAndTheRule) {
             EXPECT_EQ(r.params.substr(18, 13), std::string("Arial Narrow\0", 13));
         }
     }
-    // Each text at its anchor: the right edge of a right-aligned box, the
-    // middle of a centred one, with the alignment set before it.
-    std::uint16_t align = 0;
+    // Each text from where the page starts it, left-aligned, with its
+    // characters' advances, which add up to its width in the report's face:
+    // a right-aligned text ends on its box's right edge, a centred one is
+    // centred, whatever face the reader has.
+    const FaceMetrics& face = faceMetrics(page.font);
+    std::uint16_t align = 0xFFFF;
     std::size_t next = 0;
     for (const Record& r : rs) {
         if (r.function == 0x012E) align = word(r.params, 0);
@@ -117,13 +125,23 @@ TEST(WmfWriter, RecordsCarryTheFontTheTextsAndTheRule) {
         const std::int16_t x = static_cast<std::int16_t>(word(r.params, 2));
         const std::uint16_t length = word(r.params, 4);
         EXPECT_EQ(y, t.y);
+        EXPECT_EQ(align, 0) << t.text;
         EXPECT_EQ(r.params.substr(8, length), t.text);
-        switch (t.align) {
-            case host::Align::Left: EXPECT_EQ(x, t.x) << t.text; EXPECT_EQ(align, 0) << t.text; break;
-            case host::Align::Right: EXPECT_EQ(x, t.x + t.width) << t.text; EXPECT_EQ(align, 2) << t.text; break;
-            case host::Align::Center: EXPECT_EQ(x, t.x + t.width / 2) << t.text; EXPECT_EQ(align, 6) << t.text; break;
+        EXPECT_NEAR(x, textLeft(face, t), 0.5) << t.text;
+        const std::size_t dx = 8 + length + length % 2;
+        ASSERT_EQ(r.params.size(), dx + 2 * length) << t.text;
+        int sum = 0;
+        for (std::size_t i = 0; i < length; ++i) {
+            const auto advance = static_cast<std::int16_t>(word(r.params, dx + 2 * i));
+            EXPECT_GT(advance, 0) << t.text;
+            sum += advance;
+        }
+        EXPECT_NEAR(sum, face.width(t.text) * t.condense, 1.0) << t.text;
+        if (t.align == host::Align::Right) {
+            EXPECT_NEAR(x + sum, t.x + t.width, 1.5) << t.text;
         }
     }
+    EXPECT_EQ(next, page.texts.size());
 }
 
 TEST(WmfWriter, TheHostsFontIsNamedInTheMetafile) {
@@ -152,12 +170,91 @@ TEST(WmfWriter, LibwmfConvertsThePage) {
     std::string out = testing::runCommand("wmf2svg -o " + dir.file("page.svg") + " " + dir.file("page.wmf") + " 2>&1",
                                           &status);
     ASSERT_EQ(status, 0) << out;
-    const std::string svg = test_support::fileBytes(dir.file("page.svg"));
-    EXPECT_NE(svg.find(">C\xe1lculo Semestral de Retenci\xf3n en la Fuente<"), std::string::npos);
-    EXPECT_NE(svg.find(">P\xe1gina    1<"), std::string::npos);
-    EXPECT_NE(svg.find(">Devengados<"), std::string::npos);
-    for (const char* value : {">E1003<", ">13,450,000<", ">1,423,333<", ">28.58<", ">01.03.2019<"})
-        EXPECT_NE(svg.find(value), std::string::npos) << value;
+    const auto texts = test_support::libwmfTexts(test_support::fileBytes(dir.file("page.svg")));
+    for (const char* value : {"C\xe1lculo Semestral de Retenci\xf3n en la Fuente", "P\xe1gina    1", "Devengados",
+                              "E1003", "13,450,000", "1,423,333", "28.58", "01.03.2019"})
+        EXPECT_TRUE(test_support::hasText(texts, value)) << value;
+}
+
+// Every text carries its characters' advances, so that two readers with
+// faces of their own place it alike: each amount ends on its column's right
+// edge, a centred heading is centred, and "N\xf3mina :" ends before its
+// value starts.
+TEST(WmfWriter, TwoReadersPlaceEveryTextWhereThePageHasIt) {
+    KOLT3_REQUIRE_TOOL("wmf2svg", "libwmf-bin");
+    KOLT3_REQUIRE_TOOL("inkscape", "inkscape");
+    testing::ScratchDir dir;
+    ReportDocument doc;
+    ASSERT_EQ(doc.open(testing::payrollDefinition()), "");
+    for (int i = 0; i < 6; ++i) doc.printDetail(employeeValues(i), headerValues());
+    doc.endPage(headerValues());
+    const Page page = doc.page(0);
+    ASSERT_EQ(writeWmf(page, dir.file("page.wmf")), "");
+    const FaceMetrics& face = faceMetrics(page.font);
+    int status = 0;
+    std::string out = testing::runCommand("wmf2svg -o " + dir.file("libwmf.svg") + " " + dir.file("page.wmf") +
+                                              " 2>&1 && inkscape " + dir.file("page.wmf") +
+                                              " --export-type=svg --export-plain-svg -o " + dir.file("inkscape.svg") +
+                                              " 2>&1",
+                                          &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string libwmfSvg = test_support::fileBytes(dir.file("libwmf.svg"));
+    std::smatch width;
+    ASSERT_TRUE(std::regex_search(libwmfSvg, width, std::regex(R"re(<svg width="([0-9.]+)")re")));
+    const std::vector<test_support::SvgText> characters = test_support::libwmfCharacters(libwmfSvg);
+    const std::vector<test_support::SvgText> inkscape =
+        test_support::inkscapeTexts(test_support::fileBytes(dir.file("inkscape.svg")), [&](const std::string& utf8) {
+            return face.width(utf8ToCp1252(utf8)) * 0.096;
+        });
+    // libwmf shows every text where the page has it; Inkscape, every amount
+    // (it moves some headings it joins with their neighbours on its own).
+    struct Reader {
+        const char* name;
+        double scale;  // SVG units a thousandth of an inch
+        bool perCharacter;
+    };
+    const Reader readers[] = {{"libwmf", std::stod(width[1]) / page.paperWidth, true}, {"inkscape", 0.096, false}};
+    std::size_t amounts = 0;
+    for (const PageText& t : page.texts) amounts += t.align == host::Align::Right && t.band == Band::Detail;
+    ASSERT_GE(amounts, 6u * 14);
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        std::size_t checked = 0;
+        for (const PageText& t : page.texts) {
+            if (!r.perCharacter && (t.align != host::Align::Right || t.band != Band::Detail)) continue;
+            // The reader's copy of the text on its line, where the page starts it.
+            const double left = textLeft(face, t) * r.scale;
+            const double yFrom = t.y * r.scale, yTo = (t.y + 2 * t.height) * r.scale;
+            std::optional<test_support::SvgText> found;
+            if (r.perCharacter) {
+                found = test_support::libwmfRun(characters, t.text, left, yFrom, yTo, 30 * r.scale);
+            } else {
+                for (const test_support::SvgText& s : inkscape)
+                    if (s.text == cp1252ToUtf8(t.text) && s.y > yFrom && s.y < yTo && std::abs(s.x - left) < 30 * r.scale)
+                        found = s;
+            }
+            ASSERT_TRUE(found) << t.text << " is not where the page starts it (" << left << ", " << yFrom << ")";
+            // Where it ends: the last character's start plus its advance
+            // (libwmf), or the start plus the text's advances (Inkscape).
+            const double end = r.perCharacter
+                                   ? found->lastX + face.advance[static_cast<unsigned char>(t.text.back())] * t.condense * r.scale
+                                   : found->x + face.width(t.text) * t.condense * r.scale;
+            const double tolerance = 3 * r.scale;  // the advances' rounding
+            switch (t.align) {
+                case host::Align::Right:
+                    EXPECT_NEAR(end, (t.x + t.width) * r.scale, tolerance) << t.text;
+                    break;
+                case host::Align::Center:
+                    EXPECT_NEAR((found->x + end) / 2, (t.x + t.width / 2.0) * r.scale, tolerance) << t.text;
+                    break;
+                case host::Align::Left:
+                    EXPECT_NEAR(found->x, t.x * r.scale, tolerance) << t.text;
+                    break;
+            }
+            ++checked;
+        }
+        EXPECT_GE(checked, amounts);
+    }
 }
 
 TEST(WmfWriter, AFailedWriteLeavesNothingUnderTheFinalName) {
