@@ -231,7 +231,7 @@ TEST(OverallLimit, HandWorkedCases) {
         CalcFixture f;
         setUpRun(f.mem, f.c);
         setUp(f.mem, f.c, k.employee, k.params);
-        LimiteGlobal(f.c, f.h);
+        applyOverallLimit(f.c, f.h);
         expectAmounts(f.c, k.want);
         EXPECT_EQ(f.c.ERR, 0);
         EXPECT_TRUE(f.mem.traceLines.empty()) << "tracing is off";
@@ -247,7 +247,7 @@ TEST(OverallLimit, FlagsAreReadFromTheirFirstCharacter) {
         CalcFixture f;
         setUpRun(f.mem, f.c);
         setUp(f.mem, f.c, e, {{"RetLimGlbUVT", kMonthlyLimitUvt}, {"RetLimGlbObl", text}});
-        LimiteGlobal(f.c, f.h);
+        applyOverallLimit(f.c, f.h);
         EXPECT_EQ(f.c.RetLimGlbObl, inside);
         // Outside, the grouping neither counts nor gives way: 36,600,000 is
         // under the limit.
@@ -285,7 +285,7 @@ TEST(OverallLimit, TheLimitInUvtFollowsTheSplitOfTheExemptCap) {
         f.c.RetVlrUVT1 = k.previousUvt;
         f.c.DenomExc1 = k.part1;
         f.c.DenomExc2 = k.part2;
-        LimiteGlobal(f.c, f.h);
+        applyOverallLimit(f.c, f.h);
         // The exempt income gives way by the excess over the limit.
         EXPECT_NEAR(f.c.SalExcento, 41'172'096 - (94'883'712 - k.limit), 1e-6);
     }
@@ -318,7 +318,7 @@ TEST(OverallLimit, TheSplitCapAndTheLimitAtACutOffDate) {
     EXPECT_NEAR(f.c.SalExcento, cap, 1e-6);
     EXPECT_NEAR(cap, 790 * (kUvt2025 * before + kUvt2026 * after) / 12, 0.0001 * cap);
 
-    LimiteGlobal(f.c, f.h);
+    applyOverallLimit(f.c, f.h);
     const double limit = 111.67 * (kUvt2025 * before + kUvt2026 * after);
     const double total = cap + 32 * kUvt2026 * 12 + 9'600'000 + 24'000'000;
     EXPECT_NEAR(f.c.SalExcento, cap - (total - limit), 1e-6);
@@ -382,7 +382,7 @@ TEST(OverallLimit, BadParameterTextsGiveNoLimit) {
             setUpRun(f.mem, f.c);
             f.c.RetDebug = 1;
             setUp(f.mem, f.c, kHighEarner, {{name, text}});
-            LimiteGlobal(f.c, f.h);
+            applyOverallLimit(f.c, f.h);
             expectAmounts(f.c, unchanged(kHighEarner));
             EXPECT_TRUE(f.mem.traceLines.empty()) << name;
         }
@@ -394,7 +394,7 @@ TEST(OverallLimit, BadParameterTextsGiveNoLimit) {
             setUpRun(f.mem, f.c);
             f.c.RetDebug = 1;
             setUp(f.mem, f.c, kHighEarner, {{badName, text}, {goodName, goodValue}});
-            LimiteGlobal(f.c, f.h);
+            applyOverallLimit(f.c, f.h);
             EXPECT_NEAR(f.c.SalExcento, exempt, 1e-6) << badName;
             ASSERT_EQ(f.mem.traceLines.size(), 2u) << badName;
             for (const std::string& line : f.mem.traceLines) {
@@ -456,7 +456,7 @@ TEST(OverallLimit, TracesTheLimitAndWhatGaveWay) {
         expectTrace(
             [&k](host::memory::MemoryHost& mem, CalcContext& c) {
                 setUp(mem, c, k.employee, k.params);
-                LimiteGlobal(c, mem.host());
+                applyOverallLimit(c, mem.host());
             },
             [&k] {
                 std::vector<Line> lines;
@@ -466,7 +466,7 @@ TEST(OverallLimit, TracesTheLimitAndWhatGaveWay) {
         expectUntracedLines(
             [&k](host::memory::MemoryHost& mem, CalcContext& c) {
                 setUp(mem, c, k.employee, k.params);
-                LimiteGlobal(c, mem.host());
+                applyOverallLimit(c, mem.host());
             },
             {});
     }
