@@ -66,6 +66,7 @@ std::vector<std::string> functionsOf(const std::string& source) {
     std::istringstream in(source);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("[[nodiscard]] ", 0) == 0) line.erase(0, 14);
         if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))) continue;
         if (line.rfind("namespace", 0) == 0 || line.rfind("using", 0) == 0 ||
             line.rfind("return", 0) == 0)
@@ -119,6 +120,7 @@ TEST(OperationNames, TheSignatureScanFindsEachKindOfDeclaration) {
         {"std::array<std::int32_t, kColumns.size()> columnLefts() {", "columnLefts"},
         {"std::optional<double> overallLimit(const CalcContext& c, double net) {", "overallLimit"},
         {"inline void put(std::string& l, const char* s) { l += s; }", "put"},
+        {"[[nodiscard]] bool isWebMode(const host::Globals& globals);", "isWebMode"},
         {"    void indentedMember(int x);", ""},
         {"// void commented(int x);", ""},
         {"constexpr double kKept = 777;", ""},
