@@ -411,45 +411,90 @@ TEST(OverallLimit, TracesTheLimitAndWhatGaveWay) {
         const char* name;
         Employee employee;
         Params params;
-        std::vector<std::string> lines;
+        std::vector<LineValues> lines;
     };
     const Case cases[] = {
         {"binding",
          kMiddleEarner,
          {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 111.67 Ingreso neto 66240000 Limite 26496000 Total "
-          "34560000",
-          " Limite global aplicado Exento 2496000 Dependiente 7200000 Salud 4800000 Vivienda 12000000 Otros ing 0 "
-          "Deducciones obligatoria 2880000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 111.67},
+            {"Ingreso neto", 66240000},
+            {"Limite", 26496000},
+            {"Total", 34560000}}},
+          {"Limite",
+           {{"Exento", 2496000},
+            {"Dependiente", 7200000},
+            {"Salud", 4800000},
+            {"Vivienda", 12000000},
+            {"Otros ing", 0},
+            {"Deducciones obligatoria", 2880000}}}}},
         {"not binding",
          {72'000'000, 2'880'000, 2'880'000, 0, 14'760'000, 7'200'000, 0, 0},
          {{"RetLimGlbPor", kPercent}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 0 Ingreso neto 66240000 Limite 26496000 Total 21960000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 0},
+            {"Ingreso neto", 66240000},
+            {"Limite", 26496000},
+            {"Total", 21960000}}}}},
         // A total equal to the limit is compared strictly: nothing gives way.
         {"equal to the limit",
          {72'000'000, 2'880'000, 2'880'000, 0, 14'496'000, 12'000'000, 0, 0},
          {{"RetLimGlbPor", kPercent}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 0 Ingreso neto 66240000 Limite 26496000 Total 26496000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 0},
+            {"Ingreso neto", 66240000},
+            {"Limite", 26496000},
+            {"Total", 26496000}}}}},
         // Net income below 0: the limit shows as 0, not as 40 % of it.
         {"never below 0",
          {10'000'000, 400'000, 400'000, 12'000'000, 0, 1'000'000, 300'000, 0},
          {{"RetLimGlbPor", kPercent}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 0 Ingreso neto -2800000 Limite 0 Total 1300000",
-          " Limite global aplicado Exento 0 Dependiente 0 Salud 0 Vivienda 0 Otros ing 12000000 Deducciones "
-          "obligatoria 400000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 0},
+            {"Ingreso neto", -2800000},
+            {"Limite", 0},
+            {"Total", 1300000}}},
+          {"Limite",
+           {{"Exento", 0},
+            {"Dependiente", 0},
+            {"Salud", 0},
+            {"Vivienda", 0},
+            {"Otros ing", 12000000},
+            {"Deducciones obligatoria", 400000}}}}},
         // The numbers as read: a negative one as it is, a word as 0.
         {"as read",
          kMiddleEarner,
          {{"RetLimGlbPor", "-40"}, {"RetLimGlbUVT", "1"}},
-         {" Limite global RetLimGlbPor -40 RetLimGlbUVT 1 Ingreso neto 66240000 Limite 628488 Total 34560000",
-          " Limite global aplicado Exento 0 Dependiente 0 Salud 0 Vivienda 628488 Otros ing 0 Deducciones "
-          "obligatoria 2880000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", -40},
+            {"RetLimGlbUVT", 1},
+            {"Ingreso neto", 66240000},
+            {"Limite", 628488},
+            {"Total", 34560000}}},
+          {"Limite",
+           {{"Exento", 0},
+            {"Dependiente", 0},
+            {"Salud", 0},
+            {"Vivienda", 628488},
+            {"Otros ing", 0},
+            {"Deducciones obligatoria", 2880000}}}}},
         {"flags inside",
          {72'000'000, 2'400'000, 2'400'000, 30'000'000, 7'800'000, 6'000'000, 0, 0},
-         {{"RetLimGlbPor", "tope"}, {"RetLimGlbUVT", kMonthlyLimitUvt}, {"RetLimGlbOtr", "S"},
+         {{"RetLimGlbPor", "tope"},
+          {"RetLimGlbUVT", kMonthlyLimitUvt},
+          {"RetLimGlbOtr", "S"},
           {"RetLimGlbObl", "S"}},
-         {" Limite global RetLimGlbPor 0 RetLimGlbUVT 111.67 Ingreso neto 69600000 Limite 70183254.96000001 Total "
-          "46200000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 0},
+            {"RetLimGlbUVT", 111.67},
+            {"Ingreso neto", 69600000},
+            {"Limite", 70183254.96000001},
+            {"Total", 46200000}}}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -460,7 +505,7 @@ TEST(OverallLimit, TracesTheLimitAndWhatGaveWay) {
             },
             [&k] {
                 std::vector<Line> lines;
-                for (const std::string& l : k.lines) lines.push_back({l});
+                for (const LineValues& l : k.lines) lines.push_back(l);
                 return lines;
             }());
         expectUntracedLines(
