@@ -151,7 +151,7 @@ inline std::string traceMismatch(std::string_view line, const LineValues& expect
             return "\"" + v.label + "\" is \"" + std::string(word) + "\", not \"" + v.text + "\"";
         }
         expectedFigures += d::hasDigit(word) ? 1 : 0;
-        at = j;
+        at = i;  // a value may itself be the next label
     }
     if (!headInLabel && d::hasDigit(all.front())) ++expectedFigures;
     const std::size_t figures = d::figuresIn(line);
