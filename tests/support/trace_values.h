@@ -75,10 +75,12 @@ inline bool hasDigit(std::string_view word) {
 }
 
 // A word of a label or of the wording: small letters, or a label's sign
-// ($, :, #), as in "Prf:Fechafin", "F_I$", "entre"; not "SAL" nor "1,200.00".
+// ($, :, #, %), as in "Prf:Fechafin", "F_I$", "entre"; not "SAL" nor
+// "1,200.00".
 inline bool labelOrWording(std::string_view word) {
     for (char ch : word)
-        if ((ch >= 'a' && ch <= 'z') || ch == '$' || ch == ':' || ch == '#') return true;
+        if ((ch >= 'a' && ch <= 'z') || ch == '$' || ch == ':' || ch == '#' || ch == '%')
+            return true;
     return false;
 }
 
