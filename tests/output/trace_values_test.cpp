@@ -123,6 +123,13 @@ TEST(TraceValues, BlankLinesHeadsAndFiguresInLabels) {
         // A right-aligned amount after its label is no blank.
         {" Base       1,200.00", {"Base", {{"Base", ""}}}, false},
         {" Base       1,200.00", {"Base", {{"Base", "1,200.00"}}}, true},
+        // A value may be the label of the next one, and counts once.
+        {" sin acumulado E001    PEREZ GOMEZ",
+         {"sin", {{"acumulado", "E001"}, {"E001", "PEREZ"}}},
+         true},
+        {" sin acumulado E001    PEREZ GOMEZ",
+         {"sin", {{"acumulado", "E001"}, {"E001", "LOPEZ"}}},
+         false},
         {" Valor 1e+20", {"Valor", {{"Valor", 1e20}}}, true},
         {" Valor 2", {"Valor", {{"Valor", 2.0000001}}}, false},
     };

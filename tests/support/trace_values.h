@@ -117,11 +117,16 @@ inline std::string traceMismatch(std::string_view line, const LineValues& expect
     // The first word's figures count once, in the label that starts there.
     std::size_t expectedFigures = 0;
     bool headInLabel = false;
+    std::size_t valueAt = std::string_view::npos;  // where the last value began
     for (std::size_t n = 0; n < expected.values.size(); ++n) {
         const TraceValue& v = expected.values[n];
         const std::size_t found = d::findLabel(line, v.label, at);
         if (found == std::string_view::npos) return "no label \"" + v.label + "\" where expected";
-        expectedFigures += d::figuresIn(v.label);
+        // A label that starts at the previous value counts that word once.
+        std::size_t labelFigures = d::figuresIn(v.label);
+        if (found == valueAt && labelFigures > 0 && d::hasDigit(d::words(v.label).front()))
+            --labelFigures;
+        expectedFigures += labelFigures;
         headInLabel = headInLabel || found == headAt;
         std::size_t i = found + v.label.size();
         while (i < line.size() && line[i] == ' ') ++i;
@@ -153,7 +158,7 @@ inline std::string traceMismatch(std::string_view line, const LineValues& expect
             return "\"" + v.label + "\" is \"" + std::string(word) + "\", not \"" + v.text + "\"";
         }
         expectedFigures += d::hasDigit(word) ? 1 : 0;
-        at = i;  // a value may itself be the next label
+        at = valueAt = i;  // a value may itself be the next label
     }
     if (!headInLabel && d::hasDigit(all.front())) ++expectedFigures;
     const std::size_t figures = d::figuresIn(line);
