@@ -130,6 +130,10 @@ TEST(TraceValues, BlankLinesHeadsAndFiguresInLabels) {
         {" sin acumulado E001    PEREZ GOMEZ",
          {"sin", {{"acumulado", "E001"}, {"E001", "LOPEZ"}}},
          false},
+        // A text of several words, figures and all.
+        {" Error de SQL no such table: PRF 2", {"Error", {{"SQL", "no such table: PRF 2"}}}, true},
+        {" Error de SQL no such table: PRF 2", {"Error", {{"SQL", "no such table: PRF"}}}, false},
+        {" Error de SQL no such table: EMP", {"Error", {{"SQL", "no such table: PRF"}}}, false},
         {" Valor 1e+20", {"Valor", {{"Valor", 1e20}}}, true},
         {" Valor 2", {"Valor", {{"Valor", 2.0000001}}}, false},
     };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -18,7 +19,8 @@
 namespace kolt3::testing {
 
 // One value and the label it follows: a number compared as a number, a
-// text (a code, a date, a word the test set up) compared as written.
+// text (a code, a date, a word or words the test set up) compared as
+// written.
 struct TraceValue {
     std::string label;
     std::string text;
@@ -145,6 +147,10 @@ inline std::string traceMismatch(std::string_view line, const LineValues& expect
         }
         std::size_t j = i;
         while (j < line.size() && line[j] != ' ') ++j;
+        // A text of several words (a name, an SQL text, an error) is read
+        // as long as it is.
+        if (!v.number && v.text.find(' ') != std::string::npos)
+            j = std::min(line.size(), i + v.text.size());
         const std::string_view word = line.substr(i, j - i);
         if (v.number) {
             const std::optional<double> got = d::asNumber(word);
@@ -157,7 +163,7 @@ inline std::string traceMismatch(std::string_view line, const LineValues& expect
         } else if (word != v.text) {
             return "\"" + v.label + "\" is \"" + std::string(word) + "\", not \"" + v.text + "\"";
         }
-        expectedFigures += d::hasDigit(word) ? 1 : 0;
+        expectedFigures += d::figuresIn(word);
         at = valueAt = i;  // a value may itself be the next label
     }
     if (!headInLabel && d::hasDigit(all.front())) ++expectedFigures;
