@@ -9,6 +9,7 @@
 
 #include "context/parameter_reading.h"
 #include "tests/calc/income/income_fixture.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/trace_values.h"
 
 namespace kolt3 {
@@ -205,6 +206,7 @@ TEST(CalculaPolitica, TracedBonusSubtraction) {
                        {"DEVENGADOS", {{"wDedTIK$", -100}, {"wDedTIK$", 700}}},
                        {"DEVENGADOS", {{"FINAL", -100}}},
                        kWithoutIncome});
+    EXPECT_EQ(last, goldenLines("tests/policy/golden/TracedBonusSubtraction.trace"));
 }
 
 TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {

@@ -9,6 +9,7 @@
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
 #include "tests/support/days.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/recording_report.h"
 #include "tests/support/trace_values.h"
 #include "tests/support/web_run.h"
@@ -156,6 +157,7 @@ TEST_F(InteractiveRunTest, AFailedPrintIsLogged) {
     EXPECT_EQ(testing::traceMismatch(mem.traceLines.back(),
                                      {"Impresion", {{"realizada:", "no hay impresora"}}}),
               "");
+    EXPECT_EQ(mem.traceLines, testing::goldenLines("tests/policy/golden/FailedPrint.trace"));
 }
 
 TEST_F(InteractiveRunTest, AStoppedRunStillShowsAnEmptyReport) {

@@ -6,6 +6,7 @@
 #include "context/web_mode.h"
 #include "host/memory/memory_host.h"
 #include "tests/support/days.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/trace_values.h"
 
 namespace kolt3 {
@@ -98,6 +99,7 @@ TEST_F(RunFlowTest, MissingUvtIsLoggedBeforeTheOneStopMessage) {
                                  {{"iniciando", "KOLT3"}, {"syf:tmpfile", "/base/KOLT3ANA.txt"}}},
                                 {"Tabla", {{"ValorUVT", "No"}, {"SYF:ANO", 2031}}},
                                 {"PRAX", {{"recalculo", "MAL"}, {"ATENCION", "proceso"}}}});
+    EXPECT_EQ(mem.traceLines, testing::goldenLines("tests/policy/golden/MissingUvt.trace"));
 }
 
 TEST_F(RunFlowTest, InteractiveStopShowsAMessageBox) {

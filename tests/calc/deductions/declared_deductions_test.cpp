@@ -194,6 +194,10 @@ TEST(DeclaredTrace, FullPass) {
     expectUntracedLines(declaredPass, {});
 }
 
+TEST(DeclaredTrace, FullPassWording) {
+    expectGoldenTrace(declaredPass, "tests/calc/deductions/golden/DeclaredFullPass.trace");
+}
+
 // A cap equal to the deduction leaves it, and writes no capping line.
 TEST(DeclaredTrace, CapsEqualToTheDeductionAreNotApplied) {
     expectTrace(

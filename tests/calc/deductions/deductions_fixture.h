@@ -13,6 +13,7 @@
 
 #include "context/parameter_reading.h"
 #include "tests/calc/calc_fixture.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/trace_values.h"
 
 namespace kolt3::testing {
@@ -107,6 +108,17 @@ inline void expectTrace(const Scenario& scenario, const std::vector<Line>& expec
         scenario(mem, c);
         EXPECT_EQ(mem.stopPrompts.size(), writerLines) << "lines through the trace writer";
     }
+}
+
+// The whole trace of a scenario with tracing on, line for line, as a file
+// of golden/ holds it: the wording and spacing the value checks leave out.
+inline void expectGoldenTrace(const Scenario& scenario, const std::string& pathFromRoot) {
+    host::memory::MemoryHost mem;
+    CalcContext c;
+    setUpRun(mem, c);
+    c.RetDebug = 1;
+    scenario(mem, c);
+    EXPECT_EQ(mem.traceLines, goldenLines(pathFromRoot));
 }
 
 // The same scenario with tracing off writes only these log lines.

@@ -91,6 +91,10 @@ struct ReviewCase {
     double wDed, wDed11, wDed12;
 };
 
+TEST(HealthReview, FullTracedPassWording) {
+    expectGoldenTrace(reviewPass, "tests/calc/deductions/golden/HealthReviewFullPass.trace");
+}
+
 TEST(HealthReview, MonthlyAmountsUseTheWholePeriodDenominator) {
     const ReviewCase cases[] = {
         {"no split", "SAL", false, 6, 3, 3, 200, 0, 0},
@@ -378,47 +382,57 @@ TEST(HealthTrace, FullPassWithTheVariableAdded) {
     expectUntracedLines(healthPass, {});
 }
 
+void zeroTotalWithSldVlrCero(host::memory::MemoryHost& mem, CalcContext& c) {
+    mem.setParam(kConcept, "PrfAgrup_Cpt_Sl", "SAL");
+    mem.setParam(kConcept, "Prf:VaribSldObl", "");
+    mem.setParam(kConcept, "Prf:Fechaini", "0");
+    mem.setParam(kConcept, "Prf:Fechafin", "0");
+    mem.setParam(kConcept, "Prf:NoVerAnt", "");
+    mem.setParam(kConcept, "Prf:SldVlrCero", "s");
+    mem.setParam(kConcept, "Prf:VerPerAct", "");
+    c.PrfDenomina_3 = 6;
+    c.Denom_1 = 6;
+    DED_SAL(c, mem.host());
+}
+
+TEST(HealthTrace, ZeroTotalWithSldVlrCeroWording) {
+    expectGoldenTrace(zeroTotalWithSldVlrCero,
+                      "tests/calc/deductions/golden/HealthZeroTotal.trace");
+}
+
+TEST(HealthTrace, FullPassWithTheVariableAddedWording) {
+    expectGoldenTrace(healthPass, "tests/calc/deductions/golden/HealthFullPass.trace");
+}
+
 TEST(HealthTrace, ZeroTotalWithSldVlrCero) {
-    expectTrace(
-        [](host::memory::MemoryHost& mem, CalcContext& c) {
-            mem.setParam(kConcept, "PrfAgrup_Cpt_Sl", "SAL");
-            mem.setParam(kConcept, "Prf:VaribSldObl", "");
-            mem.setParam(kConcept, "Prf:Fechaini", "0");
-            mem.setParam(kConcept, "Prf:Fechafin", "0");
-            mem.setParam(kConcept, "Prf:NoVerAnt", "");
-            mem.setParam(kConcept, "Prf:SldVlrCero", "s");
-            mem.setParam(kConcept, "Prf:VerPerAct", "");
-            c.PrfDenomina_3 = 6;
-            c.Denom_1 = 6;
-            DED_SAL(c, mem.host());
-        },
-        {{"Para",
-          {{"Empleado", 1001},
-           {"Prf:Fechaini", ""},
-           {"Prf:Fechafin", ""},
-           {"F_I$", "01.01.2026"},
-           {"LOC:F_FIN", "30.06.2026"},
-           {"Prf:VaribSldObl", ""},
-           {"Prf:NoVerAnt", ""},
-           {"Prf:VerPerAct", ""}}},
-         {"NUEVA",
-          {{"Prf:Fechaini", "01.01.2026"},
-           {"Prf:FechainiO", "01.01.2026"},
-           {"Prf:Fechafin", "30.06.2026"},
-           {"EMP:F_ANTIGUEDAD", "01.03.2015"},
-           {"LOC:MOVDENSAL", 0},
-           {"Prf:VerPerAct", ""}}},
-         {"PrfAgrup_Cpt_SL", {{"PrfAgrup_Cpt_SL", "SAL"}, {"Prf:VaribSldObl", ""}}},
-         {"DED_SAL",
-          {{"wDedsld$", 0},
-           {"Agrupacion", "SAL"},
-           {"entre el", "01.01.2026"},
-           {"y el", "30.06.2026"}}},
-         {"DED_SAL", {}},
-         {"Antes", {{"wDedsld$", 0}, {"Denom_3$", 0}, {"RteBaseMes", "MES"}}},
-         others(),
-         {"Despues", {{"wDedsld$", 0}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
-         {"INICIA", {{"Salud", 0}, {"Prf:VaribSldObl", ""}, {"RetSinActEMP", ""}}}});
+    expectTrace(zeroTotalWithSldVlrCero,
+                {{"Para",
+                  {{"Empleado", 1001},
+                   {"Prf:Fechaini", ""},
+                   {"Prf:Fechafin", ""},
+                   {"F_I$", "01.01.2026"},
+                   {"LOC:F_FIN", "30.06.2026"},
+                   {"Prf:VaribSldObl", ""},
+                   {"Prf:NoVerAnt", ""},
+                   {"Prf:VerPerAct", ""}}},
+                 {"NUEVA",
+                  {{"Prf:Fechaini", "01.01.2026"},
+                   {"Prf:FechainiO", "01.01.2026"},
+                   {"Prf:Fechafin", "30.06.2026"},
+                   {"EMP:F_ANTIGUEDAD", "01.03.2015"},
+                   {"LOC:MOVDENSAL", 0},
+                   {"Prf:VerPerAct", ""}}},
+                 {"PrfAgrup_Cpt_SL", {{"PrfAgrup_Cpt_SL", "SAL"}, {"Prf:VaribSldObl", ""}}},
+                 {"DED_SAL",
+                  {{"wDedsld$", 0},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"DED_SAL", {}},
+                 {"Antes", {{"wDedsld$", 0}, {"Denom_3$", 0}, {"RteBaseMes", "MES"}}},
+                 others(),
+                 {"Despues", {{"wDedsld$", 0}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"INICIA", {{"Salud", 0}, {"Prf:VaribSldObl", ""}, {"RetSinActEMP", ""}}}});
 }
 
 TEST(HealthTrace, BlankGroupingStopsAfterTheWindow) {

@@ -114,16 +114,17 @@ TEST(HealthVariableTrace, Put) {
                   {"RetSinActEMP", "N"}}})});
 }
 
+void updateForbidden(host::memory::MemoryHost& mem, CalcContext& c) {
+    c.Prf_VaribSldObl = "SALUD";
+    c.RetSinActEMP = "s";
+    c.wDedsld = 7;
+    ACTUALIZA_VARI(c, mem.host());
+}
+
 TEST(HealthVariableTrace, UpdateForbidden) {
-    expectTrace(
-        [](host::memory::MemoryHost& mem, CalcContext& c) {
-            c.Prf_VaribSldObl = "SALUD";
-            c.RetSinActEMP = "s";
-            c.wDedsld = 7;
-            ACTUALIZA_VARI(c, mem.host());
-        },
-        {{"INICIA", {{"Salud", 7}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "s"}}},
-         {"No", {{"RetSinActEMP", "s"}}}});
+    expectTrace(updateForbidden,
+                {{"INICIA", {{"Salud", 7}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "s"}}},
+                 {"No", {{"RetSinActEMP", "s"}}}});
 }
 
 TEST(HealthVariableTrace, BlankVariableWritesOnlyTheFirstLine) {
@@ -184,6 +185,14 @@ TEST(HealthVariableTrace, FailedPut) {
                           {"Prf:VaribSldObl", "SALUD"},
                           {"RetSinActEMP", "N"}}})});
     expectUntracedLines(failedPut, {logged});
+}
+
+// The failed add and put, and a forbidden update, line for line.
+TEST(HealthVariableTrace, Wording) {
+    expectGoldenTrace(failedAdd, "tests/calc/deductions/golden/HealthVariableFailedAdd.trace");
+    expectGoldenTrace(failedPut, "tests/calc/deductions/golden/HealthVariableFailedPut.trace");
+    expectGoldenTrace(updateForbidden,
+                      "tests/calc/deductions/golden/HealthVariableUpdateForbidden.trace");
 }
 
 }  // namespace

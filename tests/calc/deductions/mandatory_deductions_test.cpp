@@ -239,6 +239,10 @@ TEST(MandatoryTrace, FullPass) {
 }
 
 // A legal maximum equal to the deduction leaves it, and its line, out.
+TEST(MandatoryTrace, FullPassWording) {
+    expectGoldenTrace(tracedPass, "tests/calc/deductions/golden/MandatoryFullPass.trace");
+}
+
 TEST(MandatoryTrace, LegalMaximumEqualToTheDeductionIsNotApplied) {
     expectTrace(
         [](host::memory::MemoryHost& mem, CalcContext& c) {

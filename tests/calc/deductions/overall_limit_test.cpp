@@ -517,5 +517,16 @@ TEST(OverallLimit, TracesTheLimitAndWhatGaveWay) {
     }
 }
 
+// A binding limit, line for line.
+TEST(OverallLimit, TracesWording) {
+    expectGoldenTrace(
+        [](host::memory::MemoryHost& mem, CalcContext& c) {
+            setUp(mem, c, kMiddleEarner,
+                  {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}});
+            applyOverallLimit(c, mem.host());
+        },
+        "tests/calc/deductions/golden/OverallLimitBinding.trace");
+}
+
 }  // namespace
 }  // namespace kolt3

@@ -270,6 +270,10 @@ void bonusZeroDivisor(host::memory::MemoryHost& mem, CalcContext& c) {
     EXPECT_DOUBLE_EQ(c.wDedTIK, 600);  // not divided
 }
 
+TEST(BonusTrace, FullPassWording) {
+    expectGoldenTrace(bonusPass, "tests/calc/income/golden/BonusFullPass.trace");
+}
+
 TEST(BonusTrace, ZeroDivisor) {
     expectTrace(bonusZeroDivisor, {{"calculaTIKE", {{"RetAgTik", "TIK"}}},
                                    {"Bono",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/calc/periods/periods_fixture.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/trace_values.h"
 
 namespace kolt3 {
@@ -147,6 +148,8 @@ TEST_F(AbsencesTest, APayrollTypeWithoutRecordLeavesTheDenominatorsWithALogLine)
     EXPECT_DOUBLE_EQ(c.Denom_1, 13);
     EXPECT_DOUBLE_EQ(c.Denom_2, 12);
     EXPECT_DOUBLE_EQ(c.Denom_4, 9);
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/PayrollTypeWithoutRecord.trace"));
 }
 
 TEST_F(AbsencesTest, ThePayrollTypeIsLookedUpOnlyWhenItChanges) {
@@ -202,6 +205,7 @@ TEST_F(AbsencesTest, TracesAFullReview) {
                        {"wDiaAus$", {{"wDiaAus$", 30}, {"Denom_4$", 9}, {"DIASDEN4", 360}}},
                        {"Nuevo", {{"Denom_4$", 8.25}}}});
     EXPECT_EQ(mem.calls.back().args.back(), "1");
+    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesAFullReview.trace"));
 }
 
 TEST_F(AbsencesTest, TracesNoReductionWithoutAbsences) {

@@ -193,6 +193,8 @@ TEST_F(ExemptIncomeTest, TracesTheCapInUvtOfTheConcept) {
                          {"Exento", "100,000,000"},
                          {"RetTpTopeExn", ""},
                          {"% exento", 0.25}}}});
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/TracesTheCapInUvtOfTheConcept.trace"));
 }
 
 TEST_F(ExemptIncomeTest, TheSplitAsksForThePreviousYearsUvt) {
@@ -229,6 +231,8 @@ TEST_F(ExemptIncomeTest, TracesTheExemptPercentage) {
                                          {"wPrcExn$", 0.25},
                                          {"wPrcExn11$", 0.2},
                                          {"wPrcExn12$", 0.25}}}});
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/TracesTheExemptPercentage.trace"));
 }
 
 TEST_F(ExemptIncomeTest, TracesTheWholePeriodCap) {
@@ -293,6 +297,9 @@ TEST_F(ExemptIncomeTest, TracesTheFallbackWhenThePreviousYearsUvtIsMissing) {
                          {"RteBaseMes", "S"},
                          {"Denom_2$", 12},
                          {"Denom_4$", 13}}}});
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/"
+                          "TracesTheFallbackWhenThePreviousYearsUvtIsMissing.trace"));
 }
 
 TEST_F(ExemptIncomeTest, WritesNothingWhileTracingIsOff) {
