@@ -38,8 +38,7 @@ struct TraceValue {
 // first (a number, a date) must be one of the values or a word of a label,
 // so a figure added or dropped shows. A value "" is blank: the label ends
 // the line, or blanks (more than one) and the next label or the wording
-// follow. A blank word and no
-// values: a blank line.
+// follow. A blank word and no values: a blank line.
 struct LineValues {
     std::string head;
     std::vector<TraceValue> values;
