@@ -61,7 +61,8 @@ std::string withoutTemplateArguments(std::string line) {
 // lines that start in the first column with a return type and a name
 // followed by its parameters.
 std::vector<std::string> functionsOf(const std::string& source) {
-    static const std::regex signature(R"(^(?:extern "C" )?(?:[A-Za-z_][\w:]*[\s*&]+)+([A-Za-z_]\w*)\()");
+    static const std::regex signature(
+        R"(^(?:extern "C" )?(?:[A-Za-z_][\w:]*[\s*&]+)+([A-Za-z_]\w*)\()");
     std::vector<std::string> names;
     std::istringstream in(source);
     std::string line;
@@ -142,9 +143,9 @@ TEST(OperationNames, OwnHelpersAreLowerCamelCaseAndOperationsAreListed) {
         const char* name;
         bool right;
     } const cases[] = {
-        {"walkEmployees", true},     {"zeroDivisor", true},        {"put", true},
-        {"VAR_TRAB", true},          {"CalculaPolitica", true},    {"calculaTIKE", true},
-        {"LimiteGlobal", false},     {"read_params", false},       {"ReadParams", false},
+        {"walkEmployees", true}, {"zeroDivisor", true},     {"put", true},
+        {"VAR_TRAB", true},      {"CalculaPolitica", true}, {"calculaTIKE", true},
+        {"LimiteGlobal", false}, {"read_params", false},    {"ReadParams", false},
         {"DED_SAL", false},  // a design name the glossary does not explain
     };
     for (const Case& k : cases) EXPECT_EQ(nameIsRight(k.name, operations), k.right) << k.name;
