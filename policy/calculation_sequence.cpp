@@ -61,7 +61,7 @@ void CalculaPolitica(CalcContext& c, host::Host& h) {
     if (!run(c, h, {VAR_TRAB})) return;
     listDeclaredDeductions(c, h);
     exemptIncomeBase(c, h);
-    if (!run(c, h, {CalculaSalExc, LimiteGlobal})) return;
+    if (!run(c, h, {CalculaSalExc, applyOverallLimit})) return;
     taxableBase(c, h);
     if (c.ERR > 0) return;
     CalculaPorcentaje(c, h);
