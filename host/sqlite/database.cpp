@@ -8,6 +8,7 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "host/sqlite/database_error.h"
+#include "host/sqlite/statement_watch.h"
 
 namespace kolt3::sqlite {
 
@@ -173,6 +174,7 @@ Database Database::open(const std::string& path, Mode mode) {
         throw DatabaseError("no se puede abrir la base de datos " + path + ": " + text);
     }
     Database database(db, path);
+    watchStatements(db);
     sqlite3_busy_timeout(db, 5000);
     // Opening is lazy: the first read tells whether the file is a database.
     try {
