@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -80,7 +81,9 @@ public:
         count(error);
         return false;
     }
-    long failed() const { return failed_; }
+    // The lines lost: those the sink counts, a whole block at a time, else
+    // one a failed call.
+    long failed() const { return std::max(failed_, inner_.linesLost()); }
     const std::string& firstError() const { return firstError_; }
 
 private:
@@ -309,7 +312,9 @@ int runCommand(const RunOptions& o) {
     long fetched = 0;
     // [run history] The policy sees the host through the history's recorder.
     const std::unique_ptr<host::RunHistoryStore> runs = runHistoryOf(*db);
-    RunHistoryHook history(*db, *runs, flushing, tracePath);
+    RunHistoryHook history(*db, *runs, flushing, tracePath, [&] {
+        return traceFile ? host::TracePosition{traceFile->lines(), traceFile->bytes()} : host::TracePosition{};
+    });
     WatchedData data(history.data(), [&](const host::EmpRecord& e) {
         if (!progress.shown()) return;  // no name to build for a line nobody sees
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +

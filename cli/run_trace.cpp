@@ -1,5 +1,6 @@
 #include "cli/run_trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,15 +23,19 @@ std::optional<std::string> readSpan(const std::string& path, std::int64_t start,
     return bytes;
 }
 
+std::string hexDigest(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 std::string digestOf(const std::string& bytes) {
     std::uint64_t hash = kFnvOffset;
     for (const char ch : bytes) {
         hash ^= static_cast<unsigned char>(ch);
         hash *= kFnvPrime;
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return hexDigest(hash);
 }
 
 }  // namespace
@@ -43,9 +48,25 @@ std::optional<std::int64_t> fileSize(const std::string& path) {
 }
 
 std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end) {
-    const auto bytes = readSpan(path, start, end);
-    if (!bytes) return std::nullopt;
-    return digestOf(*bytes);
+    // Read a block at a time: a traced run's part of the file can be
+    // larger than the memory of the machine.
+    const auto size = fileSize(path);
+    if (!size || start < 0 || end < start || *size < end) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    in.seekg(start);
+    std::uint64_t hash = kFnvOffset;
+    std::vector<char> block(64 * 1024);
+    for (std::int64_t left = end - start; left > 0;) {
+        const auto n = static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        if (!in.read(block.data(), n)) return std::nullopt;
+        for (std::streamsize i = 0; i < n; ++i) {
+            hash ^= static_cast<unsigned char>(block[static_cast<std::size_t>(i)]);
+            hash *= kFnvPrime;
+        }
+        left -= n;
+    }
+    return hexDigest(hash);
 }
 
 RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,

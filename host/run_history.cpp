@@ -52,46 +52,57 @@ std::pair<std::string, std::string> entry(const EmpName& e) {
     return {std::string(rtrim(e.code)), joinNames(e.surnames, e.names)};
 }
 
-// The database's own code and name of each employee the run fetched. The
-// run's records hold the codes in Windows-1252; a code the code page can
-// show is found as it is, any other one among the rows whose code reads the
-// same in Windows-1252, in table order.
-std::vector<std::pair<std::string, std::string>> databaseNames(
-    const std::vector<EmployeeRecord>& employees,
-    const std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>& find,
-    const std::function<std::vector<EmpName>()>& all) {
-    std::vector<std::string> exact;
-    for (const EmployeeRecord& e : employees)
-        if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
-    const std::vector<std::optional<EmpName>> found = find(exact);
-    std::size_t next = 0;
-    bool scanned = false;
-    std::map<std::string, std::deque<std::pair<std::string, std::string>>> others;
-    std::vector<std::pair<std::string, std::string>> result;
-    for (const EmployeeRecord& e : employees) {
+// The database's own code and name of each employee the run fetched, one
+// after another in the order fetched. The run's records hold the codes in
+// Windows-1252; a code the code page can show is found as it is (all of
+// them asked for at once), any other one among the rows whose code reads
+// the same in Windows-1252, in table order.
+class DatabaseNames {
+public:
+    using Find = std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>;
+    using All = std::function<std::vector<EmpName>()>;
+
+    DatabaseNames(const EmployeeSpool& employees, const Find& find, All all) : all_(std::move(all)) {
+        std::vector<std::string> exact;
+        employees.forEach([&](const EmployeeRecord& e) {
+            if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
+        });
+        found_ = find(exact);
+    }
+
+    std::pair<std::string, std::string> next(const EmployeeRecord& e) {
         if (e.code.find('?') == std::string::npos) {
-            const std::optional<EmpName>& exactRow = found.at(next++);
+            std::optional<EmpName>& exactRow = found_.at(next_++);
             if (exactRow) {
-                result.push_back(entry(*exactRow));
-                continue;
+                auto named = entry(*exactRow);
+                exactRow.reset();  // each is asked for once
+                return named;
             }
         }
-        if (!scanned) {
-            scanned = true;
-            for (const EmpName& row : all())
-                others[std::string(rtrim(utf8ToCp1252(rtrim(row.code))))].push_back(entry(row));
+        if (!scanned_) {
+            scanned_ = true;
+            for (const EmpName& row : all_())
+                others_[std::string(rtrim(utf8ToCp1252(rtrim(row.code))))].push_back(entry(row));
         }
-        auto other = others.find(e.code);
-        if (other != others.end() && !other->second.empty()) {
-            result.push_back(other->second.front());
+        auto other = others_.find(e.code);
+        if (other != others_.end() && !other->second.empty()) {
+            auto named = other->second.front();
             if (other->second.size() > 1) other->second.pop_front();
-            continue;
+            return named;
         }
-        result.emplace_back(cp1252ToUtf8(e.code),
-                            joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names)));
+        return {cp1252ToUtf8(e.code), joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names))};
     }
-    return result;
-}
+
+private:
+    All all_;
+    std::vector<std::optional<EmpName>> found_;
+    std::size_t next_ = 0;
+    bool scanned_ = false;
+    std::map<std::string, std::deque<std::pair<std::string, std::string>>> others_;
+};
+
+// The history's rows are written a block at a time.
+constexpr std::size_t kRowsABlock = 1000;
 
 // Why the undo of a run leaves an employee alone (empty when it may be put
 // back): the run was already undone for it, or a later run changed it and
@@ -130,16 +141,25 @@ RunKind kindOfWord(std::string_view word) {
 
 std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRecord& record) {
     createTables();
-    const auto names = databaseNames(
-        record.employees,
-        [this](const std::vector<std::string>& codes) { return findEmployees(codes); },
+    DatabaseNames names(
+        record.employees, [this](const std::vector<std::string>& codes) { return findEmployees(codes); },
         [this] { return allEmployees(); });
-    std::vector<EmployeeRow> rows;
     RunSummary counts;
+    counts.selected = record.counts.selected;
+    counts.listed = record.counts.listed;
+    counts.updated = record.counts.updated;
+    counts.changed = record.counts.changed;
+    counts.notCalculated = record.counts.notCalculated;
+    counts.passedOver = record.counts.passedOver;
+    if (record.traceLinesAtWalkEnd) counts.traceWalkEnd = *record.traceLinesAtWalkEnd;
+    const std::int64_t id = insertRun(RunKind::Run, std::nullopt, settings, counts);
+    // The rows go out a block at a time, as they are read back from the
+    // recorder's spool.
+    std::vector<EmployeeRow> rows;
     long seq = 0;
-    for (const EmployeeRecord& e : record.employees) {
+    record.employees.forEach([&](const EmployeeRecord& e) {
         EmployeeRow r;
-        std::tie(r.code, r.name) = names[static_cast<std::size_t>(seq)];
+        std::tie(r.code, r.name) = names.next(e);
         r.seq = ++seq;
         r.outcome = rowOutcome(e.outcome);
         r.procedureBefore = cp1252ToUtf8(e.procedureBefore);
@@ -156,17 +176,13 @@ std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRe
         r.reason = cp1252ToUtf8(e.reason);
         if (e.listingLine) r.listingLine = cp1252ToUtf8(*e.listingLine);
         r.traceLine = e.traceLine;
-        ++counts.selected;
-        if (r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated) ++counts.listed;
-        if (r.outcome == RowOutcome::Updated) ++counts.updated;
-        if (r.changed) ++counts.changed;
-        if (r.outcome == RowOutcome::NotCalculated) ++counts.notCalculated;
-        if (r.outcome == RowOutcome::PassedOver) ++counts.passedOver;
         rows.push_back(std::move(r));
-    }
-    if (record.traceLinesAtWalkEnd) counts.traceWalkEnd = *record.traceLinesAtWalkEnd;
-    const std::int64_t id = insertRun(RunKind::Run, std::nullopt, settings, counts);
-    insertRows(id, rows);
+        if (rows.size() == kRowsABlock) {
+            insertRows(id, rows);
+            rows.clear();
+        }
+    });
+    if (!rows.empty()) insertRows(id, rows);
     return id;
 }
 

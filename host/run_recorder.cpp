@@ -38,9 +38,19 @@ bool isPassOverReason(std::string_view line) {
 }  // namespace
 
 long RunRecord::count(EmployeeOutcome outcome) const {
-    long n = 0;
-    for (const EmployeeRecord& e : employees) n += e.outcome == outcome ? 1 : 0;
-    return n;
+    switch (outcome) {
+        case EmployeeOutcome::PassedOver: return counts.passedOver;
+        case EmployeeOutcome::NotCalculated: return counts.notCalculated;
+        case EmployeeOutcome::Listed: return counts.listed - counts.updated;
+        case EmployeeOutcome::Updated: return counts.updated;
+    }
+    return 0;
+}
+
+std::vector<EmployeeRecord> RunRecord::all() const {
+    std::vector<EmployeeRecord> records;
+    employees.forEach([&](const EmployeeRecord& e) { records.push_back(e); });
+    return records;
 }
 
 std::vector<std::string> listingColumns(const std::string& line) {
@@ -71,9 +81,13 @@ namespace {
 // ---- the state shared by the two decorators -----------------------------------
 
 struct RecorderState {
+    explicit RecorderState(TracePositionSource source) : position(std::move(source)) {}
+
     RunRecord record;
-    // The employee in progress: opened by beginEmployee(), closed by keep or
-    // discard.
+    TracePositionSource position;
+    // The employee in progress: fetched, opened by beginEmployee(), closed
+    // by keep or discard; spooled at the next fetch or the end of the walk.
+    std::optional<EmployeeRecord> pending;
     bool current = false;
     bool opened = false;
     bool closed = false;
@@ -82,9 +96,38 @@ struct RecorderState {
     std::string errorLine;
     std::string updateLine;
 
-    EmployeeRecord* employee() { return current ? &record.employees.back() : nullptr; }
+    EmployeeRecord* employee() { return current && pending ? &*pending : nullptr; }
+
+    TracePosition tracePosition() const {
+        if (position) return position();
+        return {record.traceLines, 0};
+    }
+
+    // The employee in progress goes to the spool, counted.
+    void finish() {
+        if (!pending) return;
+        EmployeeRecord& e = *pending;
+        if (position) e.traceTo = position().bytes;
+        RunCounts& c = record.counts;
+        ++c.selected;
+        if (e.outcome == EmployeeOutcome::Listed || e.outcome == EmployeeOutcome::Updated) ++c.listed;
+        if (e.outcome == EmployeeOutcome::Updated) {
+            ++c.updated;
+            if (e.procedureBefore != e.procedureAfter || e.percentageBefore != e.percentageAfter) ++c.changed;
+        }
+        if (e.outcome == EmployeeOutcome::NotCalculated) ++c.notCalculated;
+        if (e.outcome == EmployeeOutcome::PassedOver) ++c.passedOver;
+        record.employees.add(e);
+        pending.reset();
+    }
+
+    void walkEnded() {
+        finish();
+        if (!record.traceLinesAtWalkEnd) record.traceLinesAtWalkEnd = tracePosition().lines;
+    }
 
     void fetched(const EmpRecord& e) {
+        finish();
         EmployeeRecord r;
         r.code = std::string(e.EMPLEADO.trimmed());
         r.surnames = std::string(e.APELLIDOS.trimmed());
@@ -93,8 +136,10 @@ struct RecorderState {
         r.percentageBefore = e.PORC_RET;
         r.procedureAfter = r.procedureBefore;
         r.percentageAfter = r.percentageBefore;
-        r.traceLine = record.traceLines;
-        record.employees.push_back(std::move(r));
+        const TracePosition at = tracePosition();
+        r.traceLine = at.lines;
+        if (position) r.traceFrom = at.bytes;
+        pending = std::move(r);
         current = true;
         opened = closed = written = false;
         notCalculatedReason.clear();
@@ -160,7 +205,7 @@ public:
         if (file == File::EMP) {
             state_.current = false;
             if (fetched) state_.fetched(inner_.emp());
-            else if (!state_.record.traceLinesAtWalkEnd) state_.record.traceLinesAtWalkEnd = state_.record.traceLines;
+            else state_.walkEnded();
         }
         return fetched;
     }
@@ -184,9 +229,11 @@ public:
         inner_.append(file);
         if (file != File::RRU || inner_.errorCode() != 0) return;
         const std::string_view line = rtrim(inner_.rru().str());
-        // A record that holds a line feed (a filter typed on two lines)
-        // takes more than one line of the file.
-        state_.record.traceLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+        // Without the trace's writer, the lines are counted here: a record
+        // that holds a line feed (a filter typed on two lines) takes more
+        // than one line of the file.
+        if (!state_.position)
+            state_.record.traceLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
         state_.logged(line);
     }
 
@@ -305,19 +352,25 @@ private:
 // ---- the recorder -------------------------------------------------------------
 
 struct RunRecorder::Impl {
-    Impl(DataLibrary& d, Runtime& r) : data(d, state), runtime(r, state) {}
+    Impl(DataLibrary& d, Runtime& r, TracePositionSource p) : state(std::move(p)), data(d, state), runtime(r, state) {}
     RecorderState state;
     RecordingData data;
     RecordingRuntime runtime;
 };
 
-RunRecorder::RunRecorder(DataLibrary& data, Runtime& runtime)
-    : impl_(std::make_unique<Impl>(data, runtime)) {}
+RunRecorder::RunRecorder(DataLibrary& data, Runtime& runtime, TracePositionSource position)
+    : impl_(std::make_unique<Impl>(data, runtime, std::move(position))) {}
 
 RunRecorder::~RunRecorder() = default;
 
 DataLibrary& RunRecorder::data() { return impl_->data; }
 Runtime& RunRecorder::runtime() { return impl_->runtime; }
-const RunRecord& RunRecorder::record() const { return impl_->state.record; }
+const RunRecord& RunRecorder::record() {
+    RecorderState& s = impl_->state;
+    s.finish();
+    s.current = false;
+    if (s.position) s.record.traceLines = s.position().lines;
+    return s.record;
+}
 
 }  // namespace kolt3::host

@@ -15,6 +15,9 @@ public:
     // Writes what a buffering sink holds; false, with the system's message,
     // when it could not.
     virtual bool flush(std::string& /*error*/) { return true; }
+    // The lines that could not be written so far, for a sink that counts
+    // them (a buffering sink loses a whole block at once); 0 otherwise.
+    virtual long linesLost() const { return 0; }
 };
 
 }  // namespace kolt3::host

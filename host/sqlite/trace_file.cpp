@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,11 +36,18 @@ TraceFile::~TraceFile() {
 
 bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
     if (fd_ < 0) {
+        ++lost_;
         error = std::strerror(EBADF);
         return false;
     }
-    appendCp1252AsUtf8(pending_, rtrim(cp1252Line));
+    const std::size_t before = pending_.size();
+    const std::string_view line = rtrim(cp1252Line);
+    appendCp1252AsUtf8(pending_, line);
     pending_ += '\n';
+    const long made = 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+    pendingLines_ += made;
+    lines_ += made;
+    bytes_ += static_cast<std::int64_t>(pending_.size() - before);
     // The first line goes out at once, so a file that takes no line at all
     // is reported by that line.
     if (pending_.size() < kBlock && tried_) return true;
@@ -47,12 +55,19 @@ bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
     return flush(error);
 }
 
-// A block that cannot be written is reported once, by the line whose
-// append wrote it, and leaves nothing pending.
+// A block that cannot be written is reported by the line whose append
+// wrote it, its lines counted as lost, and leaves nothing pending.
 bool TraceFile::flush(std::string& error) {
     if (pending_.empty()) return true;
-    if (fd_ < 0) {
+    const auto lose = [&] {
+        lost_ += pendingLines_;
+        lines_ -= pendingLines_;
+        bytes_ -= static_cast<std::int64_t>(pending_.size());
+        pendingLines_ = 0;
         pending_.clear();
+    };
+    if (fd_ < 0) {
+        lose();
         error = std::strerror(EBADF);
         return false;
     }
@@ -62,12 +77,18 @@ bool TraceFile::flush(std::string& error) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = std::strerror(n < 0 ? errno : EIO);
-            pending_.clear();
+            // What reached the file stays counted.
+            const std::size_t reached = written;
+            pending_.erase(0, reached);
+            const long whole = static_cast<long>(std::count(pending_.begin(), pending_.end(), '\n'));
+            pendingLines_ = std::min(pendingLines_, whole);
+            lose();
             return false;
         }
         written += static_cast<std::size_t>(n);
     }
     pending_.clear();
+    pendingLines_ = 0;
     return true;
 }
 
