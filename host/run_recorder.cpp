@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "host/trace_sink.h"
 
 namespace kolt3::host {
 
@@ -228,7 +229,9 @@ public:
     void append(File file) override {
         inner_.append(file);
         if (file != File::RRU || inner_.errorCode() != 0) return;
-        const std::string_view line = rtrim(inner_.rru().str());
+        // Only the lines of an employee in progress say anything.
+        if (state_.position && (state_.employee() == nullptr || state_.closed)) return;
+        const std::string_view line = traceText(inner_.rru().str());
         // Without the trace's writer, the lines are counted here: a record
         // that holds a line feed (a filter typed on two lines) takes more
         // than one line of the file.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/encoding.h"
@@ -41,10 +42,29 @@ bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
         return false;
     }
     const std::size_t before = pending_.size();
-    const std::string_view line = rtrim(cp1252Line);
-    appendCp1252AsUtf8(pending_, line);
+    const std::string_view line = host::traceText(cp1252Line);
+    // Runs of ASCII, nearly all of a line, are copied as they are, eight
+    // bytes checked at a time.
+    long made = 1;
+    for (std::size_t at = 0; at < line.size();) {
+        std::size_t ascii = at;
+        while (ascii + 8 <= line.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + ascii, 8);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            ascii += 8;
+        }
+        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80) ++ascii;
+        pending_.append(line.data() + at, ascii - at);
+        if (ascii == line.size()) break;
+        appendCp1252AsUtf8(pending_, line.substr(ascii, 1));
+        at = ascii + 1;
+    }
+    // A record that holds a line feed (a filter typed on two lines) makes
+    // more than one line.
+    if (line.find('\n') != std::string_view::npos)
+        made += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
     pending_ += '\n';
-    const long made = 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
     pendingLines_ += made;
     lines_ += made;
     bytes_ += static_cast<std::int64_t>(pending_.size() - before);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/memory/memory_host.h"
+#include "host/trace_sink.h"
 #include "tests/support/recording_report.h"
 
 namespace kolt3::host {
@@ -274,6 +275,20 @@ TEST(EmployeeSpool, GivesBackEveryRecordInOrder) {
         if (was != nullptr) ::setenv("TMPDIR", saved.c_str(), 1);
         else ::unsetenv("TMPDIR");
     }
+}
+
+// The trace record's blanks are skipped in blocks: every length of text and
+// of blanks around the block sizes trims to the text.
+TEST(TraceText, TrimsTheRecordsBlanksWhateverTheirLength) {
+    for (const std::size_t text : {0u, 1u, 7u, 8u, 9u, 63u, 64u, 65u, 130u, 1500u}) {
+        for (const std::size_t blanks : {0u, 1u, 7u, 8u, 63u, 64u, 65u, 1437u}) {
+            std::string line(text, 'x');
+            if (text > 2) line[text / 2] = ' ';  // a blank inside stays
+            const std::string record = line + std::string(blanks, ' ');
+            EXPECT_EQ(traceText(record), line) << text << " + " << blanks;
+        }
+    }
+    EXPECT_EQ(traceText(std::string(1500, ' ')), "");
 }
 
 TEST(ListingColumns, NumbersOfTheListing) {
