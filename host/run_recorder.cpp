@@ -168,11 +168,19 @@ struct RecorderState {
     }
 
     // A detail band of the printed report: the same columns as the listing
-    // line, which a run without its text file does not write.
+    // line (all but the divisor), which a run without its text file does
+    // not write. They are kept joined as the listing joins them, so every
+    // column the report printed reaches the history.
     void reported(const BandValues& detail) {
         EmployeeRecord* e = employee();
         if (e == nullptr || !opened || closed || e->listingLine) return;
+        std::string line;
+        for (const std::string& value : detail) {
+            for (const char ch : value) line += ch == '|' || ch == '\r' || ch == '\n' ? ' ' : ch;
+            line += '|';
+        }
         takeColumns(*e, detail);
+        e->listingLine = std::move(line);
     }
 
     static void takeColumns(EmployeeRecord& e, const std::vector<std::string>& columns) {

@@ -47,9 +47,10 @@ struct EmployeeRecord {
     std::string procedureAfter;   // the record written back, else as fetched
     double percentageAfter = 0.0;
     EmployeeOutcome outcome = EmployeeOutcome::PassedOver;
-    // The listing line, when the run wrote its text file, and the columns
-    // the host takes from it (or, without the file, from the report's
-    // detail band of the employee).
+    // The listing line, when the run wrote its text file, or else the
+    // values of the report's detail band of the employee joined the same
+    // way (every column but the divisor), and the columns the host takes
+    // from it.
     std::optional<std::string> listingLine;
     std::optional<std::string> procedureListed;  // column "PTO ACTUAL"
     std::optional<double> percentageListed;      // column "PORC ACTUAL"

@@ -46,5 +46,38 @@ TEST(RunTrace, AFullDiskCountsEveryLineLost) {
         << full.err;
 }
 
+// An interactive run writes a line of its own (the report's font) into the
+// trace: each employee still starts at its own first line, in the history
+// and on the run page.
+TEST(RunTrace, EachEmployeeStartsAtItsOwnLineInAnInteractiveRun) {
+    Workspace w;
+    ASSERT_NO_FATAL_FAILURE(tracedGoldenCompany(w));
+    // Every employee traced, so each one's first line names it.
+    Db(w.path("company.db")).exec("UPDATE CPT_PARAM SET VALOR = '' WHERE PARAMETRO = 'RetDebugEmp'");
+    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                             "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "MetaFile",
+                             "--tmpfile", "paginas", "--quiet"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const std::vector<std::string> trace = lines(readFile(w.path("KOLT3ANA.trace")));
+    Db db(w.path("company.db"));
+    const auto rows = db.table("SELECT rtrim(EMPLEADO), TRACE_LINE FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME <> "
+                               "'PASADO_POR_ALTO' ORDER BY SEQ");
+    ASSERT_EQ(rows.size(), 3u);
+    for (const auto& row : rows) {
+        const std::size_t at = std::stoul(row[1]);
+        ASSERT_LT(at, trace.size()) << row[0];
+        EXPECT_NE(trace[at].find("INICIA CALCULO EMPLEADO " + row[0]), std::string::npos)
+            << row[0] << " starts at line " << at << ": " << trace[at];
+    }
+    // On the page, the second employee's trace is its own.
+    ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "page.html"}).exitCode, 0);
+    const std::string page = readFile(w.path("page.html"));
+    const auto e2 = page.find("id=\"e-2\"");
+    ASSERT_NE(e2, std::string::npos);
+    const std::string detail = page.substr(e2, page.find("id=\"e-3\"") - e2);
+    EXPECT_NE(detail.find("INICIA CALCULO EMPLEADO " + rows[1][0]), std::string::npos) << detail;
+    EXPECT_EQ(detail.find("INICIA CALCULO EMPLEADO " + rows[0][0]), std::string::npos) << detail;
+}
+
 }  // namespace
 }  // namespace kolt3::cli

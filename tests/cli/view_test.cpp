@@ -226,13 +226,15 @@ TEST(ViewPage, ARunWithoutItsTextFileShowsTheBasesOfTheReport) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "page.html"}).exitCode, 0);
     const std::string page = readOutput(w.path("page.html"));
-    EXPECT_NE(page.find("sin los demás montos"), std::string::npos);
     const auto start = page.find(">E002</td>");
     ASSERT_NE(start, std::string::npos);
     const std::string e002 = page.substr(start, page.find("</tr>", start) - start);
     EXPECT_NE(e002.find(">4,79 %<"), std::string::npos) << e002;
     EXPECT_NE(e002.find(">$ 3.802.500<"), std::string::npos) << e002;
     EXPECT_NE(e002.find(">127,00<"), std::string::npos) << e002;
+    // Every amount the report printed, the total income among them.
+    EXPECT_NE(e002.find(">$ 97.200.000<"), std::string::npos) << e002;
+    EXPECT_NE(e002.find(">$ 60.840.000<"), std::string::npos) << e002;
 }
 
 TEST(ViewPage, AmountsInColombianPesos) {

@@ -183,7 +183,9 @@ TEST_F(Recorder, AReportDetailGivesTheListedColumnsWithoutATextFile) {
     EXPECT_EQ(b.percentageListed, 4.33);
     EXPECT_EQ(b.monthlyBase, 3690000.0);
     EXPECT_EQ(b.baseUvt, 123.0);
-    EXPECT_FALSE(b.listingLine);  // no line of a text file
+    // Every column the report printed, joined as the listing joins them.
+    const std::string line = listingLine("B", " 4.33", "   3,690,000.00", "         123.00");
+    EXPECT_EQ(b.listingLine, line.substr(0, line.rfind('|', line.size() - 2) + 1));
     EXPECT_FALSE(all.at(0).percentageListed);
     EXPECT_EQ(engine.details.size(), 2u);  // the engine got both
 }
