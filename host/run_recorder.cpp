@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "host/log_lines.h"
 #include "host/trace_sink.h"
 
 namespace kolt3::host {
@@ -15,26 +16,6 @@ constexpr std::size_t kProcedureListed = 3;
 constexpr std::size_t kPercentageListed = 5;
 constexpr std::size_t kMonthlyBase = 17;
 constexpr std::size_t kBaseUvt = 18;
-
-// The log lines that give an employee's reason, as the policy writes them.
-// A host only sees the text, so it knows them by their fixed words.
-bool isNotCalculatedReason(std::string_view line) {
-    return line.find(" no calculado: ") != std::string_view::npos ||
-           line.starts_with("Empleado sin acumulado ");
-}
-bool isErrorLine(std::string_view line) { return line.starts_with(" ERR# Despues de politica "); }
-// The traced line before the update, which says why a record is not
-// written back.
-bool isUpdateLine(std::string_view line) { return line.starts_with(" PARA ACTUALIZAR EMP "); }
-// The log line of an employee on procedure 1 passed over by rule "S", and
-// the traced line of one passed over because its payroll was settled
-// elsewhere (" RetSinActEMPOrg " marks the traced line of every employee
-// that starts with the same words).
-bool isPassOverReason(std::string_view line) {
-    return (line.starts_with(" Empleado ") && line.find(" RetSemPm1Ps4 ") != std::string_view::npos &&
-            line.find(" RetSinActEMPOrg ") == std::string_view::npos) ||
-           line.starts_with(" Calculo lo realizado por Npag ");
-}
 
 }  // namespace
 
@@ -151,13 +132,15 @@ struct RecorderState {
     void logged(std::string_view line) {
         EmployeeRecord* e = employee();
         if (e == nullptr || closed) return;
+        const LogMeaning meaning = logMeaning(line);
         if (!opened) {
-            if (isPassOverReason(line)) e->reason = std::string(line);
+            if (meaning == LogMeaning::PassedOver) e->reason = std::string(line);
             return;
         }
-        if (notCalculatedReason.empty() && isNotCalculatedReason(line)) notCalculatedReason = line;
-        if (isErrorLine(line)) errorLine = line;
-        if (isUpdateLine(line)) updateLine = line;
+        if (notCalculatedReason.empty() && meaning == LogMeaning::NotCalculated)
+            notCalculatedReason = line;
+        if (meaning == LogMeaning::ErrorAfterPolicy) errorLine = line;
+        if (meaning == LogMeaning::ToUpdate) updateLine = line;
     }
 
     void listed(std::string_view line) {
