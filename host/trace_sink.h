@@ -1,7 +1,6 @@
 // Where a database host writes the trace records (file RRU).
 #pragma once
 
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -9,24 +8,15 @@
 namespace kolt3::host {
 
 // A trace record without its trailing blanks. The record is a 1,500-byte
-// field that holds a line of about a hundred: the blanks are skipped 64 and
-// then eight at a time, as the record passes twice a line.
+// field that holds a line of about a hundred, and passes twice a line: the
+// blanks are compared a halving block at a time with the library's memcmp.
 inline std::string_view traceText(std::string_view record) {
-    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    static constexpr std::size_t kLargest = 1024;
+    static const std::string blanks(kLargest, ' ');
     std::size_t end = record.size();
-    while (end >= 64) {
-        std::uint64_t words[8];
-        std::memcpy(words, record.data() + end - 64, 64);
-        std::uint64_t other = 0;
-        for (const std::uint64_t word : words) other |= word ^ kBlanks;
-        if (other != 0) break;
-        end -= 64;
-    }
-    while (end >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, record.data() + end - 8, 8);
-        if (word != kBlanks) break;
-        end -= 8;
+    for (std::size_t block = kLargest; block >= 16; block /= 2) {
+        while (end >= block && std::memcmp(record.data() + end - block, blanks.data(), block) == 0)
+            end -= block;
     }
     while (end > 0 && record[end - 1] == ' ') --end;
     return record.substr(0, end);

@@ -42,8 +42,11 @@ std::unique_ptr<PgHost> PgHost::open(const std::string& url) {
     std::vector<std::string> notes = ensureLookupIndexes(db);
     // The host's lookups go through their indexes whatever the statistics
     // say: EMV grows during the run from rows the statistics never saw (an
-    // empty table would be scanned for every employee).
-    db.command("SET enable_seqscan = off");
+    // empty table would be scanned for every employee). With sequential
+    // scans priced out, the planner's costs pass the JIT thresholds even for
+    // tables of a few rows, and compiling a plan costs more than running it:
+    // the run's connection plans without JIT.
+    db.command("SET enable_seqscan = off; SET jit = off");
     auto host = std::unique_ptr<PgHost>(new PgHost(std::move(db)));
     host->notes_ = std::move(notes);
     return host;
