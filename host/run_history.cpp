@@ -54,20 +54,24 @@ std::pair<std::string, std::string> entry(const EmpName& e) {
 
 // The database's own code and name of each employee the run fetched, one
 // after another in the order fetched. The run's records hold the codes in
-// Windows-1252; a code the code page can show is found as it is (all of
-// them asked for at once), any other one among the rows whose code reads
-// the same in Windows-1252, in table order.
+// Windows-1252; a code the code page can show is found as it is (asked for
+// a block of codes at a time, or all at once), any other one among the rows
+// whose code reads the same in Windows-1252, in table order.
 class DatabaseNames {
 public:
     using Find = std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>;
     using All = std::function<std::vector<EmpName>()>;
 
-    DatabaseNames(const EmployeeSpool& employees, const Find& find, All all) : all_(std::move(all)) {
+    DatabaseNames(Find find, All all) : find_(std::move(find)), all_(std::move(all)) {}
+
+    // The records whose names come next; those asked for before are used up.
+    template <typename Records> void lookUp(const Records& forEach) {
         std::vector<std::string> exact;
-        employees.forEach([&](const EmployeeRecord& e) {
+        forEach([&](const EmployeeRecord& e) {
             if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
         });
-        found_ = find(exact);
+        found_ = find_(exact);
+        next_ = 0;
     }
 
     std::pair<std::string, std::string> next(const EmployeeRecord& e) {
@@ -94,6 +98,7 @@ public:
     }
 
 private:
+    Find find_;
     All all_;
     std::vector<std::optional<EmpName>> found_;
     std::size_t next_ = 0;
@@ -141,9 +146,11 @@ RunKind kindOfWord(std::string_view word) {
 
 std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRecord& record) {
     createTables();
-    DatabaseNames names(
-        record.employees, [this](const std::vector<std::string>& codes) { return findEmployees(codes); },
-        [this] { return allEmployees(); });
+    DatabaseNames names([this](const std::vector<std::string>& codes) { return findEmployees(codes); },
+                        [this] { return allEmployees(); });
+    const std::size_t block = codesAtOnce();
+    if (block == 0)
+        names.lookUp([&](const auto& visit) { record.employees.forEach(visit); });
     RunSummary counts;
     counts.selected = record.counts.selected;
     counts.listed = record.counts.listed;
@@ -154,35 +161,46 @@ std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRe
     if (record.traceLinesAtWalkEnd) counts.traceWalkEnd = *record.traceLinesAtWalkEnd;
     const std::int64_t id = insertRun(RunKind::Run, std::nullopt, settings, counts);
     // The rows go out a block at a time, as they are read back from the
-    // recorder's spool.
+    // recorder's spool: a store that finds names a block at a time holds
+    // no more than a block of them.
+    std::vector<EmployeeRecord> pending;
     std::vector<EmployeeRow> rows;
     long seq = 0;
-    record.employees.forEach([&](const EmployeeRecord& e) {
-        EmployeeRow r;
-        std::tie(r.code, r.name) = names.next(e);
-        r.seq = ++seq;
-        r.outcome = rowOutcome(e.outcome);
-        r.procedureBefore = cp1252ToUtf8(e.procedureBefore);
-        r.percentageBefore = e.percentageBefore;
-        r.procedureAfter = cp1252ToUtf8(e.procedureAfter);
-        r.percentageAfter = e.percentageAfter;
-        r.changed =
-            r.outcome == RowOutcome::Updated && changedValues(r.procedureBefore, r.percentageBefore,
-                                                              r.procedureAfter, r.percentageAfter);
-        if (e.procedureListed) r.procedureListed = cp1252ToUtf8(*e.procedureListed);
-        r.percentageListed = e.percentageListed;
-        r.monthlyBase = e.monthlyBase;
-        r.baseUvt = e.baseUvt;
-        r.reason = cp1252ToUtf8(e.reason);
-        if (e.listingLine) r.listingLine = cp1252ToUtf8(*e.listingLine);
-        r.traceLine = e.traceLine;
-        rows.push_back(std::move(r));
-        if (rows.size() == kRowsABlock) {
-            insertRows(id, rows);
-            rows.clear();
+    const auto write = [&] {
+        if (block != 0)
+            names.lookUp([&](const auto& visit) {
+                for (const EmployeeRecord& e : pending) visit(e);
+            });
+        for (const EmployeeRecord& e : pending) {
+            EmployeeRow r;
+            std::tie(r.code, r.name) = names.next(e);
+            r.seq = ++seq;
+            r.outcome = rowOutcome(e.outcome);
+            r.procedureBefore = cp1252ToUtf8(e.procedureBefore);
+            r.percentageBefore = e.percentageBefore;
+            r.procedureAfter = cp1252ToUtf8(e.procedureAfter);
+            r.percentageAfter = e.percentageAfter;
+            r.changed = r.outcome == RowOutcome::Updated &&
+                        changedValues(r.procedureBefore, r.percentageBefore, r.procedureAfter,
+                                      r.percentageAfter);
+            if (e.procedureListed) r.procedureListed = cp1252ToUtf8(*e.procedureListed);
+            r.percentageListed = e.percentageListed;
+            r.monthlyBase = e.monthlyBase;
+            r.baseUvt = e.baseUvt;
+            r.reason = cp1252ToUtf8(e.reason);
+            if (e.listingLine) r.listingLine = cp1252ToUtf8(*e.listingLine);
+            r.traceLine = e.traceLine;
+            rows.push_back(std::move(r));
         }
+        if (!rows.empty()) insertRows(id, rows);
+        rows.clear();
+        pending.clear();
+    };
+    record.employees.forEach([&](const EmployeeRecord& e) {
+        pending.push_back(e);
+        if (pending.size() == kRowsABlock) write();
     });
-    if (!rows.empty()) insertRows(id, rows);
+    write();
     return id;
 }
 
