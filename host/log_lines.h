@@ -37,6 +37,7 @@ enum class LogMeaning {
     PassedOver,        // why it was passed over
 };
 
+// The line may be a trace record with its trailing blanks.
 LogMeaning logMeaning(std::string_view line);
 
 }  // namespace kolt3::host

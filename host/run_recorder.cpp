@@ -129,10 +129,14 @@ struct RecorderState {
         updateLine.clear();
     }
 
-    void logged(std::string_view line) {
+    // record: the trace record as written, trailing blanks and all; it is
+    // trimmed only when it says something.
+    void logged(std::string_view record) {
         EmployeeRecord* e = employee();
         if (e == nullptr || closed) return;
-        const LogMeaning meaning = logMeaning(line);
+        const LogMeaning meaning = logMeaning(record);
+        if (meaning == LogMeaning::Nothing) return;
+        const std::string_view line = traceText(record);
         if (!opened) {
             if (meaning == LogMeaning::PassedOver) e->reason = std::string(line);
             return;
@@ -222,13 +226,13 @@ public:
         if (file != File::RRU || inner_.errorCode() != 0) return;
         // Only the lines of an employee in progress say anything.
         if (state_.position && (state_.employee() == nullptr || state_.closed)) return;
-        const std::string_view line = traceText(inner_.rru().str());
+        const std::string_view record = inner_.rru().str();
         // Without the trace's writer, the lines are counted here: a record
         // that holds a line feed (a filter typed on two lines) takes more
         // than one line of the file.
         if (!state_.position)
-            state_.record.traceLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
-        state_.logged(line);
+            state_.record.traceLines += 1 + static_cast<long>(std::count(record.begin(), record.end(), '\n'));
+        state_.logged(record);
     }
 
     std::string errorText() const override { return inner_.errorText(); }

@@ -63,6 +63,11 @@ TEST(LogLines, OtherLinesMeanNothing) {
                              " ACTUALIZANDO EMP RetSinActEMP N RetSinActEMPOrg N"}) {
         EXPECT_EQ(host::logMeaning(line), LogMeaning::Nothing) << line;
     }
+    // A record's blanks complete no words: the traced line of every employee
+    // ends in its original setting's value, not in the setting's name.
+    const std::string record = " Empleado E1 RetSemPm1Ps4 S RetSinActEMPOrg" + std::string(1450, ' ');
+    EXPECT_EQ(host::logMeaning(record), LogMeaning::PassedOver);
+    EXPECT_EQ(host::logMeaning(" ERR# Despues de politica 2" + std::string(1470, ' ')), LogMeaning::ErrorAfterPolicy);
 }
 
 }  // namespace
