@@ -44,6 +44,9 @@ int onEvent(unsigned type, void* context, void* p, void* /*x*/) {
         if (steps > c.mostStepsInOneRun) c.mostStepsInOneRun = steps;
     } else if (type == SQLITE_TRACE_CLOSE) {
         writeLog(*watch);
+        // A statement finalized after the close (the connection a zombie
+        // until then) must find no watch to count in.
+        sqlite3_trace_v2(static_cast<sqlite3*>(p), 0, nullptr, nullptr);
         delete watch;
     }
     return 0;
