@@ -14,6 +14,10 @@
 #   scripts/bench.sh 10000 100000    other sizes (the first is the base of
 #                                    the linearity ratios)
 #   KOLT3_BENCH_PG=0 scripts/bench.sh   without PostgreSQL
+#   KOLT3_BENCH_PAGE=0 scripts/bench.sh without the run page in Chromium
+#
+# Last, scripts/bench-page.sh times the run page in headless Chromium (first
+# rows, a sort, a filter) at 1,000, 10,000 and 100,000 employees.
 #
 # The companies are made once, in build-bench/data; each size's runs work on
 # a copy.
@@ -164,3 +168,8 @@ END {
     }
   }
 }' "$results"
+
+if [ "${KOLT3_BENCH_PAGE:-1}" = 1 ]; then
+  echo
+  scripts/bench-page.sh
+fi
