@@ -467,7 +467,7 @@ private:
             return traceFile_ ? host::TracePosition{traceFile_->lines(), traceFile_->bytes()} : host::TracePosition{};
         });
         data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
-        host_.emplace(history_->runtime(), *data_, *db_, *runtime_);
+        host_.emplace(host::Host{history_->runtime(), *data_, *db_, *runtime_});
     }
 
     void runPolicy() {
