@@ -2,6 +2,7 @@
 // (Windows-1252, one byte a character).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -36,9 +37,15 @@ public:
     Text(const char* v) : s_(fit(v, N)) {}       // NOLINT
     Text(const std::string& v) : s_(fit(v, N)) {}  // NOLINT
 
-    Text& operator=(std::string_view v) { s_ = fit(v, N); return *this; }
-    Text& operator=(const char* v) { s_ = fit(v, N); return *this; }
-    Text& operator=(const std::string& v) { s_ = fit(v, N); return *this; }
+    // In place: a record assigned a line at a time (the trace's 1,500
+    // characters) keeps its memory. The text may be a part of this one.
+    Text& operator=(std::string_view v) {
+        s_.replace(0, s_.size(), v.data(), std::min(v.size(), N));
+        s_.resize(N, ' ');
+        return *this;
+    }
+    Text& operator=(const char* v) { return *this = std::string_view(v); }
+    Text& operator=(const std::string& v) { return *this = std::string_view(v); }
 
     static constexpr std::size_t width = N;
     const std::string& str() const { return s_; }

@@ -10,6 +10,6 @@ namespace kolt3 {
 
 // When divisor is 0: ERR := 2, the log line naming the employee and the
 // divisor, and true (the caller stops). Otherwise false.
-bool zeroDivisor(CalcContext& c, host::Host& h, double divisor, const char* name);
+[[nodiscard]] bool zeroDivisor(CalcContext& c, host::Host& h, double divisor, const char* name);
 
 }  // namespace kolt3

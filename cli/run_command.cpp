@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -84,7 +85,9 @@ public:
         count(error);
         return false;
     }
-    long failed() const { return failed_; }
+    // The lines lost: those the sink counts, a whole block at a time, else
+    // one a failed call.
+    long failed() const { return std::max(failed_, inner_.linesLost()); }
     const std::string& firstError() const { return firstError_; }
 
 private:
@@ -457,9 +460,11 @@ private:
         progress_.emplace(STDERR_FILENO, !o_.quiet && (o_.web || !settings_.terminal));
         // [run history] The policy sees the host through the history's recorder.
         runs_ = backend_->runHistory();
-        history_.emplace(*db_, *runs_, *flushing_, tracePath_);
+        history_.emplace(*db_, *runs_, *flushing_, tracePath_, [this] {
+            return traceFile_ ? host::TracePosition{traceFile_->lines(), traceFile_->bytes()} : host::TracePosition{};
+        });
         data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
-        host_.emplace(history_->runtime(), *data_, *db_, *runtime_);
+        host_.emplace(host::Host{history_->runtime(), *data_, *db_, *runtime_});
     }
 
     void runPolicy() {

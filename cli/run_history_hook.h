@@ -16,10 +16,11 @@ namespace kolt3::cli {
 
 class RunHistoryHook {
 public:
-    // tracePath: the run's trace file, already opened for appending; store:
-    // the history of the host's database, on the host's connection.
+    // tracePath: the run's trace file, already opened for appending, and
+    // where its writer stands; store: the history of the host's database,
+    // on the host's connection.
     RunHistoryHook(host::DatabaseHost& db, host::RunHistoryStore& store, host::Runtime& runtime,
-                   std::string tracePath);
+                   std::string tracePath, host::TracePositionSource tracePosition = {});
 
     // What the policy is bound to in place of the host's own.
     host::DataLibrary& data() { return recorder_.data(); }

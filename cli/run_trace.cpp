@@ -1,15 +1,48 @@
 #include "cli/run_trace.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace kolt3::cli {
 
 namespace {
 
+// The digest of a span: 64 bits taken eight bytes at a time (a traced run's
+// part of the trace is a gigabyte at 100,000 employees), written "w" and 16
+// hex digits. Runs recorded before it have a byte-wise FNV-1a of 16 digits,
+// still read.
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+constexpr std::uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
+constexpr const char* kWordDigest = "w";
+
+class WordHash {
+public:
+    // Every call but the last gives a multiple of eight bytes.
+    void add(const char* bytes, std::size_t n) {
+        std::size_t at = 0;
+        for (; at + 8 <= n; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            hash_ = (hash_ ^ word) * kWordPrime;
+            hash_ ^= hash_ >> 32;
+        }
+        for (; at < n; ++at) hash_ = (hash_ ^ static_cast<unsigned char>(bytes[at])) * kWordPrime;
+        length_ += n;
+    }
+    std::uint64_t value() const {
+        std::uint64_t h = (hash_ ^ length_) * kWordPrime;
+        return h ^ (h >> 29);
+    }
+
+private:
+    std::uint64_t hash_ = kFnvOffset;
+    std::uint64_t length_ = 0;
+};
 
 std::optional<std::string> readSpan(const std::string& path, std::int64_t start, std::int64_t end) {
     const auto size = fileSize(path);
@@ -22,15 +55,25 @@ std::optional<std::string> readSpan(const std::string& path, std::int64_t start,
     return bytes;
 }
 
-std::string digestOf(const std::string& bytes) {
+std::string hexDigest(std::uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The bytes' digest in the form of the one they are compared with.
+std::string digestOf(const std::string& bytes, const std::string& like) {
+    if (like.starts_with(kWordDigest)) {
+        WordHash hash;
+        hash.add(bytes.data(), bytes.size());
+        return kWordDigest + hexDigest(hash.value());
+    }
     std::uint64_t hash = kFnvOffset;
     for (const char ch : bytes) {
         hash ^= static_cast<unsigned char>(ch);
         hash *= kFnvPrime;
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    return hexDigest(hash);
 }
 
 }  // namespace
@@ -42,10 +85,48 @@ std::optional<std::int64_t> fileSize(const std::string& path) {
     return static_cast<std::int64_t>(size);
 }
 
+namespace {
+
+// Hands the bytes [start, end) of a file to add a block at a time (a
+// multiple of eight bytes but for the last): a traced run's part of the
+// file can be larger than the memory of the machine. False when the file is
+// shorter or cannot be read.
+bool readBlocks(const std::string& path, std::int64_t start, std::int64_t end,
+                const std::function<void(const char*, std::size_t)>& add) {
+    const auto size = fileSize(path);
+    if (!size || start < 0 || end < start || *size < end) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(start);
+    std::vector<char> block(64 * 1024);
+    for (std::int64_t left = end - start; left > 0;) {
+        const auto n = static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        if (!in.read(block.data(), n)) return false;
+        add(block.data(), static_cast<std::size_t>(n));
+        left -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end) {
-    const auto bytes = readSpan(path, start, end);
-    if (!bytes) return std::nullopt;
-    return digestOf(*bytes);
+    WordHash hash;
+    if (!readBlocks(path, start, end, [&hash](const char* bytes, std::size_t n) { hash.add(bytes, n); }))
+        return std::nullopt;
+    return kWordDigest + hexDigest(hash.value());
+}
+
+bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end, const std::string& digest) {
+    if (digest.starts_with(kWordDigest)) return spanDigest(path, start, end) == digest;
+    std::uint64_t hash = kFnvOffset;
+    const bool read = readBlocks(path, start, end, [&hash](const char* bytes, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            hash ^= static_cast<unsigned char>(bytes[i]);
+            hash *= kFnvPrime;
+        }
+    });
+    return read && hexDigest(hash) == digest;
 }
 
 RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,
@@ -60,7 +141,7 @@ RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start
         return trace;
     }
     const auto bytes = readSpan(path, *start, *end);
-    if (!bytes || digestOf(*bytes) != digest) {
+    if (!bytes || digestOf(*bytes, digest) != digest) {
         trace.why = "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
         return trace;
     }

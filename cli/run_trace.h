@@ -14,9 +14,15 @@ namespace kolt3::cli {
 // The size of a file; nothing when it does not exist or cannot be read.
 std::optional<std::int64_t> fileSize(const std::string& path);
 
-// The digest (64-bit FNV-1a, 16 hex digits) of the bytes [start, end) of a
-// file; nothing when the file is shorter or cannot be read.
+// The digest ("w" and 16 hex digits, 64 bits taken eight bytes at a time)
+// of the bytes [start, end) of a file; nothing when the file is shorter or
+// cannot be read. readRunTrace also checks the byte-wise FNV-1a digests
+// (16 hex digits) of runs recorded before.
 std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end);
+
+// Whether the bytes [start, end) of a file still have the digest, in
+// either form; read a block at a time.
+bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end, const std::string& digest);
 
 struct RunTrace {
     bool available = false;

@@ -1,6 +1,5 @@
 #include "cli/view_page_trace.h"
 
-#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -29,26 +28,6 @@ bool readPieces(const std::string& path, std::int64_t start, std::int64_t end,
     return true;
 }
 
-// The digest of cli/run_trace.h (64-bit FNV-1a, 16 hex digits), taken a
-// piece at a time.
-class Digest {
-public:
-    void add(std::string_view bytes) {
-        for (const char ch : bytes) {
-            hash_ ^= static_cast<unsigned char>(ch);
-            hash_ *= 1099511628211ull;
-        }
-    }
-    std::string text() const {
-        char out[17];
-        std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(hash_));
-        return out;
-    }
-
-private:
-    std::uint64_t hash_ = 14695981039346656037ull;
-};
-
 }  // namespace
 
 PageTrace PageTrace::missing(std::string why) {
@@ -66,10 +45,7 @@ PageTrace PageTrace::open(const std::string& path, std::optional<std::int64_t> s
     const std::string changed =
         "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
     if (*start < 0 || *end < *start || *size < *end) return missing(changed);
-    Digest d;
-    if (!readPieces(path, *start, *end, [&d](std::string_view piece) { d.add(piece); }) ||
-        d.text() != digest)
-        return missing(changed);
+    if (!spanHasDigest(path, *start, *end, digest)) return missing(changed);
     PageTrace trace;
     trace.path_ = path;
     trace.start_ = *start;

@@ -8,6 +8,6 @@ namespace kolt3 {
 
 // A run is in web mode when SYF:PROCESO_WEB, without trailing blanks and
 // compared without regard to case, is "Prax.exe".
-bool isWebMode(const host::Globals& globals);
+[[nodiscard]] bool isWebMode(const host::Globals& globals);
 
 }  // namespace kolt3

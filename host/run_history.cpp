@@ -52,46 +52,62 @@ std::pair<std::string, std::string> entry(const EmpName& e) {
     return {std::string(rtrim(e.code)), joinNames(e.surnames, e.names)};
 }
 
-// The database's own code and name of each employee the run fetched. The
-// run's records hold the codes in Windows-1252; a code the code page can
-// show is found as it is, any other one among the rows whose code reads the
-// same in Windows-1252, in table order.
-std::vector<std::pair<std::string, std::string>> databaseNames(
-    const std::vector<EmployeeRecord>& employees,
-    const std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>& find,
-    const std::function<std::vector<EmpName>()>& all) {
-    std::vector<std::string> exact;
-    for (const EmployeeRecord& e : employees)
-        if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
-    const std::vector<std::optional<EmpName>> found = find(exact);
-    std::size_t next = 0;
-    bool scanned = false;
-    std::map<std::string, std::deque<std::pair<std::string, std::string>>> others;
-    std::vector<std::pair<std::string, std::string>> result;
-    for (const EmployeeRecord& e : employees) {
+// The database's own code and name of each employee the run fetched, one
+// after another in the order fetched. The run's records hold the codes in
+// Windows-1252; a code the code page can show is found as it is (asked for
+// a block of codes at a time, or all at once), any other one among the rows
+// whose code reads the same in Windows-1252, in table order.
+class DatabaseNames {
+public:
+    using Find = std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>;
+    using All = std::function<std::vector<EmpName>()>;
+
+    DatabaseNames(Find find, All all) : find_(std::move(find)), all_(std::move(all)) {}
+
+    // The records whose names come next; those asked for before are used up.
+    template <typename Records> void lookUp(const Records& forEach) {
+        std::vector<std::string> exact;
+        forEach([&](const EmployeeRecord& e) {
+            if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
+        });
+        found_ = find_(exact);
+        next_ = 0;
+    }
+
+    std::pair<std::string, std::string> next(const EmployeeRecord& e) {
         if (e.code.find('?') == std::string::npos) {
-            const std::optional<EmpName>& exactRow = found.at(next++);
+            std::optional<EmpName>& exactRow = found_.at(next_++);
             if (exactRow) {
-                result.push_back(entry(*exactRow));
-                continue;
+                auto named = entry(*exactRow);
+                exactRow.reset();  // each is asked for once
+                return named;
             }
         }
-        if (!scanned) {
-            scanned = true;
-            for (const EmpName& row : all())
-                others[std::string(rtrim(utf8ToCp1252(rtrim(row.code))))].push_back(entry(row));
+        if (!scanned_) {
+            scanned_ = true;
+            for (const EmpName& row : all_())
+                others_[std::string(rtrim(utf8ToCp1252(rtrim(row.code))))].push_back(entry(row));
         }
-        auto other = others.find(e.code);
-        if (other != others.end() && !other->second.empty()) {
-            result.push_back(other->second.front());
+        auto other = others_.find(e.code);
+        if (other != others_.end() && !other->second.empty()) {
+            auto named = other->second.front();
             if (other->second.size() > 1) other->second.pop_front();
-            continue;
+            return named;
         }
-        result.emplace_back(cp1252ToUtf8(e.code),
-                            joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names)));
+        return {cp1252ToUtf8(e.code), joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names))};
     }
-    return result;
-}
+
+private:
+    Find find_;
+    All all_;
+    std::vector<std::optional<EmpName>> found_;
+    std::size_t next_ = 0;
+    bool scanned_ = false;
+    std::map<std::string, std::deque<std::pair<std::string, std::string>>> others_;
+};
+
+// The history's rows are written a block at a time.
+constexpr std::size_t kRowsABlock = 1000;
 
 // Why the undo of a run leaves an employee alone (empty when it may be put
 // back): the run was already undone for it, or a later run changed it and
@@ -189,43 +205,61 @@ RunKind kindOfWord(std::string_view word) {
 
 std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRecord& record) {
     createTables();
-    const auto names = databaseNames(
-        record.employees,
-        [this](const std::vector<std::string>& codes) { return findEmployees(codes); },
-        [this] { return allEmployees(); });
-    std::vector<EmployeeRow> rows;
+    DatabaseNames names([this](const std::vector<std::string>& codes) { return findEmployees(codes); },
+                        [this] { return allEmployees(); });
+    const std::size_t block = codesAtOnce();
+    if (block == 0)
+        names.lookUp([&](const auto& visit) { record.employees.forEach(visit); });
     RunSummary counts;
-    long seq = 0;
-    for (const EmployeeRecord& e : record.employees) {
-        EmployeeRow r;
-        std::tie(r.code, r.name) = names[static_cast<std::size_t>(seq)];
-        r.seq = ++seq;
-        r.outcome = rowOutcome(e.outcome);
-        r.procedureBefore = cp1252ToUtf8(e.procedureBefore);
-        r.percentageBefore = e.percentageBefore;
-        r.procedureAfter = cp1252ToUtf8(e.procedureAfter);
-        r.percentageAfter = e.percentageAfter;
-        r.changed =
-            r.outcome == RowOutcome::Updated && changedValues(r.procedureBefore, r.percentageBefore,
-                                                              r.procedureAfter, r.percentageAfter);
-        if (e.procedureListed) r.procedureListed = cp1252ToUtf8(*e.procedureListed);
-        r.percentageListed = e.percentageListed;
-        r.monthlyBase = e.monthlyBase;
-        r.baseUvt = e.baseUvt;
-        r.reason = cp1252ToUtf8(e.reason);
-        if (e.listingLine) r.listingLine = cp1252ToUtf8(*e.listingLine);
-        r.traceLine = e.traceLine;
-        ++counts.selected;
-        if (r.outcome == RowOutcome::Listed || r.outcome == RowOutcome::Updated) ++counts.listed;
-        if (r.outcome == RowOutcome::Updated) ++counts.updated;
-        if (r.changed) ++counts.changed;
-        if (r.outcome == RowOutcome::NotCalculated) ++counts.notCalculated;
-        if (r.outcome == RowOutcome::PassedOver) ++counts.passedOver;
-        rows.push_back(std::move(r));
-    }
+    counts.selected = record.counts.selected;
+    counts.listed = record.counts.listed;
+    counts.updated = record.counts.updated;
+    counts.changed = record.counts.changed;
+    counts.notCalculated = record.counts.notCalculated;
+    counts.passedOver = record.counts.passedOver;
     if (record.traceLinesAtWalkEnd) counts.traceWalkEnd = *record.traceLinesAtWalkEnd;
     const std::int64_t id = insertRun(RunKind::Run, std::nullopt, settings, counts);
-    insertRows(id, rows);
+    // The rows go out a block at a time, as they are read back from the
+    // recorder's spool: a store that finds names a block at a time holds
+    // no more than a block of them.
+    std::vector<EmployeeRecord> pending;
+    std::vector<EmployeeRow> rows;
+    long seq = 0;
+    const auto write = [&] {
+        if (block != 0)
+            names.lookUp([&](const auto& visit) {
+                for (const EmployeeRecord& e : pending) visit(e);
+            });
+        for (const EmployeeRecord& e : pending) {
+            EmployeeRow r;
+            std::tie(r.code, r.name) = names.next(e);
+            r.seq = ++seq;
+            r.outcome = rowOutcome(e.outcome);
+            r.procedureBefore = cp1252ToUtf8(e.procedureBefore);
+            r.percentageBefore = e.percentageBefore;
+            r.procedureAfter = cp1252ToUtf8(e.procedureAfter);
+            r.percentageAfter = e.percentageAfter;
+            r.changed = r.outcome == RowOutcome::Updated &&
+                        changedValues(r.procedureBefore, r.percentageBefore, r.procedureAfter,
+                                      r.percentageAfter);
+            if (e.procedureListed) r.procedureListed = cp1252ToUtf8(*e.procedureListed);
+            r.percentageListed = e.percentageListed;
+            r.monthlyBase = e.monthlyBase;
+            r.baseUvt = e.baseUvt;
+            r.reason = cp1252ToUtf8(e.reason);
+            if (e.listingLine) r.listingLine = cp1252ToUtf8(*e.listingLine);
+            r.traceLine = e.traceLine;
+            rows.push_back(std::move(r));
+        }
+        if (!rows.empty()) insertRows(id, rows);
+        rows.clear();
+        pending.clear();
+    };
+    record.employees.forEach([&](const EmployeeRecord& e) {
+        pending.push_back(e);
+        if (pending.size() == kRowsABlock) write();
+    });
+    write();
     return id;
 }
 

@@ -223,6 +223,9 @@ protected:
     // in table order), in the order of the codes; none when EMP lacks it.
     virtual std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) = 0;
+    // How many codes findEmployees is best asked at once while a run
+    // records itself: 0 for all of them (a store that reads EMP whole).
+    virtual std::size_t codesAtOnce() const { return 0; }
     // Every EMP row, in table order.
     virtual std::vector<EmpName> allEmployees() = 0;
     // The rows of every run of every employee of one run (codes compared

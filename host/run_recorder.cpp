@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "host/log_lines.h"
+#include "host/trace_sink.h"
 
 namespace kolt3::host {
 
@@ -15,32 +17,22 @@ constexpr std::size_t kPercentageListed = 5;
 constexpr std::size_t kMonthlyBase = 17;
 constexpr std::size_t kBaseUvt = 18;
 
-// The log lines that give an employee's reason, as the policy writes them.
-// A host only sees the text, so it knows them by their fixed words.
-bool isNotCalculatedReason(std::string_view line) {
-    return line.find(" no calculado: ") != std::string_view::npos ||
-           line.starts_with("Empleado sin acumulado ");
-}
-bool isErrorLine(std::string_view line) { return line.starts_with(" ERR# Despues de politica "); }
-// The traced line before the update, which says why a record is not
-// written back.
-bool isUpdateLine(std::string_view line) { return line.starts_with(" PARA ACTUALIZAR EMP "); }
-// The log line of an employee on procedure 1 passed over by rule "S", and
-// the traced line of one passed over because its payroll was settled
-// elsewhere (" RetSinActEMPOrg " marks the traced line of every employee
-// that starts with the same words).
-bool isPassOverReason(std::string_view line) {
-    return (line.starts_with(" Empleado ") && line.find(" RetSemPm1Ps4 ") != std::string_view::npos &&
-            line.find(" RetSinActEMPOrg ") == std::string_view::npos) ||
-           line.starts_with(" Calculo lo realizado por Npag ");
-}
-
 }  // namespace
 
 long RunRecord::count(EmployeeOutcome outcome) const {
-    long n = 0;
-    for (const EmployeeRecord& e : employees) n += e.outcome == outcome ? 1 : 0;
-    return n;
+    switch (outcome) {
+        case EmployeeOutcome::PassedOver: return counts.passedOver;
+        case EmployeeOutcome::NotCalculated: return counts.notCalculated;
+        case EmployeeOutcome::Listed: return counts.listed - counts.updated;
+        case EmployeeOutcome::Updated: return counts.updated;
+    }
+    return 0;
+}
+
+std::vector<EmployeeRecord> RunRecord::all() const {
+    std::vector<EmployeeRecord> records;
+    employees.forEach([&](const EmployeeRecord& e) { records.push_back(e); });
+    return records;
 }
 
 std::vector<std::string> listingColumns(const std::string& line) {
@@ -71,9 +63,13 @@ namespace {
 // ---- the state shared by the two decorators -----------------------------------
 
 struct RecorderState {
+    explicit RecorderState(TracePositionSource source) : position(std::move(source)) {}
+
     RunRecord record;
-    // The employee in progress: opened by beginEmployee(), closed by keep or
-    // discard.
+    TracePositionSource position;
+    // The employee in progress: fetched, opened by beginEmployee(), closed
+    // by keep or discard; spooled at the next fetch or the end of the walk.
+    std::optional<EmployeeRecord> pending;
     bool current = false;
     bool opened = false;
     bool closed = false;
@@ -82,9 +78,38 @@ struct RecorderState {
     std::string errorLine;
     std::string updateLine;
 
-    EmployeeRecord* employee() { return current ? &record.employees.back() : nullptr; }
+    EmployeeRecord* employee() { return current && pending ? &*pending : nullptr; }
+
+    TracePosition tracePosition() const {
+        if (position) return position();
+        return {record.traceLines, 0};
+    }
+
+    // The employee in progress goes to the spool, counted.
+    void finish() {
+        if (!pending) return;
+        EmployeeRecord& e = *pending;
+        if (position) e.traceTo = position().bytes;
+        RunCounts& c = record.counts;
+        ++c.selected;
+        if (e.outcome == EmployeeOutcome::Listed || e.outcome == EmployeeOutcome::Updated) ++c.listed;
+        if (e.outcome == EmployeeOutcome::Updated) {
+            ++c.updated;
+            if (e.procedureBefore != e.procedureAfter || e.percentageBefore != e.percentageAfter) ++c.changed;
+        }
+        if (e.outcome == EmployeeOutcome::NotCalculated) ++c.notCalculated;
+        if (e.outcome == EmployeeOutcome::PassedOver) ++c.passedOver;
+        record.employees.add(e);
+        pending.reset();
+    }
+
+    void walkEnded() {
+        finish();
+        if (!record.traceLinesAtWalkEnd) record.traceLinesAtWalkEnd = tracePosition().lines;
+    }
 
     void fetched(const EmpRecord& e) {
+        finish();
         EmployeeRecord r;
         r.code = std::string(e.EMPLEADO.trimmed());
         r.surnames = std::string(e.APELLIDOS.trimmed());
@@ -93,8 +118,10 @@ struct RecorderState {
         r.percentageBefore = e.PORC_RET;
         r.procedureAfter = r.procedureBefore;
         r.percentageAfter = r.percentageBefore;
-        r.traceLine = record.traceLines;
-        record.employees.push_back(std::move(r));
+        const TracePosition at = tracePosition();
+        r.traceLine = at.lines;
+        if (position) r.traceFrom = at.bytes;
+        pending = std::move(r);
         current = true;
         opened = closed = written = false;
         notCalculatedReason.clear();
@@ -102,16 +129,22 @@ struct RecorderState {
         updateLine.clear();
     }
 
-    void logged(std::string_view line) {
+    // record: the trace record as written, trailing blanks and all; it is
+    // trimmed only when it says something.
+    void logged(std::string_view record) {
         EmployeeRecord* e = employee();
         if (e == nullptr || closed) return;
+        const LogMeaning meaning = logMeaning(record);
+        if (meaning == LogMeaning::Nothing) return;
+        const std::string_view line = traceText(record);
         if (!opened) {
-            if (isPassOverReason(line)) e->reason = std::string(line);
+            if (meaning == LogMeaning::PassedOver) e->reason = std::string(line);
             return;
         }
-        if (notCalculatedReason.empty() && isNotCalculatedReason(line)) notCalculatedReason = line;
-        if (isErrorLine(line)) errorLine = line;
-        if (isUpdateLine(line)) updateLine = line;
+        if (notCalculatedReason.empty() && meaning == LogMeaning::NotCalculated)
+            notCalculatedReason = line;
+        if (meaning == LogMeaning::ErrorAfterPolicy) errorLine = line;
+        if (meaning == LogMeaning::ToUpdate) updateLine = line;
     }
 
     void listed(std::string_view line) {
@@ -122,11 +155,19 @@ struct RecorderState {
     }
 
     // A detail band of the printed report: the same columns as the listing
-    // line, which a run without its text file does not write.
+    // line (all but the divisor), which a run without its text file does
+    // not write. They are kept joined as the listing joins them, so every
+    // column the report printed reaches the history.
     void reported(const BandValues& detail) {
         EmployeeRecord* e = employee();
         if (e == nullptr || !opened || closed || e->listingLine) return;
+        std::string line;
+        for (const std::string& value : detail) {
+            for (const char ch : value) line += ch == '|' || ch == '\r' || ch == '\n' ? ' ' : ch;
+            line += '|';
+        }
         takeColumns(*e, detail);
+        e->listingLine = std::move(line);
     }
 
     static void takeColumns(EmployeeRecord& e, const std::vector<std::string>& columns) {
@@ -160,7 +201,7 @@ public:
         if (file == File::EMP) {
             state_.current = false;
             if (fetched) state_.fetched(inner_.emp());
-            else if (!state_.record.traceLinesAtWalkEnd) state_.record.traceLinesAtWalkEnd = state_.record.traceLines;
+            else state_.walkEnded();
         }
         return fetched;
     }
@@ -183,11 +224,15 @@ public:
     void append(File file) override {
         inner_.append(file);
         if (file != File::RRU || inner_.errorCode() != 0) return;
-        const std::string_view line = rtrim(inner_.rru().str());
-        // A record that holds a line feed (a filter typed on two lines)
-        // takes more than one line of the file.
-        state_.record.traceLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
-        state_.logged(line);
+        // Only the lines of an employee in progress say anything.
+        if (state_.position && (state_.employee() == nullptr || state_.closed)) return;
+        const std::string_view record = inner_.rru().str();
+        // Without the trace's writer, the lines are counted here: a record
+        // that holds a line feed (a filter typed on two lines) takes more
+        // than one line of the file.
+        if (!state_.position)
+            state_.record.traceLines += 1 + static_cast<long>(std::count(record.begin(), record.end(), '\n'));
+        state_.logged(record);
     }
 
     std::string errorText() const override { return inner_.errorText(); }
@@ -305,19 +350,25 @@ private:
 // ---- the recorder -------------------------------------------------------------
 
 struct RunRecorder::Impl {
-    Impl(DataLibrary& d, Runtime& r) : data(d, state), runtime(r, state) {}
+    Impl(DataLibrary& d, Runtime& r, TracePositionSource p) : state(std::move(p)), data(d, state), runtime(r, state) {}
     RecorderState state;
     RecordingData data;
     RecordingRuntime runtime;
 };
 
-RunRecorder::RunRecorder(DataLibrary& data, Runtime& runtime)
-    : impl_(std::make_unique<Impl>(data, runtime)) {}
+RunRecorder::RunRecorder(DataLibrary& data, Runtime& runtime, TracePositionSource position)
+    : impl_(std::make_unique<Impl>(data, runtime, std::move(position))) {}
 
 RunRecorder::~RunRecorder() = default;
 
 DataLibrary& RunRecorder::data() { return impl_->data; }
 Runtime& RunRecorder::runtime() { return impl_->runtime; }
-const RunRecord& RunRecorder::record() const { return impl_->state.record; }
+const RunRecord& RunRecorder::record() {
+    RecorderState& s = impl_->state;
+    s.finish();
+    s.current = false;
+    if (s.position) s.record.traceLines = s.position().lines;
+    return s.record;
+}
 
 }  // namespace kolt3::host

@@ -9,15 +9,22 @@
 // it was not calculated; keepEmployee() that it was listed; a put of EMP
 // that its record was written back. An employee fetched and never opened
 // was passed over.
+//
+// Each employee's place in the trace is asked of the trace's writer at the
+// fetch that starts it, so a line written past the recorder (the console's
+// own log lines) moves nobody. A finished employee goes to a spool, not to
+// memory: the recorder holds one employee at a time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/data_library.h"
+#include "host/employee_spool.h"
 #include "host/runtime.h"
 
 namespace kolt3::host {
@@ -40,9 +47,10 @@ struct EmployeeRecord {
     std::string procedureAfter;   // the record written back, else as fetched
     double percentageAfter = 0.0;
     EmployeeOutcome outcome = EmployeeOutcome::PassedOver;
-    // The listing line, when the run wrote its text file, and the columns
-    // the host takes from it (or, without the file, from the report's
-    // detail band of the employee).
+    // The listing line, when the run wrote its text file, or else the
+    // values of the report's detail band of the employee joined the same
+    // way (every column but the divisor), and the columns the host takes
+    // from it.
     std::optional<std::string> listingLine;
     std::optional<std::string> procedureListed;  // column "PTO ACTUAL"
     std::optional<double> percentageListed;      // column "PORC ACTUAL"
@@ -54,13 +62,36 @@ struct EmployeeRecord {
     // traced), or the data library's error of the write.
     std::string reason;
     // The first line the run's trace got while this employee was the
-    // current one (counting the lines written since the run began).
+    // current one (counting the lines written since the run began), and the
+    // trace's bytes from its fetch to the next one (or the end of the walk),
+    // both as the trace's writer counted them.
     long traceLine = 0;
+    std::optional<std::int64_t> traceFrom;
+    std::optional<std::int64_t> traceTo;
 };
+
+// How many employees of a run ended each way.
+struct RunCounts {
+    long selected = 0;
+    long listed = 0;   // listed or updated
+    long updated = 0;
+    long changed = 0;  // updated with another procedure or percentage
+    long notCalculated = 0;
+    long passedOver = 0;
+};
+
+// Where the trace's writer stands: the lines and bytes it has taken since
+// the run began (those it could not write not counted).
+struct TracePosition {
+    long lines = 0;
+    std::int64_t bytes = 0;
+};
+using TracePositionSource = std::function<TracePosition()>;
 
 // The run as the recorder saw it.
 struct RunRecord {
-    std::vector<EmployeeRecord> employees;  // in the order fetched
+    EmployeeSpool employees;  // in the order fetched
+    RunCounts counts;
     std::string listingFile;  // the text file the run made new (Windows-1252), if any
     long listingLines = 0;    // lines appended to it, the header included
     long traceLines = 0;      // lines of the trace file written (RRU)
@@ -69,6 +100,8 @@ struct RunRecord {
     std::optional<long> traceLinesAtWalkEnd;
 
     long count(EmployeeOutcome outcome) const;
+    // Every employee read back from the spool (for a small run: a test).
+    std::vector<EmployeeRecord> all() const;
 };
 
 // The columns of a listing line: the texts between the "|" of the line, in
@@ -80,7 +113,9 @@ std::optional<double> listingAmount(const std::vector<std::string>& columns, std
 
 class RunRecorder {
 public:
-    RunRecorder(DataLibrary& data, Runtime& runtime);
+    // position: where the run's trace stands; without one, the trace lines
+    // are counted as they pass through the data library.
+    RunRecorder(DataLibrary& data, Runtime& runtime, TracePositionSource position = {});
     ~RunRecorder();
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
@@ -89,8 +124,8 @@ public:
     DataLibrary& data();
     Runtime& runtime();
 
-    // The record of the run so far.
-    const RunRecord& record() const;
+    // The record of the run so far, the employee in progress included.
+    const RunRecord& record();
 
 private:
     struct Impl;

@@ -11,16 +11,16 @@
 namespace kolt3 {
 
 // The report as the engine opens it, measured in thousandths of an inch.
-const host::ReportDefinition& listingReport();
+[[nodiscard]] const host::ReportDefinition& listingReport();
 
 // The texts of the page header's fields as the globals and the context
 // hold them now, in the order of the page header's field controls.
-host::BandValues pageHeaderValues(const CalcContext& c, host::Host& h);
+[[nodiscard]] host::BandValues pageHeaderValues(const CalcContext& c, host::Host& h);
 
 // The texts of the detail's twenty columns for the current employee, each
 // formatted with its report picture; numbers without the blanks of their
 // alignment, which the engine does by the control.
-host::BandValues detailValues(const CalcContext& c, host::Host& h);
+[[nodiscard]] host::BandValues detailValues(const CalcContext& c, host::Host& h);
 
 // Prints the current employee's detail band.
 void printReportDetail(const CalcContext& c, host::Host& h);

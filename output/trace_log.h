@@ -36,11 +36,15 @@ void put(std::string& l, Pic p);
 inline void put(std::string& l, Trim t) { l += rtrim(t.text); }
 }  // namespace trace_detail
 
+// Most trace lines are shorter than this.
+inline constexpr std::size_t kLineReserve = 256;
+
 // Joins the pieces of a line in order.
 template <class... P>
 std::string joinLine(const P&... pieces) {
     using trace_detail::put;  // pieces of other types bring their own put
     std::string line;
+    line.reserve(kLineReserve);  // one allocation for a line of usual length
     (put(line, pieces), ...);
     return line;
 }

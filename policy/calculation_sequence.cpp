@@ -11,9 +11,12 @@
 #include "calc/income/tax_table.h"
 #include "calc/income/taxable_base.h"
 #include "calc/periods/exempt_income.h"
+#include "host/log_lines.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
+
+namespace words = host::log_words;
 
 namespace {
 
@@ -44,7 +47,7 @@ bool subtractBonus(CalcContext& c, host::Host& h) {
     if (c.LOC_BASEVLR > 0) return true;
     c.ERR = 1;
     const host::EmpRecord& e = h.data.emp();
-    logLine(h, "Empleado sin acumulado ", e.EMPLEADO, " ", e.APELLIDOS);
+    logLine(h, words::kNoPayroll, e.EMPLEADO, " ", e.APELLIDOS);
     return false;
 }
 
@@ -61,7 +64,7 @@ void CalculaPolitica(CalcContext& c, host::Host& h) {
     if (!run(c, h, {VAR_TRAB})) return;
     listDeclaredDeductions(c, h);
     exemptIncomeBase(c, h);
-    if (!run(c, h, {CalculaSalExc, LimiteGlobal})) return;
+    if (!run(c, h, {CalculaSalExc, applyOverallLimit})) return;
     taxableBase(c, h);
     if (c.ERR > 0) return;
     CalculaPorcentaje(c, h);

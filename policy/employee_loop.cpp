@@ -9,6 +9,7 @@
 #include "calc/periods/calendar.h"
 #include "calc/periods/denominators.h"
 #include "context/web_mode.h"
+#include "host/log_lines.h"
 #include "output/report.h"
 #include "output/text_export.h"
 #include "output/trace_log.h"
@@ -17,6 +18,8 @@
 #include "policy/run_parameters.h"
 
 namespace kolt3 {
+
+namespace words = host::log_words;
 
 namespace {
 
@@ -68,14 +71,14 @@ bool prepareEmployee(CalcContext& c, host::Host& h) {
     traceDirect(c, h, " EMP:EMPLEADO ", e.EMPLEADO, " PRf:NPAG ", c.PRf_NPAG, " CPT:Concepto ",
                 h.data.cpt().Concepto, " RetAgrupa_Otr ", c.RetAgrupa_Otr);
     if (sameText(c.PRf_NPAG, "S")) {
-        traceDirect(c, h, " Calculo lo realizado por Npag ", c.PRf_NPAG);
+        traceDirect(c, h, words::kSettledElsewhere, c.PRf_NPAG);
         return false;
     }
     if (c.RettopProc1 <= 0) c.RettopProc1 = 360;
     c.RetSinActEMPOrg = c.RetSinActEMP.str();
-    trace(c, h, " Empleado ", Trim{e.EMPLEADO}, " RetSemPm1Ps4 ", c.RetSemPm1Ps4, " EMP:Procedimto ",
-          e.Procedimto, " RetSinActEMP ", c.RetSinActEMP, " RetSinActEMPOrg ", c.RetSinActEMPOrg,
-          " RettopProc1 ", c.RettopProc1);
+    trace(c, h, words::kEmployee, Trim{e.EMPLEADO}, words::kRule, c.RetSemPm1Ps4,
+          " EMP:Procedimto ", e.Procedimto, " RetSinActEMP ", c.RetSinActEMP,
+          words::kOriginalSetting, c.RetSinActEMPOrg, " RettopProc1 ", c.RettopProc1);
     return procedureStage1(c, h);
 }
 
@@ -136,8 +139,8 @@ void checkFinite(CalcContext& c, host::Host& h) {
     for (const auto& [name, value] : amounts) {
         if (std::isfinite(value)) continue;
         c.ERR = 3;
-        logLine(h, " Empleado ", Trim{h.data.emp().EMPLEADO}, " no calculado: valor no finito en ",
-                name, " ");
+        logLine(h, words::kEmployee, Trim{h.data.emp().EMPLEADO}, words::kNotCalculated,
+                "valor no finito en ", name, " ");
         return;
     }
 }
@@ -155,7 +158,7 @@ void calculateEmployee(CalcContext& c, host::Host& h) {
           " % Ret Actual ", c.RPT_RFTE_ACT, " Procedimiento anterior ", e.Procedimto,
           " RetSemPm1Ps4 ", c.RetSemPm1Ps4);
     if (c.ERR > 0) {
-        logLine(h, " ERR# Despues de politica ", c.ERR, " RetSinActEMP ", Trim{c.RetSinActEMP},
+        logLine(h, words::kErrorAfterPolicy, c.ERR, " RetSinActEMP ", Trim{c.RetSinActEMP},
                 " % Ret Actual ", c.RPT_RFTE_ACT, " Procedimiento anterior ", e.Procedimto);
         // An employee that is not calculated leaves nothing written.
         h.data.discardEmployee();

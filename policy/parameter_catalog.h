@@ -16,8 +16,8 @@ struct ParameterInfo {
     const char* meaning;    // shown to payroll staff (Spanish)
 };
 
-std::span<const ParameterInfo> policyParameters();
+[[nodiscard]] std::span<const ParameterInfo> policyParameters();
 // The parameter with this name (compared without regard to case), or null.
-const ParameterInfo* findParameter(std::string_view name);
+[[nodiscard]] const ParameterInfo* findParameter(std::string_view name);
 
 }  // namespace kolt3

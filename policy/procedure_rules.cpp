@@ -5,9 +5,12 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "context/web_mode.h"
+#include "host/log_lines.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
+
+namespace words = host::log_words;
 
 namespace {
 
@@ -30,7 +33,7 @@ bool procedureStage1(CalcContext& c, host::Host& h) {
     const std::string rule = ruleLetter(c);
     if (rule == "S") {
         const host::EmpRecord& e = h.data.emp();
-        logLine(h, " Empleado ", Trim{e.EMPLEADO}, " RetSemPm1Ps4 ", c.RetSemPm1Ps4,
+        logLine(h, words::kEmployee, Trim{e.EMPLEADO}, words::kRule, c.RetSemPm1Ps4,
                 " EMP:Procedimto ", e.Procedimto, " RetSinActEMP ", c.RetSinActEMP);
         return false;
     }
@@ -88,8 +91,9 @@ void procedureStage3(CalcContext& c, host::Host& h) {
 }
 
 void updateEmployee(CalcContext& c, host::Host& h) {
-    trace(c, h, " PARA ACTUALIZAR EMP RetSinActEMP ", c.RetSinActEMP, " RetSinActEMPOrg ",
-          c.RetSinActEMPOrg, " RPT:RFTE_ACT ", c.RPT_RFTE_ACT, " LOC:PROCEDIMTO2 ", c.LOC_PROCEDIMTO2);
+    trace(c, h, words::kToUpdate, " RetSinActEMP ", c.RetSinActEMP, words::kOriginalSetting,
+          c.RetSinActEMPOrg, " RPT:RFTE_ACT ", c.RPT_RFTE_ACT, " LOC:PROCEDIMTO2 ",
+          c.LOC_PROCEDIMTO2);
     if (noUpdate(c)) return;
     host::EmpRecord& e = h.data.emp();
     e.PORC_RET = c.RPT_RFTE_ACT.value();

@@ -8,7 +8,7 @@
 namespace kolt3 {
 
 // Stage 1, before any calculation. False when the employee is passed over.
-bool procedureStage1(CalcContext& c, host::Host& h);
+[[nodiscard]] bool procedureStage1(CalcContext& c, host::Host& h);
 // Stage 2, once the days worked are known.
 void procedureStage2(CalcContext& c, host::Host& h);
 // Stage 3, after the calculation and before the listing line.

@@ -9,7 +9,7 @@ namespace kolt3 {
 
 // The first part of the calculation driver. False when the run stops
 // because the period dates or the UVT value are missing.
-bool readRunParameters(CalcContext& c, host::Host& h);
+[[nodiscard]] bool readRunParameters(CalcContext& c, host::Host& h);
 
 // Per-employee parameters: the first group ("RetSinActEMP" to
 // "RetAgrupa_Otr") and the second ("RetTipAu" to "PrfFechaCorteE").

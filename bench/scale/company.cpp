@@ -1,6 +1,8 @@
 #include "bench/scale/company.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -14,27 +16,14 @@ namespace {
 using sqlite::Database;
 using sqlite::execute;
 
-// The tables as the schema gives them, without collations of our own.
-constexpr const char* kForeignSchema = R"(
-CREATE TABLE EMP (EMPLEADO TEXT PRIMARY KEY, APELLIDOS TEXT, NOMBRES TEXT, F_ANTIGUEDAD TEXT,
-  TIPO_NOMINA TEXT, ID_ALTERNO TEXT, REL_LABORAL TEXT, PROCEDIMTO TEXT, PORC_RET REAL,
-  FACT_PREST REAL, DATO_EMV TEXT, ESTADO TEXT COLLATE RTRIM, IND_P_LIQ INTEGER);
-CREATE TABLE PRF (CLASE_TIMP TEXT, EXN_SEM REAL, PRC_OBL REAL, VRB_SLD INTEGER, N_VAR_TRAB INTEGER);
-CREATE TABLE VSY (SAL_MIN_CONV REAL, SAL_MIN_LEGA REAL, SAL_MIN_EMPR REAL, PORC_SAL_INT REAL,
-  REL_SALIN TEXT);
-CREATE TABLE CPT (CONCEPTO TEXT PRIMARY KEY, NOMBRE TEXT);
-CREATE TABLE CPT_PARAM (CONCEPTO TEXT, PARAMETRO TEXT, VALOR TEXT, PRIMARY KEY (CONCEPTO, PARAMETRO));
-CREATE TABLE AGRUPACION (AGRUPACION TEXT, CONCEPTO TEXT, PRIMARY KEY (AGRUPACION, CONCEPTO));
-CREATE TABLE NOMINA_HIST (EMPLEADO TEXT, CONCEPTO TEXT, FECHA TEXT, VALOR REAL);
-CREATE INDEX NOMINA_HIST_EMPLEADO_FECHA ON NOMINA_HIST (EMPLEADO, FECHA);
-CREATE TABLE TABLA_RET (CLASE TEXT, DESDE_UVT REAL, HASTA_UVT REAL, TASA REAL, RESTA_UVT REAL,
-  SUMA_UVT REAL);
-CREATE TABLE VALOR_LEGAL (CLAVE TEXT, ANO TEXT, VALOR REAL, PRIMARY KEY (CLAVE, ANO));
-CREATE TABLE VARIABLE_TRAB (EMPLEADO TEXT, NUMERO INTEGER, VALOR REAL, PRIMARY KEY (EMPLEADO, NUMERO));
-CREATE TABLE AUSENCIA (EMPLEADO TEXT, CONCEPTO TEXT, TIPO TEXT, FECHA TEXT, DIAS REAL);
-CREATE TABLE TNM (TIPO_NOMINA TEXT PRIMARY KEY, NOMBRE TEXT);
-CREATE TABLE EMV (EMPLEADO TEXT, VARIABLE TEXT, VALOR TEXT, DATO_EMP TEXT, PRIMARY KEY (EMPLEADO, VARIABLE));
-)";
+std::string foreignSchema() {
+    const char* path = KOLT3_SOURCE_DIR "/bench/scale/foreign_schema.sql";
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error(std::string("no se puede leer ") + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 }  // namespace
 
@@ -42,7 +31,7 @@ void writeCompany(const std::string& path, int employees) {
     std::filesystem::remove(path);
     Database db = Database::open(path, Database::Mode::CreateIfMissing);
     execute(db.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF");
-    execute(db.get(), kForeignSchema);
+    execute(db.get(), foreignSchema().c_str());
     cli::demo::createDemoCompany(db.get(), employees);
 }
 

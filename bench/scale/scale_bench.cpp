@@ -6,6 +6,8 @@
 //   kolt3_scale make --employees N FILE    a company as another program leaves it
 //   kolt3_scale load FILE URL              the same rows into a PostgreSQL database
 //   kolt3_scale run  --db FILE|URL [--trace]  one run and its scan, one line of figures
+//   kolt3_scale scan --db FILE|URL         the scan alone: "SECONDS ROWS" over the days a
+//                                          run reads (found by a run that is rolled back)
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -100,8 +102,30 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     return f;
 }
 
+// The days a run of the company reads from its history: a whole run, rolled
+// back, then the ordered scan over those days.
+kolt3::bench::ScanResult scanOnly(const std::string& path, const fs::path& dir) {
+    std::optional<kolt3::host::DayRange> days;
+    {
+        auto backend = kolt3::cli::openBackend(path);
+        auto* db = &backend->openHost(nullptr);
+        auto trace = kolt3::bench::prepareWebRun(*db, dir);
+        kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
+        kolt3::host::Host host{runtime, *db, *db, runtime};
+        db->beginRun();
+        kolt3::runKolt3(host);
+        db->rollbackRun();
+        std::string error;
+        trace->close(error);
+        days = db->historyDays();
+    }
+    scan(path, days);  // warms the caches
+    return scan(path, days);
+}
+
 int usage() {
-    std::cerr << "uso: kolt3_scale make --employees N FILE | load FILE URL | run --db FILE|URL [--trace] [--label TEXT]\n";
+    std::cerr << "uso: kolt3_scale make --employees N FILE | load FILE URL | run --db FILE|URL [--trace] [--label TEXT]"
+                 " | scan --db FILE|URL\n";
     return 2;
 }
 
@@ -126,6 +150,14 @@ int main(int argc, char** argv) {
             kolt3::cli::copyToServer(from.get(), to);
             to.command("ANALYZE");
             std::cerr << args[1] << " loaded into " << to.name() << " (" << seconds(t) << " s)\n";
+            return 0;
+        }
+        if (args[0] == "scan" && args.size() == 3 && args[1] == "--db") {
+            const fs::path dir = fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
+            fs::create_directories(dir);
+            const kolt3::bench::ScanResult r = scanOnly(args[2], dir);
+            fs::remove_all(dir);
+            std::printf("%.3f %ld\n", r.seconds, r.rows);
             return 0;
         }
         if (args[0] == "run") {

@@ -60,7 +60,7 @@ void giveWay(double& amount, double& excess) {
 
 }  // namespace
 
-void LimiteGlobal(CalcContext& c, host::Host& h) {
+void applyOverallLimit(CalcContext& c, host::Host& h) {
     readLimitParameters(c, h);
     if (!(c.RetLimGlbPor > 0) && !(c.RetLimGlbUVT > 0)) return;
     const double net = netIncome(c);

@@ -13,6 +13,6 @@ namespace kolt3 {
 // SalExcento, DedDep, DedSld, DedViv, then LOC:Otros_Ing ("RetLimGlbOtr")
 // and wDedObl ("RetLimGlbObl") when they count inside, storing the listed
 // deductions again. Runs after CalculaSalExc, before the taxable base.
-void LimiteGlobal(CalcContext& c, host::Host& h);
+void applyOverallLimit(CalcContext& c, host::Host& h);
 
 }  // namespace kolt3

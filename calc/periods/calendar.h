@@ -9,10 +9,10 @@
 namespace kolt3 {
 
 // The current employee's seniority date (EMP:F_ANTIGUEDAD) as a day number.
-std::int32_t seniorityDate(host::Host& h);
+[[nodiscard]] std::int32_t seniorityDate(host::Host& h);
 
 // "J" in Prf:TipCld (either case): a year of 365 real days; otherwise the
 // 360-day payroll year.
-bool realDayCalendar(const CalcContext& c);
+[[nodiscard]] bool realDayCalendar(const CalcContext& c);
 
 }  // namespace kolt3

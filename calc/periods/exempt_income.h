@@ -14,6 +14,6 @@ void FECHA_CORTE(CalcContext& c, host::Host& h);
 // Whether CalculaSalExc split the employee's cap at the exempt cut-off
 // (a cut-off date and a previous year's UVT): then DenomExc1, DenomExc2
 // and RetVlrUVT1 are the employee's.
-bool tookSplitCap(const CalcContext& c);
+[[nodiscard]] bool tookSplitCap(const CalcContext& c);
 
 }  // namespace kolt3

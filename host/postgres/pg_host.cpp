@@ -66,8 +66,11 @@ std::unique_ptr<PgHost> PgHost::open(const std::string& url, host::WaitBudget* w
     std::vector<std::string> notes = ensureLookupIndexes(db, wait);
     // The host's lookups go through their indexes whatever the statistics
     // say: EMV grows during the run from rows the statistics never saw (an
-    // empty table would be scanned for every employee).
-    db.command("SET enable_seqscan = off");
+    // empty table would be scanned for every employee). With sequential
+    // scans priced out, the planner's costs pass the JIT thresholds even for
+    // tables of a few rows, and compiling a plan costs more than running it:
+    // the run's connection plans without JIT.
+    db.command("SET enable_seqscan = off; SET jit = off");
     auto host = std::unique_ptr<PgHost>(new PgHost(std::move(db)));
     host->notes_ = std::move(notes);
     host->wait_ = wait;
@@ -275,6 +278,9 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
 
 void PgHost::selectEmployees(std::string_view sql) {
     startSelection();
+    selectionCodes_.clear();
+    nextCode_ = 0;
+    ahead_.clear();
     std::string error;
     if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
     std::vector<std::optional<EmpField>> fields;
@@ -282,7 +288,9 @@ void PgHost::selectEmployees(std::string_view sql) {
     const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
         if (fields.empty())
             for (int i = 0; i < r.columns(); ++i) fields.push_back(host::empField(r.columnName(i)));
-        if (spooled && !empSpool_.add(host::readEmpRow(fields, ResultRow(r, 0)), error)) spooled = false;
+        const host::SelectedEmployee row = host::readEmpRow(fields, ResultRow(r, 0));
+        if (spooled && !empSpool_.add(row, error)) spooled = false;
+        selectionCodes_.push_back(toDb(row.stored.EMPLEADO));
     });
     if (refused || !spooled || !empSpool_.finish(error)) {
         empSpool_.clear();
@@ -446,6 +454,7 @@ std::optional<host::TnmRecord> PgHost::readPayrollType(const std::string& code) 
 void PgHost::forgetAll() {
     forgetRunTables();
     emvRowsLoaded_ = false;
+    ahead_.clear();
     history_.forget();
 }
 
@@ -481,8 +490,88 @@ double PgHost::readLegalValue(const std::string& key, const std::string& year) {
 
 // ---- one employee's rows ----------------------------------------------------
 
-// The employee's worker variables and absences, read in one round trip.
+namespace {
+
+// Employees whose rows are read in one round trip.
+constexpr std::size_t kEmployeesAhead = 256;
+
+}  // namespace
+
+bool PgHost::readAhead(const std::string& employee) {
+    std::size_t at = nextCode_;
+    while (at < selectionCodes_.size() && selectionCodes_[at] != employee) ++at;
+    if (at == selectionCodes_.size()) return false;
+    nextCode_ = at;
+    std::vector<std::string> codes;
+    ahead_.clear();
+    for (std::size_t i = at; i < selectionCodes_.size() && codes.size() < kEmployeesAhead; ++i) {
+        if (ahead_.try_emplace(selectionCodes_[i]).second) codes.push_back(selectionCodes_[i]);
+    }
+    std::string array = "{";
+    for (const std::string& code : codes) {
+        if (array.size() > 1) array += ',';
+        array += '"';
+        for (const char ch : code) {
+            if (ch == '"' || ch == '\\') array += '\\';
+            array += ch;
+        }
+        array += '"';
+    }
+    array += '}';
+    const Params params{array};
+    db_.defer("kolt3_variables_lote",
+              "SELECT rtrim(EMPLEADO), NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = ANY($1::text[])",
+              params, [this](Result& q) {
+                  for (int i = 0; i < q.rows(); ++i) {
+                      const auto found = ahead_.find(q.text(i, 0));
+                      if (found != ahead_.end() && !q.isNull(i, 1))
+                          found->second.variables.emplace_back(q.whole64(i, 1), q.real(i, 2));
+                  }
+              });
+    db_.defer("kolt3_emv_lote",
+              "SELECT rtrim(EMPLEADO), rtrim(VARIABLE), VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = ANY($1::text[])",
+              params, [this](Result& q) {
+                  for (int i = 0; i < q.rows(); ++i) {
+                      const auto found = ahead_.find(q.text(i, 0));
+                      if (found != ahead_.end())
+                          found->second.emv.emplace(q.text(i, 1), std::make_pair(q.text(i, 2), q.text(i, 3)));
+                  }
+              });
+    const Result q = db_.run("kolt3_ausencias_lote",
+                             "SELECT rtrim(EMPLEADO), FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA "
+                             "WHERE rtrim(EMPLEADO) = ANY($1::text[]) ORDER BY rtrim(EMPLEADO), FECHA",
+                             params);
+    for (int i = 0; i < q.rows(); ++i) {
+        const auto found = ahead_.find(q.text(i, 0));
+        if (found != ahead_.end())
+            found->second.absences.push_back({q.day(i, 1), q.text(i, 2), q.text(i, 3), q.real(i, 4)});
+    }
+    return true;
+}
+
+// The employee's worker variables, EMV rows and absences: read ahead with
+// the employees that follow it in the selection, a round trip for many.
 void PgHost::loadEmployeeRows(const std::string& employee) {
+    beforeRead();
+    auto found = ahead_.find(employee);
+    if (found == ahead_.end() && readAhead(employee)) found = ahead_.find(employee);
+    if (found == ahead_.end()) return loadEmployeeAlone(employee);
+    RowsAhead rows = std::move(found->second);
+    ahead_.erase(found);
+    variables_ = std::move(rows.variables);
+    variablesOf_ = employee;
+    variablesLoaded_ = true;
+    emvRows_ = std::move(rows.emv);
+    emvRowsOf_ = employee;
+    emvRowsLoaded_ = true;
+    startAbsences(employee);
+    std::int64_t order = 0;
+    for (const RowsAhead::Absence& a : rows.absences)
+        host::keepAmount({a.day, a.conceptCode, std::string_view(a.type), a.days, order++}, codes_, absences_);
+}
+
+// The employee's worker variables and absences, read in one round trip.
+void PgHost::loadEmployeeAlone(const std::string& employee) {
     beforeRead();
     variables_.clear();
     db_.defer("kolt3_variables", "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee},

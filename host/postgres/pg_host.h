@@ -93,6 +93,11 @@ private:
     bool emvExists(const std::string& employee, const std::string& variable);
 
     void loadEmployeeRows(const std::string& employee);
+    // The rows of the employees that follow in the selection, from this
+    // one on, in one round trip; false when the employee is not the next
+    // of the selection (it is then read alone).
+    bool readAhead(const std::string& employee);
+    void loadEmployeeAlone(const std::string& employee);
     // A write of the current employee: held until the employee is kept (or
     // until the unit reads), then sent without waiting.
     void write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult = {});
@@ -135,6 +140,23 @@ private:
     std::string emvRowsOf_;
     bool emvRowsLoaded_ = false;
     std::map<std::string, std::pair<std::string, std::string>> emvRows_;
+
+    // The selection's codes in order (as toDb gives them), and the rows read
+    // ahead for the employees that come next, by code; an employee's entry
+    // is used once, so one read again (its unit undone) comes fresh.
+    struct RowsAhead {
+        std::vector<std::pair<std::int64_t, double>> variables;
+        std::map<std::string, std::pair<std::string, std::string>> emv;
+        struct Absence {
+            std::optional<std::int32_t> day;
+            std::string conceptCode, type;
+            double days = 0.0;
+        };
+        std::vector<Absence> absences;
+    };
+    std::vector<std::string> selectionCodes_;
+    std::size_t nextCode_ = 0;
+    std::map<std::string, RowsAhead> ahead_;
 
     // One employee's history, through the ordered pass.
     OrderedHistory history_;

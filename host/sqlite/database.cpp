@@ -13,6 +13,7 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "host/sqlite/database_error.h"
+#include "host/sqlite/statement_watch.h"
 #include "host/wait_budget.h"
 
 namespace kolt3::sqlite {
@@ -232,6 +233,7 @@ Database Database::open(const std::string& path, Mode mode) {
         throw DatabaseError("no se puede abrir la base de datos " + path + ": " + text);
     }
     Database database(db, path);
+    watchStatements(db);
     sqlite3_busy_timeout(db, 5000);
     // Opening is lazy: the first read tells whether the file is a database.
     try {

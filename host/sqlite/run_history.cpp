@@ -60,6 +60,14 @@ std::optional<std::int64_t> optionalWhole(const Statement& s, int column) {
     return sqlite3_column_int64(s.get(), column);
 }
 
+// An EMP row by its code without trailing blanks, in a form the index of a
+// key in the default collation serves: the codes from ?N up to ?N with "!"
+// after it hold every blank-padded spelling, and the last test keeps those.
+std::string empCode(int n) {
+    const std::string p = "?" + std::to_string(n);
+    return "EMPLEADO >= " + p + " AND EMPLEADO < " + p + " || '!' AND EMPLEADO = " + p + " COLLATE RTRIM";
+}
+
 constexpr const char* kInsertRow =
     "INSERT INTO KOLT3_RUN_EMPLOYEE (RUN_ID, SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE,"
     " PERCENTAGE_BEFORE, PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED,"
@@ -188,8 +196,8 @@ void SqliteRunHistory::insertRows(std::int64_t runId, const std::vector<Employee
 
 std::vector<std::optional<SqliteRunHistory::EmpName>>
 SqliteRunHistory::findEmployees(const std::vector<std::string>& codes) {
-    Statement exact(db_, "SELECT EMPLEADO, APELLIDOS, NOMBRES FROM EMP WHERE EMPLEADO = ?1 COLLATE "
-                         "RTRIM LIMIT 1");
+    Statement exact(db_, "SELECT EMPLEADO, APELLIDOS, NOMBRES FROM EMP WHERE " + empCode(1) +
+                             " ORDER BY +rowid LIMIT 1");
     std::vector<std::optional<EmpName>> found;
     for (const std::string& code : codes) {
         exact.reset();
@@ -310,7 +318,7 @@ std::map<std::string, SqliteRunHistory::EmpValues>
 SqliteRunHistory::currentValues(const std::vector<std::string>& codes) {
     Statement
         current(db_,
-                "SELECT PROCEDIMTO, PORC_RET FROM EMP WHERE EMPLEADO = ?1 COLLATE RTRIM LIMIT 1");
+                "SELECT PROCEDIMTO, PORC_RET FROM EMP WHERE " + empCode(1) + " ORDER BY +rowid LIMIT 1");
     std::map<std::string, EmpValues> values;
     for (const std::string& code : codes) {
         current.reset();
@@ -323,7 +331,7 @@ SqliteRunHistory::currentValues(const std::vector<std::string>& codes) {
 void SqliteRunHistory::restore(const std::vector<std::pair<std::string, EmpValues>>& values) {
     Statement
         restore(db_,
-                "UPDATE EMP SET PROCEDIMTO = ?1, PORC_RET = ?2 WHERE EMPLEADO = ?3 COLLATE RTRIM");
+                "UPDATE EMP SET PROCEDIMTO = ?1, PORC_RET = ?2 WHERE " + empCode(3));
     for (const auto& [code, v] : values) {
         restore.reset();
         restore.bind(1, std::string_view(v.procedure))

@@ -39,6 +39,8 @@ private:
     void insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) override;
     std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) override;
+    // Each code is one index lookup: a block at a time.
+    std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
     std::vector<EmployeeRow> seriesRows(std::int64_t runId) override;
     // BEGIN IMMEDIATE: the undo holds the file's write lock from its first

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "base/encoding.h"
@@ -35,11 +37,37 @@ TraceFile::~TraceFile() {
 
 bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
     if (fd_ < 0) {
+        ++lost_;
         error = std::strerror(EBADF);
         return false;
     }
-    appendCp1252AsUtf8(pending_, rtrim(cp1252Line));
+    const std::size_t before = pending_.size();
+    const std::string_view line = host::traceText(cp1252Line);
+    // Runs of ASCII, nearly all of a line, are copied as they are, eight
+    // bytes checked at a time.
+    long made = 1;
+    for (std::size_t at = 0; at < line.size();) {
+        std::size_t ascii = at;
+        while (ascii + 8 <= line.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + ascii, 8);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            ascii += 8;
+        }
+        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80) ++ascii;
+        pending_.append(line.data() + at, ascii - at);
+        if (ascii == line.size()) break;
+        appendCp1252AsUtf8(pending_, line.substr(ascii, 1));
+        at = ascii + 1;
+    }
+    // A record that holds a line feed (a filter typed on two lines) makes
+    // more than one line.
+    if (line.find('\n') != std::string_view::npos)
+        made += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
     pending_ += '\n';
+    pendingLines_ += made;
+    lines_ += made;
+    bytes_ += static_cast<std::int64_t>(pending_.size() - before);
     // The first line goes out at once, so a file that takes no line at all
     // is reported by that line.
     if (pending_.size() < kBlock && tried_) return true;
@@ -47,12 +75,19 @@ bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
     return flush(error);
 }
 
-// A block that cannot be written is reported once, by the line whose
-// append wrote it, and leaves nothing pending.
+// A block that cannot be written is reported by the line whose append
+// wrote it, its lines counted as lost, and leaves nothing pending.
 bool TraceFile::flush(std::string& error) {
     if (pending_.empty()) return true;
-    if (fd_ < 0) {
+    const auto lose = [&] {
+        lost_ += pendingLines_;
+        lines_ -= pendingLines_;
+        bytes_ -= static_cast<std::int64_t>(pending_.size());
+        pendingLines_ = 0;
         pending_.clear();
+    };
+    if (fd_ < 0) {
+        lose();
         error = std::strerror(EBADF);
         return false;
     }
@@ -62,12 +97,18 @@ bool TraceFile::flush(std::string& error) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = std::strerror(n < 0 ? errno : EIO);
-            pending_.clear();
+            // What reached the file stays counted.
+            const std::size_t reached = written;
+            pending_.erase(0, reached);
+            const long whole = static_cast<long>(std::count(pending_.begin(), pending_.end(), '\n'));
+            pendingLines_ = std::min(pendingLines_, whole);
+            lose();
             return false;
         }
         written += static_cast<std::size_t>(n);
     }
     pending_.clear();
+    pendingLines_ = 0;
     return true;
 }
 

@@ -4,6 +4,7 @@
 // when the file is closed or goes away).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,12 +32,23 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Since the file was opened: the lines and bytes taken (written or
+    // pending; those lost to a failed write not counted), and the lines
+    // lost. A record holding a line feed counts as the lines it makes.
+    long lines() const { return lines_; }
+    std::int64_t bytes() const { return bytes_; }
+    long linesLost() const override { return lost_; }
+
 private:
     TraceFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
     int fd_;
     std::string path_;
     std::string pending_;
+    long pendingLines_ = 0;
+    long lines_ = 0;
+    std::int64_t bytes_ = 0;
+    long lost_ = 0;
     bool tried_ = false;  // a line has been written
 };
 

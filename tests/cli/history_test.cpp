@@ -83,7 +83,8 @@ TEST(RunHistory, ARunRecordsItselfAndEveryEmployeeItFetched) {
 }
 
 // A destination that writes no text file lists in the report alone; its
-// detail gives the same listed percentage and bases as the listing line.
+// detail gives the same listed percentage and bases as the listing line,
+// and every column it printed is kept, joined as the listing joins them.
 TEST(RunHistory, ARunWithoutItsTextFileTakesTheListedColumnsFromTheReport) {
     for (const char* destination : {"Pantalla", "MetaFile"}) {
         Workspace w;
@@ -96,11 +97,15 @@ TEST(RunHistory, ARunWithoutItsTextFileTakesTheListedColumnsFromTheReport) {
                       .rows("SELECT EMPLEADO, OUTCOME, PROCEDURE_LISTED, PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, "
                             "LISTING_LINE IS NULL FROM KOLT3_RUN_EMPLOYEE ORDER BY SEQ"),
                   (std::vector<std::string>{
-                      "E001|LISTADO|1|0.0|7800000.0|260.0|1",
-                      "E002|ACTUALIZADO|2|4.79|3802500.0|127.0|1",
-                      "E003|ACTUALIZADO|2|4.33|3690000.0|123.0|1",
+                      "E001|LISTADO|1|0.0|7800000.0|260.0|0",
+                      "E002|ACTUALIZADO|2|4.79|3802500.0|127.0|0",
+                      "E003|ACTUALIZADO|2|4.33|3690000.0|123.0|0",
                       "E004|PASADO_POR_ALTO|NULL|NULL|NULL|NULL|1",
                   }))
+            << destination;
+        EXPECT_EQ(Db(w.path("company.db")).value("SELECT LISTING_LINE FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E002'"),
+                  "E002|MUÑOZ DÍAZ ANA|2|2|8.50|4.79|97,200,000|1,200,000|3,840,000|12,000,000|5,760,000|9,720,000|"
+                  "3,840,000|1,200,000|60,840,000|15,210,000|45,630,000|3,802,500|127.00|10.03.2015|")
             << destination;
     }
 }

@@ -16,6 +16,7 @@
 #include "cli/view_page.h"
 #include "cli/view_page_assets.h"
 #include "cli/view_page_trace.h"
+#include "tests/cli/browser_page.h"
 #include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
@@ -40,29 +41,6 @@ int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
     return n;
-}
-
-// The page as headless Chromium leaves it after its script ran, for a
-// query of the page's (sorting, filtering) or an address (#e-N opens an
-// employee's detail, which the page reads from its compressed blocks).
-std::string browserDom(const Workspace& w, const std::string& page, const std::string& query) {
-    const fs::path out = w.path("dom.html");
-    const std::string command = "chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir='" +
-                                w.path("chromium").string() + "' --virtual-time-budget=5000 --dump-dom 'file://" +
-                                w.path(page).string() + query + "' > '" + out.string() + "' 2> '" +
-                                w.path("chromium.err").string() + "'";
-    const int rc = std::system(command.c_str());
-    if (rc != 0) return "(chromium failed: " + readOutput(w.path("chromium.err")) + ")";
-    return readOutput(out);
-}
-
-// The detail of the employee of that fetch order, as the browser shows it
-// once opened (address #e-N).
-std::string detail(const Workspace& w, const std::string& page, int seq) {
-    const std::string dom = browserDom(w, page, "#e-" + std::to_string(seq));
-    const auto start = dom.find("<details class=\"empleado\" id=\"e-" + std::to_string(seq) + "\" open=\"\">");
-    if (start == std::string::npos) return "(no detail e-" + std::to_string(seq) + ")";
-    return dom.substr(start, dom.find("</details>", start) - start);
 }
 
 // The listing's rows the browser built, in the order of the page, with the
@@ -251,18 +229,17 @@ TEST(ViewPage, ARunWithoutItsTextFileShowsTheBasesOfTheReport) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "page.html"}).exitCode, 0);
     const std::string dom = browserDom(w, "page.html", "");
-    EXPECT_NE(dom.find("<p class=\"aviso\" id=\"sin-texto\">Este destino no escribió"), std::string::npos);
+    // The report's detail gave every listed column: no notice of amounts missing.
+    EXPECT_NE(dom.find("<p class=\"aviso\" id=\"sin-texto\" hidden=\"\">"), std::string::npos);
     const auto start = dom.find("<td>E002</td>");
     ASSERT_NE(start, std::string::npos) << dom;
     const std::string e002 = dom.substr(start, dom.find("</tr>", start) - start);
     EXPECT_NE(e002.find(">4,79 %<"), std::string::npos) << e002;
     EXPECT_NE(e002.find(">$ 3.802.500<"), std::string::npos) << e002;
     EXPECT_NE(e002.find(">127,00<"), std::string::npos) << e002;
-    // A run with its text file does not say so.
-    ASSERT_EQ(run(w).exitCode, 0);
-    ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "web.html"}).exitCode, 0);
-    EXPECT_NE(browserDom(w, "web.html", "").find("<p class=\"aviso\" id=\"sin-texto\" hidden=\"\">"),
-              std::string::npos);
+    // Every amount the report printed, the total income among them.
+    EXPECT_NE(e002.find(">$ 97.200.000<"), std::string::npos) << e002;
+    EXPECT_NE(e002.find(">$ 60.840.000<"), std::string::npos) << e002;
 }
 
 // Data in a <script> element stays data: it can neither end the element

@@ -560,6 +560,36 @@ TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
     expectOk("after the failure");
 }
 
+// The writer counts what it takes and what it loses, a whole block at once:
+// lines (a record with a line feed makes two) and bytes.
+TEST(TraceFileCounts, LinesAndBytesTakenAndLinesLost) {
+    TempFolder folder;
+    const std::string tracePath = folder.file("traza.txt");
+    std::string error;
+    auto trace = TraceFile::open(tracePath, error);
+    ASSERT_NE(trace, nullptr) << error;
+    ASSERT_TRUE(trace->appendLine("uno   ", error));
+    ASSERT_TRUE(trace->appendLine("dos\ntres", error));
+    ASSERT_TRUE(trace->appendLine("PE\xD1" "A", error));
+    EXPECT_EQ(trace->lines(), 4);
+    EXPECT_EQ(trace->bytes(), 4 + 9 + 6);
+    EXPECT_EQ(trace->linesLost(), 0);
+    ASSERT_TRUE(trace->close(error)) << error;
+    EXPECT_EQ(test_support::fileBytes(tracePath).size(), 19u);
+
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto full = TraceFile::open("/dev/full", error);
+    ASSERT_NE(full, nullptr) << error;
+    constexpr long kLines = 5000;  // several blocks, all lost
+    long refused = 0;
+    for (long i = 0; i < kLines; ++i) refused += full->appendLine("una línea de la traza del empleado", error) ? 0 : 1;
+    refused += full->flush(error) ? 0 : 1;
+    EXPECT_LT(refused, kLines);  // the writer reports a block at a time...
+    EXPECT_EQ(full->linesLost(), kLines);  // ...and counts every line in it
+    EXPECT_EQ(full->lines(), 0);
+    EXPECT_EQ(full->bytes(), 0);
+}
+
 // ---- transactions -------------------------------------------------------------------
 
 // Another writer holding the file: the run waits a few seconds for it, then

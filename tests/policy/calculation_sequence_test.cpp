@@ -4,10 +4,13 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/parameter_reading.h"
 #include "tests/calc/income/income_fixture.h"
+#include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -56,7 +59,7 @@ TEST(CalculaPolitica, FullPassBuildsTheListingAndThePercentage) {
     CalculaPolitica(b.c, b.h);
     ASSERT_EQ(b.c.ERR, 0);
     // Written with tracing off.
-    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{"DEVENGADOS AL FINAL 1200"});
+    expectTraceValues(b.mem.traceLines, {{"DEVENGADOS", {{"FINAL", 1200}}}});
     EXPECT_DOUBLE_EQ(b.c.LOC_ING_BRUT, 1200);
     EXPECT_DOUBLE_EQ(b.c.DedDep, 120);
     EXPECT_DOUBLE_EQ(b.c.FmtAmount15.value(), 1080);
@@ -129,24 +132,40 @@ TEST(CalculaPolitica, TheOverallLimitIsTracedAfterTheExemptIncome) {
     std::size_t at = 0;
     while (at < lines.size() && !lines[at].starts_with(" Fin CalculaSalExc ")) ++at;
     ASSERT_LT(at + 3, lines.size());
-    EXPECT_EQ(lines[at + 1], " Limite global RetLimGlbPor 25 RetLimGlbUVT 0 Ingreso neto 1200 Limite 300 Total 390");
-    EXPECT_EQ(lines[at + 2], " Limite global aplicado Exento 180 Dependiente 120 Salud 0 Vivienda 0 Otros ing 0 "
-                             "Deducciones obligatoria 0");
-    EXPECT_TRUE(lines[at + 3].starts_with(" RteBaseMes   SalExcento$ 180 ")) << lines[at + 3];
+    const LineValues limit = {"Limite",
+                              {{"RetLimGlbPor", 25},
+                               {"RetLimGlbUVT", 0},
+                               {"Ingreso neto", 1200},
+                               {"Limite", 300},
+                               {"Total", 390}}};
+    const LineValues applied = {"Limite",
+                                {{"Exento", 180},
+                                 {"Dependiente", 120},
+                                 {"Salud", 0},
+                                 {"Vivienda", 0},
+                                 {"Otros ing", 0},
+                                 {"Deducciones obligatoria", 0}}};
+    EXPECT_EQ(traceMismatch(lines[at + 1], limit), "");
+    EXPECT_EQ(traceMismatch(lines[at + 2], applied), "");
+    const std::string_view next = lines[at + 3];
+    EXPECT_TRUE(next.starts_with(" RteBaseMes ")) << next;
+    EXPECT_NE(next.find(" SalExcento$ 180 "), std::string_view::npos) << next;
 }
 
 struct NoIncomeCase {
     const char* name;
     double income, bonus;
-    const char* finalLine;
-    double finalBase;
+    double finalBase;  // also in the last "DEVENGADOS AL FINAL" line
 };
+
+// The log line of an employee without income: the code and the surnames.
+const LineValues kWithoutIncome = {"Empleado", {{"acumulado", "E001"}, {"E001", "PEREZ"}}};
 
 TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
     const NoIncomeCase cases[] = {
-        {"no income", 0, 0, "DEVENGADOS AL FINAL 0", 0},
-        {"bonus equal to the income", 600, 3600, "DEVENGADOS AL FINAL 0", 0},
-        {"bonus above the income", 600, 4200, "DEVENGADOS AL FINAL -100", -100},
+        {"no income", 0, 0, 0},
+        {"bonus equal to the income", 600, 3600, 0},
+        {"bonus above the income", 600, 4200, -100},
     };
     for (const NoIncomeCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -156,9 +175,8 @@ TEST(CalculaPolitica, NoIncomeLeftStopsTheEmployee) {
         if (k.bonus != 0) b.pay("TIK", k.bonus);
         CalculaPolitica(b.c, b.h);
         EXPECT_EQ(b.c.ERR, 1);
-        const std::vector<std::string> expected = {
-            k.finalLine, "Empleado sin acumulado E001" + std::string(17, ' ') + "PEREZ GOMEZ"};
-        EXPECT_EQ(b.mem.traceLines, expected);
+        expectTraceValues(b.mem.traceLines,
+                          {{"DEVENGADOS", {{"FINAL", k.finalBase}}}, kWithoutIncome});
         EXPECT_DOUBLE_EQ(b.c.LOC_BASEVLR, k.finalBase);
         EXPECT_DOUBLE_EQ(b.c.LOC_ING_BRUT, k.finalBase);
         // No deduction, exempt-income or table step ran; nothing was listed.
@@ -181,15 +199,14 @@ TEST(CalculaPolitica, TracedBonusSubtraction) {
     CalculaPolitica(b.c, b.h);
     ASSERT_GE(b.mem.traceLines.size(), 6u);
     const std::vector<std::string> last(b.mem.traceLines.end() - 6, b.mem.traceLines.end());
-    const std::vector<std::string> expected = {
-        " despues de calculaTIKE wDedTIK$ 700 RteBaseMes S",
-        "DEVENGADOS AL FINAL 600 wDedTIK$ 700 DivisorTiket$ 6",
-        "",
-        "DEVENGADOS despues de Restar wDedTIK$ -100 wDedTIK$ 700",
-        "DEVENGADOS AL FINAL -100",
-        "Empleado sin acumulado E001" + std::string(17, ' ') + "PEREZ GOMEZ",
-    };
-    EXPECT_EQ(last, expected);
+    expectTraceValues(last,
+                      {{"despues", {{"wDedTIK$", 700}, {"RteBaseMes", "S"}}},
+                       {"DEVENGADOS", {{"FINAL", 600}, {"wDedTIK$", 700}, {"DivisorTiket$", 6}}},
+                       {},
+                       {"DEVENGADOS", {{"wDedTIK$", -100}, {"wDedTIK$", 700}}},
+                       {"DEVENGADOS", {{"FINAL", -100}}},
+                       kWithoutIncome});
+    EXPECT_EQ(last, goldenLines("tests/policy/golden/TracedBonusSubtraction.trace"));
 }
 
 TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
@@ -198,9 +215,9 @@ TEST(CalculaPolitica, ZeroDenominatorStopsBeforeTheMonthlyBase) {
     b.pay("SAL", 1200);
     CalculaPolitica(b.c, b.h);
     EXPECT_EQ(b.c.ERR, 2);
-    const std::vector<std::string> expected = {
-        "DEVENGADOS AL FINAL 1200", " Empleado E001 no calculado: divisor Denom_1 en cero"};
-    EXPECT_EQ(b.mem.traceLines, expected);
+    expectTraceValues(b.mem.traceLines,
+                      {{"DEVENGADOS", {{"FINAL", 1200}}},
+                       {"Empleado", {{"Empleado", "E001"}, {"divisor", "Denom_1"}}}});
     EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), std::string(15, ' '));
     EXPECT_EQ(b.c.RPT_RFTE_ACT.text(), std::string(7, ' '));
     EXPECT_EQ(b.functionsCalled().count("O_TABIMP"), 0u);
@@ -216,8 +233,8 @@ TEST(CalculaPolitica, AnOperationThatStopsTheEmployeeEndsTheSequence) {
     b.pay("TIK", 60);
     CalculaPolitica(b.c, b.h);
     EXPECT_EQ(b.c.ERR, 2);
-    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
-                                   " Empleado E001 no calculado: divisor Denom_1 en cero"});
+    expectTraceValues(b.mem.traceLines,
+                      {{"Empleado", {{"Empleado", "E001"}, {"divisor", "Denom_1"}}}});
     EXPECT_FALSE(b.accumulated("BON"));
     EXPECT_FALSE(b.accumulated("INT"));
 }

@@ -7,6 +7,7 @@
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
+#include "tests/support/trace_values.h"
 #include "tests/support/web_run.h"
 
 namespace kolt3 {
@@ -63,6 +64,12 @@ protected:
         return std::any_of(mem.traceLines.begin(), mem.traceLines.end(),
                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
+    // Whether a line holds these values.
+    bool tracedLine(const testing::LineValues& values) {
+        return std::any_of(mem.traceLines.begin(), mem.traceLines.end(), [&](const std::string& l) {
+            return testing::traceMismatch(l, values).empty();
+        });
+    }
 };
 
 TEST_F(EmployeeLoopTest, PassOverRulesLeaveNoLineAndNoUpdate) {
@@ -101,9 +108,10 @@ TEST_F(EmployeeLoopTest, NpagSPassesTheEmployeeOver) {
     addEmployee("A", kJan1 - 500, 30000);
     runKolt3(h);
     EXPECT_EQ(listing().size(), 1u);
-    EXPECT_EQ(mem.traceLines.back(),
-              "Calculos no realizados - Revise filtrado SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND "
-              "EMP.IND_P_LIQ <> '0'");
+    const testing::LineValues nothing =
+        {"Calculos",
+         {{"filtrado", "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'"}}};
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines.back(), nothing), "");
 }
 
 TEST_F(EmployeeLoopTest, ListedEmployeesAreUpdatedWithTheNewPercentage) {
@@ -126,7 +134,7 @@ TEST_F(EmployeeLoopTest, AZeroDivisorLeavesNothingWrittenForTheEmployee) {
     EXPECT_EQ(listing().size(), 1u);
     EXPECT_TRUE(mem.emvTable.empty());  // the health variable of DED_SAL was undone
     EXPECT_EQ(mem.employees[0].PORC_RET, 1.0);
-    EXPECT_TRUE(traced(" Empleado A no calculado: divisor RetVlrUVT en cero"));
+    EXPECT_TRUE(tracedLine({"Empleado", {{"Empleado", "A"}, {"divisor", "RetVlrUVT"}}}));
     EXPECT_TRUE(traced(" ERR# Despues de politica 2 RetSinActEMP N % Ret Actual"));
     EXPECT_EQ(mem.traceLines.back().rfind("Calculos no realizados - Revise filtrado ", 0), 0u);
 }

@@ -9,7 +9,9 @@
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
 #include "tests/support/days.h"
+#include "tests/support/golden_lines.h"
 #include "tests/support/recording_report.h"
+#include "tests/support/trace_values.h"
 #include "tests/support/web_run.h"
 
 namespace kolt3 {
@@ -152,7 +154,10 @@ TEST_F(InteractiveRunTest, AFailedPrintIsLogged) {
     engine.printError = "no hay impresora";
     run("Pantalla");
     ASSERT_FALSE(mem.traceLines.empty());
-    EXPECT_EQ(mem.traceLines.back(), " Impresion no realizada: no hay impresora");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines.back(),
+                                     {"Impresion", {{"realizada:", "no hay impresora"}}}),
+              "");
+    EXPECT_EQ(mem.traceLines, testing::goldenLines("tests/policy/golden/FailedPrint.trace"));
 }
 
 TEST_F(InteractiveRunTest, AStoppedRunStillShowsAnEmptyReport) {
@@ -177,7 +182,9 @@ TEST_F(InteractiveRunTest, AReportThatCannotOpenIsLoggedAndTheRunGoesOn) {
     run("Archivo");
     EXPECT_EQ(engine.calls[0], "open");
     EXPECT_EQ(std::count(engine.calls.begin(), engine.calls.end(), "preview"), 0);
-    EXPECT_EQ(mem.traceLines.front(), " Reporte no se pudo abrir: banda de detalle demasiado alta");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines.front(),
+                                     {"Reporte", {{"abrir:", "banda de detalle demasiado alta"}}}),
+              "");
     EXPECT_EQ(mem.textFiles["/out/lista.syt"].size(), 3u);
 }
 

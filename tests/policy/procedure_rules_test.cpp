@@ -5,6 +5,8 @@
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
 
+#include "tests/support/trace_values.h"
+
 namespace kolt3 {
 namespace {
 
@@ -120,8 +122,11 @@ TEST(ProcedureRules, StageOneSLogsThePassedOverEmployee) {
     c.RetSemPm1Ps4 = "s";
     c.RetSinActEMP = "N";
     EXPECT_FALSE(procedureStage1(c, h));
-    EXPECT_EQ(mem.traceLines, (std::vector<std::string>{
-                                  " Empleado 1001 RetSemPm1Ps4 s EMP:Procedimto 1 RetSinActEMP N"}));
+    testing::expectTraceValues(mem.traceLines, {{"Empleado",
+                                                 {{"Empleado", "1001"},
+                                                  {"RetSemPm1Ps4", "s"},
+                                                  {"EMP:Procedimto", 1},
+                                                  {"RetSinActEMP", "N"}}}});
 }
 
 TEST(ProcedureRules, TracedUpdateAsksWhetherToGoOnTracingInteractively) {
@@ -140,12 +145,11 @@ TEST(ProcedureRules, TracedUpdateAsksWhetherToGoOnTracingInteractively) {
     EXPECT_EQ(mem.messages,
               (std::vector<std::string>{"Sigue Mostrando?|1001                 %    4.08"}));
     EXPECT_EQ(c.RetDebug, 0);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " PARA ACTUALIZAR EMP RetSinActEMP N RetSinActEMPOrg N    RPT:RFTE_ACT    4.08 "
-                  "LOC:PROCEDIMTO2 2",
-                  " ACTUALIZANDO EMP RetSinActEMP N RetSinActEMPOrg N    RPT:RFTE_ACT    4.08 "
-                  "LOC:PROCEDIMTO2 2"}));
+    const std::vector<testing::TraceValue> update = {{"RetSinActEMP", "N"},
+                                                     {"RetSinActEMPOrg", "N"},
+                                                     {"RPT:RFTE_ACT", 4.08},
+                                                     {"LOC:PROCEDIMTO2", 2}};
+    testing::expectTraceValues(mem.traceLines, {{"PARA", update}, {"ACTUALIZANDO", update}});
 }
 
 }  // namespace

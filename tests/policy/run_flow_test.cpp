@@ -6,6 +6,8 @@
 #include "context/web_mode.h"
 #include "host/memory/memory_host.h"
 #include "tests/support/days.h"
+#include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -57,7 +59,10 @@ TEST_F(RunFlowTest, WebRunNamesItsTextFileAndLogsTheStart) {
     EXPECT_EQ(g.SYF_TMPFILE.trimmed(), "/base/KOLT3ANA.txt");
     EXPECT_EQ(g.SYF_PROCESO.trimmed(), "KOLT3");
     ASSERT_FALSE(mem.traceLines.empty());
-    EXPECT_EQ(mem.traceLines[0], "  iniciando KOLT3                    syf:tmpfile /base/KOLT3ANA.txt");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines[0], {"iniciando",
+                                                         {{"iniciando", "KOLT3"},
+                                                          {"syf:tmpfile", "/base/KOLT3ANA.txt"}}}),
+              "");
     EXPECT_EQ(mem.devDialogCalls, 0);
     ASSERT_EQ(mem.textFiles.count("/base/KOLT3ANA.txt"), 1u);
     EXPECT_EQ(mem.textFiles["/base/KOLT3ANA.txt"].size(), 1u);  // the header line
@@ -76,10 +81,10 @@ TEST_F(RunFlowTest, MissingDatesStopTheRunInWebMode) {
     web();
     mem.globals().GLO_F_I = PackedDate{};
     run();
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  "  iniciando KOLT3                    syf:tmpfile /base/KOLT3ANA.txt",
-                  " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado"}));
+    testing::expectTraceValues(mem.traceLines,
+                               {{"iniciando",
+                                 {{"iniciando", "KOLT3"}, {"syf:tmpfile", "/base/KOLT3ANA.txt"}}},
+                                {"PRAX", {{"recalculo", "MAL"}, {"ATENCION", "proceso"}}}});
     EXPECT_TRUE(mem.lastEmpSelection.empty());
     EXPECT_EQ(mem.textFiles["/base/KOLT3ANA.txt"].size(), 1u);
 }
@@ -89,19 +94,20 @@ TEST_F(RunFlowTest, MissingUvtIsLoggedBeforeTheOneStopMessage) {
     mem.globals().GLO_F_F = PackedDate{};
     mem.globals().SYF_ANO = "2031";
     run();
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  "  iniciando KOLT3                    syf:tmpfile /base/KOLT3ANA.txt",
-                  "Tabla ESSO ValorUVT No encontrado , para el A\xD1O SYF:ANO 2031",
-                  " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado"}));
+    testing::expectTraceValues(mem.traceLines,
+                               {{"iniciando",
+                                 {{"iniciando", "KOLT3"}, {"syf:tmpfile", "/base/KOLT3ANA.txt"}}},
+                                {"Tabla", {{"ValorUVT", "No"}, {"SYF:ANO", 2031}}},
+                                {"PRAX", {{"recalculo", "MAL"}, {"ATENCION", "proceso"}}}});
+    EXPECT_EQ(mem.traceLines, testing::goldenLines("tests/policy/golden/MissingUvt.trace"));
 }
 
 TEST_F(RunFlowTest, InteractiveStopShowsAMessageBox) {
     mem.setLegal("UVT", "2026", 0);  // a value of 0 counts as missing
     mem.devDialogDestination = "Pantalla";
     run();
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{"Tabla ESSO ValorUVT No encontrado , para el A\xD1O SYF:ANO 2026"}));
+    testing::expectTraceValues(mem.traceLines,
+                               {{"Tabla", {{"ValorUVT", "No"}, {"SYF:ANO", 2026}}}});
     EXPECT_EQ(mem.messages, (std::vector<std::string>{
                                 "ATENCION proceso no continuado|Fechas para el recalculo MAL DEFINIDAS "}));
     EXPECT_TRUE(mem.textFiles.empty());
@@ -133,9 +139,11 @@ TEST_F(RunFlowTest, ARunWithNobodyListedSaysSo) {
               "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND "
               "(EMP.TIPO_NOMINA = 'QUIN')");
     ASSERT_FALSE(mem.traceLines.empty());
-    EXPECT_EQ(mem.traceLines.back(),
-              "Calculos no realizados - Revise filtrado SELECT * FROM EMP WHERE EMP.ESTADO = ' ' "
-              "AND EMP.IND_P_LIQ <> '0' AND (EMP.TIPO_NOMINA = 'QUIN')");
+    const testing::LineValues nothing =
+        {"Calculos",
+         {{"filtrado", "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND "
+                       "(EMP.TIPO_NOMINA = 'QUIN')"}}};
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines.back(), nothing), "");
 }
 
 TEST_F(RunFlowTest, ARefusedSelectionIsLoggedAndTheWalkGoesOn) {
@@ -144,9 +152,9 @@ TEST_F(RunFlowTest, ARefusedSelectionIsLoggedAndTheWalkGoesOn) {
     run();
     ASSERT_GE(mem.traceLines.size(), 3u);
     const std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
-    EXPECT_EQ(mem.traceLines[mem.traceLines.size() - 2],
-              "Error de SQL near \"WHERE\": syntax error " + sql);
-    EXPECT_EQ(mem.traceLines.back(), "Calculos no realizados - Revise filtrado " + sql);
+    const testing::LineValues refused = {"Error", {{"SQL", "near \"WHERE\": syntax error " + sql}}};
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines[mem.traceLines.size() - 2], refused), "");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines.back(), {"Calculos", {{"filtrado", sql}}}), "");
 }
 
 TEST_F(RunFlowTest, InteractiveRefusedSelectionGoesToTheClipboardAndAStopPrompt) {
@@ -167,9 +175,16 @@ TEST_F(RunFlowTest, ATracedEmployeeSwitchesTheRunLevelLinesOn) {
     ASSERT_GE(mem.traceLines.size(), 4u);
     // "RetDebug" is 0, so the two run header lines are not written, but the
     // run-level lines after the switch are.
-    EXPECT_EQ(mem.traceLines[1], " LOC:F_INI 01.01.2026 LOC:F_FIN 30.06.2026");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines[1],
+                                     {"LOC:F_INI",
+                                      {{"LOC:F_INI", "01.01.2026"}, {"LOC:F_FIN", "30.06.2026"}}}),
+              "");
     EXPECT_EQ(mem.traceLines[2].rfind(" FILTRADO SELECT * FROM EMP", 0), 0u);
-    EXPECT_EQ(mem.traceLines[3], " RetDebugEmp 1001 LOC:F_FIN 30.06.2026 GLO:F_F 30.06.2026");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines[3], {"RetDebugEmp",
+                                                         {{"RetDebugEmp", "1001"},
+                                                          {"LOC:F_FIN", "30.06.2026"},
+                                                          {"GLO:F_F", "30.06.2026"}}}),
+              "");
 }
 
 TEST_F(RunFlowTest, RetDebugOnWritesTheRunHeader) {
@@ -178,7 +193,8 @@ TEST_F(RunFlowTest, RetDebugOnWritesTheRunHeader) {
     mem.globals().SYF_CNFOPCION = "kolt3 test";
     run();
     ASSERT_GE(mem.traceLines.size(), 3u);
-    EXPECT_EQ(mem.traceLines[2], " Version kolt3 test");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines[2], {"Version", {{"Version", "kolt3 test"}}}),
+              "");
 }
 
 TEST_F(RunFlowTest, ARefusedPolicySelectionIsLoggedAndTheRunGoesOn) {
@@ -186,7 +202,9 @@ TEST_F(RunFlowTest, ARefusedPolicySelectionIsLoggedAndTheRunGoesOn) {
     mem.failPrfSelection = "no such table: PRF";
     run();
     ASSERT_GE(mem.traceLines.size(), 2u);
-    EXPECT_EQ(mem.traceLines[1], "Error de SQL prf no such table: PRF");
+    EXPECT_EQ(testing::traceMismatch(mem.traceLines[1],
+                                     {"Error", {{"SQL", "prf no such table: PRF"}}}),
+              "");
     EXPECT_FALSE(mem.lastEmpSelection.empty());
 }
 

@@ -6,6 +6,8 @@
 #include "context/parameter_reading.h"
 #include "host/memory/memory_host.h"
 
+#include "tests/support/trace_values.h"
+
 namespace kolt3 {
 namespace {
 
@@ -84,9 +86,8 @@ TEST_F(RunParametersTest, AnEmptyPeriodStartStopsTheRunEvenWithAUvt) {
     mem.globals().GLO_F_I = PackedDate{};
     EXPECT_FALSE(readRunParameters(c, h));
     EXPECT_EQ(c.LOC_MALDEF, 1);
-    EXPECT_EQ(mem.traceLines, (std::vector<std::string>{
-                                  " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso "
-                                  "no continuado"}));
+    testing::expectTraceValues(mem.traceLines,
+                               {{"PRAX", {{"recalculo", "MAL"}, {"ATENCION", "proceso"}}}});
 }
 
 }  // namespace

@@ -157,32 +157,45 @@ void declaredPass(host::memory::MemoryHost& mem, CalcContext& c) {
 
 TEST(DeclaredTrace, FullPass) {
     expectTrace(declaredPass,
-                {{""},
-                 {" VAR_TRAB PRF:Vrb_Sld 5 PRF:N_Var_Trab 7 PRF:Vrb_Dep 9"},
-                 {" VARIABLE SALUD 5 VALOR 200"},
-                 {" NUEVA VARIABLE SALUD 5 VALOR 1200 DENOM_2$ 6"},
-                 {" TOPE SALUD, DedSld$ 1200"},
-                 {" Nuevo TopSalud 96 DENOM_2$ 6"},
-                 direct("     Variable de Salud  1200 TopSalud 96"),
-                 direct("     Variable de Salud  1200 TopSalud 960 valor uvt 10"),
-                 direct("     Variable de Salud despues de Tope 960 TopSalud 960"),
-                 {" VARIABLE VIVIENDA 7 VALOR 300 Denom_1$ 6"},
-                 {" Buscar Base de Vivienda por Agrupacion VIV  wVivieda$ 9000 DedViv$ 1500 "
-                  "Denom_1$ 6"},
-                 {" TOPE DE VIVIENDA, DedViv$ 1500 PrfTopViv 1000"},
-                 {" DESPUES DE VERIFICAR TOPE DE VIVIENDA, DedViv$ 1000 RetTopViv 1000"},
-                 {" NUEVA VARIABLE VIVIENDA 6000 Denom_2$ 6"},
-                 {" Deducible Vivienda 6000"},
-                 direct(" VARIABLE DEPENDIENTES 9 Valor 1"),
-                 direct(" RteBaseMes MES TopDepend 0 DENOM_4$ 5"),
-                 {" Nuevo TopDepend 192 DENOM_2$ 6"},
-                 direct("    Total de Ingresos Brutos  30000 DENOM_1$ 6 DENOM_2$ 6 DENOM_3$ 4 "
-                        "DENOM_4$ 5 Ret:DenDep DV"),
-                 direct("    Variable de Dependientes  3000 TopDepend 192 Ingresos brutos 30000 "
-                        "PorcDep 0.1"),
-                 direct("    Variable de Dependientes  3000 TopDepend 1920 valor uvt 10"),
-                 direct("    Variable de Dependientes Final despues de Tope 1920 TopDepend 1920")});
+                {{},
+                 {"VAR_TRAB", {{"PRF:Vrb_Sld", 5}, {"PRF:N_Var_Trab", 7}, {"PRF:Vrb_Dep", 9}}},
+                 {"VARIABLE", {{"SALUD", 5}, {"VALOR", 200}}},
+                 {"NUEVA", {{"SALUD", 5}, {"VALOR", 1200}, {"DENOM_2$", 6}}},
+                 {"TOPE", {{"DedSld$", 1200}}},
+                 {"Nuevo", {{"TopSalud", 96}, {"DENOM_2$", 6}}},
+                 direct({"Variable", {{"Salud", 1200}, {"TopSalud", 96}}}),
+                 direct({"Variable", {{"Salud", 1200}, {"TopSalud", 960}, {"valor uvt", 10}}}),
+                 direct({"Variable", {{"Tope", 960}, {"TopSalud", 960}}}),
+                 {"VARIABLE", {{"VIVIENDA", 7}, {"VALOR", 300}, {"Denom_1$", 6}}},
+                 {"Buscar",
+                  {{"Agrupacion", "VIV"}, {"wVivieda$", 9000}, {"DedViv$", 1500}, {"Denom_1$", 6}}},
+                 {"TOPE", {{"DedViv$", 1500}, {"PrfTopViv", 1000}}},
+                 {"DESPUES", {{"DedViv$", 1000}, {"RetTopViv", 1000}}},
+                 {"NUEVA", {{"VIVIENDA", 6000}, {"Denom_2$", 6}}},
+                 {"Deducible", {{"Vivienda", 6000}}},
+                 direct({"VARIABLE", {{"DEPENDIENTES", 9}, {"Valor", 1}}}),
+                 direct({"RteBaseMes", {{"RteBaseMes", "MES"}, {"TopDepend", 0}, {"DENOM_4$", 5}}}),
+                 {"Nuevo", {{"TopDepend", 192}, {"DENOM_2$", 6}}},
+                 direct({"Total",
+                         {{"Brutos", 30000},
+                          {"DENOM_1$", 6},
+                          {"DENOM_2$", 6},
+                          {"DENOM_3$", 4},
+                          {"DENOM_4$", 5},
+                          {"Ret:DenDep", "DV"}}}),
+                 direct({"Variable",
+                         {{"Dependientes", 3000},
+                          {"TopDepend", 192},
+                          {"Ingresos brutos", 30000},
+                          {"PorcDep", 0.1}}}),
+                 direct({"Variable",
+                         {{"Dependientes", 3000}, {"TopDepend", 1920}, {"valor uvt", 10}}}),
+                 direct({"Variable", {{"Tope", 1920}, {"TopDepend", 1920}}})});
     expectUntracedLines(declaredPass, {});
+}
+
+TEST(DeclaredTrace, FullPassWording) {
+    expectGoldenTrace(declaredPass, "tests/calc/deductions/golden/DeclaredFullPass.trace");
 }
 
 // A cap equal to the deduction leaves it, and writes no capping line.
@@ -199,26 +212,34 @@ TEST(DeclaredTrace, CapsEqualToTheDeductionAreNotApplied) {
             EXPECT_DOUBLE_EQ(c.DedViv, 6000);
             EXPECT_DOUBLE_EQ(c.DedDep, 3000);
         },
-        {{""},
-         {" VAR_TRAB PRF:Vrb_Sld 5 PRF:N_Var_Trab 7 PRF:Vrb_Dep 9"},
-         {" VARIABLE SALUD 5 VALOR 160"},
-         {" NUEVA VARIABLE SALUD 5 VALOR 960 DENOM_2$ 6"},
-         {" TOPE SALUD, DedSld$ 960"},
-         {" Nuevo TopSalud 96 DENOM_2$ 6"},
-         direct("     Variable de Salud  960 TopSalud 96"),
-         direct("     Variable de Salud  960 TopSalud 960 valor uvt 10"),
-         {" VARIABLE VIVIENDA 7 VALOR 1000 Denom_1$ 6"},
-         {" TOPE DE VIVIENDA, DedViv$ 1000 PrfTopViv 1000"},
-         {" NUEVA VARIABLE VIVIENDA 6000 Denom_2$ 6"},
-         {" Deducible Vivienda 6000"},
-         direct(" VARIABLE DEPENDIENTES 9 Valor 1"),
-         direct(" RteBaseMes MES TopDepend 300 DENOM_4$ 0"),
-         {" Nuevo TopDepend 300 DENOM_2$ 6"},
-         direct("    Total de Ingresos Brutos  30000 DENOM_1$ 6 DENOM_2$ 6 DENOM_3$ 0 DENOM_4$ 0 "
-                "Ret:DenDep X"),
-         direct("    Variable de Dependientes  3000 TopDepend 300 Ingresos brutos 30000 PorcDep "
-                "0.1"),
-         direct("    Variable de Dependientes  3000 TopDepend 3000 valor uvt 10")});
+        {{},
+         {"VAR_TRAB", {{"PRF:Vrb_Sld", 5}, {"PRF:N_Var_Trab", 7}, {"PRF:Vrb_Dep", 9}}},
+         {"VARIABLE", {{"SALUD", 5}, {"VALOR", 160}}},
+         {"NUEVA", {{"SALUD", 5}, {"VALOR", 960}, {"DENOM_2$", 6}}},
+         {"TOPE", {{"DedSld$", 960}}},
+         {"Nuevo", {{"TopSalud", 96}, {"DENOM_2$", 6}}},
+         direct({"Variable", {{"Salud", 960}, {"TopSalud", 96}}}),
+         direct({"Variable", {{"Salud", 960}, {"TopSalud", 960}, {"valor uvt", 10}}}),
+         {"VARIABLE", {{"VIVIENDA", 7}, {"VALOR", 1000}, {"Denom_1$", 6}}},
+         {"TOPE", {{"DedViv$", 1000}, {"PrfTopViv", 1000}}},
+         {"NUEVA", {{"VIVIENDA", 6000}, {"Denom_2$", 6}}},
+         {"Deducible", {{"Vivienda", 6000}}},
+         direct({"VARIABLE", {{"DEPENDIENTES", 9}, {"Valor", 1}}}),
+         direct({"RteBaseMes", {{"RteBaseMes", "MES"}, {"TopDepend", 300}, {"DENOM_4$", 0}}}),
+         {"Nuevo", {{"TopDepend", 300}, {"DENOM_2$", 6}}},
+         direct({"Total",
+                 {{"Brutos", 30000},
+                  {"DENOM_1$", 6},
+                  {"DENOM_2$", 6},
+                  {"DENOM_3$", 0},
+                  {"DENOM_4$", 0},
+                  {"Ret:DenDep", "X"}}}),
+         direct({"Variable",
+                 {{"Dependientes", 3000},
+                  {"TopDepend", 300},
+                  {"Ingresos brutos", 30000},
+                  {"PorcDep", 0.1}}}),
+         direct({"Variable", {{"Dependientes", 3000}, {"TopDepend", 3000}, {"valor uvt", 10}}})});
 }
 
 // A zero Denom_1 under a housing grouping stops the employee: nothing
@@ -238,10 +259,11 @@ void housingZeroDivisor(host::memory::MemoryHost& mem, CalcContext& c) {
 }
 
 TEST(DeclaredTrace, ZeroHousingDivisor) {
-    expectTrace(housingZeroDivisor, {{""},
-                                     {" VAR_TRAB PRF:Vrb_Sld 0 PRF:N_Var_Trab 7 PRF:Vrb_Dep 9"},
-                                     {" VARIABLE VIVIENDA 7 VALOR 300 Denom_1$ 0"},
-                                     {zeroDivisorLine("Denom_1")}});
+    expectTrace(housingZeroDivisor,
+                {{},
+                 {"VAR_TRAB", {{"PRF:Vrb_Sld", 0}, {"PRF:N_Var_Trab", 7}, {"PRF:Vrb_Dep", 9}}},
+                 {"VARIABLE", {{"VIVIENDA", 7}, {"VALOR", 300}, {"Denom_1$", 0}}},
+                 {zeroDivisorLine("Denom_1")}});
     expectUntracedLines(housingZeroDivisor, {zeroDivisorLine("Denom_1")});
 }
 

@@ -1,6 +1,6 @@
 // Shared set-up of the deduction tests: one employee on a memory host, a
-// period of 1 January to 30 June 2026, and a check of the exact trace
-// lines of a pass, telling the lines written through the trace writer
+// period of 1 January to 30 June 2026, and a check of the values of a
+// pass's trace lines, telling the lines written through the trace writer
 // from those appended directly.
 #pragma once
 
@@ -13,6 +13,8 @@
 
 #include "context/parameter_reading.h"
 #include "tests/calc/calc_fixture.h"
+#include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3::testing {
 
@@ -37,19 +39,32 @@ protected:
     DeductionTest() { setUpRun(mem, c); }
 };
 
-// One expected trace line. `others` stands for one or more lines of an
-// operation called in between (written through the trace writer).
+// One expected trace line, by its values. `others` stands for one or more
+// lines of an operation called in between (written through the trace
+// writer).
 struct Line {
-    std::string text;
+    LineValues values;
     bool direct = false;
     bool others = false;
+    Line(LineValues v = {}) : values(std::move(v)) {}
+    Line(std::string head, std::vector<TraceValue> v) : values{std::move(head), std::move(v)} {}
+    explicit Line(const char* head) : values{head, {}} {}
 };
-inline Line direct(std::string text) { return {std::move(text), true, false}; }
-inline Line others() { return {"", false, true}; }
+inline Line direct(LineValues values) {
+    Line l(std::move(values));
+    l.direct = true;
+    return l;
+}
+inline Line others() {
+    Line l;
+    l.others = true;
+    return l;
+}
 
-// Runs a scenario on a fresh host with tracing on and compares its lines;
-// then runs it again in an interactive run where every append fails: only
-// the lines through the trace writer show a stop prompt.
+// Runs a scenario on a fresh host with tracing on and checks the values of
+// its lines (the golden cases check their wording); then runs it again in
+// an interactive run where every append fails: only the lines through the
+// trace writer show a stop prompt.
 using Scenario = std::function<void(host::memory::MemoryHost&, CalcContext&)>;
 
 inline void expectTrace(const Scenario& scenario, const std::vector<Line>& expected) {
@@ -66,14 +81,18 @@ inline void expectTrace(const Scenario& scenario, const std::vector<Line>& expec
             if (expected[e].others) {
                 const std::size_t from = g;
                 const bool last = e + 1 == expected.size();
-                while (g < got.size() && (last || got[g] != expected[e + 1].text)) ++g;
+                while (g < got.size() &&
+                       (last || !traceMismatch(got[g], expected[e + 1].values).empty()))
+                    ++g;
                 EXPECT_GT(g, from) << "no lines of the operation called before expected line "
                                    << e + 1;
                 writerLines += g - from;
                 continue;
             }
-            ASSERT_LT(g, got.size()) << "missing line " << e << ": \"" << expected[e].text << "\"";
-            EXPECT_EQ(got[g], expected[e].text) << "line " << e;
+            ASSERT_LT(g, got.size())
+                << "missing line " << e << " starting \"" << expected[e].values.head << "\"";
+            const std::string why = traceMismatch(got[g], expected[e].values);
+            EXPECT_TRUE(why.empty()) << "line " << e << " \"" << got[g] << "\": " << why;
             if (!expected[e].direct) ++writerLines;
             ++g;
         }
@@ -91,19 +110,30 @@ inline void expectTrace(const Scenario& scenario, const std::vector<Line>& expec
     }
 }
 
+// The whole trace of a scenario with tracing on, line for line, as a file
+// of golden/ holds it: the wording and spacing the value checks leave out.
+inline void expectGoldenTrace(const Scenario& scenario, const std::string& pathFromRoot) {
+    host::memory::MemoryHost mem;
+    CalcContext c;
+    setUpRun(mem, c);
+    c.RetDebug = 1;
+    scenario(mem, c);
+    EXPECT_EQ(mem.traceLines, goldenLines(pathFromRoot));
+}
+
 // The same scenario with tracing off writes only these log lines.
-inline void expectUntracedLines(const Scenario& scenario, const std::vector<std::string>& lines) {
+inline void expectUntracedLines(const Scenario& scenario, const std::vector<LineValues>& lines) {
     host::memory::MemoryHost mem;
     CalcContext c;
     setUpRun(mem, c);
     c.RetDebug = 0;
     scenario(mem, c);
-    EXPECT_EQ(mem.traceLines, lines);
+    expectTraceValues(mem.traceLines, lines);
 }
 
-inline std::string zeroDivisorLine(const char* divisor) {
-    return std::string(" Empleado ") + kEmployee + " no calculado: divisor " + divisor +
-           " en cero";
+// The log line of an employee a zero divisor stops.
+inline LineValues zeroDivisorLine(const char* divisor) {
+    return {"Empleado", {{"Empleado", kEmployee}, {"divisor", divisor}}};
 }
 
 }  // namespace kolt3::testing

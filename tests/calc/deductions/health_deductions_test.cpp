@@ -55,17 +55,31 @@ void reviewPass(host::memory::MemoryHost& mem, CalcContext& c) { review(mem, c, 
 
 TEST(HealthReview, FullTracedPass) {
     expectTrace(reviewPass,
-                {{""},
-                 {" calculaDeducSL PrfAgr_Ded_SL SAL  entre el 01.01.2026 y el 30.06.2026"},
-                 {" calculaDeduc Deduciones Salud 1200 de Agrupacion SAL  entre el 01.01.2026 y "
-                  "el 30.06.2026"},
-                 {" Antes Deduciones Salud 1200 divisor 6 RteBaseMes MES"},
-                 {" Despues Deduciones Salud 200 divisor 6 RteBaseMes MES"},
-                 {" wDed11$ 600 de Agrupacion SAL  entre el 01.01.2026 y el 31.03.2026 divisor "
-                  "Denom21$ 3 divisor 6"},
-                 {" wDed12$ 600 de Agrupacion SAL  entre el 01.04.2026 y el 30.06.2026 divisor "
-                  "Denom22$ 3 divisor 6"},
-                 {" wDed11$ 100 wDed12$ 100"}});
+                {{},
+                 {"calculaDeducSL",
+                  {{"PrfAgr_Ded_SL", "SAL"}, {"entre el", "01.01.2026"}, {"y el", "30.06.2026"}}},
+                 {"calculaDeduc",
+                  {{"Salud", 1200},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"Antes", {{"Salud", 1200}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"Despues", {{"Salud", 200}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"wDed11$",
+                  {{"wDed11$", 600},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "31.03.2026"},
+                   {"Denom21$", 3},
+                   {"divisor", 6}}},
+                 {"wDed12$",
+                  {{"wDed12$", 600},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.04.2026"},
+                   {"y el", "30.06.2026"},
+                   {"Denom22$", 3},
+                   {"divisor", 6}}},
+                 {"wDed11$", {{"wDed11$", 100}, {"wDed12$", 100}}}});
     expectUntracedLines(reviewPass, {});
 }
 
@@ -76,6 +90,10 @@ struct ReviewCase {
     double denom2, denom21, denom22;
     double wDed, wDed11, wDed12;
 };
+
+TEST(HealthReview, FullTracedPassWording) {
+    expectGoldenTrace(reviewPass, "tests/calc/deductions/golden/HealthReviewFullPass.trace");
+}
 
 TEST(HealthReview, MonthlyAmountsUseTheWholePeriodDenominator) {
     const ReviewCase cases[] = {
@@ -111,15 +129,24 @@ void reviewLastDayCutOff(host::memory::MemoryHost& mem, CalcContext& c) {
 
 TEST(HealthReview, CutOffOnTheLastDayNumberLeavesTheSecondSubPeriodEmpty) {
     expectTrace(reviewLastDayCutOff,
-                {{""},
-                 {" calculaDeducSL PrfAgr_Ded_SL SAL  entre el 01.01.2026 y el 30.06.2026"},
-                 {" calculaDeduc Deduciones Salud 1200 de Agrupacion SAL  entre el 01.01.2026 y "
-                  "el 30.06.2026"},
-                 {" Antes Deduciones Salud 1200 divisor 6 RteBaseMes MES"},
-                 {" Despues Deduciones Salud 200 divisor 6 RteBaseMes MES"},
-                 {" wDed12$ 0 de Agrupacion SAL  entre el            y el 30.06.2026 divisor "
-                  "Denom22$ 3 divisor 6"},
-                 {" wDed11$ 0 wDed12$ 0"}});
+                {{},
+                 {"calculaDeducSL",
+                  {{"PrfAgr_Ded_SL", "SAL"}, {"entre el", "01.01.2026"}, {"y el", "30.06.2026"}}},
+                 {"calculaDeduc",
+                  {{"Salud", 1200},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"Antes", {{"Salud", 1200}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"Despues", {{"Salud", 200}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"wDed12$",
+                  {{"wDed12$", 0},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", ""},
+                   {"y el", "30.06.2026"},
+                   {"Denom22$", 3},
+                   {"divisor", 6}}},
+                 {"wDed11$", {{"wDed11$", 0}, {"wDed12$", 0}}}});
 }
 
 TEST(HealthReview, BlankGroupingWritesOnlyTheFirstTwoLines) {
@@ -129,7 +156,9 @@ TEST(HealthReview, BlankGroupingWritesOnlyTheFirstTwoLines) {
             calculaDeducSL(c, mem.host());
             EXPECT_EQ(callsOf(mem, "O_SALPRO"), 0);
         },
-        {{""}, {" calculaDeducSL PrfAgr_Ded_SL      entre el 01.01.2026 y el 30.06.2026"}});
+        {{},
+         {"calculaDeducSL",
+          {{"PrfAgr_Ded_SL", ""}, {"entre el", "01.01.2026"}, {"y el", "30.06.2026"}}}});
 }
 
 void reviewZeroDenominator(host::memory::MemoryHost& mem, CalcContext& c) {
@@ -139,11 +168,15 @@ void reviewZeroDenominator(host::memory::MemoryHost& mem, CalcContext& c) {
 
 TEST(HealthReview, ZeroDenominatorStopsTheEmployee) {
     expectTrace(reviewZeroDenominator,
-                {{""},
-                 {" calculaDeducSL PrfAgr_Ded_SL SAL  entre el 01.01.2026 y el 30.06.2026"},
-                 {" calculaDeduc Deduciones Salud 1200 de Agrupacion SAL  entre el 01.01.2026 y "
-                  "el 30.06.2026"},
-                 {" Antes Deduciones Salud 1200 divisor 0 RteBaseMes MES"},
+                {{},
+                 {"calculaDeducSL",
+                  {{"PrfAgr_Ded_SL", "SAL"}, {"entre el", "01.01.2026"}, {"y el", "30.06.2026"}}},
+                 {"calculaDeduc",
+                  {{"Salud", 1200},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"Antes", {{"Salud", 1200}, {"divisor", 0}, {"RteBaseMes", "MES"}}},
                  {zeroDivisorLine("Denom_2")}});
     expectUntracedLines(reviewZeroDenominator, {zeroDivisorLine("Denom_2")});
 }
@@ -307,57 +340,99 @@ void healthPass(host::memory::MemoryHost& mem, CalcContext& c) {
 }
 
 TEST(HealthTrace, FullPassWithTheVariableAdded) {
-    const std::string emp = fit(kEmployee, 20);
-    const std::string variable = fit("SALUD_OBLIGATORIA", 35);
-    expectTrace(
-        healthPass,
-        {{" Para el Empleado 1001 EN DED_SAL Prf:Fechaini            Prf:Fechafin 30.06.2026 "
-          "F_I$ 01.01.2026 LOC:F_FIN 30.06.2026 Prf:VaribSldObl SALUD_OBLIGATORIA "
-          "Prf:NoVerAnt N     Prf:VerPerAct S"},
-         {" NUEVA POR INGRESO Prf:Fechaini 01.01.2026 Prf:FechainiO 01.01.2026 Prf:Fechafin "
-          "30.06.2026 EMP:F_ANTIGUEDAD 01.03.2015 LOC:MOVDENSAL  0 Prf:VerPerAct  S"},
-         {" PrfAgrup_Cpt_SL SAL  Prf:VaribSldObl SALUD_OBLIGATORIA"},
-         {" DED_SAL Deduciones Salud wDedsld$ 1200 de Agrupacion SAL  entre el 01.01.2026 y el "
-          "30.06.2026"},
-         {" Antes de REV_DENOM wDedsld$ 1200 Denom_3$ 99 RteBaseMes MES"},
-         others(),
-         {" Despues de REV_DENOM wDedsld$ 200 divisor 6 RteBaseMes MES"},
-         {" INICIA ACTUALIZA_VARI Despues Deduciones Salud 200 Prf:VaribSldObl " + variable +
-          " RetSinActEMP N"},
-         direct(" ADD EMPV " + emp + " VALOR SALUD 200 ERROR   RetSinActEMP N"),
-         direct(" FIN ACTUALIZA_VARI EMPLEADO " + emp + " VALOR SALUD 200 Prf:VaribSldObl " +
-                variable + " RetSinActEMP N")});
+    expectTrace(healthPass,
+                {{"Para",
+                  {{"Empleado", 1001},
+                   {"Prf:Fechaini", ""},
+                   {"Prf:Fechafin", "30.06.2026"},
+                   {"F_I$", "01.01.2026"},
+                   {"LOC:F_FIN", "30.06.2026"},
+                   {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},
+                   {"Prf:NoVerAnt", "N"},
+                   {"Prf:VerPerAct", "S"}}},
+                 {"NUEVA",
+                  {{"Prf:Fechaini", "01.01.2026"},
+                   {"Prf:FechainiO", "01.01.2026"},
+                   {"Prf:Fechafin", "30.06.2026"},
+                   {"EMP:F_ANTIGUEDAD", "01.03.2015"},
+                   {"LOC:MOVDENSAL", 0},
+                   {"Prf:VerPerAct", "S"}}},
+                 {"PrfAgrup_Cpt_SL",
+                  {{"PrfAgrup_Cpt_SL", "SAL"}, {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"}}},
+                 {"DED_SAL",
+                  {{"wDedsld$", 1200},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"Antes", {{"wDedsld$", 1200}, {"Denom_3$", 99}, {"RteBaseMes", "MES"}}},
+                 others(),
+                 {"Despues", {{"wDedsld$", 200}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"INICIA",
+                  {{"Salud", 200},
+                   {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},
+                   {"RetSinActEMP", "N"}}},
+                 direct(
+                     {"ADD",
+                      {{"EMPV", kEmployee}, {"SALUD", 200}, {"ERROR", ""}, {"RetSinActEMP", "N"}}}),
+                 direct({"FIN",
+                         {{"EMPLEADO", kEmployee},
+                          {"SALUD", 200},
+                          {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},
+                          {"RetSinActEMP", "N"}}})});
     expectUntracedLines(healthPass, {});
 }
 
+void zeroTotalWithSldVlrCero(host::memory::MemoryHost& mem, CalcContext& c) {
+    mem.setParam(kConcept, "PrfAgrup_Cpt_Sl", "SAL");
+    mem.setParam(kConcept, "Prf:VaribSldObl", "");
+    mem.setParam(kConcept, "Prf:Fechaini", "0");
+    mem.setParam(kConcept, "Prf:Fechafin", "0");
+    mem.setParam(kConcept, "Prf:NoVerAnt", "");
+    mem.setParam(kConcept, "Prf:SldVlrCero", "s");
+    mem.setParam(kConcept, "Prf:VerPerAct", "");
+    c.PrfDenomina_3 = 6;
+    c.Denom_1 = 6;
+    DED_SAL(c, mem.host());
+}
+
+TEST(HealthTrace, ZeroTotalWithSldVlrCeroWording) {
+    expectGoldenTrace(zeroTotalWithSldVlrCero,
+                      "tests/calc/deductions/golden/HealthZeroTotal.trace");
+}
+
+TEST(HealthTrace, FullPassWithTheVariableAddedWording) {
+    expectGoldenTrace(healthPass, "tests/calc/deductions/golden/HealthFullPass.trace");
+}
+
 TEST(HealthTrace, ZeroTotalWithSldVlrCero) {
-    expectTrace(
-        [](host::memory::MemoryHost& mem, CalcContext& c) {
-            mem.setParam(kConcept, "PrfAgrup_Cpt_Sl", "SAL");
-            mem.setParam(kConcept, "Prf:VaribSldObl", "");
-            mem.setParam(kConcept, "Prf:Fechaini", "0");
-            mem.setParam(kConcept, "Prf:Fechafin", "0");
-            mem.setParam(kConcept, "Prf:NoVerAnt", "");
-            mem.setParam(kConcept, "Prf:SldVlrCero", "s");
-            mem.setParam(kConcept, "Prf:VerPerAct", "");
-            c.PrfDenomina_3 = 6;
-            c.Denom_1 = 6;
-            DED_SAL(c, mem.host());
-        },
-        {{" Para el Empleado 1001 EN DED_SAL Prf:Fechaini            Prf:Fechafin            "
-          "F_I$ 01.01.2026 LOC:F_FIN 30.06.2026 Prf:VaribSldObl  Prf:NoVerAnt       "
-          "Prf:VerPerAct"},
-         {" NUEVA POR INGRESO Prf:Fechaini 01.01.2026 Prf:FechainiO 01.01.2026 Prf:Fechafin "
-          "30.06.2026 EMP:F_ANTIGUEDAD 01.03.2015 LOC:MOVDENSAL  0 Prf:VerPerAct"},
-         {" PrfAgrup_Cpt_SL SAL  Prf:VaribSldObl"},
-         {" DED_SAL Deduciones Salud wDedsld$ 0 de Agrupacion SAL  entre el 01.01.2026 y el "
-          "30.06.2026"},
-         {" DED_SAL Deduciones Salud wDedsld$ EN cERO SE continua el proceso"},
-         {" Antes de REV_DENOM wDedsld$ 0 Denom_3$ 0 RteBaseMes MES"},
-         others(),
-         {" Despues de REV_DENOM wDedsld$ 0 divisor 6 RteBaseMes MES"},
-         {" INICIA ACTUALIZA_VARI Despues Deduciones Salud 0 Prf:VaribSldObl" +
-          std::string(37, ' ') + "RetSinActEMP"}});
+    expectTrace(zeroTotalWithSldVlrCero,
+                {{"Para",
+                  {{"Empleado", 1001},
+                   {"Prf:Fechaini", ""},
+                   {"Prf:Fechafin", ""},
+                   {"F_I$", "01.01.2026"},
+                   {"LOC:F_FIN", "30.06.2026"},
+                   {"Prf:VaribSldObl", ""},
+                   {"Prf:NoVerAnt", ""},
+                   {"Prf:VerPerAct", ""}}},
+                 {"NUEVA",
+                  {{"Prf:Fechaini", "01.01.2026"},
+                   {"Prf:FechainiO", "01.01.2026"},
+                   {"Prf:Fechafin", "30.06.2026"},
+                   {"EMP:F_ANTIGUEDAD", "01.03.2015"},
+                   {"LOC:MOVDENSAL", 0},
+                   {"Prf:VerPerAct", ""}}},
+                 {"PrfAgrup_Cpt_SL", {{"PrfAgrup_Cpt_SL", "SAL"}, {"Prf:VaribSldObl", ""}}},
+                 {"DED_SAL",
+                  {{"wDedsld$", 0},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"DED_SAL", {}},
+                 {"Antes", {{"wDedsld$", 0}, {"Denom_3$", 0}, {"RteBaseMes", "MES"}}},
+                 others(),
+                 {"Despues", {{"wDedsld$", 0}, {"divisor", 6}, {"RteBaseMes", "MES"}}},
+                 {"INICIA", {{"Salud", 0}, {"Prf:VaribSldObl", ""}, {"RetSinActEMP", ""}}}});
 }
 
 TEST(HealthTrace, BlankGroupingStopsAfterTheWindow) {
@@ -372,12 +447,23 @@ TEST(HealthTrace, BlankGroupingStopsAfterTheWindow) {
             EXPECT_EQ(callsOf(mem, "O_SALPRO"), 0);
             EXPECT_TRUE(mem.emvTable.empty());
         },
-        {{" Para el Empleado 1001 EN DED_SAL Prf:Fechaini            Prf:Fechafin            "
-          "F_I$ 01.01.2026 LOC:F_FIN 30.06.2026 Prf:VaribSldObl SALUD Prf:NoVerAnt S     "
-          "Prf:VerPerAct N"},
-         {" NUEVA POR INGRESO Prf:Fechaini 01.02.2026 Prf:FechainiO 01.01.2026 Prf:Fechafin "
-          "30.06.2026 EMP:F_ANTIGUEDAD 01.02.2026 LOC:MOVDENSAL  1 Prf:VerPerAct  N"},
-         {" PrfAgrup_Cpt_SL      Prf:VaribSldObl SALUD"}});
+        {{"Para",
+          {{"Empleado", 1001},
+           {"Prf:Fechaini", ""},
+           {"Prf:Fechafin", ""},
+           {"F_I$", "01.01.2026"},
+           {"LOC:F_FIN", "30.06.2026"},
+           {"Prf:VaribSldObl", "SALUD"},
+           {"Prf:NoVerAnt", "S"},
+           {"Prf:VerPerAct", "N"}}},
+         {"NUEVA",
+          {{"Prf:Fechaini", "01.02.2026"},
+           {"Prf:FechainiO", "01.01.2026"},
+           {"Prf:Fechafin", "30.06.2026"},
+           {"EMP:F_ANTIGUEDAD", "01.02.2026"},
+           {"LOC:MOVDENSAL", 1},
+           {"Prf:VerPerAct", "N"}}},
+         {"PrfAgrup_Cpt_SL", {{"PrfAgrup_Cpt_SL", ""}, {"Prf:VaribSldObl", "SALUD"}}}});
 }
 
 void healthZeroDenominator(host::memory::MemoryHost& mem, CalcContext& c) {
@@ -398,16 +484,29 @@ void healthZeroDenominator(host::memory::MemoryHost& mem, CalcContext& c) {
 
 TEST(HealthTrace, ZeroHealthDenominatorStopsBeforeTheVariable) {
     expectTrace(healthZeroDenominator,
-                {{" Para el Empleado 1001 EN DED_SAL Prf:Fechaini            Prf:Fechafin      "
-                  "      F_I$ 01.01.2026 LOC:F_FIN 30.06.2026 Prf:VaribSldObl SALUD "
-                  "Prf:NoVerAnt N     Prf:VerPerAct N"},
-                 {" NUEVA POR INGRESO Prf:Fechaini 01.01.2026 Prf:FechainiO 01.01.2026 "
-                  "Prf:Fechafin 30.06.2026 EMP:F_ANTIGUEDAD 01.03.2015 LOC:MOVDENSAL  0 "
-                  "Prf:VerPerAct  N"},
-                 {" PrfAgrup_Cpt_SL SAL  Prf:VaribSldObl SALUD"},
-                 {" DED_SAL Deduciones Salud wDedsld$ 1200 de Agrupacion SAL  entre el "
-                  "01.01.2026 y el 30.06.2026"},
-                 {" Antes de REV_DENOM wDedsld$ 1200 Denom_3$ 0 RteBaseMes MES"},
+                {{"Para",
+                  {{"Empleado", 1001},
+                   {"Prf:Fechaini", ""},
+                   {"Prf:Fechafin", ""},
+                   {"F_I$", "01.01.2026"},
+                   {"LOC:F_FIN", "30.06.2026"},
+                   {"Prf:VaribSldObl", "SALUD"},
+                   {"Prf:NoVerAnt", "N"},
+                   {"Prf:VerPerAct", "N"}}},
+                 {"NUEVA",
+                  {{"Prf:Fechaini", "01.01.2026"},
+                   {"Prf:FechainiO", "01.01.2026"},
+                   {"Prf:Fechafin", "30.06.2026"},
+                   {"EMP:F_ANTIGUEDAD", "01.03.2015"},
+                   {"LOC:MOVDENSAL", 0},
+                   {"Prf:VerPerAct", "N"}}},
+                 {"PrfAgrup_Cpt_SL", {{"PrfAgrup_Cpt_SL", "SAL"}, {"Prf:VaribSldObl", "SALUD"}}},
+                 {"DED_SAL",
+                  {{"wDedsld$", 1200},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"Antes", {{"wDedsld$", 1200}, {"Denom_3$", 0}, {"RteBaseMes", "MES"}}},
                  others(),
                  {zeroDivisorLine("Denom_3")}});
     expectUntracedLines(healthZeroDenominator, {zeroDivisorLine("Denom_3")});

@@ -76,9 +76,6 @@ TEST(HealthVariable, AddOrPut) {
     }
 }
 
-const std::string kEmp = fit(kEmployee, 20);
-const std::string kVariable = fit("SALUD", 35);
-
 void addPass(host::memory::MemoryHost& mem, CalcContext& c) {
     c.Prf_VaribSldObl = "SALUD";
     c.RetSinActEMP = "N";
@@ -88,11 +85,18 @@ void addPass(host::memory::MemoryHost& mem, CalcContext& c) {
 
 TEST(HealthVariableTrace, Add) {
     expectTrace(addPass,
-                {{" INICIA ACTUALIZA_VARI Despues Deduciones Salud 283.55 Prf:VaribSldObl " +
-                  kVariable + " RetSinActEMP N"},
-                 direct(" ADD EMPV " + kEmp + " VALOR SALUD 283.55 ERROR   RetSinActEMP N"),
-                 direct(" FIN ACTUALIZA_VARI EMPLEADO " + kEmp +
-                        " VALOR SALUD 283.55 Prf:VaribSldObl " + kVariable + " RetSinActEMP N")});
+                {{"INICIA",
+                  {{"Salud", 283.55}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "N"}}},
+                 direct({"ADD",
+                         {{"EMPV", kEmployee},
+                          {"SALUD", 283.55},
+                          {"ERROR", ""},
+                          {"RetSinActEMP", "N"}}}),
+                 direct({"FIN",
+                         {{"EMPLEADO", kEmployee},
+                          {"SALUD", 283.55},
+                          {"Prf:VaribSldObl", "SALUD"},
+                          {"RetSinActEMP", "N"}}})});
 }
 
 TEST(HealthVariableTrace, Put) {
@@ -101,25 +105,26 @@ TEST(HealthVariableTrace, Put) {
             mem.emvTable[{kEmployee, "SALUD"}] = emvRecord(kEmployee, "SALUD", "1", "REF");
             addPass(mem, c);
         },
-        {{" INICIA ACTUALIZA_VARI Despues Deduciones Salud 283.55 Prf:VaribSldObl " + kVariable +
-          " RetSinActEMP N"},
-         direct(" PUT EMPV " + kEmp + " VALOR SALUD 283.55 RetSinActEMP N"),
-         direct(" FIN ACTUALIZA_VARI EMPLEADO " + kEmp + " VALOR SALUD 283.55 Prf:VaribSldObl " +
-                kVariable + " RetSinActEMP N")});
+        {{"INICIA", {{"Salud", 283.55}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "N"}}},
+         direct({"PUT", {{"EMPV", kEmployee}, {"SALUD", 283.55}, {"RetSinActEMP", "N"}}}),
+         direct({"FIN",
+                 {{"EMPLEADO", kEmployee},
+                  {"SALUD", 283.55},
+                  {"Prf:VaribSldObl", "SALUD"},
+                  {"RetSinActEMP", "N"}}})});
+}
+
+void updateForbidden(host::memory::MemoryHost& mem, CalcContext& c) {
+    c.Prf_VaribSldObl = "SALUD";
+    c.RetSinActEMP = "s";
+    c.wDedsld = 7;
+    ACTUALIZA_VARI(c, mem.host());
 }
 
 TEST(HealthVariableTrace, UpdateForbidden) {
-    expectTrace(
-        [](host::memory::MemoryHost& mem, CalcContext& c) {
-            c.Prf_VaribSldObl = "SALUD";
-            c.RetSinActEMP = "s";
-            c.wDedsld = 7;
-            ACTUALIZA_VARI(c, mem.host());
-        },
-        {{" INICIA ACTUALIZA_VARI Despues Deduciones Salud 7 Prf:VaribSldObl " + kVariable +
-          " RetSinActEMP s"},
-         {" No graba Variable de empleado para Salud porque no es permitido actualizar "
-          "RetSinActEMP s"}});
+    expectTrace(updateForbidden,
+                {{"INICIA", {{"Salud", 7}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "s"}}},
+                 {"No", {{"RetSinActEMP", "s"}}}});
 }
 
 TEST(HealthVariableTrace, BlankVariableWritesOnlyTheFirstLine) {
@@ -129,8 +134,7 @@ TEST(HealthVariableTrace, BlankVariableWritesOnlyTheFirstLine) {
             c.wDedsld = 7;
             ACTUALIZA_VARI(c, mem.host());
         },
-        {{" INICIA ACTUALIZA_VARI Despues Deduciones Salud 7 Prf:VaribSldObl" +
-          std::string(37, ' ') + "RetSinActEMP N"}});
+        {{"INICIA", {{"Salud", 7}, {"Prf:VaribSldObl", ""}, {"RetSinActEMP", "N"}}}});
 }
 
 // A failed add or put is a log line, written also while tracing is off; the
@@ -142,15 +146,22 @@ void failedAdd(host::memory::MemoryHost& mem, CalcContext& c) {
 }
 
 TEST(HealthVariableTrace, FailedAdd) {
-    const std::string logged = " en add ERROR Error de escritura EMV 5";
+    const LineValues logged = {"en", {{"en", "add"}, {"ERROR", "Error"}, {"EMV", 5}}};
     expectTrace(failedAdd,
-                {{" INICIA ACTUALIZA_VARI Despues Deduciones Salud 283.55 Prf:VaribSldObl " +
-                  kVariable + " RetSinActEMP N"},
+                {{"INICIA",
+                  {{"Salud", 283.55}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "N"}}},
                  direct(logged),
-                 direct(" ADD EMPV " + kEmp +
-                        " VALOR SALUD 283.55 ERROR Error de escritura EMV RetSinActEMP N"),
-                 direct(" FIN ACTUALIZA_VARI EMPLEADO " + kEmp +
-                        " VALOR SALUD 283.55 Prf:VaribSldObl " + kVariable + " RetSinActEMP N")});
+                 direct({"ADD",
+                         {{"EMPV", kEmployee},
+                          {"SALUD", 283.55},
+                          {"ERROR", "Error"},
+                          {"escritura", "EMV"},
+                          {"RetSinActEMP", "N"}}}),
+                 direct({"FIN",
+                         {{"EMPLEADO", kEmployee},
+                          {"SALUD", 283.55},
+                          {"Prf:VaribSldObl", "SALUD"},
+                          {"RetSinActEMP", "N"}}})});
     expectUntracedLines(failedAdd, {logged});
 }
 
@@ -162,15 +173,26 @@ void failedPut(host::memory::MemoryHost& mem, CalcContext& c) {
 }
 
 TEST(HealthVariableTrace, FailedPut) {
-    const std::string logged = " en Put ERROR Error de escritura EMV 5";
+    const LineValues logged = {"en", {{"en", "Put"}, {"ERROR", "Error"}, {"EMV", 5}}};
     expectTrace(failedPut,
-                {{" INICIA ACTUALIZA_VARI Despues Deduciones Salud 283.55 Prf:VaribSldObl " +
-                  kVariable + " RetSinActEMP N"},
+                {{"INICIA",
+                  {{"Salud", 283.55}, {"Prf:VaribSldObl", "SALUD"}, {"RetSinActEMP", "N"}}},
                  direct(logged),
-                 direct(" PUT EMPV " + kEmp + " VALOR SALUD 283.55 RetSinActEMP N"),
-                 direct(" FIN ACTUALIZA_VARI EMPLEADO " + kEmp +
-                        " VALOR SALUD 283.55 Prf:VaribSldObl " + kVariable + " RetSinActEMP N")});
+                 direct({"PUT", {{"EMPV", kEmployee}, {"SALUD", 283.55}, {"RetSinActEMP", "N"}}}),
+                 direct({"FIN",
+                         {{"EMPLEADO", kEmployee},
+                          {"SALUD", 283.55},
+                          {"Prf:VaribSldObl", "SALUD"},
+                          {"RetSinActEMP", "N"}}})});
     expectUntracedLines(failedPut, {logged});
+}
+
+// The failed add and put, and a forbidden update, line for line.
+TEST(HealthVariableTrace, Wording) {
+    expectGoldenTrace(failedAdd, "tests/calc/deductions/golden/HealthVariableFailedAdd.trace");
+    expectGoldenTrace(failedPut, "tests/calc/deductions/golden/HealthVariableFailedPut.trace");
+    expectGoldenTrace(updateForbidden,
+                      "tests/calc/deductions/golden/HealthVariableUpdateForbidden.trace");
 }
 
 }  // namespace

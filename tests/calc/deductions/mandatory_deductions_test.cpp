@@ -179,38 +179,70 @@ void tracedPass(host::memory::MemoryHost& mem, CalcContext& c) {
 TEST(MandatoryTrace, FullPass) {
     expectTrace(tracedPass,
                 {
-                    {""},
-                    {" calculaDeducObl Deduciones Obligatorias 1000 de Agrupacion PEN  entre el "
-                     "01.01.2026 y el 30.06.2026"},
-                    {" Deduciones Obligatorias 1000"},
-                    {" wDedObl11$ 300 de Agrupacion PEN  entre el 01.01.2026 y el 31.03.2026 "
-                     "divisor Denom21$ 3 divisor 6"},
-                    {" wDedObl12$ 700 de Agrupacion PEN  entre el 01.04.2026 y el 30.06.2026 "
-                     "divisor Denom22$ 3 divisor 6"},
-                    {" wDedObl11$ 300 wDedObl12$ 700"},
-                    {""},
-                    {" calculaTopDeducObl LOC:BASEVLR 20000 W_VLRAGDEV$ 0"},
-                    {" W_VLRAGDEV$ 0 PRF:Prc_Obl 12.5 RetTopeDedObl S LOC:BASEVLR 20000"},
-                    {" Inicia calculaTopDeducObl Tope Maximo DeducObl 2500 Base 20000 Base "
-                     "BASEVLR$ 20000 Porcentaje Maximo DeducObl  0.125 Deducciones Obligatoria "
-                     "1000"},
-                    {" Tope Maximo DeducObl 2500 Deducciones Obligatoria 1000"},
-                    {" Calcula Tope MxmObl11$ 250 W_VLR11$ 2000 wDedObl11$ 300 Calcula Tope "
-                     "MxmObl12$ 375 W_VLR12$ 3000 wDedObl12$ 700 Porc Maximo DeducObl  0.125"},
-                    {" Tope Maximo MxmObl11$ 250 wDedObl11$ 250 Tope Maximo MxmObl12$ 375 "
-                     "wDedObl12$ 375"},
-                    {""},
-                    {" Inicia TopeLegDeducciones 0 TopDed 0 valor uvt 0.15"},
-                    {" TopDed 3800 RteBaseMes MES"},
-                    {" Deduciones 625 TopDed 570"},
-                    {" Deducciones con tope Comparado Con Maximo Legal Obligatorio wDedTop$ 570 "
-                     "Tope Maximo Legaol 570"},
-                    {" Deducciones final 570"},
+                    {},
+                    {"calculaDeducObl",
+                     {{"Obligatorias", 1000},
+                      {"Agrupacion", "PEN"},
+                      {"entre el", "01.01.2026"},
+                      {"y el", "30.06.2026"}}},
+                    {"Deduciones", {{"Obligatorias", 1000}}},
+                    {"wDedObl11$",
+                     {{"wDedObl11$", 300},
+                      {"Agrupacion", "PEN"},
+                      {"entre el", "01.01.2026"},
+                      {"y el", "31.03.2026"},
+                      {"Denom21$", 3},
+                      {"divisor", 6}}},
+                    {"wDedObl12$",
+                     {{"wDedObl12$", 700},
+                      {"Agrupacion", "PEN"},
+                      {"entre el", "01.04.2026"},
+                      {"y el", "30.06.2026"},
+                      {"Denom22$", 3},
+                      {"divisor", 6}}},
+                    {"wDedObl11$", {{"wDedObl11$", 300}, {"wDedObl12$", 700}}},
+                    {},
+                    {"calculaTopDeducObl", {{"LOC:BASEVLR", 20000}, {"W_VLRAGDEV$", 0}}},
+                    {"W_VLRAGDEV$",
+                     {{"W_VLRAGDEV$", 0},
+                      {"PRF:Prc_Obl", 12.5},
+                      {"RetTopeDedObl", "S"},
+                      {"LOC:BASEVLR", 20000}}},
+                    {"Inicia",
+                     {{"DeducObl", 2500},
+                      {"Base", 20000},
+                      {"BASEVLR$", 20000},
+                      {"DeducObl", 0.125},
+                      {"Obligatoria", 1000}}},
+                    {"Tope", {{"DeducObl", 2500}, {"Obligatoria", 1000}}},
+                    {"Calcula",
+                     {{"MxmObl11$", 250},
+                      {"W_VLR11$", 2000},
+                      {"wDedObl11$", 300},
+                      {"MxmObl12$", 375},
+                      {"W_VLR12$", 3000},
+                      {"wDedObl12$", 700},
+                      {"DeducObl", 0.125}}},
+                    {"Tope",
+                     {{"MxmObl11$", 250},
+                      {"wDedObl11$", 250},
+                      {"MxmObl12$", 375},
+                      {"wDedObl12$", 375}}},
+                    {},
+                    {"Inicia", {{"TopeLegDeducciones", 0}, {"TopDed", 0}, {"valor uvt", 0.15}}},
+                    {"TopDed", {{"TopDed", 3800}, {"RteBaseMes", "MES"}}},
+                    {"Deduciones", {{"Deduciones", 625}, {"TopDed", 570}}},
+                    {"Deducciones", {{"wDedTop$", 570}, {"Legaol", 570}}},
+                    {"Deducciones", {{"final", 570}}},
                 });
     expectUntracedLines(tracedPass, {});
 }
 
 // A legal maximum equal to the deduction leaves it, and its line, out.
+TEST(MandatoryTrace, FullPassWording) {
+    expectGoldenTrace(tracedPass, "tests/calc/deductions/golden/MandatoryFullPass.trace");
+}
+
 TEST(MandatoryTrace, LegalMaximumEqualToTheDeductionIsNotApplied) {
     expectTrace(
         [](host::memory::MemoryHost& mem, CalcContext& c) {
@@ -219,10 +251,10 @@ TEST(MandatoryTrace, LegalMaximumEqualToTheDeductionIsNotApplied) {
             c.RetVlrUVT = 10;
             TopeLegDeducciones(c, mem.host());
         },
-        {{""},
-         {" Inicia TopeLegDeducciones 0 TopDed 100 valor uvt 10"},
-         {" Deduciones 1000 TopDed 1000"},
-         {" Deducciones final 1000"}});
+        {{},
+         {"Inicia", {{"TopeLegDeducciones", 0}, {"TopDed", 100}, {"valor uvt", 10}}},
+         {"Deduciones", {{"Deduciones", 1000}, {"TopDed", 1000}}},
+         {"Deducciones", {{"final", 1000}}}});
 }
 
 }  // namespace

@@ -231,7 +231,7 @@ TEST(OverallLimit, HandWorkedCases) {
         CalcFixture f;
         setUpRun(f.mem, f.c);
         setUp(f.mem, f.c, k.employee, k.params);
-        LimiteGlobal(f.c, f.h);
+        applyOverallLimit(f.c, f.h);
         expectAmounts(f.c, k.want);
         EXPECT_EQ(f.c.ERR, 0);
         EXPECT_TRUE(f.mem.traceLines.empty()) << "tracing is off";
@@ -247,7 +247,7 @@ TEST(OverallLimit, FlagsAreReadFromTheirFirstCharacter) {
         CalcFixture f;
         setUpRun(f.mem, f.c);
         setUp(f.mem, f.c, e, {{"RetLimGlbUVT", kMonthlyLimitUvt}, {"RetLimGlbObl", text}});
-        LimiteGlobal(f.c, f.h);
+        applyOverallLimit(f.c, f.h);
         EXPECT_EQ(f.c.RetLimGlbObl, inside);
         // Outside, the grouping neither counts nor gives way: 36,600,000 is
         // under the limit.
@@ -285,7 +285,7 @@ TEST(OverallLimit, TheLimitInUvtFollowsTheSplitOfTheExemptCap) {
         f.c.RetVlrUVT1 = k.previousUvt;
         f.c.DenomExc1 = k.part1;
         f.c.DenomExc2 = k.part2;
-        LimiteGlobal(f.c, f.h);
+        applyOverallLimit(f.c, f.h);
         // The exempt income gives way by the excess over the limit.
         EXPECT_NEAR(f.c.SalExcento, 41'172'096 - (94'883'712 - k.limit), 1e-6);
     }
@@ -318,7 +318,7 @@ TEST(OverallLimit, TheSplitCapAndTheLimitAtACutOffDate) {
     EXPECT_NEAR(f.c.SalExcento, cap, 1e-6);
     EXPECT_NEAR(cap, 790 * (kUvt2025 * before + kUvt2026 * after) / 12, 0.0001 * cap);
 
-    LimiteGlobal(f.c, f.h);
+    applyOverallLimit(f.c, f.h);
     const double limit = 111.67 * (kUvt2025 * before + kUvt2026 * after);
     const double total = cap + 32 * kUvt2026 * 12 + 9'600'000 + 24'000'000;
     EXPECT_NEAR(f.c.SalExcento, cap - (total - limit), 1e-6);
@@ -382,7 +382,7 @@ TEST(OverallLimit, BadParameterTextsGiveNoLimit) {
             setUpRun(f.mem, f.c);
             f.c.RetDebug = 1;
             setUp(f.mem, f.c, kHighEarner, {{name, text}});
-            LimiteGlobal(f.c, f.h);
+            applyOverallLimit(f.c, f.h);
             expectAmounts(f.c, unchanged(kHighEarner));
             EXPECT_TRUE(f.mem.traceLines.empty()) << name;
         }
@@ -394,7 +394,7 @@ TEST(OverallLimit, BadParameterTextsGiveNoLimit) {
             setUpRun(f.mem, f.c);
             f.c.RetDebug = 1;
             setUp(f.mem, f.c, kHighEarner, {{badName, text}, {goodName, goodValue}});
-            LimiteGlobal(f.c, f.h);
+            applyOverallLimit(f.c, f.h);
             EXPECT_NEAR(f.c.SalExcento, exempt, 1e-6) << badName;
             ASSERT_EQ(f.mem.traceLines.size(), 2u) << badName;
             for (const std::string& line : f.mem.traceLines) {
@@ -411,65 +411,121 @@ TEST(OverallLimit, TracesTheLimitAndWhatGaveWay) {
         const char* name;
         Employee employee;
         Params params;
-        std::vector<std::string> lines;
+        std::vector<LineValues> lines;
     };
     const Case cases[] = {
         {"binding",
          kMiddleEarner,
          {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 111.67 Ingreso neto 66240000 Limite 26496000 Total "
-          "34560000",
-          " Limite global aplicado Exento 2496000 Dependiente 7200000 Salud 4800000 Vivienda 12000000 Otros ing 0 "
-          "Deducciones obligatoria 2880000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 111.67},
+            {"Ingreso neto", 66240000},
+            {"Limite", 26496000},
+            {"Total", 34560000}}},
+          {"Limite",
+           {{"Exento", 2496000},
+            {"Dependiente", 7200000},
+            {"Salud", 4800000},
+            {"Vivienda", 12000000},
+            {"Otros ing", 0},
+            {"Deducciones obligatoria", 2880000}}}}},
         {"not binding",
          {72'000'000, 2'880'000, 2'880'000, 0, 14'760'000, 7'200'000, 0, 0},
          {{"RetLimGlbPor", kPercent}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 0 Ingreso neto 66240000 Limite 26496000 Total 21960000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 0},
+            {"Ingreso neto", 66240000},
+            {"Limite", 26496000},
+            {"Total", 21960000}}}}},
         // A total equal to the limit is compared strictly: nothing gives way.
         {"equal to the limit",
          {72'000'000, 2'880'000, 2'880'000, 0, 14'496'000, 12'000'000, 0, 0},
          {{"RetLimGlbPor", kPercent}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 0 Ingreso neto 66240000 Limite 26496000 Total 26496000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 0},
+            {"Ingreso neto", 66240000},
+            {"Limite", 26496000},
+            {"Total", 26496000}}}}},
         // Net income below 0: the limit shows as 0, not as 40 % of it.
         {"never below 0",
          {10'000'000, 400'000, 400'000, 12'000'000, 0, 1'000'000, 300'000, 0},
          {{"RetLimGlbPor", kPercent}},
-         {" Limite global RetLimGlbPor 40 RetLimGlbUVT 0 Ingreso neto -2800000 Limite 0 Total 1300000",
-          " Limite global aplicado Exento 0 Dependiente 0 Salud 0 Vivienda 0 Otros ing 12000000 Deducciones "
-          "obligatoria 400000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 40},
+            {"RetLimGlbUVT", 0},
+            {"Ingreso neto", -2800000},
+            {"Limite", 0},
+            {"Total", 1300000}}},
+          {"Limite",
+           {{"Exento", 0},
+            {"Dependiente", 0},
+            {"Salud", 0},
+            {"Vivienda", 0},
+            {"Otros ing", 12000000},
+            {"Deducciones obligatoria", 400000}}}}},
         // The numbers as read: a negative one as it is, a word as 0.
         {"as read",
          kMiddleEarner,
          {{"RetLimGlbPor", "-40"}, {"RetLimGlbUVT", "1"}},
-         {" Limite global RetLimGlbPor -40 RetLimGlbUVT 1 Ingreso neto 66240000 Limite 628488 Total 34560000",
-          " Limite global aplicado Exento 0 Dependiente 0 Salud 0 Vivienda 628488 Otros ing 0 Deducciones "
-          "obligatoria 2880000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", -40},
+            {"RetLimGlbUVT", 1},
+            {"Ingreso neto", 66240000},
+            {"Limite", 628488},
+            {"Total", 34560000}}},
+          {"Limite",
+           {{"Exento", 0},
+            {"Dependiente", 0},
+            {"Salud", 0},
+            {"Vivienda", 628488},
+            {"Otros ing", 0},
+            {"Deducciones obligatoria", 2880000}}}}},
         {"flags inside",
          {72'000'000, 2'400'000, 2'400'000, 30'000'000, 7'800'000, 6'000'000, 0, 0},
-         {{"RetLimGlbPor", "tope"}, {"RetLimGlbUVT", kMonthlyLimitUvt}, {"RetLimGlbOtr", "S"},
+         {{"RetLimGlbPor", "tope"},
+          {"RetLimGlbUVT", kMonthlyLimitUvt},
+          {"RetLimGlbOtr", "S"},
           {"RetLimGlbObl", "S"}},
-         {" Limite global RetLimGlbPor 0 RetLimGlbUVT 111.67 Ingreso neto 69600000 Limite 70183254.96000001 Total "
-          "46200000"}},
+         {{"Limite",
+           {{"RetLimGlbPor", 0},
+            {"RetLimGlbUVT", 111.67},
+            {"Ingreso neto", 69600000},
+            {"Limite", 70183254.96000001},
+            {"Total", 46200000}}}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         expectTrace(
             [&k](host::memory::MemoryHost& mem, CalcContext& c) {
                 setUp(mem, c, k.employee, k.params);
-                LimiteGlobal(c, mem.host());
+                applyOverallLimit(c, mem.host());
             },
             [&k] {
                 std::vector<Line> lines;
-                for (const std::string& l : k.lines) lines.push_back({l});
+                for (const LineValues& l : k.lines) lines.push_back(l);
                 return lines;
             }());
         expectUntracedLines(
             [&k](host::memory::MemoryHost& mem, CalcContext& c) {
                 setUp(mem, c, k.employee, k.params);
-                LimiteGlobal(c, mem.host());
+                applyOverallLimit(c, mem.host());
             },
             {});
     }
+}
+
+// A binding limit, line for line.
+TEST(OverallLimit, TracesWording) {
+    expectGoldenTrace(
+        [](host::memory::MemoryHost& mem, CalcContext& c) {
+            setUp(mem, c, kMiddleEarner,
+                  {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}});
+            applyOverallLimit(c, mem.host());
+        },
+        "tests/calc/deductions/golden/OverallLimitBinding.trace");
 }
 
 }  // namespace

@@ -196,29 +196,67 @@ void bonusPass(host::memory::MemoryHost& mem, CalcContext& c) {
 }
 
 TEST(BonusTrace, FullPass) {
-    const std::string uvt = fit("UVT", 20);
-    const std::string shared =
-        " Vsy:SAL_MIN_CONV 30 Vsy:SAL_MIN_LEGA 35 Vsy:SAL_MIN_EMPR 40 wBaseTIK$ 600 TopBase$ 620 "
-        "wDedTIK$ 100 RetTopTik 0 RetVlrUVT 2";
-    expectTrace(
-        bonusPass,
-        {{" calculaTIKE RetAgTik TIK"},
-         {" Bono wDedTIK$  600 RetAgTik TIK  F_I$ 01.01.2026 LOC:F_FIN 30.06.2026"},
-         {" Bono wDedTIK$  600 DivisorTiket$ 6 RetTipDivTik 1     Denom_1$ 6 Denom_2$ 5 "
-          "Denom_3$ 4"},
-         {" Bonos anual Tiket 600 de Agrupacion TIK  entre el 01.01.2026 y el 30.06.2026 "
-          "RetDivTik 0"},
-         {" Base Tiket 100 divisor 6 RetDivTik 0 DivisorTiket$ 6"},
-         {" Agrupacion base bonos RetAgBaseTik SAL"},
-         {" Tope de los devengos wBaseTIK$ 4800 de Agrupacion SAL  entre el 01.01.2026 y el "
-          "30.06.2026"},
-         {" INTEGRAL EMP:Rel_Laboral INT VSY:Rel_SalIn INTRetFactPres S     EMP:Fact_Prest 0 "
-          "VSY:Porc_Sal_Int 25"},
-         {"      Tope de los devengos Integral wBaseTIK$ 3600 Factor Prestacional 0.25"},
-         {" Tope de los devengos Mensual wBaseTIK$ 600 divisor 6 RetDivTik 0 DivisorTiket$ 6"},
-         {" TopBase$ 620 RetSalTopeBas " + uvt + " RetNSalTopeBas 310" + shared},
-         {" TopTik$ 82 RetSalTopeTik " + uvt + " RetNSalTopeTik 41" + shared},
-         {" wDedTIK$ 82 TopTik$ 82"}});
+    expectTrace(bonusPass,
+                {{"calculaTIKE", {{"RetAgTik", "TIK"}}},
+                 {"Bono",
+                  {{"wDedTIK$", 600},
+                   {"RetAgTik", "TIK"},
+                   {"F_I$", "01.01.2026"},
+                   {"LOC:F_FIN", "30.06.2026"}}},
+                 {"Bono",
+                  {{"wDedTIK$", 600},
+                   {"DivisorTiket$", 6},
+                   {"RetTipDivTik", 1},
+                   {"Denom_1$", 6},
+                   {"Denom_2$", 5},
+                   {"Denom_3$", 4}}},
+                 {"Bonos",
+                  {{"Tiket", 600},
+                   {"Agrupacion", "TIK"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"},
+                   {"RetDivTik", 0}}},
+                 {"Base", {{"Tiket", 100}, {"divisor", 6}, {"RetDivTik", 0}, {"DivisorTiket$", 6}}},
+                 {"Agrupacion", {{"RetAgBaseTik", "SAL"}}},
+                 {"Tope",
+                  {{"wBaseTIK$", 4800},
+                   {"Agrupacion", "SAL"},
+                   {"entre el", "01.01.2026"},
+                   {"y el", "30.06.2026"}}},
+                 {"INTEGRAL",
+                  {{"EMP:Rel_Laboral", "INT"},
+                   {"VSY:Rel_SalIn", "INTRetFactPres"},
+                   {"INTRetFactPres", "S"},
+                   {"EMP:Fact_Prest", 0},
+                   {"VSY:Porc_Sal_Int", 25}}},
+                 {"Tope", {{"wBaseTIK$", 3600}, {"Prestacional", 0.25}}},
+                 {"Tope",
+                  {{"wBaseTIK$", 600}, {"divisor", 6}, {"RetDivTik", 0}, {"DivisorTiket$", 6}}},
+                 {"TopBase$",
+                  {{"TopBase$", 620},
+                   {"RetSalTopeBas", "UVT"},
+                   {"RetNSalTopeBas", 310},
+                   {"Vsy:SAL_MIN_CONV", 30},
+                   {"Vsy:SAL_MIN_LEGA", 35},
+                   {"Vsy:SAL_MIN_EMPR", 40},
+                   {"wBaseTIK$", 600},
+                   {"TopBase$", 620},
+                   {"wDedTIK$", 100},
+                   {"RetTopTik", 0},
+                   {"RetVlrUVT", 2}}},
+                 {"TopTik$",
+                  {{"TopTik$", 82},
+                   {"RetSalTopeTik", "UVT"},
+                   {"RetNSalTopeTik", 41},
+                   {"Vsy:SAL_MIN_CONV", 30},
+                   {"Vsy:SAL_MIN_LEGA", 35},
+                   {"Vsy:SAL_MIN_EMPR", 40},
+                   {"wBaseTIK$", 600},
+                   {"TopBase$", 620},
+                   {"wDedTIK$", 100},
+                   {"RetTopTik", 0},
+                   {"RetVlrUVT", 2}}},
+                 {"wDedTIK$", {{"wDedTIK$", 82}, {"TopTik$", 82}}}});
     expectUntracedLines(bonusPass, {});
 }
 
@@ -232,15 +270,31 @@ void bonusZeroDivisor(host::memory::MemoryHost& mem, CalcContext& c) {
     EXPECT_DOUBLE_EQ(c.wDedTIK, 600);  // not divided
 }
 
+TEST(BonusTrace, FullPassWording) {
+    expectGoldenTrace(bonusPass, "tests/calc/income/golden/BonusFullPass.trace");
+}
+
 TEST(BonusTrace, ZeroDivisor) {
-    expectTrace(bonusZeroDivisor,
-                {{" calculaTIKE RetAgTik TIK"},
-                 {" Bono wDedTIK$  600 RetAgTik TIK  F_I$ 01.01.2026 LOC:F_FIN 30.06.2026"},
-                 {" Bono wDedTIK$  600 DivisorTiket$ 0 RetTipDivTik 3     Denom_1$ 6 Denom_2$ 5 "
-                  "Denom_3$ 4"},
-                 {" Bonos anual Tiket 600 de Agrupacion TIK  entre el 01.01.2026 y el 30.06.2026 "
-                  "RetDivTik 0"},
-                 {zeroDivisorLine("DivisorTiket")}});
+    expectTrace(bonusZeroDivisor, {{"calculaTIKE", {{"RetAgTik", "TIK"}}},
+                                   {"Bono",
+                                    {{"wDedTIK$", 600},
+                                     {"RetAgTik", "TIK"},
+                                     {"F_I$", "01.01.2026"},
+                                     {"LOC:F_FIN", "30.06.2026"}}},
+                                   {"Bono",
+                                    {{"wDedTIK$", 600},
+                                     {"DivisorTiket$", 0},
+                                     {"RetTipDivTik", 3},
+                                     {"Denom_1$", 6},
+                                     {"Denom_2$", 5},
+                                     {"Denom_3$", 4}}},
+                                   {"Bonos",
+                                    {{"Tiket", 600},
+                                     {"Agrupacion", "TIK"},
+                                     {"entre el", "01.01.2026"},
+                                     {"y el", "30.06.2026"},
+                                     {"RetDivTik", 0}}},
+                                   {zeroDivisorLine("DivisorTiket")}});
     expectUntracedLines(bonusZeroDivisor, {zeroDivisorLine("DivisorTiket")});
 }
 

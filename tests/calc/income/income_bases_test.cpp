@@ -9,6 +9,7 @@
 
 #include "tests/calc/income/income_fixture.h"
 #include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -272,7 +273,8 @@ TEST(CalculabaseAcum, ZeroDenominatorWithBase2StopsTheEmployee) {
         CalculabaseAcum(b.c, b.h);
         EXPECT_EQ(b.c.ERR, 2);
         ASSERT_FALSE(b.mem.traceLines.empty());
-        EXPECT_EQ(b.mem.traceLines.back(), " Empleado E001 no calculado: divisor Denom_1 en cero");
+        const LineValues stopped = {"Empleado", {{"Empleado", "E001"}, {"divisor", "Denom_1"}}};
+        EXPECT_EQ(traceMismatch(b.mem.traceLines.back(), stopped), "");
         EXPECT_TRUE(std::isfinite(b.c.W_VLRAG2));
         EXPECT_DOUBLE_EQ(b.c.LOC_BASEVLR, 1200);
         // Nothing after base 2 is accumulated.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/calc/income/income_fixture.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -118,9 +119,8 @@ TEST(CalculaPorcentaje, ZeroDivisorsStopTheEmployee) {
         Fixture b;
         b.percentage(k.tableClass, k.baseGrav, k.denom1, k.uvt);
         EXPECT_EQ(b.c.ERR, 2);
-        EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
-                                       std::string(" Empleado E001 no calculado: divisor ") +
-                                       k.divisor + " en cero"});
+        expectTraceValues(b.mem.traceLines,
+                          {{"Empleado", {{"Empleado", "E001"}, {"divisor", k.divisor}}}});
         EXPECT_EQ(b.tabimpCalls(), k.lookups);
         EXPECT_TRUE(std::isfinite(b.c.wBaseconvertir));
         EXPECT_TRUE(std::isfinite(b.c.BaseTabla));
@@ -136,16 +136,30 @@ TEST(Ubica_RFT, TracedPass) {
     b.c.RetDebug = 1;
     b.c.RPT_BASE_GRAV.store(910);
     CalculaPorcentaje(b.c, b.h);
-    const std::vector<std::string> expected = {
-        " Base de Tabla 121 wBaseconvertir$  151.66666666666666 w_TImp#  1 PRF:Clase_TImp T1 "
-        "VlrUVT 1.25",
-        " Base de Tabla 121 Tasa Marginal  0.19 Descuento UVT  95 Adicion UVT 0 Impuesto$ 4.94 "
-        "Tarifa 4.082644628099174 VlrUVT 1.25",
-        " Ubica_RFT % Retencion     4.08 tasa marginal Variable 1 Tabla 19 el descuento de UVT "
-        "Variable 2 Tabla 95 las UVT a adicionar Variable 3 Tabla 0 Impuesto$ 4.94 RPT:Base "
-        "        121.00",
-    };
-    EXPECT_EQ(b.mem.traceLines, expected);
+    expectTraceValues(b.mem.traceLines, {{"Base",
+                                          {{"Tabla", 121},
+                                           {"wBaseconvertir$", 151.66666666666666},
+                                           {"w_TImp#", 1},
+                                           {"PRF:Clase_TImp", "T1"},
+                                           {"VlrUVT", 1.25}}},
+                                         {"Base",
+                                          {{"Tabla", 121},
+                                           {"Marginal", 0.19},
+                                           {"Descuento UVT", 95},
+                                           {"Adicion UVT", 0},
+                                           {"Impuesto$", 4.94},
+                                           {"Tarifa", 4.082644628099174},
+                                           {"VlrUVT", 1.25}}},
+                                         {"Ubica_RFT",
+                                          {{"Retencion", 4.08},
+                                           {"Variable", 1},
+                                           {"Tabla", 19},
+                                           {"Variable", 2},
+                                           {"Tabla", 95},
+                                           {"Variable", 3},
+                                           {"Tabla", 0},
+                                           {"Impuesto$", 4.94},
+                                           {"RPT:Base", "121.00"}}}});
 }
 
 TEST(Ubica_RFT, TracedPassWithoutARow) {
@@ -154,9 +168,12 @@ TEST(Ubica_RFT, TracedPassWithoutARow) {
     b.h.data.prf().Clase_TImp = "ZZ";
     b.c.wBaseconvertir = 151.25;
     Ubica_RFT(b.c, b.h);
-    EXPECT_EQ(b.mem.traceLines,
-              std::vector<std::string>{" Base de Tabla 121 wBaseconvertir$  151.25 w_TImp#  0 "
-                                       "PRF:Clase_TImp ZZ VlrUVT 1.25"});
+    expectTraceValues(b.mem.traceLines, {{"Base",
+                                          {{"Tabla", 121},
+                                           {"wBaseconvertir$", 151.25},
+                                           {"w_TImp#", 0},
+                                           {"PRF:Clase_TImp", "ZZ"},
+                                           {"VlrUVT", 1.25}}}});
 }
 
 TEST(Ubica_RFT, ItsLinesBypassTheTraceWritersErrorHandling) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/calc/income/income_fixture.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -86,26 +87,46 @@ TEST(TaxableBase, TracedWorkedExample) {
     b.c.wDedsld = 4.25;
     runArithmetic(b, {300.40, 12.60, 0, 0, 0, 4.25, 0, 70.86, 6});
     const std::string zero12 = right(12, "0");
-    const std::vector<std::string> expected = {
-        " Total Deducible " + zero12 + " Salud 0 Vivienda 0 Dependiente 0",
-        " Base Calcular Exento " + right(15, "284") +
-            " Devengados 300.4 Deducciones obligatoria 12.6 Salud 0 Vivienda 0 Dependiente 0"
-            " Salud obligatoria " + right(14, "4.25") + " Otros ing 0",
-        " RteBaseMes  S SalExcento$ 70.86 LOC:BASEVLR 300.4 wDedObl$ 12.6 wDed$ 7.5 RteBaseMes S"
-        " Denom_1$ 6",
-        " Devengados " + right(13, "300.40") + " LOC:Otros_Ing 0",
-        " Base Gravable " + right(15, "283") + " Ingresos " + right(13, "300.40") +
-            " - Otros ingresos 0 - Deducciones " + right(12, "13") + " Var Vivienda " + zero12 +
-            " Var Prepagada " + zero12 + " Variable dependiente " + zero12 +
-            " Salud obligatoria " + right(14, "4.25"),
-        " Base Gravable " + right(15, "212") + " Rpt:Base_gravA " + right(15, "283") +
-            " - Exento " + right(13, "70.86"),
-        " Base Gravable " + right(15, "212") + " Ingresos " + right(13, "300.40") +
-            " - Deducciones " + right(12, "13") + " - Exento " + right(13, "70.86") +
-            " Var Vivienda " + zero12 + " Var Prepagada " + zero12 + " Variable dependiente " +
-            zero12 + " Salud obligatoria " + right(12, "4"),
-    };
-    EXPECT_EQ(b.mem.traceLines, expected);
+    const std::vector<LineValues> expected =
+        {{"Total", {{"Deducible", 0}, {"Salud", 0}, {"Vivienda", 0}, {"Dependiente", 0}}},
+         {"Base",
+          {{"Exento", 284},
+           {"Devengados", 300.4},
+           {"Deducciones obligatoria", 12.6},
+           {"Salud", 0},
+           {"Vivienda", 0},
+           {"Dependiente", 0},
+           {"Salud obligatoria", 4.25},
+           {"Otros ing", 0}}},
+         {"RteBaseMes",
+          {{"RteBaseMes", "S"},
+           {"SalExcento$", 70.86},
+           {"LOC:BASEVLR", 300.4},
+           {"wDedObl$", 12.6},
+           {"wDed$", 7.5},
+           {"RteBaseMes", "S"},
+           {"Denom_1$", 6}}},
+         {"Devengados", {{"Devengados", 300.40}, {"LOC:Otros_Ing", 0}}},
+         {"Base",
+          {{"Gravable", 283},
+           {"Ingresos", 300.40},
+           {"Otros ingresos", 0},
+           {"Deducciones", 13},
+           {"Vivienda", 0},
+           {"Prepagada", 0},
+           {"Variable dependiente", 0},
+           {"Salud obligatoria", 4.25}}},
+         {"Base", {{"Gravable", 212}, {"Rpt:Base_gravA", 283}, {"Exento", 70.86}}},
+         {"Base",
+          {{"Gravable", 212},
+           {"Ingresos", 300.40},
+           {"Deducciones", 13},
+           {"Exento", 70.86},
+           {"Vivienda", 0},
+           {"Prepagada", 0},
+           {"Variable dependiente", 0},
+           {"Salud obligatoria", 4}}}};
+    expectTraceValues(b.mem.traceLines, expected);
 }
 
 TEST(TaxableBase, DeclaredDeductionsTotalIsTracedInWholeUnits) {
@@ -115,9 +136,11 @@ TEST(TaxableBase, DeclaredDeductionsTotalIsTracedInWholeUnits) {
     b.c.DedSld = 20.4;
     b.c.DedDep = 1030.5;
     listDeclaredDeductions(b.c, b.h);
-    EXPECT_EQ(b.mem.traceLines,
-              std::vector<std::string>{" Total Deducible " + right(12, "1,061") +
-                                       " Salud 20.4 Vivienda 10.5 Dependiente 1030.5"});
+    expectTraceValues(b.mem.traceLines, {{"Total",
+                                          {{"Deducible", "1,061"},
+                                           {"Salud", 20.4},
+                                           {"Vivienda", 10.5},
+                                           {"Dependiente", 1030.5}}}});
 }
 
 TEST(TaxableBase, ZeroDenominatorLeavesTheMonthlyBaseUnwritten) {
@@ -126,8 +149,8 @@ TEST(TaxableBase, ZeroDenominatorLeavesTheMonthlyBaseUnwritten) {
     runArithmetic(b, {300.40, 12.60, 0, 0, 0, 4.25, 0, 70.86, 0});
     EXPECT_EQ(b.c.ERR, 2);
     EXPECT_EQ(b.c.RPT_BASE_GRAVM.text(), right(15, "99"));
-    EXPECT_EQ(b.mem.traceLines, std::vector<std::string>{
-                                   " Empleado E001 no calculado: divisor Denom_1 en cero"});
+    expectTraceValues(b.mem.traceLines,
+                      {{"Empleado", {{"Empleado", "E001"}, {"calculado: divisor", "Denom_1"}}}});
 }
 
 }  // namespace

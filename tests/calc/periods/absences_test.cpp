@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/calc/periods/periods_fixture.h"
+#include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -139,13 +141,15 @@ TEST_F(AbsencesTest, APayrollTypeWithoutRecordLeavesTheDenominatorsWithALogLine)
     h.data.emp().TIPO_NOMINA = "ZZ";
     absent(mem, 30);
     for (int employee = 0; employee < 2; ++employee) RevisaAusencias(c, h);
-    EXPECT_EQ(mem.traceLines, (std::vector<std::string>{"Empleado sin Nomina Definida 1001",
-                                                        "Empleado sin Nomina Definida 1001"}));
+    expectTraceValues(mem.traceLines,
+                      {{"Empleado", {{"Definida", 1001}}}, {"Empleado", {{"Definida", 1001}}}});
     EXPECT_EQ(revapeCalls(), 0);
     EXPECT_FALSE(c.tnmLoaded);
     EXPECT_DOUBLE_EQ(c.Denom_1, 13);
     EXPECT_DOUBLE_EQ(c.Denom_2, 12);
     EXPECT_DOUBLE_EQ(c.Denom_4, 9);
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/PayrollTypeWithoutRecord.trace"));
 }
 
 TEST_F(AbsencesTest, ThePayrollTypeIsLookedUpOnlyWhenItChanges) {
@@ -185,30 +189,37 @@ TEST_F(AbsencesTest, TracesAFullReview) {
     c.RetDebug = 1;
     absent(mem, 30);
     RevisaAusencias(c, h);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " RevisaAusencias RetSemPm1Ps3 A RetTipAu      RteAgrup_Cpt_Au AU",
-                  " wDiaAus$ 30 RetTipAu M    RteAgrup_Cpt_Au AU   F_I$ 01.01.2026 "
-                  "LOC:F_FIN 30.06.2026",
-                  " wDiaAus$ 30 Denom_1$ 13 DIASDEN1 360",
-                  " Nuevo Denom_1$ 11.916666666666666",
-                  " wDiaAus$ 30 Denom_2$ 12 DIASDEN2 360",
-                  " Nuevo Denom_2$ 11",
-                  " wDiaAus$ 30 Denom_4$ 9 DIASDEN4 360",
-                  " Nuevo Denom_4$ 8.25",
-              }));
+    expectTraceValues(mem.traceLines,
+                      {{"RevisaAusencias",
+                        {{"RetSemPm1Ps3", "A"}, {"RetTipAu", ""}, {"RteAgrup_Cpt_Au", "AU"}}},
+                       {"wDiaAus$",
+                        {{"wDiaAus$", 30},
+                         {"RetTipAu", "M"},
+                         {"RteAgrup_Cpt_Au", "AU"},
+                         {"F_I$", "01.01.2026"},
+                         {"LOC:F_FIN", "30.06.2026"}}},
+                       {"wDiaAus$", {{"wDiaAus$", 30}, {"Denom_1$", 13}, {"DIASDEN1", 360}}},
+                       {"Nuevo", {{"Denom_1$", 11.916666666666666}}},
+                       {"wDiaAus$", {{"wDiaAus$", 30}, {"Denom_2$", 12}, {"DIASDEN2", 360}}},
+                       {"Nuevo", {{"Denom_2$", 11}}},
+                       {"wDiaAus$", {{"wDiaAus$", 30}, {"Denom_4$", 9}, {"DIASDEN4", 360}}},
+                       {"Nuevo", {{"Denom_4$", 8.25}}}});
     EXPECT_EQ(mem.calls.back().args.back(), "1");
+    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesAFullReview.trace"));
 }
 
 TEST_F(AbsencesTest, TracesNoReductionWithoutAbsences) {
     c.RetDebug = 1;
     RevisaAusencias(c, h);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " RevisaAusencias RetSemPm1Ps3 A RetTipAu      RteAgrup_Cpt_Au AU",
-                  " wDiaAus$ 0 RetTipAu M    RteAgrup_Cpt_Au AU   F_I$ 01.01.2026 "
-                  "LOC:F_FIN 30.06.2026",
-              }));
+    expectTraceValues(mem.traceLines,
+                      {{"RevisaAusencias",
+                        {{"RetSemPm1Ps3", "A"}, {"RetTipAu", ""}, {"RteAgrup_Cpt_Au", "AU"}}},
+                       {"wDiaAus$",
+                        {{"wDiaAus$", 0},
+                         {"RetTipAu", "M"},
+                         {"RteAgrup_Cpt_Au", "AU"},
+                         {"F_I$", "01.01.2026"},
+                         {"LOC:F_FIN", "30.06.2026"}}}});
 }
 
 TEST_F(AbsencesTest, WritesNothingWhileTracingIsOff) {

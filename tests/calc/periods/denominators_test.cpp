@@ -6,6 +6,7 @@
 
 #include "tests/calc/periods/periods_fixture.h"
 #include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -208,17 +209,39 @@ TEST_F(DenominatorsTest, TracesTheWholeDenominatorsKeptForBothSubPeriods) {
     employee(day(2020, 1, 1));
     calculaDenominadores(c, h);
     const std::vector<std::string> tail(mem.traceLines.end() - 6, mem.traceLines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        " Meses$ 6 DIAS$ 180 PrfFechaCorte 30.06.2026 f_I$ 01.01.2026 "
-                        "Denom_1$ 13 Denom11$ 6.5 Denom12$ 6.5",
-                        " RetSinDivDen S Denom11$ 13 Denom12$ 13",
-                        " Meses$ 6 DIAS$ 180 PrfFechaCorte 30.06.2026 f_I$ 01.01.2026 "
-                        "Denom_1$ 13 Denom21$ 6.5 Denom_2$ 12 Denom22$ 5.5",
-                        " RetSinDivDen S Denom21$ 12 Denom22$ 12",
-                        " RetSinDivDen S Denom11$ 13 Denom12$ 13",
-                        " DENOM_1$ 13 DENOM_2$ 12 Denom11$ 13 Denom12$ 13 Denom21$ 12 "
-                        "Denom22$ 12 RetSinDivDen S Denombase11$ 6 Denombase21$ 6",
-                    }));
+    testing::expectTraceValues(tail, {{"Meses$",
+                                       {{"Meses$", 6},
+                                        {"DIAS$", 180},
+                                        {"PrfFechaCorte", "30.06.2026"},
+                                        {"f_I$", "01.01.2026"},
+                                        {"Denom_1$", 13},
+                                        {"Denom11$", 6.5},
+                                        {"Denom12$", 6.5}}},
+                                      {"RetSinDivDen",
+                                       {{"RetSinDivDen", "S"}, {"Denom11$", 13}, {"Denom12$", 13}}},
+                                      {"Meses$",
+                                       {{"Meses$", 6},
+                                        {"DIAS$", 180},
+                                        {"PrfFechaCorte", "30.06.2026"},
+                                        {"f_I$", "01.01.2026"},
+                                        {"Denom_1$", 13},
+                                        {"Denom21$", 6.5},
+                                        {"Denom_2$", 12},
+                                        {"Denom22$", 5.5}}},
+                                      {"RetSinDivDen",
+                                       {{"RetSinDivDen", "S"}, {"Denom21$", 12}, {"Denom22$", 12}}},
+                                      {"RetSinDivDen",
+                                       {{"RetSinDivDen", "S"}, {"Denom11$", 13}, {"Denom12$", 13}}},
+                                      {"DENOM_1$",
+                                       {{"DENOM_1$", 13},
+                                        {"DENOM_2$", 12},
+                                        {"Denom11$", 13},
+                                        {"Denom12$", 13},
+                                        {"Denom21$", 12},
+                                        {"Denom22$", 12},
+                                        {"RetSinDivDen", "S"},
+                                        {"Denombase11$", 6},
+                                        {"Denombase21$", 6}}}});
 }
 
 TEST_F(DenominatorsTest, WritesNothingWhileTracingIsOff) {

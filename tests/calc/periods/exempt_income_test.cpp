@@ -6,6 +6,7 @@
 
 #include "tests/calc/periods/periods_fixture.h"
 #include "tests/support/golden_lines.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -170,17 +171,30 @@ TEST_F(ExemptIncomeTest, TracesTheCapInUvtOfTheConcept) {
     c.RetDebug = 1;
     param("RetTopeExnUVT", "65.83");
     exempt(1e8, 0.25);
+    expectTraceValues(mem.traceLines,
+                      {{"CalculaSalExc",
+                        {{"Exento", 25000000}, {"Base", "100,000,000"}, {"% exento", 0.25}}},
+                       {"VerTope",
+                        {{"RetTopeExn", 0},
+                         {"Base", "100,000,000"},
+                         {"SalExcento$", 25000000},
+                         {"PrfTopeExn1", 0},
+                         {"PrfTopeExn2", 0}}},
+                       {"VerTope", {{"RetTopeExnUVT", 65.83}}},
+                       {"RetTopeExn",
+                        {{"RetTopeExn", 3291500},
+                         {"RetVlrUVT", 50000},
+                         {"RteBaseMes", "S"},
+                         {"Denom_2$", 12},
+                         {"Denom_4$", 13}}},
+                       {"CONVERTIDO", {{"PrfTopeExn", 42789500}}},
+                       {"Fin",
+                        {{"Total", 25000000},
+                         {"Exento", "100,000,000"},
+                         {"RetTpTopeExn", ""},
+                         {"% exento", 0.25}}}});
     EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " CalculaSalExc Exento 25000000 Base     100,000,000 % exento 0.25",
-                  " VerTope RetTopeExn 0 Base     100,000,000 SalExcento$ 25000000 PrfTopeExn1 0 "
-                  "PrfTopeExn2 0",
-                  " VerTope RetTopeExnUVT 65.83",
-                  " RetTopeExn 3291500 RetVlrUVT 50000 RteBaseMes S Denom_2$ 12 Denom_4$ 13",
-                  " CONVERTIDO ANUAL PrfTopeExn 42789500",
-                  " Fin CalculaSalExc Exento Total 25000000 Base Exento     100,000,000 tipo Tope "
-                  ": RetTpTopeExn  % exento 0.25",
-              }));
+              goldenLines("tests/calc/periods/golden/TracesTheCapInUvtOfTheConcept.trace"));
 }
 
 TEST_F(ExemptIncomeTest, TheSplitAsksForThePreviousYearsUvt) {
@@ -200,9 +214,7 @@ TEST_F(ExemptIncomeTest, WithoutThePreviousYearsUvtTheWholePeriodIsCappedWithALo
     param("RetTopeExn", "5");
     c.PrfFechaCorteE = day(2031, 6, 30);
     exempt(1e5, 0.25);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  "Tabla ESSO RetVlrUVT1 No encontrado , para el A\xD1O SYF:ANO - 1  2030"}));
+    expectTraceValues(mem.traceLines, {{"Tabla", {{"RetVlrUVT1", "No"}, {"SYF:ANO - 1", 2030}}}});
     EXPECT_DOUBLE_EQ(c.RetTopeExn, 6500);
     EXPECT_DOUBLE_EQ(c.SalExcento, 6500);
 }
@@ -212,27 +224,41 @@ TEST_F(ExemptIncomeTest, TracesTheExemptPercentage) {
     param("RetExcAnt", "20");
     c.PrfFechaCorte = day(2026, 6, 30);
     VerPorcExc(c, h);
+    expectTraceValues(mem.traceLines, {{},
+                                       {"VerPorcExc", {{"Prf:Exn_Sem", 25}, {"Prf:TipExe", "No"}}},
+                                       {"VerPorcExc",
+                                        {{"PrfRetExcAnt", 0.2},
+                                         {"wPrcExn$", 0.25},
+                                         {"wPrcExn11$", 0.2},
+                                         {"wPrcExn12$", 0.25}}}});
     EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  "",
-                  " VerPorcExc Prf:Exn_Sem 25 Prf:TipExe No",
-                  " VerPorcExc PrfRetExcAnt 0.2 wPrcExn$ 0.25 wPrcExn11$ 0.2 wPrcExn12$ 0.25",
-              }));
+              goldenLines("tests/calc/periods/golden/TracesTheExemptPercentage.trace"));
 }
 
 TEST_F(ExemptIncomeTest, TracesTheWholePeriodCap) {
     c.RetDebug = 1;
     exempt(1e8, 0.25);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " CalculaSalExc Exento 25000000 Base     100,000,000 % exento 0.25",
-                  " VerTope RetTopeExn 0 Base     100,000,000 SalExcento$ 25000000 PrfTopeExn1 0 "
-                  "PrfTopeExn2 0",
-                  " RetTopeExn 12000000 RetVlrUVT 50000 RteBaseMes S Denom_2$ 12 Denom_4$ 13",
-                  " CONVERTIDO ANUAL PrfTopeExn 156000000",
-                  " Fin CalculaSalExc Exento Total 25000000 Base Exento     100,000,000 tipo Tope "
-                  ": RetTpTopeExn  % exento 0.25",
-              }));
+    expectTraceValues(mem.traceLines,
+                      {{"CalculaSalExc",
+                        {{"Exento", 25000000}, {"Base", "100,000,000"}, {"% exento", 0.25}}},
+                       {"VerTope",
+                        {{"RetTopeExn", 0},
+                         {"Base", "100,000,000"},
+                         {"SalExcento$", 25000000},
+                         {"PrfTopeExn1", 0},
+                         {"PrfTopeExn2", 0}}},
+                       {"RetTopeExn",
+                        {{"RetTopeExn", 12000000},
+                         {"RetVlrUVT", 50000},
+                         {"RteBaseMes", "S"},
+                         {"Denom_2$", 12},
+                         {"Denom_4$", 13}}},
+                       {"CONVERTIDO", {{"PrfTopeExn", 156000000}}},
+                       {"Fin",
+                        {{"Total", 25000000},
+                         {"Exento", "100,000,000"},
+                         {"RetTpTopeExn", ""},
+                         {"% exento", 0.25}}}});
 }
 
 TEST_F(ExemptIncomeTest, TracesTheSplitCap) {
@@ -248,17 +274,32 @@ TEST_F(ExemptIncomeTest, TracesTheFallbackWhenThePreviousYearsUvtIsMissing) {
     h.data.globals().SYF_ANO = "2031";
     c.PrfFechaCorteE = day(2031, 6, 30);
     exempt(0, 0.25);
+    expectTraceValues(mem.traceLines,
+                      {{"CalculaSalExc", {{"Exento", 0}, {"Base", 0}, {"% exento", 0.25}}},
+                       {"VerTope",
+                        {{"RetTopeExn", 0},
+                         {"Base", 0},
+                         {"SalExcento$", 0},
+                         {"PrfTopeExn1", 0},
+                         {"PrfTopeExn2", 0}}},
+                       {"VerTope", {{"RetVlrUVT1", 0}, {"SYF:ANO - 1", 2030}}},
+                       {"Tabla", {{"RetVlrUVT1", "No"}, {"SYF:ANO - 1", 2030}}},
+                       {"RetTopeExn",
+                        {{"RetTopeExn", 12000000},
+                         {"RetVlrUVT", 50000},
+                         {"RteBaseMes", "S"},
+                         {"Denom_2$", 12},
+                         {"Denom_4$", 13}}},
+                       {"CONVERTIDO", {{"PrfTopeExn", 156000000}}},
+                       {"RetTopeExn",
+                        {{"RetTopeExn", 156000000},
+                         {"RetVlrUVT", 50000},
+                         {"RteBaseMes", "S"},
+                         {"Denom_2$", 12},
+                         {"Denom_4$", 13}}}});
     EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " CalculaSalExc Exento 0 Base               0 % exento 0.25",
-                  " VerTope RetTopeExn 0 Base               0 SalExcento$ 0 PrfTopeExn1 0 "
-                  "PrfTopeExn2 0",
-                  " VerTope RetVlrUVT1 0 SYF:ANO - 1 2030",
-                  "Tabla ESSO RetVlrUVT1 No encontrado , para el A\xD1O SYF:ANO - 1  2030",
-                  " RetTopeExn 12000000 RetVlrUVT 50000 RteBaseMes S Denom_2$ 12 Denom_4$ 13",
-                  " CONVERTIDO ANUAL PrfTopeExn 156000000",
-                  " RetTopeExn 156000000 RetVlrUVT 50000 RteBaseMes S Denom_2$ 12 Denom_4$ 13",
-              }));
+              goldenLines("tests/calc/periods/golden/"
+                          "TracesTheFallbackWhenThePreviousYearsUvtIsMissing.trace"));
 }
 
 TEST_F(ExemptIncomeTest, WritesNothingWhileTracingIsOff) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "tests/calc/periods/periods_fixture.h"
+#include "tests/support/trace_values.h"
 
 namespace kolt3 {
 namespace {
@@ -85,22 +86,26 @@ TEST_F(PropDenoTest, DayCountAndDenominatorOfEachModeAndCalendar) {
 TEST_F(PropDenoTest, TracesTheCountBeforeTheModeUnderThe360DayCalendar) {
     c.RetDebug = 1;
     run("N", "P", 13, day(2026, 7, 1), day(2026, 12, 31));
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " EPrfDen1Prop DIAS$ 180 DENOMG$ 13 PrfDen1Prop P",
-                  " EN PROPDENO_ FECHA FINAL 31.12.2026 FECHA INICIAL 01.07.2026 DIAS$ 180 "
-                  "DENOMG$ 6.5 PrfDen1Prop P",
-              }));
+    testing::expectTraceValues(mem.traceLines,
+                               {{"EPrfDen1Prop",
+                                 {{"DIAS$", 180}, {"DENOMG$", 13}, {"PrfDen1Prop", "P"}}},
+                                {"EN",
+                                 {{"FINAL", "31.12.2026"},
+                                  {"INICIAL", "01.07.2026"},
+                                  {"DIAS$", 180},
+                                  {"DENOMG$", 6.5},
+                                  {"PrfDen1Prop", "P"}}}});
 }
 
 TEST_F(PropDenoTest, TracesOnlyTheResultUnderTheRealDayCalendar) {
     c.RetDebug = 1;
     run("J", "P", 13, day(2026, 7, 1) + 0.75, day(2026, 12, 31) + 0.75);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " EN PROPDENO_ FECHA FINAL 31.12.2026 FECHA INICIAL 01.07.2026 DIAS$ 184 "
-                  "DENOMG$ 6.133333333333334 PrfDen1Prop P",
-              }));
+    testing::expectTraceValues(mem.traceLines, {{"EN",
+                                                 {{"FINAL", "31.12.2026"},
+                                                  {"INICIAL", "01.07.2026"},
+                                                  {"DIAS$", 184},
+                                                  {"DENOMG$", 6.133333333333334},
+                                                  {"PrfDen1Prop", "P"}}}});
 }
 
 TEST_F(PropDenoTest, WritesNothingWhileTracingIsOff) {
