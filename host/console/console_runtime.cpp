@@ -35,11 +35,6 @@ std::tm localNow() {
 ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
     : data_(data), settings_(std::move(settings)), stops_(settings_.terminal), progress_(settings_.terminal) {}
 
-ConsoleRuntime::~ConsoleRuntime() {
-    // A file still open when the run ends abnormally is not complete.
-    discardOpenFile();
-}
-
 std::int32_t ConsoleRuntime::today() {
     const std::tm t = localNow();
     return static_cast<std::int32_t>(dayNumber(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday));
@@ -89,66 +84,11 @@ void ConsoleRuntime::progressClose() { progress_.close(); }
 
 // ---- text files ------------------------------------------------------------
 
-// The message (UTF-8) is kept for the command; the policy gets it in its
-// own character set, for the trace.
-std::string ConsoleRuntime::fail(std::string message) {
-    broken_ = true;
-    failures_.push_back("no se pudo escribir " + cp1252ToUtf8(finalName_) + ": " + message);
-    return utf8ToCp1252(message);
-}
+std::string ConsoleRuntime::textMakeNew(std::string_view name) { return text_.makeNew(name); }
 
-std::string ConsoleRuntime::textMakeNew(std::string_view name) {
-    discardOpenFile();
-    finalName_ = std::string(rtrim(name));
-    lines_ = 0;
-    broken_ = false;
-    const std::string final = cp1252ToUtf8(finalName_);
-    const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
-    std::string error;
-    const std::string temporary = stageFile(index ? Kind::Index : Kind::Listing, final, error);
-    if (temporary.empty()) return fail(systemErrorText(errno));
-    textTemporary_ = temporary;
-    if (!text_.open(final, temporary).empty()) {
-        discardOpenFile();
-        return fail(systemErrorText(text_.errorNumber()));
-    }
-    return {};
-}
+std::string ConsoleRuntime::textAppend(std::string_view line) { return text_.append(line); }
 
-std::string ConsoleRuntime::textAppend(std::string_view line) {
-    if (!text_.isOpen() || broken_) return utf8ToCp1252("el archivo no está abierto");
-    std::string record(rtrim(line));
-    record += "\r\n";
-    text_.write(record);
-    if (text_.failed()) return fail(systemErrorText(text_.errorNumber()));
-    ++lines_;
-    return {};
-}
-
-// The file closed waits, complete, for the commit (publishFiles).
-std::string ConsoleRuntime::textClose() {
-    if (!text_.isOpen()) return broken_ ? utf8ToCp1252("el archivo no está abierto") : "";
-    if (broken_) {
-        discardOpenFile();
-        return utf8ToCp1252("el archivo no se completó");
-    }
-    if (!text_.close().empty()) {
-        fail(systemErrorText(text_.errorNumber()));
-        discardOpenFile();
-        return utf8ToCp1252("el archivo no se completó");
-    }
-    text_.release();
-    staged_.setLines(textTemporary_, lines_);
-    textTemporary_.clear();
-    return {};
-}
-
-// A file still open is not complete: its staged name goes with it.
-void ConsoleRuntime::discardOpenFile() {
-    text_.discard();
-    if (!textTemporary_.empty()) dropStaged(textTemporary_);
-    textTemporary_.clear();
-}
+std::string ConsoleRuntime::textClose() { return text_.close(); }
 
 // ---- page files ------------------------------------------------------------
 
@@ -196,7 +136,7 @@ std::vector<std::string> ConsoleRuntime::publishFiles() {
 
 std::vector<std::string> ConsoleRuntime::withdrawFiles() {
     std::vector<std::string> names = staged_.finalNames();
-    discardOpenFile();
+    text_.discard();
     staged_.discard();
     return names;
 }

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "host/console/console_settings.h"
 #include "host/console/device_dialog.h"
 #include "host/console/preview_pages.h"
@@ -20,6 +19,7 @@
 #include "host/console/staged_files.h"
 #include "host/console/stop_signals.h"
 #include "host/console/terminal_prompt.h"
+#include "host/console/text_output.h"
 #include "host/data_library.h"
 #include "host/runtime.h"
 #include "host/system_library.h"
@@ -29,7 +29,6 @@ namespace kolt3::console {
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
     ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
-    ~ConsoleRuntime() override;
 
     std::int32_t today() override;
     std::int32_t clockTime() override;
@@ -112,8 +111,6 @@ public:
     int lateStop() const { return stops_.lateStop(); }
 
 private:
-    void discardOpenFile();
-    std::string fail(std::string message);
     bool askPreview(const PreviewPages& pages, const std::string& scratch);
 
     host::DataLibrary& data_;
@@ -131,16 +128,12 @@ private:
     bool printAsked_ = false;
     bool printed_ = false;
 
-    // The text file open.
-    AtomicFile text_;
-    std::string textTemporary_;  // its staged name
-    std::string finalName_;
-    long lines_ = 0;
-    bool broken_ = false;
-
     StagedFiles staged_;
     std::vector<WrittenFile> written_;
     std::vector<std::string> failures_;
+    // Declared after the files it stages: a file still open when the run
+    // ends abnormally is dropped first.
+    TextOutput text_{staged_, failures_};
 };
 
 }  // namespace kolt3::console
