@@ -8,7 +8,6 @@
 #include <string>
 
 #include "host/console/console_runtime.h"
-#include "host/console/desktop_viewer.h"
 #include "host/report/paper.h"
 
 namespace CLI {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <iostream>
 
@@ -13,7 +12,6 @@
 #include "base/counted.h"
 #include "base/dates.h"
 #include "base/encoding.h"
-#include "base/system_error.h"
 #include "base/text.h"
 #include "host/console/clipboard.h"
 #include "host/console/desktop_viewer.h"
