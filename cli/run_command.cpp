@@ -17,16 +17,16 @@
 #include "base/encoding.h"
 #include "base/system_error.h"
 #include "base/text.h"
-#include "cli/console_report.h"
 #include "cli/database_url.h"
 #include "cli/errors.h"
 #include "cli/flushing_runtime.h"
 #include "cli/host_binding.h"
 #include "cli/output_clash.h"
-#include "cli/progress_line.h"
+#include "cli/run_progress.h"
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
 #include "host/backend.h"
+#include "host/console/console_report.h"
 #include "host/console/console_runtime.h"
 #include "host/data_source_error.h"
 #include "host/filter_check.h"
@@ -203,7 +203,7 @@ struct RunResult {
     long notUpdated = 0;  // employees with a write that failed
 };
 
-void report(const console::ConsoleRuntime& runtime, const ConsoleReport& reportEngine, const host::DatabaseHost& db,
+void report(const console::ConsoleRuntime& runtime, const console::ConsoleReport& reportEngine, const host::DatabaseHost& db,
             const std::string& tracePath, const RunResult& result) {
     reportOutputs(runtime, std::cout);
     long listed = -1;
@@ -603,9 +603,9 @@ private:
     std::optional<CountingTrace> trace_;
     console::ConsoleSettings settings_;
     std::optional<console::ConsoleRuntime> runtime_;
-    std::optional<ConsoleReport> reportEngine_;
+    std::optional<console::ConsoleReport> reportEngine_;
     std::optional<FlushingRuntime> flushing_;
-    std::optional<ProgressLine> progress_;
+    std::optional<RunProgress> progress_;
     std::unique_ptr<host::RunHistoryStore> runs_;
     std::optional<RunHistoryHook> history_;
     std::optional<WatchedData> data_;

@@ -30,6 +30,10 @@ bool isHostImplementation(const std::string& folder) {
     return floorOf(folder) == "host" && folder != "host";
 }
 
+// The host implementations built on another: the console's report engine
+// on the report engine's pages.
+bool buildsOn(const std::string& from, const std::string& to) { return from == "host/console" && to == "host/report"; }
+
 std::optional<std::string> breach(const std::string& from, const std::string& to) {
     if (from == to) return std::nullopt;
     const std::string fromFloor = floorOf(from);
@@ -37,6 +41,7 @@ std::optional<std::string> breach(const std::string& from, const std::string& to
     if (to.empty()) return "includes by a path without its folder";
     if (kFloors.count(toFloor) == 0) return "includes from outside the product's folders";
     if (isHostImplementation(to)) {
+        if (buildsOn(from, to)) return std::nullopt;
         if (isHostImplementation(from)) return "a host implementation includes another";
         if (fromFloor != "cli") return "only the command includes a host implementation";
         return std::nullopt;

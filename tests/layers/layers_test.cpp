@@ -49,6 +49,7 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"host/sqlite/a.cpp", "host/data_library.h", false},
         {"host/sqlite/a.cpp", "host/sqlite/database.h", false},
         {"host/postgres/a.cpp", "base/text.h", false},
+        {"host/console/a.cpp", "host/report/report_document.h", false},  // the console's report engine
         {"calc/deductions/a.cpp", "calc/periods/denominators.h", false},
         {"calc/periods/a.cpp", "calc/accumulate.h", false},
         {"base/a.h", "policy/kolt3.h", true},            // a lower floor up to a higher one
@@ -59,6 +60,8 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"policy/a.cpp", "host/memory/memory_host.h", true},
         {"host/sqlite/a.cpp", "host/memory/memory_host.h", true},  // hosts never include each other
         {"host/report/a.cpp", "host/console/console_runtime.h", true},
+        {"host/console/a.cpp", "host/sqlite/database.h", true},
+        {"host/sqlite/a.cpp", "host/report/report_document.h", true},
         {"host/console/a.cpp", "output/trace_log.h", true},  // a host implementation: host and base only
         {"calc/periods/a.cpp", "calc/deductions/health_deductions.h", true},  // up inside calc
         {"calc/income/a.cpp", "calc/periods/exempt_income.h", true},          // sideways inside calc
