@@ -10,8 +10,8 @@ using K = ListedKind;
 // Windows-1252 texts of the report: "á" is \xE1, "ó" \xF3; the run page's
 // texts are UTF-8.
 const std::array<ListingColumn, 21> kListingColumns = {{
-    {V::Employee, K::Text, "EMP:EMPLEADO", "EMPLEADO", nullptr, nullptr, 1, "Empleado", "@S12",
-     460, Align::Left, "Empleado", 't'},
+    {V::Employee, K::Text, "EMP:EMPLEADO", "EMPLEADO", nullptr, nullptr, 1, "Empleado", "@S12", 460,
+     Align::Left, "Empleado", 't'},
     {V::Name, K::Text, "LOC:APENMB", "NOMBRE", nullptr, nullptr, 1, "Apellidos         Nombre",
      "@S30", 1420, Align::Left, "Nombre", 't'},
     {V::ProcedureBefore, K::Text, "LOC:PROCEDIMTO", "PTO ANTERIOR", nullptr, "Procedimiento", 2,

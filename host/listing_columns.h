@@ -47,13 +47,13 @@ enum class ListedKind { Text, Amount, Date };
 struct ListingColumn {
     ListedValue value;
     ListedKind kind;
-    const char* field;         // the report's field control ("RPT:SALARIO")
-    const char* textHeading;   // the text file's header line
-    const char* textPicture;   // the text file's picture of an amount
+    const char* field;           // the report's field control ("RPT:SALARIO")
+    const char* textHeading;     // the text file's header line
+    const char* textPicture;     // the text file's picture of an amount
     const char* reportHeading1;  // nullptr: none (or spanned by a neighbour's)
     int reportSpan;              // columns the first heading covers
     const char* reportHeading2;
-    const char* reportPicture;   // nullptr: not printed in the report
+    const char* reportPicture;  // nullptr: not printed in the report
     std::int32_t reportWidth;
     Align align;
     const char* pageHeading;  // the run page's heading
