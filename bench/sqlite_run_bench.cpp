@@ -15,7 +15,7 @@
 #include "host/sqlite/database.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/sqlite_host.h"
-#include "host/sqlite/trace_file.h"
+#include "host/files/trace_file.h"
 #include "policy/run_flow.h"
 
 namespace {

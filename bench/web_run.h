@@ -10,17 +10,17 @@
 
 #include "base/dates.h"
 #include "host/database_host.h"
-#include "host/sqlite/trace_file.h"
+#include "host/files/trace_file.h"
 
 namespace kolt3::bench {
 
 // Loads the concept and the system values, sets the globals of the run and
 // opens the trace file the host writes to (close it when the run is done).
-inline std::unique_ptr<sqlite::TraceFile> prepareWebRun(host::DatabaseHost& db, const std::filesystem::path& dir) {
+inline std::unique_ptr<files::TraceFile> prepareWebRun(host::DatabaseHost& db, const std::filesystem::path& dir) {
     db.loadConcept("RF01");
     db.loadSystemValues();
     std::string error;
-    auto trace = sqlite::TraceFile::open((dir / "bench.trace").string(), error);
+    auto trace = files::TraceFile::open((dir / "bench.trace").string(), error);
     if (!trace) throw std::runtime_error("bench.trace: " + error);
     db.setTraceSink(trace.get());
     host::Globals& g = db.globals();

@@ -34,7 +34,7 @@
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/selection_spool.h"
-#include "host/sqlite/trace_file.h"
+#include "host/files/trace_file.h"
 #include "host/trace_sink.h"
 #include "policy/kolt3.h"
 
@@ -240,11 +240,11 @@ void logStop(host::TraceSink& trace, const std::string& message) {
 void appendToTrace(host::TraceSink& open, bool closed, const std::string& tracePath,
                    const std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    std::unique_ptr<sqlite::TraceFile> again;
+    std::unique_ptr<files::TraceFile> again;
     host::TraceSink* sink = &open;
     std::string error;
     if (closed) {
-        again = sqlite::TraceFile::open(tracePath, error);
+        again = files::TraceFile::open(tracePath, error);
         if (!again) return;
         sink = again.get();
     }
@@ -439,7 +439,7 @@ private:
         std::error_code traceCheck;
         traceExisted_ = std::filesystem::exists(tracePath_, traceCheck);
         std::string openError;
-        traceFile_ = sqlite::TraceFile::open(tracePath_, openError);
+        traceFile_ = files::TraceFile::open(tracePath_, openError);
         unwritable_.emplace(openError);
         trace_.emplace(traceFile_ ? static_cast<host::TraceSink&>(*traceFile_) : *unwritable_);
         db_->setTraceSink(&*trace_);
@@ -586,7 +586,7 @@ private:
             logStop(*trace_, message);
         } else {
             std::string error;
-            if (auto again = sqlite::TraceFile::open(tracePath_, error)) logStop(*again, message);
+            if (auto again = files::TraceFile::open(tracePath_, error)) logStop(*again, message);
         }
         db_->rollbackRun();
     }
@@ -598,7 +598,7 @@ private:
     const std::unique_ptr<host::Backend> backend_ = openBackend(o_.db);
     host::DatabaseHost* db_ = nullptr;  // the backend's
     // Declared in the order they are made, so they go in the reverse order.
-    std::unique_ptr<sqlite::TraceFile> traceFile_;
+    std::unique_ptr<files::TraceFile> traceFile_;
     std::optional<UnwritableTrace> unwritable_;
     std::optional<CountingTrace> trace_;
     console::ConsoleSettings settings_;

@@ -19,7 +19,7 @@
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/schema.h"
-#include "host/sqlite/trace_file.h"
+#include "host/files/trace_file.h"
 #include "tests/host/host_cases.h"
 #include "tests/support/file_content.h"
 
@@ -534,7 +534,7 @@ TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
     const std::string tracePath = folder.file("traza.txt");
     std::ofstream(tracePath) << "anterior\n";
     std::string error;
-    auto trace = TraceFile::open(tracePath, error);
+    auto trace = files::TraceFile::open(tracePath, error);
     ASSERT_NE(trace, nullptr) << error;
     h->setTraceSink(trace.get());
     for (const char* line : {" EMPLEADO PE\xD1" "A   ", "", "fin"}) {
@@ -549,7 +549,7 @@ TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
 TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::string error;
-    auto full = TraceFile::open("/dev/full", error);
+    auto full = files::TraceFile::open("/dev/full", error);
     ASSERT_NE(full, nullptr) << error;
     h->setTraceSink(full.get());
     h->rru() = "perdida";
@@ -566,7 +566,7 @@ TEST(TraceFileCounts, LinesAndBytesTakenAndLinesLost) {
     TempFolder folder;
     const std::string tracePath = folder.file("traza.txt");
     std::string error;
-    auto trace = TraceFile::open(tracePath, error);
+    auto trace = files::TraceFile::open(tracePath, error);
     ASSERT_NE(trace, nullptr) << error;
     ASSERT_TRUE(trace->appendLine("uno   ", error));
     ASSERT_TRUE(trace->appendLine("dos\ntres", error));
@@ -578,7 +578,7 @@ TEST(TraceFileCounts, LinesAndBytesTakenAndLinesLost) {
     EXPECT_EQ(test_support::fileBytes(tracePath).size(), 19u);
 
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    auto full = TraceFile::open("/dev/full", error);
+    auto full = files::TraceFile::open("/dev/full", error);
     ASSERT_NE(full, nullptr) << error;
     constexpr long kLines = 5000;  // several blocks, all lost
     long refused = 0;

@@ -63,13 +63,10 @@ std::optional<std::string> breach(const std::string& from, const std::string& to
 }
 
 // Inside the command's own folder only the backend choice includes a
-// database host; the rest reaches the database through host::Backend. The
-// trace file is a plain file both hosts write, not the database's.
-std::optional<std::string> databaseBreach(const std::string& file, const std::string& from, const std::string& to,
-                                          const std::string& target) {
+// database host; the rest reaches the database through host::Backend.
+std::optional<std::string> databaseBreach(const std::string& file, const std::string& from, const std::string& to) {
     if (from != "cli" || (to != "host/sqlite" && to != "host/postgres")) return std::nullopt;
     if (file == "cli/database_url.cpp" || file == "cli/database_url.h") return std::nullopt;
-    if (target == "host/sqlite/trace_file.h") return std::nullopt;
     return "only the backend choice (cli/database_url) includes a database host";
 }
 
@@ -96,7 +93,7 @@ LayerReport checkLayers(const fs::path& root) {
                 const std::string target = m[1];
                 const std::string to = fs::path(target).lexically_normal().parent_path().generic_string();
                 auto why = breach(from, to);
-                if (!why) why = databaseBreach(file, from, to, fs::path(target).lexically_normal().generic_string());
+                if (!why) why = databaseBreach(file, from, to);
                 if (why) report.violations.push_back({file, line, target, *why});
             }
         }

@@ -38,7 +38,7 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"cli/database_url.cpp", "host/postgres/backend.h", false},
         {"cli/a.cpp", "host/console/console_runtime.h", false},
         {"cli/a.cpp", "host/backend.h", false},
-        {"cli/a.cpp", "host/sqlite/trace_file.h", false},  // a plain file, not the database
+        {"cli/a.cpp", "host/files/trace_file.h", false},  // the trace file, no database host
         {"cli/demo/a.cpp", "host/sqlite/table_source.h", false},
         {"cli/a.cpp", "host/sqlite/sqlite_host.h", true},  // the command knows no database API
         {"cli/a.h", "host/postgres/connection.h", true},

@@ -1,4 +1,4 @@
-#include "host/sqlite/trace_file.h"
+#include "host/files/trace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "base/encoding.h"
 #include "base/text.h"
 
-namespace kolt3::sqlite {
+namespace kolt3::files {
 
 std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -125,4 +125,4 @@ bool TraceFile::close(std::string& error) {
     return true;
 }
 
-}  // namespace kolt3::sqlite
+}  // namespace kolt3::files

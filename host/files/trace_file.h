@@ -11,7 +11,7 @@
 
 #include "host/trace_sink.h"
 
-namespace kolt3::sqlite {
+namespace kolt3::files {
 
 class TraceFile final : public host::TraceSink {
 public:
@@ -52,4 +52,4 @@ private:
     bool tried_ = false;  // a line has been written
 };
 
-}  // namespace kolt3::sqlite
+}  // namespace kolt3::files
