@@ -69,7 +69,7 @@ inline void reportError(const CommandError& e) { std::cerr << "kolt3: " << e.wha
 
 // Runs the command's body and returns its exit code: a CommandError is
 // reported with its own, anything else is an internal error.
-inline int runReportingErrors(const std::function<int()>& body) {
+inline int runReportingErrors(const std::function<int()>& body) noexcept {
     try {
         return body();
     } catch (const CommandError& e) {

@@ -46,7 +46,9 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line read and its subcommand run; what stops it reaches
+// runReportingErrors, set-up included.
+static int runMain(int argc, char** argv) {
     CLI::App app{"kolt3: cálculo semestral de la retención en la fuente", "kolt3"};
     speakSpanish(app);  // before the subcommands, which take it from app
     app.require_subcommand(0, 1);
@@ -83,22 +85,24 @@ int main(int argc, char** argv) {
     addRun(app, runOptions, code);
     addHistoryCommands(app, code);
 
-    return runReportingErrors([&] {
-        try {
-            app.parse(argc, argv);
-        } catch (const CLI::CallForHelp& e) {
-            return app.exit(e);
-        } catch (const CLI::CallForAllHelp& e) {
-            return app.exit(e);
-        } catch (const CLI::ParseError& e) {
-            app.exit(e);  // the failure message speakSpanish set
-            return int(kUsage);
-        }
-        if (app.get_subcommands().empty()) {
-            std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, history, undo, view)\n"
-                         "(kolt3 --help muestra las opciones)\n";
-            return int(kUsage);
-        }
-        return code;
-    });
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);  // the failure message speakSpanish set
+        return int(kUsage);
+    }
+    if (app.get_subcommands().empty()) {
+        std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, history, undo, view)\n"
+                     "(kolt3 --help muestra las opciones)\n";
+        return int(kUsage);
+    }
+    return code;
+}
+
+int main(int argc, char** argv) {
+    return runReportingErrors([&] { return runMain(argc, argv); });
 }

@@ -22,7 +22,7 @@ constexpr std::int32_t kGap = 17;         // between detail columns
 constexpr std::int32_t kPageWidth = 10600;
 
 // A label shows its fixed text; a field, the band's value in its turn.
-ReportControl label(std::string text, std::int32_t x, std::int32_t y, std::int32_t width,
+ReportControl label(const std::string& text, std::int32_t x, std::int32_t y, std::int32_t width,
                     Align align) {
     return ReportControl{text, x, y, width, kLine, align, text, false};
 }

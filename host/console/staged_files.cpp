@@ -58,7 +58,7 @@ void removeEarlierPages(const std::string& base, const std::vector<std::string>&
 
 std::string StagedFiles::stage(OutputKind kind, const std::string& name, std::string& error,
                                bool printedWhenPublished) {
-    const std::string temporary = pending_.reserve(name, error);
+    std::string temporary = pending_.reserve(name, error);
     if (!temporary.empty()) staged_.push_back({temporary, {kind, name, 0}, printedWhenPublished, nullptr});
     return temporary;
 }
@@ -70,7 +70,9 @@ void StagedFiles::drop(const std::string& temporary) {
 
 void StagedFiles::setPrintJob(const std::string& temporary, PrintJob send) {
     for (Staged& s : staged_) {
-        if (s.temporary == temporary) s.send = std::move(send);
+        if (s.temporary != temporary) continue;
+        s.send = std::move(send);
+        return;
     }
 }
 

@@ -10,7 +10,7 @@ namespace kolt3::console {
 
 // The message (UTF-8) is kept for the command; the policy gets it in its
 // own character set, for the trace.
-std::string TextOutput::fail(std::string message) {
+std::string TextOutput::fail(const std::string& message) {
     broken_ = true;
     failures_.push_back("no se pudo escribir " + cp1252ToUtf8(finalName_) + ": " + message);
     return utf8ToCp1252(message);

@@ -31,7 +31,7 @@ public:
     void discard();
 
 private:
-    std::string fail(std::string message);
+    std::string fail(const std::string& message);
 
     StagedFiles& staged_;
     std::vector<std::string>& failures_;

@@ -28,32 +28,32 @@ MemoryHost::MemoryHost() : host_{*this, *this, *this, *this} {}
 
 // ---- set-up -------------------------------------------------------------
 
-void MemoryHost::setParam(std::string conceptCode, std::string name, std::string value) {
+void MemoryHost::setParam(const std::string& conceptCode, const std::string& name, std::string value) {
     params_[{trimmed(conceptCode), upper(rtrim(name))}] = std::move(value);
 }
 
-void MemoryHost::addGrouping(std::string grouping, std::string conceptCode) {
+void MemoryHost::addGrouping(const std::string& grouping, const std::string& conceptCode) {
     groupings_.emplace(trimmed(grouping), trimmed(conceptCode));
 }
 
-void MemoryHost::addHistory(std::string employee, std::string conceptCode, std::int32_t day,
+void MemoryHost::addHistory(const std::string& employee, const std::string& conceptCode, std::int32_t day,
                             double value) {
     history_.push_back({trimmed(employee), trimmed(conceptCode), day, value});
 }
 
 void MemoryHost::addTableRow(TableRow row) { table_.push_back(std::move(row)); }
 
-void MemoryHost::setLegal(std::string key, std::string year, double value) {
+void MemoryHost::setLegal(const std::string& key, const std::string& year, double value) {
     legal_[{trimmed(key), trimmed(year)}] = value;
 }
 
-void MemoryHost::setWorkerVariable(std::string employee, int number, double value) {
+void MemoryHost::setWorkerVariable(const std::string& employee, int number, double value) {
     workerVars_[{trimmed(employee), number}] = value;
 }
 
 void MemoryHost::addAbsence(AbsenceRow row) { absences_.push_back(std::move(row)); }
 
-void MemoryHost::addPayrollType(std::string code, std::string name) {
+void MemoryHost::addPayrollType(const std::string& code, std::string name) {
     payrollTypes_[trimmed(code)] = std::move(name);
 }
 

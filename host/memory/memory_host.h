@@ -53,14 +53,14 @@ public:
 
     // ---- set-up -------------------------------------------------------
     // Parameters of a concept (names compared without regard to case).
-    void setParam(std::string conceptCode, std::string name, std::string value);
-    void addGrouping(std::string grouping, std::string conceptCode);
-    void addHistory(std::string employee, std::string conceptCode, std::int32_t day, double value);
+    void setParam(const std::string& conceptCode, const std::string& name, std::string value);
+    void addGrouping(const std::string& grouping, const std::string& conceptCode);
+    void addHistory(const std::string& employee, const std::string& conceptCode, std::int32_t day, double value);
     void addTableRow(TableRow row);
-    void setLegal(std::string key, std::string year, double value);
-    void setWorkerVariable(std::string employee, int number, double value);
+    void setLegal(const std::string& key, const std::string& year, double value);
+    void setWorkerVariable(const std::string& employee, int number, double value);
     void addAbsence(AbsenceRow row);
-    void addPayrollType(std::string code, std::string name);
+    void addPayrollType(const std::string& code, std::string name);
     void addEmployee(const EmpRecord& employee);
 
     // ---- what a test inspects ----------------------------------------

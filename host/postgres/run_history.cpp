@@ -85,7 +85,7 @@ template <typename Value> std::string textArray(const std::vector<Value>& values
     std::string array = "{";
     for (const Value& value : values) {
         if (array.size() > 1) array += ',';
-        const std::optional<std::string> v = value;
+        const std::optional<std::string>& v = value;
         if (!v) {
             array += "NULL";
             continue;

@@ -101,6 +101,7 @@ std::string describeFont(const ResolvedFont& font) {
 // for the whole process for lost memory. Those reports are not ours. The
 // sanitizer's runtime finds the hook by name, so it stays visible while the
 // build hides everything else.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime looks this name up.
 extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
