@@ -287,16 +287,21 @@ std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
     return rows(" WHERE e.RUN_ID = $1 ORDER BY e.SEQ", {std::to_string(runId)});
 }
 
+std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) {
+    return rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
+                {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+}
+
 std::vector<EmployeeRow> PgRunHistory::employeeSeries(const std::string& code) {
     return rows(" WHERE rtrim(e.EMPLEADO) = $1 ORDER BY e.RUN_ID, e.SEQ",
                 {std::string(rtrim(code))});
 }
 
-std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId) {
+std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId, long after, long upTo) {
     return rows(" WHERE rtrim(e.EMPLEADO) IN (SELECT rtrim(EMPLEADO) FROM KOLT3_RUN_EMPLOYEE WHERE "
-                "RUN_ID = $1)"
+                "RUN_ID = $1 AND SEQ > $2 AND SEQ <= $3)"
                 " ORDER BY e.RUN_ID, e.SEQ",
-                {std::to_string(runId)});
+                {std::to_string(runId), std::to_string(after), std::to_string(upTo)});
 }
 
 void PgRunHistory::beginUndo() {
