@@ -228,6 +228,19 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
     for (const EmployeeRow& r : rows) EXPECT_EQ(r.runStarted, s.started) << r.code;
 }
 
+// The history names each employee as EMP does, letters Windows-1252 lacks
+// and all, whether its code there has trailing blanks or not.
+TEST_P(HistoryStores, TheHistoryNamesEmployeesAsEmpDoes) {
+    company->exec("UPDATE EMP SET EMPLEADO = EMPLEADO || '  ', NOMBRES = 'ANA Ő' WHERE EMPLEADO = 'E002'");
+    company->exec("UPDATE EMP SET NOMBRES = 'MARIA Ő' WHERE EMPLEADO = 'E003'");
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    HistoryStore store = HistoryStore::open(company->db());
+    std::map<std::string, std::string> names;
+    for (const EmployeeRow& r : store.runs().runEmployees(1)) names[std::string(rtrim(r.code))] = r.name;
+    EXPECT_EQ(names["E002"], "MUÑOZ DÍAZ ANA Ő");
+    EXPECT_EQ(names["E003"], "LOPEZ MARIA Ő");
+}
+
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     company->exec("UPDATE EMP SET PORC_RET = 0");
