@@ -9,34 +9,40 @@
 #include "base/text.h"
 #include "cli/database_url.h"
 #include "cli/demo/company.h"
+#include "cli/demo/demo_rows.h"
 #include "cli/demo/writer.h"
 #include "cli/errors.h"
-#include "host/sqlite/admin.h"
-#include "host/sqlite/database.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/schema.h"
+#include "host/backend.h"
 #include "policy/parameter_catalog.h"
 
 namespace kolt3::cli {
 
 namespace {
 
-// A new or empty database with the schema, for init and demo.
-sqlite::Database openEmpty(const std::string& file) {
+// A new or empty database, for init and demo.
+std::unique_ptr<host::Backend> openEmpty(const std::string& db) {
+    std::unique_ptr<host::Backend> backend = openBackend(db);
     try {
-        sqlite::Database db = sqlite::Database::open(file, sqlite::Database::Mode::CreateIfMissing);
-        if (sqlite::hasData(db.get())) {
-            throw usageError(file, "el archivo ya tiene datos; no se modificó");
-        }
-        sqlite::createSchema(db.get());
-        return db;
-    } catch (const sqlite::DatabaseError& e) {
+        backend->openEmpty();
+    } catch (const host::DatabaseNotEmpty& e) {
+        throw usageError(backend->name(), e.what());
+    } catch (const host::DataSourceError& e) {
+        throw databaseError(e);
+    }
+    return backend;
+}
+
+// The parameters of an existing database with the schema.
+host::ParameterStore& openParams(host::Backend& db) {
+    try {
+        return db.params();
+    } catch (const host::DataSourceError& e) {
         throw databaseError(e);
     }
 }
 
-void requireConcept(ParamStore& db, const std::string& conceptCode) {
-    if (!db.conceptExists(conceptCode)) {
+void requireConcept(host::Backend& db, const std::string& conceptCode) {
+    if (!openParams(db).conceptExists(conceptCode)) {
         throw databaseError(db.name(), "el concepto " + conceptCode + " no existe en CPT");
     }
 }
@@ -86,9 +92,13 @@ std::string storedParameterValue(const std::string& name, const std::string& val
 }
 
 int initCommand(const std::string& file) {
-    if (isServerUrl(file)) return initServer(file);
-    openEmpty(file);
-    std::cout << "Base de datos creada: " << file << '\n';
+    const std::unique_ptr<host::Backend> db = openEmpty(file);
+    try {
+        db->init();
+    } catch (const host::DataSourceError& e) {
+        throw databaseError(e);
+    }
+    std::cout << "Base de datos creada: " << db->name() << '\n';
     return kCompleted;
 }
 
@@ -97,24 +107,21 @@ int demoCommand(const std::string& file, int employees) {
         throw usageError("--employees", fmt::format("se espera un número de 1 a {}, no {}",
                                                     demo::kMaxEmployees, employees));
     }
-    if (isServerUrl(file)) return demoServer(file, employees);
-    sqlite::Database db = openEmpty(file);
-    demo::DemoSummary summary;
+    const std::unique_ptr<host::Backend> db = openEmpty(file);
+    demo::DemoRows rows(employees);
     try {
-        summary = demo::createDemoCompany(db.get(), employees);
-    } catch (const std::runtime_error& e) {
-        // The demo's writes report a refused statement so; anything else is
-        // a fault of the command.
-        throw databaseError(file, e.what());
+        db->fill(rows);
+    } catch (const host::DataSourceError& e) {
+        throw databaseError(e);
     }
-    std::cout << demo::summaryText(file, summary);
+    std::cout << demo::summaryText(db->name(), rows.summary());
     return kCompleted;
 }
 
 int paramsList(const std::string& file, const std::string& conceptCode) {
-    ParamStore db = ParamStore::open(file);
-    requireConcept(db, conceptCode);
-    const auto stored = db.list(conceptCode);
+    const std::unique_ptr<host::Backend> db = openBackend(file);
+    requireConcept(*db, conceptCode);
+    const auto stored = db->params().list(conceptCode);
     auto storedValue = [&](const char* name) -> std::optional<std::string> {
         for (const auto& [n, v] : stored)
             if (sameTextNoCase(n, name)) return v;
@@ -138,10 +145,10 @@ int paramsList(const std::string& file, const std::string& conceptCode) {
 }
 
 int paramsGet(const std::string& file, const std::string& conceptCode, const std::string& name) {
-    ParamStore db = ParamStore::open(file);
-    requireConcept(db, conceptCode);
+    const std::unique_ptr<host::Backend> db = openBackend(file);
+    requireConcept(*db, conceptCode);
     const ParameterInfo* info = findParameter(name);
-    const auto value = db.get(conceptCode, name);
+    const auto value = db->params().get(conceptCode, name);
     if (value) {
         std::cout << shown(info, *value) << '\n';
     } else if (info != nullptr) {
@@ -155,11 +162,11 @@ int paramsGet(const std::string& file, const std::string& conceptCode, const std
 int paramsSet(const std::string& file, const std::string& conceptCode, const std::string& name,
               const std::string& value) {
     const std::string stored = storedParameterValue(name, value);
-    ParamStore db = ParamStore::open(file);
-    requireConcept(db, conceptCode);
+    const std::unique_ptr<host::Backend> db = openBackend(file);
+    requireConcept(*db, conceptCode);
     try {
-        db.set(conceptCode, name, stored);
-    } catch (const sqlite::DatabaseError& e) {
+        db->params().set(conceptCode, name, stored);
+    } catch (const host::DataSourceError& e) {
         throw databaseError(e);
     }
     if (findParameter(name) == nullptr) {

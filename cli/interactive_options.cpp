@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "base/counted.h"
+#include "host/console/desktop_viewer.h"
 
 namespace kolt3::cli {
 

@@ -17,24 +17,23 @@
 #include "base/encoding.h"
 #include "base/system_error.h"
 #include "base/text.h"
-#include "cli/console_report.h"
 #include "cli/database_url.h"
 #include "cli/errors.h"
 #include "cli/flushing_runtime.h"
 #include "cli/host_binding.h"
 #include "cli/output_clash.h"
-#include "cli/progress_line.h"
+#include "cli/run_progress.h"
 #include "cli/watched_data.h"
 #include "cli/run_history_hook.h"
+#include "host/backend.h"
+#include "host/console/console_report.h"
 #include "host/console/console_runtime.h"
+#include "host/data_source_error.h"
 #include "host/filter_check.h"
 #include "host/commit_unknown.h"
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/selection_spool.h"
-#include "host/sqlite/database.h"
-#include "host/sqlite/database_error.h"
-#include "host/sqlite/sqlite_host.h"
 #include "host/sqlite/trace_file.h"
 #include "host/trace_sink.h"
 #include "policy/kolt3.h"
@@ -159,11 +158,11 @@ void checkOutputs(const RunOptions& o, const std::string& tracePath) {
 
 // A database that cannot take the run's writes stops the run before it
 // starts.
-void checkWritable(const sqlite::SqliteHost& db) {
-    const sqlite::WriteCheck check = sqlite::checkWritable(db.handle());
-    if (check.result == sqlite::WriteCheck::Result::ReadOnly) throw databaseReadOnly(db.path(), check.reason);
-    if (check.result == sqlite::WriteCheck::Result::Busy) {
-        throw databaseError(db.path(), "otra conexión está escribiendo la base de datos (" + check.reason +
+void checkWritable(host::Backend& db) {
+    const host::WriteCheck check = db.checkWritable();
+    if (check.result == host::WriteCheck::Result::ReadOnly) throw databaseReadOnly(db.name(), check.reason);
+    if (check.result == host::WriteCheck::Result::Busy) {
+        throw databaseError(db.name(), "otra conexión está escribiendo la base de datos (" + check.reason +
                                            "); no se calculó nada");
     }
 }
@@ -204,7 +203,7 @@ struct RunResult {
     long notUpdated = 0;  // employees with a write that failed
 };
 
-void report(const console::ConsoleRuntime& runtime, const ConsoleReport& reportEngine, const host::DatabaseHost& db,
+void report(const console::ConsoleRuntime& runtime, const console::ConsoleReport& reportEngine, const host::DatabaseHost& db,
             const std::string& tracePath, const RunResult& result) {
     reportOutputs(runtime, std::cout);
     long listed = -1;
@@ -395,7 +394,7 @@ public:
             if (const auto& failure = db_->empSelectionFailure())
                 throw selectionFailed(db_->name(), *failure, tracePath_);
             throw runHalted(e.what());
-        } catch (const sqlite::DatabaseError& e) {
+        } catch (const host::DataSourceError& e) {
             abandon(e.what());
             throw runAbandoned(e);
         } catch (const host::RunAbort& e) {
@@ -424,16 +423,14 @@ private:
 
     void openDatabase() {
         try {
-            db_ = openRunHost(o_.db, &wait_);
+            db_ = &openRunHost(*backend_, &wait_);
             db_->loadConcept(o_.conceptCode);
             db_->loadSystemValues();
-        } catch (const sqlite::DatabaseError& e) {
+        } catch (const host::DataSourceError& e) {
             throw databaseError(e);
         }
         for (const std::string& note : db_->notes()) std::cout << "Base de datos: " << note << '\n';
-        // The write check is the SQLite file's; a server refuses a write when
-        // it is made.
-        if (auto* file = dynamic_cast<sqlite::SqliteHost*>(db_.get())) checkWritable(*file);
+        checkWritable(*backend_);
     }
 
     // The trace, the console runtime with its report engine, and the
@@ -462,12 +459,12 @@ private:
         // line there instead.
         progress_.emplace(STDERR_FILENO, !o_.quiet && (o_.web || !settings_.terminal));
         // [run history] The policy sees the host through the history's recorder.
-        runs_ = runHistoryOf(*db_);
+        runs_ = backend_->runHistory();
         history_.emplace(*db_, *runs_, *flushing_, tracePath_, [this] {
             return traceFile_ ? host::TracePosition{traceFile_->lines(), traceFile_->bytes()} : host::TracePosition{};
         });
         data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
-        host_.emplace(history_->runtime(), *data_, *db_, *runtime_);
+        host_.emplace(host::Host{history_->runtime(), *data_, *db_, *runtime_});
     }
 
     void runPolicy() {
@@ -503,7 +500,7 @@ private:
             commitFailed_ = runNotSaved(db_->name(), e.what());
             try {
                 db_->rollbackRun();
-            } catch (const sqlite::DatabaseError&) {
+            } catch (const host::DataSourceError&) {
                 // Closing the connection rolls back what is left.
             }
         }
@@ -598,16 +595,17 @@ private:
     std::string pathbase_;
     std::string tracePath_;
     host::WaitBudget wait_{o_.wait};  // for every lock the run waits for
-    std::unique_ptr<host::DatabaseHost> db_;
+    const std::unique_ptr<host::Backend> backend_ = openBackend(o_.db);
+    host::DatabaseHost* db_ = nullptr;  // the backend's
     // Declared in the order they are made, so they go in the reverse order.
     std::unique_ptr<sqlite::TraceFile> traceFile_;
     std::optional<UnwritableTrace> unwritable_;
     std::optional<CountingTrace> trace_;
     console::ConsoleSettings settings_;
     std::optional<console::ConsoleRuntime> runtime_;
-    std::optional<ConsoleReport> reportEngine_;
+    std::optional<console::ConsoleReport> reportEngine_;
     std::optional<FlushingRuntime> flushing_;
-    std::optional<ProgressLine> progress_;
+    std::optional<RunProgress> progress_;
     std::unique_ptr<host::RunHistoryStore> runs_;
     std::optional<RunHistoryHook> history_;
     std::optional<WatchedData> data_;

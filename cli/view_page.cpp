@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "cli/history_common.h"
 #include "cli/view_page_assets.h"
+#include "host/listing_columns.h"
 #include "host/run_recorder.h"
 
 namespace kolt3::cli {
@@ -23,24 +24,13 @@ namespace {
 using host::EmployeeRow;
 using host::RowOutcome;
 
-// How the script shows and sorts a column: t text, f date (DD.MM.YYYY),
-// p percentage, $ pesos, u UVT, n number.
-struct Column {
-    const char* heading;
-    char kind;
-};
+// The listing's columns, in the order of its text file; the script shows
+// and sorts each by its page kind.
+const auto& kColumns = host::kListingColumns;
+constexpr std::size_t kListingColumns = std::tuple_size_v<std::decay_t<decltype(kColumns)>>;
 
-// The listing's columns, in the order of its text file.
-constexpr Column kColumns[] = {
-    {"Empleado", 't'},        {"Nombre", 't'},           {"Proc. ant.", 't'},
-    {"Proc. act.", 't'},      {"% ant.", 'p'},           {"% act.", 'p'},
-    {"Base total dev.", '$'}, {"Otros ing. sal.", '$'},  {"Total pens. y AFC", '$'},
-    {"Ded. vivienda", '$'},   {"Ded. salud", '$'},       {"Ded. depend.", '$'},
-    {"Base salud", '$'},      {"Rentas exentas", '$'},   {"Base", '$'},
-    {"Sal. exento", '$'},     {"Base gravable", '$'},    {"Base mes", '$'},
-    {"Base UVT", 'u'},        {"Fecha antigüedad", 'f'}, {"Div. dev.", 'n'},
-};
-constexpr std::size_t kListingColumns = std::size(kColumns);
+// A listed value's cell in a row.
+std::size_t cellOf(host::ListedValue value) { return host::lineIndex(value).value(); }
 
 constexpr RowOutcome kOutcomes[] = {RowOutcome::PassedOver, RowOutcome::NotCalculated,
                                     RowOutcome::Listed,     RowOutcome::Updated,
@@ -104,7 +94,7 @@ std::vector<std::string> listingCells(const EmployeeRow& r) {
         r.listingLine ? host::listingColumns(*r.listingLine) : std::vector<std::string>{};
     std::vector<std::string> cells(kListingColumns, "null");
     for (std::size_t i = 0; i < kListingColumns; ++i) {
-        const char kind = kColumns[i].kind;
+        const char kind = kColumns[i].pageKind;
         if (i == 0) {
             cells[i] = jsonText(r.code);
         } else if (i == 1) {
@@ -120,16 +110,17 @@ std::vector<std::string> listingCells(const EmployeeRow& r) {
         // percentages, and the report's detail the listed percentage and
         // the bases; without either, the new percentage only when it was
         // written back.
-        cells[2] = jsonText(r.procedureBefore);
-        cells[3] = jsonText(r.procedureListed.value_or(r.procedureAfter));
-        cells[4] = number(r.percentageBefore);
+        cells[cellOf(host::ListedValue::ProcedureBefore)] = jsonText(r.procedureBefore);
+        cells[cellOf(host::ListedValue::ProcedureListed)] =
+            jsonText(r.procedureListed.value_or(r.procedureAfter));
+        cells[cellOf(host::ListedValue::PercentageBefore)] = number(r.percentageBefore);
         if (r.percentageListed) {
-            cells[5] = number(*r.percentageListed);
+            cells[cellOf(host::ListedValue::PercentageListed)] = number(*r.percentageListed);
         } else if (r.outcome == RowOutcome::Updated) {
-            cells[5] = number(r.percentageAfter);
+            cells[cellOf(host::ListedValue::PercentageListed)] = number(r.percentageAfter);
         }
-        cells[17] = number(r.monthlyBase);
-        cells[18] = number(r.baseUvt);
+        cells[cellOf(host::ListedValue::MonthlyBase)] = number(r.monthlyBase);
+        cells[cellOf(host::ListedValue::BaseUvt)] = number(r.baseUvt);
     }
     return cells;
 }
@@ -287,8 +278,9 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
             << jsonText(outcomeText(o)) << ']';
     }
     out << "],\"columnas\":[";
-    for (const Column& c : kColumns) {
-        out << (&c == kColumns ? "[" : ",[") << jsonText(c.heading) << ",\"" << c.kind << "\"]";
+    for (const host::ListingColumn& c : kColumns) {
+        out << (&c == kColumns.data() ? "[" : ",[") << jsonText(c.pageHeading) << ",\""
+            << c.pageKind << "\"]";
     }
     out << ']';
 

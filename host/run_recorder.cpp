@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "host/listing_columns.h"
 #include "host/log_lines.h"
 #include "host/trace_sink.h"
 
@@ -11,11 +12,11 @@ namespace kolt3::host {
 
 namespace {
 
-// Columns of the listing line (its header: "BASE MES", "BASE UVT", ...).
-constexpr std::size_t kProcedureListed = 3;
-constexpr std::size_t kPercentageListed = 5;
-constexpr std::size_t kMonthlyBase = 17;
-constexpr std::size_t kBaseUvt = 18;
+// A listed value's column in a listing line, or in the report's detail
+// band, which leaves out the columns it does not print.
+std::optional<std::size_t> listedColumn(ListedValue value, bool fromDetail) {
+    return fromDetail ? detailIndex(value) : lineIndex(value);
+}
 
 }  // namespace
 
@@ -151,7 +152,7 @@ struct RecorderState {
         EmployeeRecord* e = employee();
         if (e == nullptr || !opened || closed) return;
         e->listingLine = std::string(line);
-        takeColumns(*e, listingColumns(e->listingLine.value()));
+        takeColumns(*e, listingColumns(e->listingLine.value()), false);
     }
 
     // A detail band of the printed report: the same columns as the listing
@@ -166,18 +167,25 @@ struct RecorderState {
             for (const char ch : value) line += ch == '|' || ch == '\r' || ch == '\n' ? ' ' : ch;
             line += '|';
         }
-        takeColumns(*e, detail);
+        takeColumns(*e, detail, true);
         e->listingLine = std::move(line);
     }
 
-    static void takeColumns(EmployeeRecord& e, const std::vector<std::string>& columns) {
-        if (kProcedureListed < columns.size()) e.procedureListed = std::string(rtrim(ltrim(columns[kProcedureListed])));
-        e.percentageListed = listingAmount(columns, kPercentageListed);
+    static void takeColumns(EmployeeRecord& e, const std::vector<std::string>& columns,
+                            bool fromDetail) {
+        const auto amount = [&](ListedValue value) -> std::optional<double> {
+            const auto at = listedColumn(value, fromDetail);
+            return at ? listingAmount(columns, *at) : std::nullopt;
+        };
+        const auto procedure = listedColumn(ListedValue::ProcedureListed, fromDetail);
+        if (procedure && *procedure < columns.size())
+            e.procedureListed = std::string(rtrim(ltrim(columns[*procedure])));
+        e.percentageListed = amount(ListedValue::PercentageListed);
         // The bases are listing fields of the policy; the host sees them only
         // as the columns of the line it writes or of the report's detail (a
         // line cut at its width may have lost them).
-        e.monthlyBase = listingAmount(columns, kMonthlyBase);
-        e.baseUvt = listingAmount(columns, kBaseUvt);
+        e.monthlyBase = amount(ListedValue::MonthlyBase);
+        e.baseUvt = amount(ListedValue::BaseUvt);
     }
 };
 

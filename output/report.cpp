@@ -1,11 +1,14 @@
 #include "output/report.h"
 
 #include <array>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/dates.h"
 #include "base/picture.h"
 #include "base/text.h"
+#include "output/listed_values.h"
 
 namespace kolt3 {
 
@@ -18,41 +21,6 @@ constexpr std::int32_t kLine = 146;       // one line of 6-point text
 constexpr std::int32_t kGap = 17;         // between detail columns
 constexpr std::int32_t kPageWidth = 10600;
 
-// One detail column: its headings, field, report picture and width.
-struct Column {
-    const char* heading1;  // nullptr: none (or spanned by a neighbour's)
-    int span;              // columns the first heading covers
-    const char* heading2;
-    const char* field;
-    const char* picture;
-    std::int32_t width;
-    Align align;
-};
-
-// Windows-1252 texts: "á" is \xE1, "ó" \xF3.
-constexpr std::array<Column, 20> kColumns = {{
-    {nullptr, 1, "Empleado", "EMP:EMPLEADO", "@S12", 460, Align::Left},
-    {nullptr, 1, "Apellidos         Nombre", "LOC:APENMB", "@S30", 1420, Align::Left},
-    {"Procedimiento", 2, "Ant.", "LOC:PROCEDIMTO", "@S1", 280, Align::Center},
-    {nullptr, 1, "Act.", "LOC:PROCEDIMTO2", "@S1", 280, Align::Center},
-    {"Porcentaje", 2, "Ant.", "RPT:RFTE_ANT", "@N5.2", 300, Align::Right},
-    {nullptr, 1, "Act.", "RPT:RFTE_ACT", "@N5.2", 300, Align::Right},
-    {nullptr, 1, "Devengados", "RPT:SALARIO", "@N15", 555, Align::Right},
-    {"Cesantias e", 1, "Intereses", "RPT:OTROS_ING", "@N13", 540, Align::Right},
-    {"Ded. Pensiones", 1, "y AFC", "RPT:DED_OBL", "@N15", 555, Align::Right},
-    {"Variables y/o Deducciones", 4, "Vivienda", "RPT:VAR_VIV", "@N12", 500, Align::Right},
-    {nullptr, 1, "Salud Prep", "RPT:VAR_SAL", "@N12", 500, Align::Right},
-    {nullptr, 1, "Dependiente", "RPT:VAR_DEP", "@N12", 500, Align::Right},
-    {nullptr, 1, "Salud", "RPT:BASESAL", "@N13", 540, Align::Right},
-    {"Rentas", 1, "Excenta", "RPT:OTROS_ING", "@N13", 540, Align::Right},
-    {nullptr, 1, "Base ", "RPT:BASE_GRAVA", "@N15", 555, Align::Right},
-    {"Salario", 1, "Excento", "RPT:SLR_EXN", "@N12", 500, Align::Right},
-    {"Base ", 1, "Gravable", "RPT:BASE_GRAV", "@N15", 555, Align::Right},
-    {"Base", 1, "Mes", "RPT:BASE_GRAVM", "@N13", 540, Align::Right},
-    {"Base", 1, "UVT", "RPT:BASE", "@N9.2B", 400, Align::Right},
-    {"Fecha", 1, "Antiguedad", "EMP:F_ANTIGUEDAD", "@D6.", 430, Align::Right},
-}};
-
 // A label shows its fixed text; a field, the band's value in its turn.
 ReportControl label(std::string text, std::int32_t x, std::int32_t y, std::int32_t width,
                     Align align) {
@@ -64,12 +32,21 @@ ReportControl field(std::string name, std::int32_t x, std::int32_t y, std::int32
     return ReportControl{std::move(name), x, y, width, kLine, align, "", true};
 }
 
-std::array<std::int32_t, kColumns.size()> columnLefts() {
-    std::array<std::int32_t, kColumns.size()> x{};
+// The printed columns: those with a report picture.
+std::vector<host::ListingColumn> printed(std::span<const host::ListingColumn> columns) {
+    std::vector<host::ListingColumn> out;
+    for (const host::ListingColumn& column : columns) {
+        if (column.reportPicture != nullptr) out.push_back(column);
+    }
+    return out;
+}
+
+std::vector<std::int32_t> columnLefts(const std::vector<host::ListingColumn>& columns) {
+    std::vector<std::int32_t> x(columns.size());
     std::int32_t left = 0;
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
         x[i] = left;
-        left += kColumns[i].width + kGap;
+        left += columns[i].reportWidth + kGap;
     }
     return x;
 }
@@ -124,28 +101,19 @@ host::ReportBand pageHeader() {
     c.push_back(field("RetVlrUVT", mid - 80, y5, 600, Align::Left));
 
     // The two heading lines over the detail columns.
-    const auto x = columnLefts();
+    const std::vector<host::ListingColumn> columns = printed(host::kListingColumns);
+    const auto x = columnLefts(columns);
     const std::int32_t yh1 = band.height - 2 * kLine - 20;
     const std::int32_t yh2 = band.height - kLine - 20;
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        const Column& col = kColumns[i];
-        if (col.heading1 != nullptr) {
-            const std::size_t last = i + static_cast<std::size_t>(col.span) - 1;
-            const std::int32_t width = x[last] + kColumns[last].width - x[i];
-            const Align align = col.span > 1 ? Align::Center : col.align;
-            c.push_back(label(col.heading1, x[i], yh1, width, align));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const host::ListingColumn& col = columns[i];
+        if (col.reportHeading1 != nullptr) {
+            const std::size_t last = i + static_cast<std::size_t>(col.reportSpan) - 1;
+            const std::int32_t width = x[last] + columns[last].reportWidth - x[i];
+            const Align align = col.reportSpan > 1 ? Align::Center : col.align;
+            c.push_back(label(col.reportHeading1, x[i], yh1, width, align));
         }
-        c.push_back(label(col.heading2, x[i], yh2, col.width, col.align));
-    }
-    return band;
-}
-
-host::ReportBand detail() {
-    host::ReportBand band;
-    band.height = 146;
-    const auto x = columnLefts();
-    for (std::size_t i = 0; i < kColumns.size(); ++i) {
-        band.controls.push_back(field(kColumns[i].field, x[i], 0, kColumns[i].width, kColumns[i].align));
+        c.push_back(label(col.reportHeading2, x[i], yh2, col.reportWidth, col.align));
     }
     return band;
 }
@@ -153,7 +121,7 @@ host::ReportBand detail() {
 host::ReportDefinition makeDefinition() {
     host::ReportDefinition d;
     d.pageHeader = pageHeader();
-    d.detail = detail();
+    d.detail = detailBand(host::kListingColumns);
     d.pageFooter.height = 188;
     d.pageWidth = kPageWidth;
     return d;
@@ -193,30 +161,37 @@ host::BandValues pageHeaderValues(const CalcContext& c, host::Host& h) {
     };
 }
 
+host::ReportBand detailBand(std::span<const host::ListingColumn> columns) {
+    host::ReportBand band;
+    band.height = 146;
+    const std::vector<host::ListingColumn> shownColumns = printed(columns);
+    const auto x = columnLefts(shownColumns);
+    for (std::size_t i = 0; i < shownColumns.size(); ++i) {
+        const host::ListingColumn& col = shownColumns[i];
+        band.controls.push_back(field(col.field, x[i], 0, col.reportWidth, col.align));
+    }
+    return band;
+}
+
+host::BandValues detailValues(std::span<const host::ListingColumn> columns, const CalcContext& c,
+                              const host::EmpRecord& e) {
+    host::BandValues values;
+    for (const host::ListingColumn& column : columns) {
+        if (column.reportPicture == nullptr) continue;
+        const ListedField f = listedField(column.value, c, e);
+        switch (column.kind) {
+            case host::ListedKind::Text: values.push_back(shownText(f.text, column.reportPicture)); break;
+            case host::ListedKind::Amount: values.push_back(shown(*f.amount, column.reportPicture)); break;
+            case host::ListedKind::Date:
+                values.push_back(std::string(rtrim(formatDate(packedToDay(*f.date)))));
+                break;
+        }
+    }
+    return values;
+}
+
 host::BandValues detailValues(const CalcContext& c, host::Host& h) {
-    const host::EmpRecord& e = h.data.emp();
-    return {
-        shownText(e.EMPLEADO.str(), "@S12"),
-        shownText(c.LOC_APENMB.str(), "@S30"),
-        shownText(c.LOC_PROCEDIMTO.str(), "@S1"),
-        shownText(c.LOC_PROCEDIMTO2.str(), "@S1"),
-        shown(c.RPT_RFTE_ANT, "@N5.2"),
-        shown(c.RPT_RFTE_ACT, "@N5.2"),
-        shown(c.RPT_SALARIO, "@N15"),
-        shown(c.RPT_OTROS_ING, "@N13"),
-        shown(c.RPT_DED_OBL, "@N15"),
-        shown(c.RPT_VAR_VIV, "@N12"),
-        shown(c.RPT_VAR_SAL, "@N12"),
-        shown(c.RPT_VAR_DEP, "@N12"),
-        shown(c.RPT_BASESAL, "@N13"),
-        shown(c.RPT_OTROS_ING, "@N13"),
-        shown(c.RPT_BASE_GRAVA, "@N15"),
-        shown(c.RPT_SLR_EXN, "@N12"),
-        shown(c.RPT_BASE_GRAV, "@N15"),
-        shown(c.RPT_BASE_GRAVM, "@N13"),
-        shown(c.RPT_BASE, "@N9.2B"),
-        std::string(rtrim(formatDate(packedToDay(e.F_ANTIGUEDAD)))),
-    };
+    return detailValues(host::kListingColumns, c, h.data.emp());
 }
 
 // The page header's texts are formatted only when the engine opens a page,

@@ -1,11 +1,13 @@
 #include "output/text_export.h"
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "base/dates.h"
 #include "base/picture.h"
 #include "base/text.h"
+#include "output/listed_values.h"
 #include "output/trace_log.h"
 
 namespace kolt3 {
@@ -64,48 +66,35 @@ void makeExportNew(host::Host& h, std::string_view name) {
     reportFailure(h, h.runtime.textMakeNew(name));
 }
 
-void writeHeaderLine(host::Host& h) {
-    static constexpr std::array<const char*, 21> headings = {
-        "EMPLEADO",      "NOMBRE",          "PTO ANTERIOR",     "PTO ACTUAL",
-        "PORC ANTERIOR", "PORC ACTUAL",     "BASE TOTAL DEV",   "OTROS ING SAL",
-        "TOTAL PENS Y AFC", "DED. VIVIENDA", "DED. SALUD",      "DED. DEPEND",
-        "BASE SALUD",    "RENTA EXCENTAS",  "BASE ",            "SAL EXCENTO",
-        "BASE GRAVABLE", "BASE MES",        "BASE UVT",         "FCHA ANTIGUEDAD",
-        "DIV DEV"};
+std::string headerLine(std::span<const host::ListingColumn> columns) {
     std::string line;
-    for (const char* heading : headings) addColumn(line, heading);
-    appendLine(h, line);
+    for (const host::ListingColumn& column : columns) addColumn(line, column.textHeading);
+    return line;
 }
+
+std::string employeeLine(std::span<const host::ListingColumn> columns, const CalcContext& c,
+                         const host::EmpRecord& e, bool& cutOff) {
+    std::string line;
+    cutOff = false;
+    for (const host::ListingColumn& column : columns) {
+        const ListedField f = listedField(column.value, c, e);
+        std::string text;
+        switch (column.kind) {
+            case host::ListedKind::Text: text = safeColumn(rtrim(f.text)); break;
+            case host::ListedKind::Amount: text = exported(*f.amount, column.textPicture); break;
+            case host::ListedKind::Date: text = formatDate(packedToDay(*f.date)); break;
+        }
+        cutOff = addColumn(line, text) || cutOff;
+    }
+    return line;
+}
+
+void writeHeaderLine(host::Host& h) { appendLine(h, headerLine(host::kListingColumns)); }
 
 void appendEmployeeLine(const CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
-    const std::array<std::string, 21> columns = {
-        safeColumn(e.EMPLEADO.trimmed()),
-        safeColumn(c.LOC_APENMB.trimmed()),
-        safeColumn(c.LOC_PROCEDIMTO.trimmed()),
-        safeColumn(c.LOC_PROCEDIMTO2.trimmed()),
-        exported(c.RPT_RFTE_ANT, "@N5.2"),
-        exported(c.RPT_RFTE_ACT, "@N5.2"),
-        exported(c.RPT_SALARIO, "@N13"),
-        exported(c.RPT_OTROS_ING, "@N13"),
-        exported(c.RPT_DED_OBL, "@N12"),
-        exported(c.RPT_VAR_VIV, "@N10"),
-        exported(c.RPT_VAR_SAL, "@N10"),
-        exported(c.RPT_VAR_DEP, "@N10"),
-        exported(c.RPT_BASESAL, "@N12"),
-        exported(c.RPT_OTROS_ING, "@N13"),
-        exported(c.RPT_BASE_GRAVA, "@N15.2"),
-        exported(c.RPT_SLR_EXN, "@N15"),
-        exported(c.RPT_BASE_GRAV, "@N15.2"),
-        exported(c.RPT_BASE_GRAVM, "@N15.2"),
-        exported(c.RPT_BASE, "@N15.2"),
-        formatDate(packedToDay(e.F_ANTIGUEDAD)),
-        exported(c.FmtDenom_1, "@N5.2"),
-    };
-    std::string line;
     bool cutOff = false;
-    for (const std::string& column : columns) cutOff = addColumn(line, column) || cutOff;
-    appendLine(h, line);
+    appendLine(h, employeeLine(host::kListingColumns, c, e, cutOff));
     // The reader takes 255-character records, so the cut stays; the log
     // names the employee whose last columns were lost.
     if (cutOff) {

@@ -2,10 +2,13 @@
 // a header line, one line per listed employee, closed at the end.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "context/calc_context.h"
 #include "host/host.h"
+#include "host/listing_columns.h"
 
 namespace kolt3 {
 
@@ -24,5 +27,13 @@ void closeExport(host::Host& h);
 // the line without its trailing blanks, then the column text and "|".
 // Returns true when the field cut characters off.
 bool addColumn(std::string& line, std::string_view text);
+
+// The header line and an employee's line as the given columns make them
+// (the file writes the listing's columns); cutOff tells whether the line
+// lost characters at its width.
+[[nodiscard]] std::string headerLine(std::span<const host::ListingColumn> columns);
+[[nodiscard]] std::string employeeLine(std::span<const host::ListingColumn> columns,
+                                       const CalcContext& c, const host::EmpRecord& e,
+                                       bool& cutOff);
 
 }  // namespace kolt3

@@ -14,6 +14,8 @@ packages=(g++ cmake ninja-build pkg-config libsqlite3-dev sqlite3 libfmt-dev lib
           tmux)     # the terminal sessions' tests drive the command through it
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 packages+=(clang libclang-rt-dev)
+# The checks on how the code is written (scripts/lint.sh).
+packages+=(clang-format clang-tidy)
 # The PostgreSQL host: the client library, and the server the tests and
 # benchmarks start a private cluster of (scripts/pg-start.sh).
 packages+=(libpq-dev postgresql python3)

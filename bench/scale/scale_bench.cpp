@@ -76,14 +76,16 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     setTraceParam(path, traced);
     {
         const auto t = Clock::now();
-        auto first = kolt3::cli::openRunHost(path);  // makes the lookup indexes once
+        auto backend = kolt3::cli::openBackend(path);
+        auto* first = &backend->openHost(nullptr);  // makes the lookup indexes once
         for (const auto& note : first->notes()) std::cerr << "  " << note << " (" << seconds(t) << " s)\n";
     }
     scan(path, std::nullopt);  // warms the caches for both
 
     Figures f;
     const auto t = Clock::now();
-    auto db = kolt3::cli::openRunHost(path);
+    auto backend = kolt3::cli::openBackend(path);
+    auto* db = &backend->openHost(nullptr);
     auto trace = kolt3::bench::prepareWebRun(*db, dir);
     db->globals().SYF_CNFOPCION = "kolt3 bench";
     kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
@@ -105,7 +107,8 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
 kolt3::bench::ScanResult scanOnly(const std::string& path, const fs::path& dir) {
     std::optional<kolt3::host::DayRange> days;
     {
-        auto db = kolt3::cli::openRunHost(path);
+        auto backend = kolt3::cli::openBackend(path);
+        auto* db = &backend->openHost(nullptr);
         auto trace = kolt3::bench::prepareWebRun(*db, dir);
         kolt3::console::ConsoleRuntime runtime(*db, kolt3::console::ConsoleSettings{});
         kolt3::host::Host host{runtime, *db, *db, runtime};

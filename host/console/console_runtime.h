@@ -1,74 +1,34 @@
-// The runtime of the command-line host: the clock, the device dialog,
-// message boxes, stop prompts, the clipboard, the progress line and the
-// preview on the terminal (or the answers given as options when there is
-// none), the text files and file copies, written under hidden temporary
-// names and renamed only once the run is saved, the stop signals, and the
-// report engine with its printer.
+// The runtime of the command-line host: the host::Runtime the policy sees,
+// made of the console's parts: the clock, the device dialog, the questions
+// on the terminal (or the answers given as options when there is none), the
+// clipboard, the progress window, the preview on the terminal or in the
+// desktop's viewer, the text files and file copies staged until the run is
+// saved, the stop signals, and the report engine with its printer.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <array>
-#include <csignal>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/atomic_file.h"
+#include "host/console/console_settings.h"
+#include "host/console/device_dialog.h"
+#include "host/console/preview_pages.h"
+#include "host/console/program_halt.h"
+#include "host/console/progress_window.h"
+#include "host/console/staged_files.h"
+#include "host/console/stop_signals.h"
+#include "host/console/terminal_prompt.h"
+#include "host/console/text_output.h"
 #include "host/data_library.h"
 #include "host/runtime.h"
 #include "host/system_library.h"
 
 namespace kolt3::console {
 
-// The pages the preview shows, as the report engine renders them.
-class PreviewPages {
-public:
-    virtual ~PreviewPages() = default;
-    virtual int count() const = 0;
-    // A page as lines of UTF-8 text, columns lined up as on paper.
-    virtual std::vector<std::string> lines(int page) const = 0;
-    // The pages as a PDF; an error text (UTF-8), empty on success.
-    virtual std::string writePdf(const std::string& path) const = 0;
-};
-
-// Thrown when the user chooses to end the program at a stop prompt.
-// Also thrown when the run is asked to stop (Ctrl-C, SIGTERM, SIGHUP)
-// before its commit starts.
-class ProgramHalt : public std::runtime_error {
-public:
-    ProgramHalt() : std::runtime_error("proceso terminado por el usuario") {}
-    explicit ProgramHalt(const std::string& why) : std::runtime_error(why) {}
-};
-
-// How the runtime meets its user.
-struct ConsoleSettings {
-    std::optional<std::string> destination;  // the device dialog's answer, given as an option
-    bool terminal = false;     // questions can be asked on the terminal
-    bool display = false;      // a desktop display where the preview opens the PDF
-    std::optional<bool> print;  // the preview's answer when nobody is asked
-    bool yes = false;           // every question is answered with its default
-};
-
-// Whether standard input and standard error are a terminal, where questions
-// can be asked.
-bool onTerminal();
-// Whether a desktop display is there to open a PDF in (DISPLAY or
-// WAYLAND_DISPLAY set, and xdg-open on PATH).
-bool desktopDisplay();
-
-// The longest output name (SYF:TMPFILE, folder included), in characters as
-// the field stores them; --tmpfile and the device dialog take the same.
-inline constexpr std::size_t kOutputNameWidth = decltype(host::Globals::SYF_TMPFILE)::width;
-
 class ConsoleRuntime final : public host::Runtime, public host::SystemLibrary {
 public:
     ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings);
-    ~ConsoleRuntime() override;
 
     std::int32_t today() override;
     std::int32_t clockTime() override;
@@ -90,12 +50,8 @@ public:
     void O_GETDEV() override;
 
     // What the command reports after the run.
-    enum class Kind { Listing, Index, PageImage, Pdf, Clipboard };
-    struct WrittenFile {
-        Kind kind = Kind::Listing;
-        std::string name;  // UTF-8
-        long lines = 0;    // text files: the lines written
-    };
+    using Kind = OutputKind;
+    using WrittenFile = console::WrittenFile;
     const std::vector<WrittenFile>& writtenFiles() const { return written_; }
     const std::vector<std::string>& failures() const { return failures_; }
     const std::string& clipboard() const { return clipboard_; }
@@ -109,11 +65,8 @@ public:
     // The report went to the printer or into its file.
     bool printed() const { return printed_; }
 
-    // Why an output name typed in the device dialog cannot be used with the
-    // destination chosen (an output would be the database or another
-    // output), so the dialog asks again; empty when it can.
-    using OutputNameCheck =
-        std::function<std::string(const std::string& destination, const std::string& name)>;
+    // The device dialog asks again for an output name this refuses.
+    using OutputNameCheck = console::OutputNameCheck;
     void setOutputNameCheck(OutputNameCheck check) { outputNameCheck_ = std::move(check); }
 
     // ---- for the report engine ------------------------------------------
@@ -132,68 +85,39 @@ public:
     // (itself when it ends in ".pdf").
     std::string keptPdfName() const;
 
-    // ---- files published once the run is saved -------------------------
-    // Every output of the run is written under a hidden temporary name and
-    // takes its final name only after the database commit; a print job
-    // waits for it too. A run that is not saved leaves the earlier files.
-    //
-    // The hidden name to write the output name into (UTF-8); empty when
-    // none could be made, with error naming the file. printedWhenPublished:
-    // the file is the printed report (a PDF asked for as a file).
+    // ---- files published once the run is saved (StagedFiles) -------------
     std::string stageFile(Kind kind, const std::string& name, std::string& error,
-                          bool printedWhenPublished = false);
-    // A staged file that could not be completed: removed.
-    void dropStaged(const std::string& temporary);
-    // A staged PDF sent to the printer by send (which returns an error
-    // text, empty on success) once the run is saved; when the job is
-    // refused the PDF stays under its name.
-    void stagePrintJob(const std::string& temporary, std::function<std::string(const std::string&)> send);
-    // After the commit: every staged file under its final name (and the
-    // page images of an earlier run on the same base that this run did not
-    // write removed), then the print jobs. Returns the log lines that say
-    // what went wrong or was removed (UTF-8).
+                          bool printedWhenPublished = false) {
+        return staged_.stage(kind, name, error, printedWhenPublished);
+    }
+    void dropStaged(const std::string& temporary) { staged_.drop(temporary); }
+    void stagePrintJob(const std::string& temporary, StagedFiles::PrintJob send) {
+        staged_.setPrintJob(temporary, std::move(send));
+    }
+    // After the commit: the staged files under their names, then the print
+    // jobs. Returns the log lines that say what went wrong or was removed
+    // (UTF-8).
     std::vector<std::string> publishFiles();
     // The run was not saved: the staged files are removed, nothing is
     // printed. Returns the final names they would have had.
     std::vector<std::string> withdrawFiles();
-    // An error text that names a staged file by its final name.
-    std::string namedAsFinal(std::string error, const std::string& temporary) const;
+    std::string namedAsFinal(std::string error, const std::string& temporary) const {
+        return staged_.namedAsFinal(std::move(error), temporary);
+    }
 
-    // ---- stop requests ---------------------------------------------------
-    // Ctrl-C, SIGTERM and SIGHUP stop the run at its next question or
-    // employee, or here: ProgramHalt is thrown, so the database writes are
-    // rolled back and no temporary file is left. Once the commit starts a
-    // request no longer stops the run.
-    void haltIfInterrupted();
-    void commitStarting() { saving_ = true; }
-    // The signal that asked the run to stop after its commit had started;
-    // 0 when none did.
-    int lateStop() const;
+    // ---- stop requests (StopSignals) --------------------------------------
+    void haltIfInterrupted() { stops_.haltIfRequested(); }
+    void commitStarting() { stops_.commitStarting(); }
+    int lateStop() const { return stops_.lateStop(); }
 
 private:
-    struct Staged {
-        std::string temporary;
-        WrittenFile file;
-        bool printed = false;  // the file is the printed report
-        std::function<std::string(const std::string&)> send;  // a print job
-    };
-    void discardOpenFile();
-    std::string fail(std::string message);
-    void removeEarlierPages(const std::vector<std::string>& written, std::vector<std::string>& log);
-    std::string ask(const std::string& prompt);
-    char askKey(const std::string& prompt);
-    void suspendProgress();
-    void drawProgress();
     bool askPreview(const PreviewPages& pages, const std::string& scratch);
-    bool pagePreview(const PreviewPages& pages);
-    bool viewerPreview(const PreviewPages& pages, const std::string& scratch);
 
     host::DataLibrary& data_;
     ConsoleSettings settings_;
-    static constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGHUP, SIGTERM};
-    std::array<bool, 3> interruptHandled_{};
-    std::array<struct sigaction, 3> previousInterrupt_{};
-    bool saving_ = false;
+    StopSignals stops_;
+    TerminalPrompt prompt_{settings_, stops_};
+    ProgressWindow progress_;
     host::ReportEngine* engine_ = nullptr;
     OutputNameCheck outputNameCheck_;
     host::Printer printer_;
@@ -204,21 +128,12 @@ private:
     bool printAsked_ = false;
     bool printed_ = false;
 
-    bool progressShown_ = false;
-    bool progressDrawn_ = false;  // the status line is the line the cursor is on
-    std::string progressTitle_;
-    std::string progressLine_;
-    long progressCount_ = 0;
-
-    AtomicFile text_;
-    std::string textTemporary_;  // the staged name of the text file open
-    PendingFiles pending_;
-    std::vector<Staged> staged_;
-    std::string finalName_;
-    long lines_ = 0;
-    bool broken_ = false;
+    StagedFiles staged_;
     std::vector<WrittenFile> written_;
     std::vector<std::string> failures_;
+    // Declared after the files it stages: a file still open when the run
+    // ends abnormally is dropped first.
+    TextOutput text_{staged_, failures_};
 };
 
 }  // namespace kolt3::console

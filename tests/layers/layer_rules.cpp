@@ -30,6 +30,10 @@ bool isHostImplementation(const std::string& folder) {
     return floorOf(folder) == "host" && folder != "host";
 }
 
+// The host implementations built on another: the console's report engine
+// on the report engine's pages.
+bool buildsOn(const std::string& from, const std::string& to) { return from == "host/console" && to == "host/report"; }
+
 std::optional<std::string> breach(const std::string& from, const std::string& to) {
     if (from == to) return std::nullopt;
     const std::string fromFloor = floorOf(from);
@@ -37,6 +41,7 @@ std::optional<std::string> breach(const std::string& from, const std::string& to
     if (to.empty()) return "includes by a path without its folder";
     if (kFloors.count(toFloor) == 0) return "includes from outside the product's folders";
     if (isHostImplementation(to)) {
+        if (buildsOn(from, to)) return std::nullopt;
         if (isHostImplementation(from)) return "a host implementation includes another";
         if (fromFloor != "cli") return "only the command includes a host implementation";
         return std::nullopt;
@@ -55,6 +60,17 @@ std::optional<std::string> breach(const std::string& from, const std::string& to
         return "a folder without its place in the order of " + fromFloor;
     if (toRank->second < fromRank->second) return std::nullopt;
     return "includes a folder that is not below it (" + to + " from " + from + ")";
+}
+
+// Inside the command's own folder only the backend choice includes a
+// database host; the rest reaches the database through host::Backend. The
+// trace file is a plain file both hosts write, not the database's.
+std::optional<std::string> databaseBreach(const std::string& file, const std::string& from, const std::string& to,
+                                          const std::string& target) {
+    if (from != "cli" || (to != "host/sqlite" && to != "host/postgres")) return std::nullopt;
+    if (file == "cli/database_url.cpp" || file == "cli/database_url.h") return std::nullopt;
+    if (target == "host/sqlite/trace_file.h") return std::nullopt;
+    return "only the backend choice (cli/database_url) includes a database host";
 }
 
 }  // namespace
@@ -79,7 +95,9 @@ LayerReport checkLayers(const fs::path& root) {
                 if (!std::regex_search(text, m, include)) continue;
                 const std::string target = m[1];
                 const std::string to = fs::path(target).lexically_normal().parent_path().generic_string();
-                if (const auto why = breach(from, to)) report.violations.push_back({file, line, target, *why});
+                auto why = breach(from, to);
+                if (!why) why = databaseBreach(file, from, to, fs::path(target).lexically_normal().generic_string());
+                if (why) report.violations.push_back({file, line, target, *why});
             }
         }
     }

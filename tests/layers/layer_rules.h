@@ -3,7 +3,8 @@
 // base), inside calc and cli down their sub-folders, and the host
 // implementation folders (host/sqlite, host/memory, ...) include only the
 // host interfaces and base, never each other; only the command includes
-// them.
+// them; inside cli's own folder only the backend choice (cli/database_url)
+// includes a database host (host/sqlite, host/postgres).
 #pragma once
 
 #include <filesystem>

@@ -34,12 +34,22 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
     } const cases[] = {
         {"calc/a.cpp", "context/calc_context.h", false},
         {"policy/a.cpp", "calc/income/tax_table.h", false},
-        {"cli/a.cpp", "host/sqlite/sqlite_host.h", false},
+        {"cli/database_url.cpp", "host/sqlite/sqlite_host.h", false},  // the backend choice
+        {"cli/database_url.cpp", "host/postgres/backend.h", false},
+        {"cli/a.cpp", "host/console/console_runtime.h", false},
+        {"cli/a.cpp", "host/backend.h", false},
+        {"cli/a.cpp", "host/sqlite/trace_file.h", false},  // a plain file, not the database
+        {"cli/demo/a.cpp", "host/sqlite/table_source.h", false},
+        {"cli/a.cpp", "host/sqlite/sqlite_host.h", true},  // the command knows no database API
+        {"cli/a.h", "host/postgres/connection.h", true},
+        {"cli/a.cpp", "host/sqlite/../sqlite/database.h", true},
+        {"cli/database_url_test.cpp", "host/sqlite/database.h", true},
         {"cli/a.cpp", "cli/demo/writer.h", false},
         {"cli/demo/a.cpp", "host/sqlite/database.h", false},
         {"host/sqlite/a.cpp", "host/data_library.h", false},
         {"host/sqlite/a.cpp", "host/sqlite/database.h", false},
         {"host/postgres/a.cpp", "base/text.h", false},
+        {"host/console/a.cpp", "host/report/report_document.h", false},  // the console's report engine
         {"calc/deductions/a.cpp", "calc/periods/denominators.h", false},
         {"calc/periods/a.cpp", "calc/accumulate.h", false},
         {"base/a.h", "policy/kolt3.h", true},            // a lower floor up to a higher one
@@ -50,6 +60,8 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"policy/a.cpp", "host/memory/memory_host.h", true},
         {"host/sqlite/a.cpp", "host/memory/memory_host.h", true},  // hosts never include each other
         {"host/report/a.cpp", "host/console/console_runtime.h", true},
+        {"host/console/a.cpp", "host/sqlite/database.h", true},
+        {"host/sqlite/a.cpp", "host/report/report_document.h", true},
         {"host/console/a.cpp", "output/trace_log.h", true},  // a host implementation: host and base only
         {"calc/periods/a.cpp", "calc/deductions/health_deductions.h", true},  // up inside calc
         {"calc/income/a.cpp", "calc/periods/exempt_income.h", true},          // sideways inside calc

@@ -1,4 +1,4 @@
-#include "cli/console_report.h"
+#include "host/console/console_report.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include "host/report/pdf_writer.h"
 #include "host/report/wmf_writer.h"
 
-namespace kolt3::cli {
+namespace kolt3::console {
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ namespace {
 
 // The report's pages as the console's preview shows them: the terminal the
 // report's own pages, the desktop viewer the PDF as it would print.
-class Pages final : public console::PreviewPages {
+class Pages final : public PreviewPages {
 public:
     Pages(const report::ReportDocument& document, report::Paper paper) : document_(document), paper_(paper) {}
     int count() const override { return document_.pageCount(); }
@@ -225,4 +225,4 @@ void ConsoleReport::close() {
     removeScratch();
 }
 
-}  // namespace kolt3::cli
+}  // namespace kolt3::console

@@ -1,5 +1,5 @@
 // The text of the progress line and where it is drawn.
-#include "cli/progress_line.h"
+#include "cli/run_progress.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-TEST(ProgressLine, ShowsDoneOfSelectedTheEmployeeTheTimeAndAnEstimate) {
+TEST(RunProgress, ShowsDoneOfSelectedTheEmployeeTheTimeAndAnEstimate) {
     struct Case {
         long done, selected;
         const char* employee;
@@ -36,19 +36,19 @@ TEST(ProgressLine, ShowsDoneOfSelectedTheEmployeeTheTimeAndAnEstimate) {
         {0, 9, "MUÑOZ", 0, 22, "0 de 9 empleados · MUÑ"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ProgressLine::text(c.done, c.selected, c.employee, milliseconds(c.elapsedMs), c.width), c.text)
+        EXPECT_EQ(RunProgress::text(c.done, c.selected, c.employee, milliseconds(c.elapsedMs), c.width), c.text)
             << c.done << " of " << c.selected << " after " << c.elapsedMs << " ms, width " << c.width;
     }
 }
 
-TEST(ProgressLine, DrawsNothingOnAFileOrAPipe) {
+TEST(RunProgress, DrawsNothingOnAFileOrAPipe) {
     char name[] = "/tmp/kolt3-progress-XXXXXX";
     const int file = ::mkstemp(name);
     ASSERT_GE(file, 0);
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     for (const int fd : {file, pipeEnds[1]}) {
-        ProgressLine line(fd, true);
+        RunProgress line(fd, true);
         EXPECT_FALSE(line.shown());
         line.employee(0, 2, "E1");
         line.employee(1, 2, "E2");

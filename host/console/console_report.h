@@ -12,9 +12,7 @@
 #include "host/report.h"
 #include "host/report/report_document.h"
 
-namespace kolt3::cli {
-
-using console::ConsoleRuntime;
+namespace kolt3::console {
 
 class ConsoleReport final : public host::ReportEngine {
 public:
@@ -63,4 +61,4 @@ private:
     std::vector<std::string> pageList_;
 };
 
-}  // namespace kolt3::cli
+}  // namespace kolt3::console

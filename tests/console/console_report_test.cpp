@@ -1,7 +1,7 @@
 // The command's report engine on the console runtime: a page file for each
 // finished page until the report closes, the face said once, printing to a
 // file and to a printer that cannot be reached.
-#include "cli/console_report.h"
+#include "host/console/console_report.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,10 @@
 #include "host/memory/memory_host.h"
 #include "tests/support/scratch_folder_test.h"
 
-namespace kolt3::cli {
+namespace kolt3::console {
 namespace {
 
 namespace fs = std::filesystem;
-using console::ConsoleSettings;
 using host::FileState;
 
 using test_support::fileBytes;
@@ -155,4 +154,4 @@ TEST_F(ConsoleReportTest, APrinterThatCannotBeReachedKeepsThePdfAndSaysWhatToDo)
 }
 
 }  // namespace
-}  // namespace kolt3::cli
+}  // namespace kolt3::console
