@@ -18,6 +18,8 @@ namespace kolt3::cli {
 
 namespace {
 
+constexpr std::size_t kRowsAtOnce = 1024;
+
 // Written under a temporary name in the same folder, piece by piece as
 // it is made, and renamed when complete, so a page is never left
 // half-written under its name.
@@ -43,8 +45,6 @@ int viewCommand(const ViewOptions& o) {
         if (!wanted) wanted = db.runs().latestRun();
         if (!wanted) throw UsageError("el historial de " + db.name() + " no tiene corridas");
         page.run = requireRun(db, *wanted);
-        page.employees = db.runs().runEmployees(page.run.id);
-        page.series = db.runs().runSeries(page.run.id);
     } catch (const host::DataSourceError& e) {
         throw databaseError(e);
     } catch (const host::RunAbort& e) {
@@ -55,9 +55,22 @@ int viewCommand(const ViewOptions& o) {
                                 ? PageTrace::missing("una reversión no escribe traza")
                                 : PageTrace::open(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);
     page.generated = localTimestamp();
+    // The page reads the run's rows as it writes them, a block at a time.
+    host::RunHistoryStore& runs = db.runs();
+    const std::int64_t runId = page.run.id;
+    page.rowsAfter = [&runs, runId](long after) { return runs.runEmployeesAfter(runId, after, kRowsAtOnce); };
+    page.seriesOf = [&runs, runId](const std::vector<host::EmployeeRow>& block) {
+        return runs.runSeries(runId, block.front().seq - 1, block.back().seq);
+    };
     const std::string out = o.out.empty() ? "kolt3-corrida-" + std::to_string(page.run.id) + ".html" : o.out;
     checkViewOutputIdentity(out, o.db, s.traceFile, s.listingFile);
-    writePage(out, page, trace);
+    try {
+        writePage(out, page, trace);
+    } catch (const host::DataSourceError& e) {
+        throw databaseError(e);
+    } catch (const host::RunAbort& e) {
+        throw databaseError(e);
+    }
     std::cout << "Página de la corrida " << page.run.id << ": " << out << '\n';
     if (!trace.available()) std::cout << "Traza no disponible: " << trace.why() << '\n';
     return kCompleted;

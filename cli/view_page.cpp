@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -154,39 +156,80 @@ double axisTop(double max) {
 // Previous against new percentage of every listed employee: one point for
 // the employees of the same two percentages (to the hundredth), with how
 // many they are and the first of them.
-void chartData(Out& out, const std::vector<EmployeeRow>& rows) {
+class Chart {
+public:
+    void add(const EmployeeRow& r) {
+        if (!isListed(r)) return;
+        max_ = std::max({max_, r.percentageBefore, newPercentage(r)});
+        const int d = direction(r);
+        (d > 0 ? up_ : d < 0 ? down_ : same_) += 1;
+        const auto key = std::make_pair(std::llround(r.percentageBefore * 100.0),
+                                        std::llround(newPercentage(r) * 100.0));
+        auto [at, added] =
+            points_.try_emplace(key, Point{r.percentageBefore, newPercentage(r), 0, r.seq, d});
+        at->second.count += 1;
+    }
+    void write(Out& out) const {
+        out << "{\"tope\":" << number(axisTop(max_)) << ",\"suben\":" << static_cast<long long>(up_)
+            << ",\"bajan\":" << static_cast<long long>(down_)
+            << ",\"iguales\":" << static_cast<long long>(same_) << ",\"puntos\":[";
+        bool first = true;
+        for (const auto& [key, p] : points_) {
+            out << (first ? "[" : ",[") << number(p.before) << ',' << number(p.after) << ','
+                << static_cast<long long>(p.count) << ',' << static_cast<long long>(p.seq) << ','
+                << static_cast<long long>(p.direction) << ']';
+            first = false;
+        }
+        out << "]}";
+    }
+
+private:
     struct Point {
         double before, after;
         long count;
         long seq;
         int direction;
     };
-    std::map<std::pair<long long, long long>, Point> points;
-    double max = 0.0;
-    long up = 0, down = 0, same = 0;
-    for (const EmployeeRow& r : rows) {
-        if (!isListed(r)) continue;
-        max = std::max({max, r.percentageBefore, newPercentage(r)});
-        const int d = direction(r);
-        (d > 0 ? up : d < 0 ? down : same) += 1;
-        const auto key = std::make_pair(std::llround(r.percentageBefore * 100.0),
-                                        std::llround(newPercentage(r) * 100.0));
-        auto [at, added] =
-            points.try_emplace(key, Point{r.percentageBefore, newPercentage(r), 0, r.seq, d});
-        at->second.count += 1;
+    std::map<std::pair<long long, long long>, Point> points_;
+    double max_ = 0.0;
+    long up_ = 0, down_ = 0, same_ = 0;
+};
+
+// ---- the run's rows, a block at a time ---------------------------------------
+
+constexpr long kBeforeFirst = std::numeric_limits<long>::min();
+
+void forEachRow(const RunPage& page, const std::function<void(const EmployeeRow&)>& each) {
+    for (long after = kBeforeFirst;;) {
+        const std::vector<EmployeeRow> block = page.rowsAfter(after);
+        if (block.empty()) return;
+        for (const EmployeeRow& r : block) each(r);
+        after = block.back().seq;
     }
-    out << "{\"tope\":" << number(axisTop(max)) << ",\"suben\":" << static_cast<long long>(up)
-        << ",\"bajan\":" << static_cast<long long>(down)
-        << ",\"iguales\":" << static_cast<long long>(same) << ",\"puntos\":[";
-    bool first = true;
-    for (const auto& [key, p] : points) {
-        out << (first ? "[" : ",[") << number(p.before) << ',' << number(p.after) << ','
-            << static_cast<long long>(p.count) << ',' << static_cast<long long>(p.seq) << ','
-            << static_cast<long long>(p.direction) << ']';
-        first = false;
-    }
-    out << "]}";
 }
+
+// Walks the run's rows one at a time, holding one block and its employees'
+// series.
+class RowCursor {
+public:
+    explicit RowCursor(const RunPage& page) : page_(page) { load(kBeforeFirst); }
+    const EmployeeRow& row() const { return block_[at_]; }
+    const EmployeeSeries& series() const { return series_; }
+    void advance() {
+        if (++at_ == block_.size()) load(block_.back().seq);
+    }
+
+private:
+    void load(long after) {
+        block_ = page_.rowsAfter(after);
+        at_ = 0;
+        series_ = block_.empty() ? EmployeeSeries{} : page_.seriesOf(block_);
+    }
+    const RunPage& page_;
+    std::vector<EmployeeRow> block_;
+    std::size_t at_ = 0;
+    EmployeeSeries series_;
+};
 
 // ---- the data the script builds the page from --------------------------------
 
@@ -242,23 +285,25 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
     out << ']';
 
     bool listedWithoutText = false;
+    Chart chart;
     out << ",\"filas\":[";
     bool first = true;
-    for (const EmployeeRow& r : page.employees) {
-        if (!isListed(r)) continue;
+    forEachRow(page, [&](const EmployeeRow& r) {
+        chart.add(r);
+        if (!isListed(r)) return;
         if (first && !r.listingLine) listedWithoutText = true;
         out << (first ? "\n[" : ",\n[") << static_cast<long long>(r.seq) << ','
             << static_cast<long long>(outcomeIndex(r.outcome));
         for (const std::string& cell : listingCells(r)) out << ',' << cell;
         out << ']';
         first = false;
-    }
+    });
     out << "],\"sinTexto\":" << (listedWithoutText ? "true" : "false");
 
     out << ",\"otros\":[";
     first = true;
-    for (const EmployeeRow& r : page.employees) {
-        if (isListed(r)) continue;
+    forEachRow(page, [&](const EmployeeRow& r) {
+        if (isListed(r)) return;
         std::string reason = r.reason;
         if (reason.empty() && r.outcome == RowOutcome::PassedOver) {
             reason =
@@ -271,11 +316,11 @@ void runData(Out& out, const RunPage& page, const PageTrace& trace) {
             << number(r.percentageBefore) << ',' << number(r.percentageAfter) << ','
             << jsonText(reason) << ']';
         first = false;
-    }
+    });
     out << "]";
     if (!undo) {
         out << ",\"grafico\":";
-        chartData(out, page.employees);
+        chart.write(out);
     }
     out << "}";
 }
@@ -368,9 +413,9 @@ private:
     std::array<long long, 6> entry_{};
 };
 
-std::string detailJson(const RunPage& page, const EmployeeRow& r) {
+std::string detailJson(const EmployeeSeries& series, const EmployeeRow& r) {
     std::string json = "[" + jsonText(r.reason) + ",[";
-    if (const auto found = page.series.find(r.code); found != page.series.end()) {
+    if (const auto found = series.find(r.code); found != series.end()) {
         bool first = true;
         for (const EmployeeRow& s : found->second) {
             json += (first ? "[" : ",[") + std::to_string(s.runId) + "," +
@@ -393,20 +438,25 @@ struct Span {
 };
 
 std::vector<Span> traceSpans(const RunPage& page) {
+    std::vector<std::optional<std::int64_t>> firstLines;
+    forEachRow(page, [&firstLines](const EmployeeRow& r) { firstLines.push_back(r.traceLine); });
     const std::int64_t walkEnd = page.run.traceWalkEnd.value_or(INT64_MAX);
-    std::vector<Span> spans(page.employees.size());
+    const std::size_t n = firstLines.size();
+    std::vector<Span> spans(n);
+    // Each span ends where the next employee with a first line begins.
+    std::int64_t end = walkEnd;
+    for (std::size_t i = n; i-- > 0;) {
+        spans[i].to = end;
+        if (firstLines[i]) end = *firstLines[i];
+    }
     std::int64_t previous = 0;
-    for (std::size_t i = 0; i < page.employees.size(); ++i) {
-        if (!page.employees[i].traceLine) continue;
-        // Spans never overlap: a line belongs to one employee at most.
-        spans[i].from = std::max(*page.employees[i].traceLine, previous);
-        spans[i].to = walkEnd;
-        for (std::size_t j = i + 1; j < page.employees.size(); ++j) {
-            if (page.employees[j].traceLine) {
-                spans[i].to = *page.employees[j].traceLine;
-                break;
-            }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!firstLines[i]) {
+            spans[i] = {};
+            continue;
         }
+        // Spans never overlap: a line belongs to one employee at most.
+        spans[i].from = std::max(*firstLines[i], previous);
         spans[i].to = std::max(spans[i].to, spans[i].from);
         previous = spans[i].to;
     }
@@ -416,30 +466,30 @@ std::vector<Span> traceSpans(const RunPage& page) {
 void details(Out& out, const RunPage& page, const PageTrace& trace) {
     DetailBlocks blocks(out);
     const std::vector<Span> spans = traceSpans(page);
-    const std::size_t n = page.employees.size();
+    const std::size_t n = spans.size();
+    RowCursor rows(page);
     std::string index;
     std::string runLines;
     long long runLineCount = 0;
     std::size_t next = 0;  // the first employee not yet written
     bool begun = false;    // whether its detail is begun
+    const auto begin = [&] {
+        const EmployeeRow& r = rows.row();
+        blocks.begin(r.seq, r.listingLine, detailJson(rows.series(), r));
+        begun = true;
+    };
     const auto finish = [&] {
-        if (!begun) {
-            const EmployeeRow& r = page.employees[next];
-            blocks.begin(r.seq, r.listingLine, detailJson(page, r));
-        }
+        if (!begun) begin();
         index += (index.empty() ? "" : ",") + blocks.end(!trace.available());
         begun = false;
         ++next;
+        rows.advance();
     };
     std::int64_t at = 0;
     const bool read = trace.forEachLine([&](std::string_view text) {
         while (next < n && spans[next].to <= std::max(at, spans[next].from)) finish();
         if (next < n && spans[next].from <= at) {
-            if (!begun) {
-                const EmployeeRow& r = page.employees[next];
-                blocks.begin(r.seq, r.listingLine, detailJson(page, r));
-                begun = true;
-            }
+            if (!begun) begin();
             blocks.line(text);
         } else {
             runLines.append(text);
@@ -482,6 +532,27 @@ void fillTemplate(Out& out, std::string_view text,
 }
 
 }  // namespace
+
+void holdRows(RunPage& page, std::vector<EmployeeRow> rows, EmployeeSeries series) {
+    // Small blocks, so that every page made from rows in memory crosses
+    // from one block to the next.
+    constexpr std::size_t kHeldBlock = 3;
+    const auto held = std::make_shared<const std::vector<EmployeeRow>>(std::move(rows));
+    const auto heldSeries = std::make_shared<const EmployeeSeries>(std::move(series));
+    page.rowsAfter = [held](long after) {
+        const auto from = std::upper_bound(held->begin(), held->end(), after,
+                                           [](long seq, const EmployeeRow& r) { return seq < r.seq; });
+        const auto to = from + std::min<std::ptrdiff_t>(held->end() - from, kHeldBlock);
+        return std::vector<EmployeeRow>(from, to);
+    };
+    page.seriesOf = [heldSeries](const std::vector<EmployeeRow>& block) {
+        EmployeeSeries series;
+        for (const EmployeeRow& r : block)
+            if (const auto found = heldSeries->find(r.code); found != heldSeries->end())
+                series.insert(*found);
+        return series;
+    };
+}
 
 std::string escapeHtml(std::string_view text) {
     std::string out;

@@ -18,13 +18,24 @@
 
 namespace kolt3::cli {
 
+using EmployeeSeries = std::map<std::string, std::vector<host::EmployeeRow>>;
+
+// The page is written from the run's rows read a block at a time, as often
+// as it needs them, so a large run is never held whole.
 struct RunPage {
     host::RunSummary run;
-    std::vector<host::EmployeeRow> employees;  // the run's rows, in the order fetched
-    // Each employee's rows in every run, oldest first, by code.
-    std::map<std::string, std::vector<host::EmployeeRow>> series;
+    // The next block of the run's rows, in the order fetched: those after
+    // the row of seq after (0 for the first); none after the last.
+    std::function<std::vector<host::EmployeeRow>(long after)> rowsAfter;
+    // For the rows of one block, each employee's rows in every run, oldest
+    // first, by code.
+    std::function<EmployeeSeries(const std::vector<host::EmployeeRow>& block)> seriesOf;
     std::string generated;  // when the page was made
 };
+
+// Makes the page read rows held in memory (seqs increasing) and their
+// series.
+void holdRows(RunPage& page, std::vector<host::EmployeeRow> rows, EmployeeSeries series);
 
 // Writes the page, piece after piece, to write; the trace is read as the
 // page is written.

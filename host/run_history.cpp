@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <tuple>
 
 #include "base/encoding.h"
@@ -264,12 +265,17 @@ std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRe
 }
 
 std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::int64_t runId) {
+    return runSeries(runId, std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
+}
+
+std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::int64_t runId, long after,
+                                                                            long upTo) {
     // Codes that differ only in trailing blanks are one employee's, as the
     // stores compare them.
     std::map<std::string, std::vector<EmployeeRow>, std::less<>> byCode;
     std::vector<std::string> runCodes;
-    for (EmployeeRow& row : seriesRows(runId)) {
-        if (row.runId == runId) runCodes.push_back(row.code);
+    for (EmployeeRow& row : seriesRows(runId, after, upTo)) {
+        if (row.runId == runId && row.seq > after && row.seq <= upTo) runCodes.push_back(row.code);
         byCode[std::string(rtrim(row.code))].push_back(std::move(row));
     }
     std::map<std::string, std::vector<EmployeeRow>> series;

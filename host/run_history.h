@@ -184,12 +184,19 @@ public:
 
     // The rows of one run, in the order fetched.
     virtual std::vector<EmployeeRow> runEmployees(std::int64_t runId) = 0;
+    // At most limit of them, those after the row of seq after (0 for the
+    // first), in the order fetched: a reader that walks a large run in
+    // blocks holds one block at a time.
+    virtual std::vector<EmployeeRow> runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) = 0;
     // The rows of one employee (code compared without trailing blanks),
     // oldest run first.
     virtual std::vector<EmployeeRow> employeeSeries(const std::string& code) = 0;
     // The series of every employee of one run, in one query: by the code as
     // the run's rows hold it, the rows employeeSeries gives for that code.
     std::map<std::string, std::vector<EmployeeRow>> runSeries(std::int64_t runId);
+    // The same for the employees of the run's rows after seq after up to
+    // seq upTo.
+    std::map<std::string, std::vector<EmployeeRow>> runSeries(std::int64_t runId, long after, long upTo);
 
     // Puts back the procedure and percentage of the employees the run
     // changed, in one transaction, and records that as an undo run. An
@@ -228,9 +235,10 @@ protected:
     virtual std::size_t codesAtOnce() const { return 0; }
     // Every EMP row, in table order.
     virtual std::vector<EmpName> allEmployees() = 0;
-    // The rows of every run of every employee of one run (codes compared
-    // without trailing blanks), oldest run first.
-    virtual std::vector<EmployeeRow> seriesRows(std::int64_t runId) = 0;
+    // The rows of every run of every employee of one run whose row there
+    // lies after seq after up to seq upTo (codes compared without trailing
+    // blanks), oldest run first.
+    virtual std::vector<EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) = 0;
 
     // The undo's transaction; rollbackUndo never throws.
     virtual void beginUndo() = 0;

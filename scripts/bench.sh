@@ -109,7 +109,8 @@ for n in "${sizes[@]}"; do
       "$kolt3" params set --db "$url" --concept RF01 RetDebug 1 >/dev/null
       measure "$company" postgresql "web, trace on" "$n" "$scan" \
         "$kolt3" run --db "$url" --web --pathbase "$work" --trace "$work/traced.trace" "${period[@]}"
-      rm -f "$work"/*.trace "$work"/KOLT3*
+      measure "$company" postgresql "view" "$n" "" "$kolt3" view --db "$url" --run 2 --out "$work/page.html"
+      rm -f "$work"/*.trace "$work"/KOLT3* "$work/page.html"
     fi
     rm -f "$db"
   done

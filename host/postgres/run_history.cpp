@@ -1,5 +1,6 @@
 #include "host/postgres/run_history.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string_view>
@@ -242,13 +243,20 @@ PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
     std::vector<std::optional<EmpName>> found(codes.size());
     if (codes.empty()) return found;
     // One pass over EMP, matched here: no index serves rtrim(EMPLEADO), and
-    // the run's connection keeps the planner off sequential scans.
-    std::map<std::string, EmpName, std::less<>> first;
-    for (EmpName& row : allEmployees())
-        first.try_emplace(std::string(rtrim(row.code)), std::move(row));
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (const auto row = first.find(rtrim(codes[i])); row != first.end())
-            found[i] = row->second;
+    // the run's connection keeps the planner off sequential scans. Only the
+    // codes asked for are held, sorted, beside the rows found for them.
+    std::vector<std::pair<std::string_view, std::size_t>> wanted;
+    wanted.reserve(codes.size());
+    for (std::size_t i = 0; i < codes.size(); ++i) wanted.emplace_back(rtrim(codes[i]), i);
+    std::sort(wanted.begin(), wanted.end());
+    const Result q = db_.exec("SELECT EMPLEADO, APELLIDOS, NOMBRES FROM EMP ORDER BY ctid");
+    for (int row = 0; row < q.rows(); ++row) {
+        const std::string_view code = rtrim(q.view(row, 0));
+        auto at = std::lower_bound(wanted.begin(), wanted.end(), code,
+                                   [](const auto& w, std::string_view c) { return w.first < c; });
+        for (; at != wanted.end() && at->first == code; ++at)
+            if (!found[at->second]) found[at->second] = EmpName{q.text(row, 0), q.text(row, 1), q.text(row, 2)};
+    }
     return found;
 }
 
@@ -287,16 +295,21 @@ std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
     return rows(" WHERE e.RUN_ID = $1 ORDER BY e.SEQ", {std::to_string(runId)});
 }
 
+std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) {
+    return rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
+                {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+}
+
 std::vector<EmployeeRow> PgRunHistory::employeeSeries(const std::string& code) {
     return rows(" WHERE rtrim(e.EMPLEADO) = $1 ORDER BY e.RUN_ID, e.SEQ",
                 {std::string(rtrim(code))});
 }
 
-std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId) {
+std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId, long after, long upTo) {
     return rows(" WHERE rtrim(e.EMPLEADO) IN (SELECT rtrim(EMPLEADO) FROM KOLT3_RUN_EMPLOYEE WHERE "
-                "RUN_ID = $1)"
+                "RUN_ID = $1 AND SEQ > $2 AND SEQ <= $3)"
                 " ORDER BY e.RUN_ID, e.SEQ",
-                {std::to_string(runId)});
+                {std::to_string(runId), std::to_string(after), std::to_string(upTo)});
 }
 
 void PgRunHistory::beginUndo() {

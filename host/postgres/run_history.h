@@ -29,6 +29,7 @@ public:
     std::optional<host::RunSummary> findRun(std::int64_t id) override;
     std::optional<std::int64_t> latestRun() override;
     std::vector<host::EmployeeRow> runEmployees(std::int64_t runId) override;
+    std::vector<host::EmployeeRow> runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) override;
     std::vector<host::EmployeeRow> employeeSeries(const std::string& code) override;
 
 private:
@@ -46,7 +47,7 @@ private:
     std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) override;
     std::vector<EmpName> allEmployees() override;
-    std::vector<host::EmployeeRow> seriesRows(std::int64_t runId) override;
+    std::vector<host::EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // REPEATABLE READ, the EMP rows locked as they are read: a run that
     // changes them meanwhile stops the undo, or waits for it.
     void beginUndo() override;

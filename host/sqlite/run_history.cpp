@@ -250,6 +250,15 @@ std::vector<EmployeeRow> SqliteRunHistory::runEmployees(std::int64_t runId) {
     return rows;
 }
 
+std::vector<EmployeeRow> SqliteRunHistory::runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) {
+    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
+                         " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 ORDER BY e.SEQ LIMIT ?3");
+    q.bind(1, runId).bind(2, static_cast<std::int64_t>(after)).bind(3, static_cast<std::int64_t>(limit));
+    std::vector<EmployeeRow> rows;
+    while (q.step()) rows.push_back(readRow(q));
+    return rows;
+}
+
 std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& code) {
     Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
                          " WHERE e.EMPLEADO = ?1 ORDER BY e.RUN_ID, e.SEQ");
@@ -259,13 +268,11 @@ std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& cod
     return rows;
 }
 
-std::vector<EmployeeRow> SqliteRunHistory::seriesRows(std::int64_t runId) {
-    Statement
-        q(db_,
-          std::string("SELECT ") + kRowColumns + kRowsWithRun +
-              " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = ?1)"
-              " ORDER BY e.RUN_ID, e.SEQ");
-    q.bind(1, runId);
+std::vector<EmployeeRow> SqliteRunHistory::seriesRows(std::int64_t runId, long after, long upTo) {
+    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
+                         " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = ?1"
+                         " AND SEQ > ?2 AND SEQ <= ?3) ORDER BY e.RUN_ID, e.SEQ");
+    q.bind(1, runId).bind(2, static_cast<std::int64_t>(after)).bind(3, static_cast<std::int64_t>(upTo));
     std::vector<EmployeeRow> rows;
     while (q.step()) rows.push_back(readRow(q));
     return rows;

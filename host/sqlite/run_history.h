@@ -29,6 +29,7 @@ public:
     std::optional<host::RunSummary> findRun(std::int64_t id) override;
     std::optional<std::int64_t> latestRun() override;
     std::vector<EmployeeRow> runEmployees(std::int64_t runId) override;
+    std::vector<EmployeeRow> runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) override;
     std::vector<EmployeeRow> employeeSeries(const std::string& code) override;
 
 private:
@@ -42,7 +43,7 @@ private:
     // Each code is one index lookup: a block at a time.
     std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
-    std::vector<EmployeeRow> seriesRows(std::int64_t runId) override;
+    std::vector<EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // BEGIN IMMEDIATE: the undo holds the file's write lock from its first
     // read.
     void beginUndo() override;

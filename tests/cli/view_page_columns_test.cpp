@@ -61,8 +61,7 @@ TEST(ViewPageColumns, HeadingsKindsAndCellsFollowTheTableOfColumns) {
     r.percentageListed = 4.08;
     r.monthlyBase = 3690000;
     r.baseUvt = 123.5;
-    page.employees.push_back(r);
-    page.series[r.code] = {r};
+    holdRows(page, {r}, {{r.code, {r}}});
     const std::string html = pageOf(page);
 
     std::string headings = "[";

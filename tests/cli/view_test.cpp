@@ -486,6 +486,8 @@ TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
     page.run.id = 3;
     page.run.settings.conceptCode = "RF01";
     page.run.selected = page.run.listed = kEmployees;
+    std::vector<host::EmployeeRow> rows;
+    EmployeeSeries series;
     std::string trace = "cabecera de la corrida\n";
     for (int i = 1; i <= kEmployees; ++i) {
         host::EmployeeRow r;
@@ -498,10 +500,11 @@ TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
         r.percentageAfter = r.percentageListed.emplace((i % 3000) / 100.0);
         r.listingLine = r.code + "|" + r.name + "|2|2| " + std::to_string(r.percentageBefore) + "|";
         trace += "INICIA CALCULO EMPLEADO " + r.code + "\nDEVENGADOS AL FINAL " + std::to_string(i * 1000) + "\n";
-        page.employees.push_back(std::move(r));
-        page.series[page.employees.back().code] = {page.employees.back()};
+        rows.push_back(std::move(r));
+        series[rows.back().code] = {rows.back()};
     }
-    for (int i = 0; i < kEmployees; ++i) page.employees[static_cast<std::size_t>(i)].traceLine = 1 + 2 * i;
+    for (int i = 0; i < kEmployees; ++i) rows[static_cast<std::size_t>(i)].traceLine = 1 + 2 * i;
+    holdRows(page, std::move(rows), std::move(series));
     page.run.traceWalkEnd = 1 + 2 * kEmployees;
     trace += "fin de la corrida\n";
     writeFile(w.path("run.trace"), trace);

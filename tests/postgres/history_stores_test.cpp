@@ -228,6 +228,19 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
     for (const EmployeeRow& r : rows) EXPECT_EQ(r.runStarted, s.started) << r.code;
 }
 
+// The history names each employee as EMP does, letters Windows-1252 lacks
+// and all, whether its code there has trailing blanks or not.
+TEST_P(HistoryStores, TheHistoryNamesEmployeesAsEmpDoes) {
+    company->exec("UPDATE EMP SET EMPLEADO = EMPLEADO || '  ', NOMBRES = 'ANA Ő' WHERE EMPLEADO = 'E002'");
+    company->exec("UPDATE EMP SET NOMBRES = 'MARIA Ő' WHERE EMPLEADO = 'E003'");
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    HistoryStore store = HistoryStore::open(company->db());
+    std::map<std::string, std::string> names;
+    for (const EmployeeRow& r : store.runs().runEmployees(1)) names[std::string(rtrim(r.code))] = r.name;
+    EXPECT_EQ(names["E002"], "MUÑOZ DÍAZ ANA Ő");
+    EXPECT_EQ(names["E003"], "LOPEZ MARIA Ő");
+}
+
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     company->exec("UPDATE EMP SET PORC_RET = 0");
@@ -314,6 +327,39 @@ TEST_P(HistoryStores, ARunsSeriesAreItsEmployeesSeries) {
     const auto series = store.runs().runSeries(2);
     ASSERT_TRUE(series.contains("E002  "));
     EXPECT_EQ(series.at("E002  ").size(), 3u);  // the first run, this one and its undo
+}
+
+// A reader that walks a run in blocks gets the run's rows and their series
+// as a reader of the whole run does, whatever the block's size.
+TEST_P(HistoryStores, ARunReadInBlocksGivesItsRowsAndSeries) {
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_NO_FATAL_FAILURE(secondRunOnE002());
+    ASSERT_EQ(command("undo", {"2"}).exitCode, 0);
+    company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET EMPLEADO = 'E002  ' WHERE RUN_ID = 2");
+
+    HistoryStore store = HistoryStore::open(company->db());
+    for (const std::int64_t run : {1, 2, 3}) {
+        const std::vector<EmployeeRow> whole = store.runs().runEmployees(run);
+        ASSERT_FALSE(whole.empty()) << run;
+        for (const std::size_t size : {std::size_t{1}, std::size_t{2}, whole.size() + 1}) {
+            std::vector<EmployeeRow> read;
+            std::map<std::string, std::vector<EmployeeRow>> series;
+            for (long after = 0;;) {
+                const std::vector<EmployeeRow> block = store.runs().runEmployeesAfter(run, after, size);
+                if (block.empty()) break;
+                EXPECT_LE(block.size(), size);
+                read.insert(read.end(), block.begin(), block.end());
+                series.merge(store.runs().runSeries(run, after, block.back().seq));
+                after = block.back().seq;
+            }
+            EXPECT_EQ(read, whole) << "run " << run << ", blocks of " << size;
+            EXPECT_EQ(series, store.runs().runSeries(run)) << "run " << run << ", blocks of " << size;
+        }
+        // The series of a part of the run are its employees' only.
+        const auto first = store.runs().runSeries(run, 0, whole.front().seq);
+        ASSERT_EQ(first.size(), 1u) << run;
+        EXPECT_EQ(first.begin()->first, whole.front().code);
+    }
 }
 
 // ---- kolt3 undo -----------------------------------------------------------------
