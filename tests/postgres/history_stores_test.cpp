@@ -118,6 +118,15 @@ public:
             all.push_back(r);
         return all;
     }
+    // Every row of every table on a file (the history's too); on the server
+    // the rows state() reads.
+    std::vector<std::string> contents() const {
+        if (server_) return state();
+        const test_support::Db file(db_);
+        std::vector<std::string> all = file.dump();
+        for (auto& r : file.history()) all.push_back(r);
+        return all;
+    }
 
 private:
     bool server_;
@@ -202,6 +211,13 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
     EXPECT_GT(*run.traceWalkEnd, 0);
     EXPECT_EQ(store.runs().findRun(1)->settings.started, s.started);
     EXPECT_EQ(store.runs().latestRun(), 1);
+    EXPECT_EQ(company->rows("SELECT RUN_ID, KIND, USER_CODE, CONCEPT, PERIOD_FROM, PERIOD_TO, YEAR, "
+                            "MODE, DESTINATION, VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED, "
+                            "NOT_CALCULATED, PASSED_OVER, LISTING_FILE, TRACE_FILE FROM KOLT3_RUN"),
+              (std::vector<std::string>{"1|CORRIDA|ANA|RF01|2025-07-01|2026-06-30|2026|web|ARCHIVO|"
+                                        "kolt3 0.1.0|0|4|3|2|2|0|1|" +
+                                        w.path("KOLT3ANA.txt").string() + "|" +
+                                        w.path("KOLT3ANA.trace").string()}));
 
     // Before and after from the records, the listed percentage and the bases
     // from the listing line (see 01-first-run/listing.txt).
@@ -226,6 +242,22 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
     ASSERT_TRUE(rows[0].traceLine && rows[1].traceLine);
     EXPECT_GT(*rows[1].traceLine, *rows[0].traceLine);
     for (const EmployeeRow& r : rows) EXPECT_EQ(r.runStarted, s.started) << r.code;
+    EXPECT_EQ(company->rows("SELECT REASON FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E001'"),
+              std::vector<std::string>{rows[0].reason});
+    EXPECT_EQ(company->rows("SELECT LISTING_LINE FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E002'"),
+              std::vector<std::string>{e002});
+    if (GetParam().server) return;
+    // The file keeps the percentages and bases as numbers, not as texts.
+    EXPECT_EQ(company->rows("SELECT SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, PERCENTAGE_BEFORE, "
+                            "PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED, "
+                            "PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT FROM KOLT3_RUN_EMPLOYEE "
+                            "ORDER BY SEQ"),
+              (std::vector<std::string>{
+                  "1|E001|PEREZ LUIS|LISTADO|1|3.25|1|3.25|0|1|0.0|7800000.0|260.0",
+                  "2|E002|MUÑOZ DÍAZ ANA|ACTUALIZADO|2|8.5|2|4.79|1|2|4.79|3802500.0|127.0",
+                  "3|E003|LOPEZ MARIA|ACTUALIZADO|1|1.5|2|4.33|1|2|4.33|3690000.0|123.0",
+                  "4|E004|RUIZ PEDRO|PASADO_POR_ALTO|2|2.0|2|2.0|0|NULL|NULL|NULL|NULL",
+              }));
 }
 
 // The history names each employee as EMP does, letters Windows-1252 lacks
@@ -243,15 +275,21 @@ TEST_P(HistoryStores, TheHistoryNamesEmployeesAsEmpDoes) {
 
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    const std::vector<std::string> afterRun = company->contents();
+    // The second run fails while it records its third employee (as a full
+    // disk would): its updates and the rows it had recorded go together.
     company->exec("UPDATE EMP SET PORC_RET = 0");
     company->exec(GetParam().refuseThirdRow);
     const std::vector<std::string> before = company->state();
+    const std::vector<std::string> zeroed = company->contents();
+    ASSERT_NE(zeroed, afterRun);
     const Outcome o = w.run(webRun());
     EXPECT_EQ(o.exitCode, 3) << o.err;
     EXPECT_NE(o.err.find("disco lleno"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("no se guardó ningún cambio"), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("Historial:"), std::string::npos) << o.out;
     EXPECT_EQ(company->state(), before);
+    EXPECT_EQ(company->contents(), zeroed);
     // The trace, closed before the run recorded itself, still ends with why
     // the run stopped.
     const auto trace = lines(test_support::readFile(w.path("KOLT3ANA.trace")));
@@ -280,6 +318,8 @@ TEST_P(HistoryStores, ListsRunsNewestFirstAndAnEmployeesSeries) {
     EXPECT_TRUE(csv[1].starts_with("2,corrida,,")) << csv[1];
     EXPECT_NE(csv[1].find(",\"EMP.EMPLEADO IN ('E002', 'E999')\","), std::string::npos) << csv[1];
     EXPECT_NE(csv[1].find(",0,1,1,1,1,0,0,0,"), std::string::npos) << csv[1];
+    EXPECT_TRUE(csv[1].ends_with("/KOLT3ANA.txt," + w.path("KOLT3ANA.trace").string() + "\r"))
+        << csv[1];
     EXPECT_TRUE(csv[2].starts_with("1,corrida,,")) << csv[2];
     EXPECT_NE(csv[2].find(",0,4,3,2,2,0,1,0,"), std::string::npos) << csv[2];
 
@@ -295,6 +335,7 @@ TEST_P(HistoryStores, ListsRunsNewestFirstAndAnEmployeesSeries) {
 
     const Outcome json = command("history", {"--employee", "E002  ", "--format", "json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_TRUE(json.out.starts_with("[\n {\"corrida\": 1, \"tipo\": \"corrida\", ")) << json.out;
     EXPECT_NE(json.out.find("\"nombre\": \"MUÑOZ DÍAZ ANA\", \"resultado\": \"ACTUALIZADO\", "
                             "\"procedimiento_anterior\": \"2\", \"porcentaje_anterior\": 8.5, "
                             "\"procedimiento_nuevo\": \"2\", \"porcentaje_nuevo\": 4.79"),
@@ -379,12 +420,17 @@ TEST_P(HistoryStores, TheSecondRunUndoneRestoresTheFirstRunsValuesAndIsRecorded)
                             "FROM KOLT3_RUN "
                             "WHERE RUN_ID = 3"),
               (std::vector<std::string>{"3|REVERSION|2|LUZ|RF01|1|0"}));
-    EXPECT_EQ(company->rows("SELECT RUN_ID, OUTCOME FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = "
-                            "'E002' ORDER BY 1"),
-              (std::vector<std::string>{"1|ACTUALIZADO", "2|ACTUALIZADO", "3|RESTAURADO"}));
+    // Percentages in hundredths: the undo's row goes from the second run's
+    // value back to the first's.
+    EXPECT_EQ(company->rows("SELECT RUN_ID, OUTCOME, CAST(round(PERCENTAGE_BEFORE * 100) AS INTEGER), "
+                            "CAST(round(PERCENTAGE_AFTER * 100) AS INTEGER) FROM KOLT3_RUN_EMPLOYEE "
+                            "WHERE EMPLEADO = 'E002' ORDER BY 1"),
+              (std::vector<std::string>{"1|ACTUALIZADO|850|479", "2|ACTUALIZADO|479|735",
+                                        "3|RESTAURADO|735|479"}));
 
     // Undone once: a second undo finds nothing to put back.
     const std::vector<std::string> state = company->state();
+    const std::vector<std::string> contents = company->contents();
     const Outcome again = command("undo", {"2"});
     EXPECT_EQ(again.exitCode, 2);
     EXPECT_NE(again.err.find("E002  MUÑOZ DÍAZ ANA: la corrida 2 ya se deshizo para este empleado "
@@ -392,6 +438,7 @@ TEST_P(HistoryStores, TheSecondRunUndoneRestoresTheFirstRunsValuesAndIsRecorded)
               std::string::npos)
         << again.err;
     EXPECT_EQ(company->state(), state);
+    EXPECT_EQ(company->contents(), contents);
 }
 
 TEST_P(HistoryStores, AnEarlierRunIsRefusedForTheEmployeesALaterRunChanged) {
@@ -451,6 +498,20 @@ TEST_P(HistoryStores, AnEmployeeChangedAfterTheRunIsLeftAloneUnlessForced) {
         << forced.out;
     EXPECT_EQ(company->employees(),
               (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
+
+    // Forced on the first undo, both are put back at once.
+    company = std::make_unique<Database>(w, GetParam(), "forced",
+                                         std::vector{golden("01-first-run/input.sql")});
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    company->exec("UPDATE EMP SET PORC_RET = 9.99 WHERE EMPLEADO = 'E003'");
+    const Outcome first = command("undo", {"1", "--force"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("restaurados 2, sin restaurar 0"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("restaurado con --force"), std::string::npos) << first.out;
+    EXPECT_EQ(company->employees(),
+              (std::vector<std::string>{"E001|1|325", "E002|2|850", "E003|1|150", "E004|2|200"}));
+    EXPECT_EQ(company->rows("SELECT OUTCOME FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 2 ORDER BY 1"),
+              (std::vector<std::string>{"RESTAURADO", "RESTAURADO"}));
 }
 
 // History rows whose values cannot be read are refused with their reason,
@@ -570,7 +631,7 @@ TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
         int exitCode;
         std::string says;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"a run that does not exist",
          {"undo", "--db", company->db(), "99"},
          2,
@@ -579,6 +640,7 @@ TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
          {"undo", "--db", company->db(), "dos"},
          2,
          "'dos' no es el número de una corrida"},
+        {"run zero", {"undo", "--db", company->db(), "0"}, 2, "'0' no es el número de una corrida"},
         {"a run that updated nothing",
          {"undo", "--db", company->db(), "2"},
          2,
@@ -599,6 +661,10 @@ TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
          "la corrida 7 no existe"},
         {"a database that does not exist", {"undo", "--db", missing, "1"}, 3, missingSays},
     };
+    // The file that is missing is named.
+    if (!GetParam().server)
+        cases.push_back({"a database that does not exist, named", {"undo", "--db", missing, "1"}, 3,
+                         missing});
     // Run 2 selects nobody; run 3 undoes run 1 (E002 and E003).
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     ASSERT_EQ(w.run(webRun({"--filter", "1 = 0"})).exitCode, 0);
@@ -607,11 +673,16 @@ TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> before = company->state();
         const std::vector<std::string> plainBefore = plain.state();
+        const std::vector<std::string> contents = company->contents();
+        const std::vector<std::string> plainContents = plain.contents();
         const Outcome o = w.run(c.args);
         EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
         EXPECT_EQ(company->state(), before);
         EXPECT_EQ(plain.state(), plainBefore);
+        EXPECT_EQ(company->contents(), contents);
+        EXPECT_EQ(plain.contents(), plainContents);
+        EXPECT_FALSE(HistoryStore::open(plain.db()).runs().hasHistory());
         for (const std::string& name : w.files())
             EXPECT_FALSE(name.ends_with(".html") || name == "missing.db") << name;
     }
