@@ -12,6 +12,7 @@
 
 #include "host/run_recorder.h"
 #include "host/sqlite/database.h"
+#include "host/sqlite/lookup_indexes.h"
 #include "host/sqlite/run_history.h"
 #include "host/sqlite/schema.h"
 
@@ -220,6 +221,83 @@ TEST(SqliteSchema, CheckFindsEveryMissingTableAndColumn) {
         execute(db.get(), (create + ")").c_str());
         EXPECT_EQ(checkSchema(db.get()), "falta la columna " + std::string(table.table) + "." + last);
     }
+}
+
+// The notes the host gives for the lookup indexes it makes, in order: the
+// index's name and its columns.
+std::vector<std::string> madeIndexes(sqlite3* db) {
+    std::vector<std::string> made;
+    for (const std::string& note : ensureLookupIndexes(db)) {
+        EXPECT_EQ(note.rfind("se creó el índice ", 0), 0u) << note;
+        const auto name = note.find("KOLT3_");
+        made.push_back(note.substr(name, note.find(')') + 1 - name));
+    }
+    return made;
+}
+
+TEST(SqliteSchema, LookupIndexesAreMadeOnceWhereNoIndexServes) {
+    struct Case {
+        const char* name;
+        bool schema;      // the tables made by init
+        const char* sql;  // then run on the file
+        std::vector<std::string> made;
+    };
+    const std::vector<std::string> all = {
+        "KOLT3_NOMINA_HIST_EMP_FECHA en NOMINA_HIST (EMPLEADO, FECHA)",
+        "KOLT3_AUSENCIA_EMP_FECHA en AUSENCIA (EMPLEADO, FECHA)",
+        "KOLT3_VARIABLE_TRAB_EMP en VARIABLE_TRAB (EMPLEADO, NUMERO)",
+        "KOLT3_EMV_EMP_VARIABLE en EMV (EMPLEADO, VARIABLE)",
+        "KOLT3_CPT_PARAM_CONCEPTO en CPT_PARAM (CONCEPTO)",
+        "KOLT3_EMP_EMPLEADO en EMP (EMPLEADO)",
+        "KOLT3_VALOR_LEGAL_CLAVE_ANO en VALOR_LEGAL (CLAVE, ANO)",
+        "KOLT3_TNM_TIPO_NOMINA en TNM (TIPO_NOMINA)",
+        "KOLT3_CPT_CONCEPTO en CPT (CONCEPTO)",
+    };
+    const char* plain = "CREATE TABLE EMP (EMPLEADO TEXT PRIMARY KEY, APELLIDOS TEXT);"
+                        "CREATE TABLE CPT (CONCEPTO TEXT PRIMARY KEY, NOMBRE TEXT);"
+                        "CREATE TABLE CPT_PARAM (CONCEPTO TEXT, PARAMETRO TEXT, VALOR TEXT,"
+                        " PRIMARY KEY (CONCEPTO, PARAMETRO));"
+                        "CREATE TABLE NOMINA_HIST (EMPLEADO TEXT, CONCEPTO TEXT, FECHA TEXT, VALOR REAL);"
+                        "CREATE TABLE VALOR_LEGAL (CLAVE TEXT, ANO TEXT, VALOR REAL, PRIMARY KEY (CLAVE, ANO));"
+                        "CREATE TABLE VARIABLE_TRAB (EMPLEADO TEXT, NUMERO INTEGER, VALOR REAL,"
+                        " PRIMARY KEY (EMPLEADO, NUMERO));"
+                        "CREATE TABLE AUSENCIA (EMPLEADO TEXT, CONCEPTO TEXT, TIPO TEXT, FECHA TEXT, DIAS REAL);"
+                        "CREATE TABLE TNM (TIPO_NOMINA TEXT PRIMARY KEY, NOMBRE TEXT);"
+                        "CREATE TABLE EMV (EMPLEADO TEXT, VARIABLE TEXT, VALOR TEXT, DATO_EMP TEXT,"
+                        " PRIMARY KEY (EMPLEADO, VARIABLE));";
+    const std::vector<Case> cases = {
+        // The schema's own keys and indexes compare codes with RTRIM:
+        // they serve every lookup.
+        {"made by init", true, "", {}},
+        {"made by init, an index dropped", true, "DROP INDEX KOLT3_NOMINA_HIST_EMP_FECHA", {all[0]}},
+        // Keys in the default collation serve only EMP's lookup by code as
+        // stored.
+        {"made elsewhere, keys in the default collation", false, plain,
+         {all[0], all[1], all[2], all[3], all[4], all[6], all[7], all[8]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handle db = memoryDatabase();
+        if (c.schema) createSchema(db.get());
+        execute(db.get(), c.sql);
+        EXPECT_EQ(madeIndexes(db.get()), c.made);
+        EXPECT_EQ(madeIndexes(db.get()), std::vector<std::string>{});  // once
+    }
+    // The indexes made compare codes with RTRIM (EMP's: as the column does).
+    Handle db = memoryDatabase();
+    execute(db.get(), plain);
+    madeIndexes(db.get());
+    EXPECT_EQ(describeIndexes(db.get()),
+              (std::vector<std::string>{
+                  "KOLT3_AUSENCIA_EMP_FECHA ON AUSENCIA (EMPLEADO RTRIM, FECHA BINARY)",
+                  "KOLT3_CPT_CONCEPTO ON CPT (CONCEPTO RTRIM)",
+                  "KOLT3_CPT_PARAM_CONCEPTO ON CPT_PARAM (CONCEPTO RTRIM)",
+                  "KOLT3_EMV_EMP_VARIABLE ON EMV (EMPLEADO RTRIM, VARIABLE RTRIM)",
+                  "KOLT3_NOMINA_HIST_EMP_FECHA ON NOMINA_HIST (EMPLEADO RTRIM, FECHA BINARY)",
+                  "KOLT3_TNM_TIPO_NOMINA ON TNM (TIPO_NOMINA RTRIM)",
+                  "KOLT3_VALOR_LEGAL_CLAVE_ANO ON VALOR_LEGAL (CLAVE RTRIM, ANO RTRIM)",
+                  "KOLT3_VARIABLE_TRAB_EMP ON VARIABLE_TRAB (EMPLEADO RTRIM, NUMERO BINARY)",
+              }));
 }
 
 }  // namespace
