@@ -60,18 +60,18 @@ const SchemaSpec& referenceSchema() {
              "EMPLEADO, VARIABLE"},
         },
         {
-            // The file's other lookup indexes are made before its first
-            // run (host/sqlite/lookup_indexes.cpp).
-            {"KOLT3_NOMINA_HIST_EMP_FECHA", "NOMINA_HIST", {"EMPLEADO", "FECHA"}, kOnBoth, true},
-            {"KOLT3_AUSENCIA_EMP_FECHA", "AUSENCIA", {"EMPLEADO", "FECHA"}, kOnFile},
-            {"KOLT3_AUSENCIA_EMP", "AUSENCIA", {"EMPLEADO"}, kOnServer},
-            {"KOLT3_VARIABLE_TRAB_EMP", "VARIABLE_TRAB", {"EMPLEADO", "NUMERO"}, kOnServer},
-            {"KOLT3_EMV_EMP_VARIABLE", "EMV", {"EMPLEADO", "VARIABLE"}, kOnServer},
-            {"KOLT3_CPT_PARAM_CONCEPTO", "CPT_PARAM", {"CONCEPTO"}, kOnServer},
-            {"KOLT3_VALOR_LEGAL_CLAVE_ANO", "VALOR_LEGAL", {"CLAVE", "ANO"}, kOnServer},
-            {"KOLT3_TNM_TIPO_NOMINA", "TNM", {"TIPO_NOMINA"}, kOnServer},
-            {"KOLT3_CPT_CONCEPTO", "CPT", {"CONCEPTO"}, kOnServer},
-            {"KOLT3_TABLA_RET_CLASE", "TABLA_RET", {"CLASE"}, kOnFile},
+            {"KOLT3_NOMINA_HIST_EMP_FECHA", "NOMINA_HIST", {"EMPLEADO", "FECHA"}, kFileTables | kFileRun | kServer,
+             true},
+            {"KOLT3_AUSENCIA_EMP_FECHA", "AUSENCIA", {"EMPLEADO", "FECHA"}, kFileTables | kFileRun},
+            {"KOLT3_AUSENCIA_EMP", "AUSENCIA", {"EMPLEADO"}, kServer},
+            {"KOLT3_VARIABLE_TRAB_EMP", "VARIABLE_TRAB", {"EMPLEADO", "NUMERO"}, kFileRun | kServer},
+            {"KOLT3_EMV_EMP_VARIABLE", "EMV", {"EMPLEADO", "VARIABLE"}, kFileRun | kServer},
+            {"KOLT3_CPT_PARAM_CONCEPTO", "CPT_PARAM", {"CONCEPTO"}, kFileRun | kServer},
+            {"KOLT3_EMP_EMPLEADO", "EMP", {"EMPLEADO"}, kFileRun, false, true},
+            {"KOLT3_VALOR_LEGAL_CLAVE_ANO", "VALOR_LEGAL", {"CLAVE", "ANO"}, kFileRun | kServer},
+            {"KOLT3_TNM_TIPO_NOMINA", "TNM", {"TIPO_NOMINA"}, kFileRun | kServer},
+            {"KOLT3_CPT_CONCEPTO", "CPT", {"CONCEPTO"}, kFileRun | kServer},
+            {"KOLT3_TABLA_RET_CLASE", "TABLA_RET", {"CLASE"}, kFileTables},
         },
     };
     return schema;
@@ -135,6 +135,10 @@ const SchemaSpec& historySchema() {
         },
     };
     return schema;
+}
+
+bool indexedAsCode(const SchemaSpec& schema, const IndexSpec& index, std::string_view column) {
+    return !index.asStored && isCode(schema.table(index.table).column(column).type);
 }
 
 std::string columnNames(const TableSpec& table, std::string_view prefix, bool withRunId) {

@@ -42,16 +42,23 @@ struct TableSpec {
     const ColumnSpec& column(std::string_view name) const;
 };
 
-// The kinds of database an index is made on: the schema's indexes differ
-// between the file and the server (each host's lookups want their own).
-enum IndexDialect : unsigned { kOnFile = 1, kOnServer = 2, kOnBoth = kOnFile | kOnServer };
+// Where and when an index is made: the schema's indexes differ between the
+// file and the server (each host's lookups want their own).
+enum IndexUse : unsigned {
+    kFileTables = 1,  // made on a file with its tables
+    kFileRun = 2,     // made on a file before a run when none of the file's indexes serves the lookup
+    kServer = 4,      // made on a server with its tables, and before a run when missing
+};
 
 struct IndexSpec {
     const char* name;  // as the file names it; the server folds it to lower case
     const char* table;
     std::vector<const char*> columns;
-    unsigned dialects = kOnBoth;
+    unsigned made = kFileTables | kServer;
     bool byteOrder = false;  // codes in byte order on the server, the order of the ordered pass
+    // The file's lookup compares the codes as stored: an index in any
+    // collation serves it.
+    bool asStored = false;
 };
 
 struct SchemaSpec {
@@ -69,6 +76,10 @@ const SchemaSpec& referenceSchema();
 // KOLT3_RUN (one row a run or undo) and KOLT3_RUN_EMPLOYEE (one row an
 // employee a run fetched or an undo considered), with their index.
 const SchemaSpec& historySchema();
+
+// Whether an index keeps that column of its table as a code compared
+// without trailing blanks (the index must then say so).
+bool indexedAsCode(const SchemaSpec& schema, const IndexSpec& index, std::string_view column);
 
 // The names of a table's columns, in order, each after prefix, joined by
 // ", "; without the RunId column when withRunId is false.

@@ -41,7 +41,7 @@ std::string createTablesSql(const host::SchemaSpec& schema) {
 std::vector<const host::IndexSpec*> serverIndexes(const host::SchemaSpec& schema) {
     std::vector<const host::IndexSpec*> indexes;
     for (const host::IndexSpec& index : schema.indexes)
-        if ((index.dialects & host::kOnServer) != 0) indexes.push_back(&index);
+        if ((index.made & host::kServer) != 0) indexes.push_back(&index);
     return indexes;
 }
 
@@ -54,11 +54,10 @@ std::string indexName(const host::IndexSpec& index) {
 std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec& index) {
     // Codes are found by rtrim(): the index is on that expression, in byte
     // order ("C") where the ordered pass reads it in that order.
-    const host::TableSpec& table = schema.table(index.table);
     std::string sql = "CREATE INDEX IF NOT EXISTS " + indexName(index) + " ON " + index.table + " (";
     for (std::size_t i = 0; i < index.columns.size(); ++i) {
         if (i > 0) sql += ", ";
-        if (!host::isCode(table.column(index.columns[i]).type)) {
+        if (!host::indexedAsCode(schema, index, index.columns[i])) {
             sql += index.columns[i];
             continue;
         }

@@ -36,12 +36,11 @@ std::string createTableSql(const host::TableSpec& table) {
 // The collation is explicit, so the queries of the host (which compare
 // codes with COLLATE RTRIM) use the indexes on any database.
 std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec& index) {
-    const host::TableSpec& table = schema.table(index.table);
     std::string sql = "CREATE INDEX IF NOT EXISTS " + std::string(index.name) + " ON " + index.table + " (";
     for (std::size_t i = 0; i < index.columns.size(); ++i) {
         if (i > 0) sql += ", ";
         sql += index.columns[i];
-        if (host::isCode(table.column(index.columns[i]).type)) sql += " COLLATE RTRIM";
+        if (host::indexedAsCode(schema, index, index.columns[i])) sql += " COLLATE RTRIM";
     }
     return sql + ")";
 }
@@ -49,7 +48,7 @@ std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec
 std::string createIndexesSql(const host::SchemaSpec& schema) {
     std::string sql;
     for (const host::IndexSpec& index : schema.indexes)
-        if ((index.dialects & host::kOnFile) != 0) sql += createIndexSql(schema, index) + ";";
+        if ((index.made & host::kFileTables) != 0) sql += createIndexSql(schema, index) + ";";
     return sql;
 }
 
