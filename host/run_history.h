@@ -128,7 +128,8 @@ RunKind kindOfWord(std::string_view word);
 // of KOLT3_RUN_EMPLOYEE e with its run r (the row's, then the run's STARTED
 // and KIND), in the order the stores write and read them.
 inline const std::string kRunColumns = columnNames(historySchema().table("KOLT3_RUN"));
-inline const std::string kEmployeeColumns = columnNames(historySchema().table("KOLT3_RUN_EMPLOYEE"));
+inline const std::string kEmployeeColumns =
+    columnNames(historySchema().table("KOLT3_RUN_EMPLOYEE"));
 inline const std::string kRowColumns =
     columnNames(historySchema().table("KOLT3_RUN_EMPLOYEE"), "e.") + ", r.STARTED, r.KIND";
 inline constexpr const char* kRowsWithRun =

@@ -24,7 +24,9 @@ enum class ColumnType {
 
 // Codes are compared without trailing blanks: their indexes and lookups
 // say so.
-constexpr bool isCode(ColumnType type) { return type == ColumnType::Code || type == ColumnType::PaddedCode; }
+constexpr bool isCode(ColumnType type) {
+    return type == ColumnType::Code || type == ColumnType::PaddedCode;
+}
 
 struct ColumnSpec {
     const char* name;
@@ -46,8 +48,8 @@ struct TableSpec {
 // file and the server (each host's lookups want their own).
 enum IndexUse : unsigned {
     kFileTables = 1,  // made on a file with its tables
-    kFileRun = 2,     // made on a file before a run when none of the file's indexes serves the lookup
-    kServer = 4,      // made on a server with its tables, and before a run when missing
+    kFileRun = 2,  // made on a file before a run when none of the file's indexes serves the lookup
+    kServer = 4,   // made on a server with its tables, and before a run when missing
 };
 
 struct IndexSpec {
@@ -62,7 +64,7 @@ struct IndexSpec {
 };
 
 struct SchemaSpec {
-    std::vector<TableSpec> tables;  // in creation order
+    std::vector<TableSpec> tables;   // in creation order
     std::vector<IndexSpec> indexes;  // in creation order
 
     // The table of that name; throws std::out_of_range when there is none.
@@ -83,7 +85,8 @@ bool indexedAsCode(const SchemaSpec& schema, const IndexSpec& index, std::string
 
 // The names of a table's columns, in order, each after prefix, joined by
 // ", "; without the RunId column when withRunId is false.
-std::string columnNames(const TableSpec& table, std::string_view prefix = {}, bool withRunId = true);
+std::string columnNames(const TableSpec& table, std::string_view prefix = {},
+                        bool withRunId = true);
 
 // The names of the reference schema's tables, in creation order.
 std::vector<std::string> referenceTableNames();

@@ -23,13 +23,15 @@ namespace {
 const std::string kInsertInto = "INSERT INTO KOLT3_RUN_EMPLOYEE (" + host::kEmployeeColumns + ")";
 // One row.
 const std::string kInsertRow =
-    kInsertInto + " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)";
+    kInsertInto +
+    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)";
 // Many rows at once, each column an array of the column's type.
 const std::string kInsertRows = [] {
     std::string sql = kInsertInto + " SELECT * FROM unnest(";
     const auto& columns = host::historySchema().table("KOLT3_RUN_EMPLOYEE").columns;
     for (std::size_t i = 0; i < columns.size(); ++i)
-        sql += (i > 0 ? ", $" : "$") + std::to_string(i + 1) + "::" + columnType(columns[i].type) + "[]";
+        sql += (i > 0 ? ", $" : "$") + std::to_string(i + 1) + "::" + columnType(columns[i].type) +
+               "[]";
     return sql + ")";
 }();
 
@@ -172,7 +174,8 @@ void PgRunHistory::createTables() {
     db_.exec("SELECT pg_advisory_xact_lock(hashtext('kolt3_run_history'))");
     const host::SchemaSpec& schema = host::historySchema();
     std::string sql = createTablesSql(schema);
-    for (const host::IndexSpec* index : serverIndexes(schema)) sql += createIndexSql(schema, *index) + ";";
+    for (const host::IndexSpec* index : serverIndexes(schema))
+        sql += createIndexSql(schema, *index) + ";";
     db_.command(sql);
 }
 
@@ -189,7 +192,8 @@ std::int64_t PgRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> u
     values.emplace_back(s.traceDigest);
     values.push_back(param(counts.traceWalkEnd));
     std::string sql = "INSERT INTO KOLT3_RUN (" +
-                      host::columnNames(host::historySchema().table("KOLT3_RUN"), {}, false) + ") VALUES (";
+                      host::columnNames(host::historySchema().table("KOLT3_RUN"), {}, false) +
+                      ") VALUES (";
     for (std::size_t i = 1; i <= values.size(); ++i)
         sql += (i > 1 ? ", $" : "$") + std::to_string(i);
     const Result q = db_.exec(sql + ") RETURNING RUN_ID", values);
@@ -201,7 +205,8 @@ void PgRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>
     if (!db_.pipelined()) {
         // Outside a run (an undo): every row in one statement.
         if (rows.empty()) return;
-        std::vector<Params> columns(host::historySchema().table("KOLT3_RUN_EMPLOYEE").columns.size());
+        std::vector<Params> columns(
+            host::historySchema().table("KOLT3_RUN_EMPLOYEE").columns.size());
         for (const EmployeeRow& r : rows) {
             Params values = rowParams(runId, r);
             for (std::size_t i = 0; i < values.size(); ++i)

@@ -22,7 +22,8 @@ void createSchema(Connection& db, bool withIndexes) {
     const host::SchemaSpec& schema = host::referenceSchema();
     sql += createTablesSql(schema);
     if (withIndexes)
-        for (const host::IndexSpec* index : serverIndexes(schema)) sql += createIndexSql(schema, *index) + ";";
+        for (const host::IndexSpec* index : serverIndexes(schema))
+            sql += createIndexSql(schema, *index) + ";";
     if (own) sql += "COMMIT";
     try {
         db.command(sql);
@@ -85,13 +86,17 @@ std::vector<std::string> ensureLookupIndexes(Connection& db, host::WaitBudget* w
         const std::string name = indexName(*spec);
         const std::string shown = indexColumnsShown(*spec);
         const std::string create = createIndexSql(schema, *spec);
-        Result found = db.exec("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = $1",
+        Result found = db.exec("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND "
+                               "indexname = $1",
                                {name});
         if (found.rows() > 0) continue;
         if (wait != nullptr && wait->spent()) {
-            lines.push_back(host::lookupIndexNote(name, spec->table, shown,
-                                                  "la tabla sigue bloqueada por otra corrida o programa y ya se "
-                                                  "esperó " + std::to_string(wait->seconds()) + " s"));
+            lines.push_back(
+                host::
+                    lookupIndexNote(name, spec->table, shown,
+                                    "la tabla sigue bloqueada por otra corrida o programa y ya se "
+                                    "esperó " +
+                                        std::to_string(wait->seconds()) + " s"));
             continue;
         }
         try {

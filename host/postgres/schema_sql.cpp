@@ -32,7 +32,8 @@ std::string createTablesSql(const host::SchemaSpec& schema) {
             if (c.notNull) sql += " NOT NULL";
             if (c.references != nullptr) sql += std::string(" REFERENCES ") + c.references;
         }
-        if (table.primaryKey != nullptr) sql += std::string(", PRIMARY KEY (") + table.primaryKey + ")";
+        if (table.primaryKey != nullptr)
+            sql += std::string(", PRIMARY KEY (") + table.primaryKey + ")";
         sql += ");";
     }
     return sql;
@@ -54,7 +55,8 @@ std::string indexName(const host::IndexSpec& index) {
 std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec& index) {
     // Codes are found by rtrim(): the index is on that expression, in byte
     // order ("C") where the ordered pass reads it in that order.
-    std::string sql = "CREATE INDEX IF NOT EXISTS " + indexName(index) + " ON " + index.table + " (";
+    std::string sql =
+        "CREATE INDEX IF NOT EXISTS " + indexName(index) + " ON " + index.table + " (";
     for (std::size_t i = 0; i < index.columns.size(); ++i) {
         if (i > 0) sql += ", ";
         if (!host::indexedAsCode(schema, index, index.columns[i])) {
@@ -69,7 +71,8 @@ std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec
 
 std::string indexColumnsShown(const host::IndexSpec& index) {
     std::string shown;
-    for (const char* column : index.columns) shown += (shown.empty() ? "" : ", ") + std::string(column);
+    for (const char* column : index.columns)
+        shown += (shown.empty() ? "" : ", ") + std::string(column);
     return shown;
 }
 

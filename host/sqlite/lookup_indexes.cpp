@@ -50,7 +50,8 @@ std::string columnList(const host::IndexSpec& wanted, bool withCollation) {
     for (const char* c : wanted.columns) {
         if (!list.empty()) list += ", ";
         list += c;
-        if (withCollation && host::indexedAsCode(host::referenceSchema(), wanted, c)) list += " COLLATE RTRIM";
+        if (withCollation && host::indexedAsCode(host::referenceSchema(), wanted, c))
+            list += " COLLATE RTRIM";
     }
     return list;
 }

@@ -52,8 +52,9 @@ std::string empCode(int n) {
     return "EMPLEADO >= " + p + " AND EMPLEADO < " + p + " || '!' AND EMPLEADO = " + p + " COLLATE RTRIM";
 }
 
-const std::string kInsertRow = "INSERT INTO KOLT3_RUN_EMPLOYEE (" + host::kEmployeeColumns +
-                               ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
+const std::string kInsertRow =
+    "INSERT INTO KOLT3_RUN_EMPLOYEE (" + host::kEmployeeColumns +
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 void insertRow(Statement& insert, std::int64_t runId, const EmployeeRow& r) {
     insert.reset();

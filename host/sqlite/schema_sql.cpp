@@ -36,7 +36,8 @@ std::string createTableSql(const host::TableSpec& table) {
 // The collation is explicit, so the queries of the host (which compare
 // codes with COLLATE RTRIM) use the indexes on any database.
 std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec& index) {
-    std::string sql = "CREATE INDEX IF NOT EXISTS " + std::string(index.name) + " ON " + index.table + " (";
+    std::string sql =
+        "CREATE INDEX IF NOT EXISTS " + std::string(index.name) + " ON " + index.table + " (";
     for (std::size_t i = 0; i < index.columns.size(); ++i) {
         if (i > 0) sql += ", ";
         sql += index.columns[i];

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> keyColumns(const char* key) {
     std::vector<std::string> names;
     std::string rest = key;
-    for (std::size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2))
+    for (std::size_t comma; (comma = rest.find(", ")) != std::string::npos;
+         rest = rest.substr(comma + 2))
         names.push_back(rest.substr(0, comma));
     names.push_back(rest);
     return names;
@@ -38,7 +39,8 @@ TEST(SchemaTables, KeysAndIndexesNameColumnsOfTheirTables) {
             EXPECT_LE(runIds, 1);
             if (table.primaryKey != nullptr) {
                 EXPECT_EQ(runIds, 0) << "a RunId column is the table's key";
-                for (const std::string& key : keyColumns(table.primaryKey)) EXPECT_EQ(columns.count(key), 1u) << key;
+                for (const std::string& key : keyColumns(table.primaryKey))
+                    EXPECT_EQ(columns.count(key), 1u) << key;
             }
         }
         std::set<std::string> names;
@@ -46,7 +48,8 @@ TEST(SchemaTables, KeysAndIndexesNameColumnsOfTheirTables) {
             SCOPED_TRACE(index.name);
             EXPECT_TRUE(names.insert(index.name).second);
             EXPECT_NE(index.made, 0u);
-            for (const char* column : index.columns) EXPECT_NO_THROW(schema->table(index.table).column(column));
+            for (const char* column : index.columns)
+                EXPECT_NO_THROW(schema->table(index.table).column(column));
         }
     }
 }
@@ -58,7 +61,10 @@ TEST(SchemaTables, LookupsFailLoudlyForUnknownNames) {
 }
 
 TEST(SchemaTables, ColumnNames) {
-    const TableSpec table{"T", {{"ID", ColumnType::RunId}, {"A", ColumnType::Code}, {"B", ColumnType::Real}}};
+    const TableSpec table{"T",
+                          {{"ID", ColumnType::RunId},
+                           {"A", ColumnType::Code},
+                           {"B", ColumnType::Real}}};
     const TableSpec one{"U", {{"X", ColumnType::Text}}};
     struct Case {
         const TableSpec* table;
@@ -67,22 +73,24 @@ TEST(SchemaTables, ColumnNames) {
         std::string names;
     };
     const std::vector<Case> cases = {
-        {&table, "", true, "ID, A, B"},
-        {&table, "t.", true, "t.ID, t.A, t.B"},
-        {&table, "", false, "A, B"},
-        {&table, "t.", false, "t.A, t.B"},
+        {&table, "", true, "ID, A, B"}, {&table, "t.", true, "t.ID, t.A, t.B"},
+        {&table, "", false, "A, B"},    {&table, "t.", false, "t.A, t.B"},
         {&one, "", false, "X"},
     };
-    for (const Case& c : cases) EXPECT_EQ(columnNames(*c.table, c.prefix, c.withRunId), c.names) << c.names;
+    for (const Case& c : cases)
+        EXPECT_EQ(columnNames(*c.table, c.prefix, c.withRunId), c.names) << c.names;
 }
 
 // Codes compare without trailing blanks, so the indexes on them must too;
 // an index that keeps the codes as stored is the exception.
 TEST(SchemaTables, WhichIndexedColumnsAreCodes) {
-    const SchemaSpec schema{
-        {{"T", {{"CODE", ColumnType::Code}, {"STATE", ColumnType::PaddedCode}, {"NAME", ColumnType::NoCaseText},
-                {"N", ColumnType::Integer}}}},
-        {{"I", "T", {"CODE", "STATE", "NAME", "N"}}, {"J", "T", {"CODE"}, kFileRun, false, true}}};
+    const SchemaSpec schema{{{"T",
+                              {{"CODE", ColumnType::Code},
+                               {"STATE", ColumnType::PaddedCode},
+                               {"NAME", ColumnType::NoCaseText},
+                               {"N", ColumnType::Integer}}}},
+                            {{"I", "T", {"CODE", "STATE", "NAME", "N"}},
+                             {"J", "T", {"CODE"}, kFileRun, false, true}}};
     const IndexSpec& i = schema.indexes[0];
     EXPECT_TRUE(indexedAsCode(schema, i, "CODE"));
     EXPECT_TRUE(indexedAsCode(schema, i, "STATE"));
@@ -94,8 +102,9 @@ TEST(SchemaTables, WhichIndexedColumnsAreCodes) {
 
 TEST(SchemaTables, ReferenceTablesInCreationOrder) {
     EXPECT_EQ(referenceTableNames(),
-              (std::vector<std::string>{"EMP", "PRF", "VSY", "CPT", "CPT_PARAM", "AGRUPACION", "NOMINA_HIST",
-                                        "TABLA_RET", "VALOR_LEGAL", "VARIABLE_TRAB", "AUSENCIA", "TNM", "EMV"}));
+              (std::vector<std::string>{"EMP", "PRF", "VSY", "CPT", "CPT_PARAM", "AGRUPACION",
+                                        "NOMINA_HIST", "TABLA_RET", "VALOR_LEGAL", "VARIABLE_TRAB",
+                                        "AUSENCIA", "TNM", "EMV"}));
 }
 
 }  // namespace

@@ -25,14 +25,16 @@ std::vector<std::string> describeTables(Connection& db) {
         db,
         "SELECT upper(c.relname), upper(a.attname) || ' ' || format_type(a.atttypid, a.atttypmod)"
         " || CASE WHEN a.attnotnull THEN ' NN' ELSE '' END"
-        " || coalesce(' PK' || (SELECT array_position(i.indkey::int2[], a.attnum) + 1 FROM pg_index i"
+        " || coalesce(' PK' || (SELECT array_position(i.indkey::int2[], a.attnum) + 1 FROM "
+        "pg_index i"
         "                      WHERE i.indrelid = c.oid AND i.indisprimary), '')"
         " || CASE WHEN a.attidentity <> '' THEN ' ID=' || a.attidentity::text ELSE '' END"
         " || coalesce((SELECT ' -> ' || upper(fc.relname) || '(' || upper(fa.attname) || ')'"
         "     FROM pg_constraint k JOIN pg_class fc ON fc.oid = k.confrelid"
         "     JOIN pg_attribute fa ON fa.attrelid = k.confrelid AND fa.attnum = k.confkey[1]"
         "     WHERE k.conrelid = c.oid AND k.contype = 'f' AND k.conkey[1] = a.attnum), '')"
-        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = current_schema()"
+        " FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = "
+        "current_schema()"
         " JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped"
         " WHERE c.relkind = 'r' ORDER BY upper(c.relname), a.attnum");
     std::vector<std::string> tables;
@@ -52,9 +54,10 @@ std::vector<std::string> describeTables(Connection& db) {
 
 // Every index that is not a key's, as the server prints it.
 std::vector<std::string> describeIndexes(Connection& db) {
-    return test_support::rows(db, "SELECT replace(indexdef, current_schema() || '.', '') FROM pg_indexes"
-                                  " WHERE schemaname = current_schema() AND indexname NOT LIKE '%_pkey'"
-                                  " ORDER BY indexname");
+    return test_support::
+        rows(db, "SELECT replace(indexdef, current_schema() || '.', '') FROM pg_indexes"
+                 " WHERE schemaname = current_schema() AND indexname NOT LIKE '%_pkey'"
+                 " ORDER BY indexname");
 }
 
 struct TableCase {
@@ -67,14 +70,15 @@ const std::vector<TableCase> kReferenceTables = {
     {"AUSENCIA", "EMPLEADO text, CONCEPTO text, TIPO text, FECHA text, DIAS double precision"},
     {"CPT", "CONCEPTO text NN PK1, NOMBRE text"},
     {"CPT_PARAM", "CONCEPTO text NN PK1, PARAMETRO text NN PK2, VALOR text"},
-    {"EMP",
-     "EMPLEADO text NN PK1, APELLIDOS text, NOMBRES text, F_ANTIGUEDAD text, TIPO_NOMINA text, ID_ALTERNO text, "
-     "REL_LABORAL text, PROCEDIMTO text, PORC_RET double precision, FACT_PREST double precision, DATO_EMV text, "
-     "ESTADO bpchar, IND_P_LIQ integer"},
+    {"EMP", "EMPLEADO text NN PK1, APELLIDOS text, NOMBRES text, F_ANTIGUEDAD text, TIPO_NOMINA "
+            "text, ID_ALTERNO text, "
+            "REL_LABORAL text, PROCEDIMTO text, PORC_RET double precision, FACT_PREST double "
+            "precision, DATO_EMV text, "
+            "ESTADO bpchar, IND_P_LIQ integer"},
     {"EMV", "EMPLEADO text NN PK1, VARIABLE text NN PK2, VALOR text, DATO_EMP text"},
     {"NOMINA_HIST", "EMPLEADO text, CONCEPTO text, FECHA text, VALOR double precision"},
-    {"PRF",
-     "CLASE_TIMP text, EXN_SEM double precision, PRC_OBL double precision, VRB_SLD integer, N_VAR_TRAB integer"},
+    {"PRF", "CLASE_TIMP text, EXN_SEM double precision, PRC_OBL double precision, VRB_SLD integer, "
+            "N_VAR_TRAB integer"},
     {"TABLA_RET",
      "CLASE text, DESDE_UVT double precision, HASTA_UVT double precision, TASA double precision, "
      "RESTA_UVT double precision, SUMA_UVT double precision"},
@@ -87,28 +91,36 @@ const std::vector<TableCase> kReferenceTables = {
 };
 
 const std::vector<TableCase> kHistoryTables = {
-    {"KOLT3_RUN",
-     "RUN_ID bigint NN PK1 ID=d, KIND text NN, UNDOES bigint, STARTED text, ENDED text, USER_CODE text, "
-     "CONCEPT text, PERIOD_FROM text, PERIOD_TO text, YEAR text, MODE text, DESTINATION text, FILTER text, "
-     "COMPANY text, VERSION text, EXIT_CODE integer, SELECTED bigint, LISTED bigint, UPDATED bigint, "
-     "CHANGED bigint, NOT_CALCULATED bigint, PASSED_OVER bigint, LEFT_ALONE bigint, LISTING_FILE text, "
-     "TRACE_FILE text, TRACE_START bigint, TRACE_END bigint, TRACE_DIGEST text, TRACE_WALK_END bigint"},
+    {"KOLT3_RUN", "RUN_ID bigint NN PK1 ID=d, KIND text NN, UNDOES bigint, STARTED text, ENDED "
+                  "text, USER_CODE text, "
+                  "CONCEPT text, PERIOD_FROM text, PERIOD_TO text, YEAR text, MODE text, "
+                  "DESTINATION text, FILTER text, "
+                  "COMPANY text, VERSION text, EXIT_CODE integer, SELECTED bigint, LISTED bigint, "
+                  "UPDATED bigint, "
+                  "CHANGED bigint, NOT_CALCULATED bigint, PASSED_OVER bigint, LEFT_ALONE bigint, "
+                  "LISTING_FILE text, "
+                  "TRACE_FILE text, TRACE_START bigint, TRACE_END bigint, TRACE_DIGEST text, "
+                  "TRACE_WALK_END bigint"},
     {"KOLT3_RUN_EMPLOYEE",
-     "RUN_ID bigint NN PK1 -> KOLT3_RUN(RUN_ID), SEQ bigint NN PK2, EMPLEADO text NN, NAME text, OUTCOME text NN, "
+     "RUN_ID bigint NN PK1 -> KOLT3_RUN(RUN_ID), SEQ bigint NN PK2, EMPLEADO text NN, NAME text, "
+     "OUTCOME text NN, "
      "PROCEDURE_BEFORE text, PERCENTAGE_BEFORE double precision, PROCEDURE_AFTER text, "
      "PERCENTAGE_AFTER double precision, CHANGED integer, PROCEDURE_LISTED text, "
-     "PERCENTAGE_LISTED double precision, MONTHLY_BASE double precision, BASE_UVT double precision, "
+     "PERCENTAGE_LISTED double precision, MONTHLY_BASE double precision, BASE_UVT double "
+     "precision, "
      "REASON text, LISTING_LINE text, TRACE_LINE bigint"},
 };
 
 // In the order they are made (the notes of ensureLookupIndexes come in it).
 const std::vector<std::string> kLookupIndexes = {
-    "CREATE INDEX kolt3_nomina_hist_emp_fecha ON nomina_hist USING btree (rtrim(empleado) COLLATE \"C\", fecha)",
+    "CREATE INDEX kolt3_nomina_hist_emp_fecha ON nomina_hist USING btree (rtrim(empleado) COLLATE "
+    "\"C\", fecha)",
     "CREATE INDEX kolt3_ausencia_emp ON ausencia USING btree (rtrim(empleado))",
     "CREATE INDEX kolt3_variable_trab_emp ON variable_trab USING btree (rtrim(empleado), numero)",
     "CREATE INDEX kolt3_emv_emp_variable ON emv USING btree (rtrim(empleado), rtrim(variable))",
     "CREATE INDEX kolt3_cpt_param_concepto ON cpt_param USING btree (rtrim(concepto))",
-    "CREATE INDEX kolt3_valor_legal_clave_ano ON valor_legal USING btree (rtrim(clave), rtrim(ano))",
+    "CREATE INDEX kolt3_valor_legal_clave_ano ON valor_legal USING btree (rtrim(clave), "
+    "rtrim(ano))",
     "CREATE INDEX kolt3_tnm_tipo_nomina ON tnm USING btree (rtrim(tipo_nomina))",
     "CREATE INDEX kolt3_cpt_concepto ON cpt USING btree (rtrim(concepto))",
 };
@@ -171,7 +183,8 @@ TEST(PgSchema, HistoryTablesAreMadeBesideTheSchema) {
     all.insert(all.end(), kHistoryTables.begin(), kHistoryTables.end());
     EXPECT_EQ(describeTables(db), described(all));
     std::vector<std::string> indexes = kLookupIndexes;
-    indexes.push_back("CREATE INDEX kolt3_run_employee_emp ON kolt3_run_employee USING btree (rtrim(empleado), run_id)");
+    indexes.push_back("CREATE INDEX kolt3_run_employee_emp ON kolt3_run_employee USING btree "
+                      "(rtrim(empleado), run_id)");
     EXPECT_EQ(describeIndexes(db), sorted(indexes));
     db.command("BEGIN");
     EXPECT_EQ(history.recordRun(host::RunSettings{}, host::RunRecord{}), 2);
