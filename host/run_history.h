@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/run_recorder.h"
+#include "host/schema_tables.h"
 
 namespace kolt3::host {
 
@@ -123,17 +124,14 @@ const char* kindWord(RunKind kind);
 RowOutcome outcomeOfWord(std::string_view word);
 RunKind kindOfWord(std::string_view word);
 
-// The columns of KOLT3_RUN, and those of a row of KOLT3_RUN_EMPLOYEE e with
-// its run r, in the order the stores write and read them.
-inline constexpr const char* kRunColumns =
-    "RUN_ID, KIND, UNDOES, STARTED, ENDED, USER_CODE, CONCEPT, PERIOD_FROM, PERIOD_TO, YEAR, MODE,"
-    " DESTINATION, FILTER, COMPANY, VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED,"
-    " NOT_CALCULATED, PASSED_OVER, LEFT_ALONE, LISTING_FILE, TRACE_FILE, TRACE_START, TRACE_END,"
-    " TRACE_DIGEST, TRACE_WALK_END";
-inline constexpr const char* kRowColumns =
-    "e.RUN_ID, e.SEQ, e.EMPLEADO, e.NAME, e.OUTCOME, e.PROCEDURE_BEFORE, e.PERCENTAGE_BEFORE,"
-    " e.PROCEDURE_AFTER, e.PERCENTAGE_AFTER, e.CHANGED, e.PROCEDURE_LISTED, e.PERCENTAGE_LISTED,"
-    " e.MONTHLY_BASE, e.BASE_UVT, e.REASON, e.LISTING_LINE, r.STARTED, r.KIND, e.TRACE_LINE";
+// The columns of KOLT3_RUN; those of KOLT3_RUN_EMPLOYEE; and those of a row
+// of KOLT3_RUN_EMPLOYEE e with its run r (the row's, then the run's STARTED
+// and KIND), in the order the stores write and read them.
+inline const std::string kRunColumns = columnNames(historySchema().table("KOLT3_RUN"));
+inline const std::string kEmployeeColumns =
+    columnNames(historySchema().table("KOLT3_RUN_EMPLOYEE"));
+inline const std::string kRowColumns =
+    columnNames(historySchema().table("KOLT3_RUN_EMPLOYEE"), "e.") + ", r.STARTED, r.KIND";
 inline constexpr const char* kRowsWithRun =
     " FROM KOLT3_RUN_EMPLOYEE e JOIN KOLT3_RUN r ON r.RUN_ID = e.RUN_ID";
 

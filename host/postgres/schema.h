@@ -1,6 +1,6 @@
-// The schema on PostgreSQL: the same tables and columns as the SQLite file
-// (host/sqlite/schema.cpp), the indexes the host's lookups need, and the
-// check that a database has every table and column the run needs.
+// The schema on PostgreSQL: the tables of host/schema_tables.h, the indexes
+// the host's lookups need, and the check that a database has every table
+// and column the run needs.
 #pragma once
 
 #include <string>

@@ -4,38 +4,13 @@
 
 #include "base/text.h"
 #include "host/database_core.h"
+#include "host/schema_tables.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 
 namespace kolt3::sqlite {
 
 namespace {
-
-struct IndexColumn {
-    const char* name;
-    bool code;  // compared without trailing blanks: the index must use RTRIM
-};
-
-struct LookupIndex {
-    const char* name;
-    const char* table;
-    std::vector<IndexColumn> columns;
-};
-
-const std::vector<LookupIndex>& lookupIndexes() {
-    static const std::vector<LookupIndex> all = {
-        {"KOLT3_NOMINA_HIST_EMP_FECHA", "NOMINA_HIST", {{"EMPLEADO", true}, {"FECHA", false}}},
-        {"KOLT3_AUSENCIA_EMP_FECHA", "AUSENCIA", {{"EMPLEADO", true}, {"FECHA", false}}},
-        {"KOLT3_VARIABLE_TRAB_EMP", "VARIABLE_TRAB", {{"EMPLEADO", true}, {"NUMERO", false}}},
-        {"KOLT3_EMV_EMP_VARIABLE", "EMV", {{"EMPLEADO", true}, {"VARIABLE", true}}},
-        {"KOLT3_CPT_PARAM_CONCEPTO", "CPT_PARAM", {{"CONCEPTO", true}}},
-        {"KOLT3_EMP_EMPLEADO", "EMP", {{"EMPLEADO", false}}},
-        {"KOLT3_VALOR_LEGAL_CLAVE_ANO", "VALOR_LEGAL", {{"CLAVE", true}, {"ANO", true}}},
-        {"KOLT3_TNM_TIPO_NOMINA", "TNM", {{"TIPO_NOMINA", true}}},
-        {"KOLT3_CPT_CONCEPTO", "CPT", {{"CONCEPTO", true}}},
-    };
-    return all;
-}
 
 struct Column {
     std::string name;
@@ -59,21 +34,24 @@ std::vector<std::vector<Column>> tableIndexes(sqlite3* db, const char* table) {
     return indexes;
 }
 
-bool serves(const std::vector<Column>& index, const LookupIndex& wanted) {
+bool serves(const std::vector<Column>& index, const host::IndexSpec& wanted) {
     if (index.size() < wanted.columns.size()) return false;
     for (std::size_t i = 0; i < wanted.columns.size(); ++i) {
-        if (!sameTextNoCase(index[i].name, wanted.columns[i].name)) return false;
-        if (wanted.columns[i].code && !sameTextNoCase(index[i].collation, "RTRIM")) return false;
+        if (!sameTextNoCase(index[i].name, wanted.columns[i])) return false;
+        if (host::indexedAsCode(host::referenceSchema(), wanted, wanted.columns[i]) &&
+            !sameTextNoCase(index[i].collation, "RTRIM"))
+            return false;
     }
     return true;
 }
 
-std::string columnList(const LookupIndex& wanted, bool withCollation) {
+std::string columnList(const host::IndexSpec& wanted, bool withCollation) {
     std::string list;
-    for (const auto& c : wanted.columns) {
+    for (const char* c : wanted.columns) {
         if (!list.empty()) list += ", ";
-        list += c.name;
-        if (withCollation && c.code) list += " COLLATE RTRIM";
+        list += c;
+        if (withCollation && host::indexedAsCode(host::referenceSchema(), wanted, c))
+            list += " COLLATE RTRIM";
     }
     return list;
 }
@@ -82,7 +60,8 @@ std::string columnList(const LookupIndex& wanted, bool withCollation) {
 
 std::vector<std::string> ensureLookupIndexes(sqlite3* db) {
     std::vector<std::string> lines;
-    for (const LookupIndex& wanted : lookupIndexes()) {
+    for (const host::IndexSpec& wanted : host::referenceSchema().indexes) {
+        if ((wanted.made & host::kFileRun) == 0) continue;
         bool found = false;
         for (const auto& index : tableIndexes(db, wanted.table)) found = found || serves(index, wanted);
         if (found) continue;

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
+#include "host/sqlite/schema_sql.h"
 
 namespace kolt3::sqlite {
 
@@ -16,23 +17,6 @@ using host::RunSettings;
 using host::RunSummary;
 
 namespace {
-
-constexpr const char* kCreateTables =
-    "CREATE TABLE IF NOT EXISTS KOLT3_RUN ("
-    " RUN_ID INTEGER PRIMARY KEY AUTOINCREMENT, KIND TEXT NOT NULL, UNDOES INTEGER,"
-    " STARTED TEXT, ENDED TEXT, USER_CODE TEXT, CONCEPT TEXT, PERIOD_FROM TEXT, PERIOD_TO TEXT,"
-    " YEAR TEXT, MODE TEXT, DESTINATION TEXT, FILTER TEXT, COMPANY TEXT, VERSION TEXT,"
-    " EXIT_CODE INTEGER, SELECTED INTEGER, LISTED INTEGER, UPDATED INTEGER, CHANGED INTEGER,"
-    " NOT_CALCULATED INTEGER, PASSED_OVER INTEGER, LEFT_ALONE INTEGER,"
-    " LISTING_FILE TEXT, TRACE_FILE TEXT, TRACE_START INTEGER, TRACE_END INTEGER, TRACE_DIGEST TEXT,"
-    " TRACE_WALK_END INTEGER);"
-    "CREATE TABLE IF NOT EXISTS KOLT3_RUN_EMPLOYEE ("
-    " RUN_ID INTEGER NOT NULL REFERENCES KOLT3_RUN (RUN_ID), SEQ INTEGER NOT NULL,"
-    " EMPLEADO TEXT COLLATE RTRIM NOT NULL, NAME TEXT, OUTCOME TEXT NOT NULL,"
-    " PROCEDURE_BEFORE TEXT, PERCENTAGE_BEFORE REAL, PROCEDURE_AFTER TEXT, PERCENTAGE_AFTER REAL,"
-    " CHANGED INTEGER, PROCEDURE_LISTED TEXT, PERCENTAGE_LISTED REAL, MONTHLY_BASE REAL,"
-    " BASE_UVT REAL, REASON TEXT, LISTING_LINE TEXT, TRACE_LINE INTEGER, PRIMARY KEY (RUN_ID, SEQ));"
-    "CREATE INDEX IF NOT EXISTS KOLT3_RUN_EMPLOYEE_EMP ON KOLT3_RUN_EMPLOYEE (EMPLEADO COLLATE RTRIM, RUN_ID);";
 
 void bindOptional(Statement& s, int index, const std::optional<double>& value) {
     if (value) s.bind(index, *value);
@@ -68,11 +52,9 @@ std::string empCode(int n) {
     return "EMPLEADO >= " + p + " AND EMPLEADO < " + p + " || '!' AND EMPLEADO = " + p + " COLLATE RTRIM";
 }
 
-constexpr const char* kInsertRow =
-    "INSERT INTO KOLT3_RUN_EMPLOYEE (RUN_ID, SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE,"
-    " PERCENTAGE_BEFORE, PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED,"
-    " PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, REASON, LISTING_LINE, TRACE_LINE)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
+const std::string kInsertRow =
+    "INSERT INTO KOLT3_RUN_EMPLOYEE (" + host::kEmployeeColumns +
+    ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)";
 
 void insertRow(Statement& insert, std::int64_t runId, const EmployeeRow& r) {
     insert.reset();
@@ -128,9 +110,9 @@ EmployeeRow readRow(const Statement& s) {
     r.baseUvt = optionalReal(s, 13);
     r.reason = s.text(14);
     r.listingLine = optionalText(s, 15);
-    r.runStarted = s.text(16);
-    r.runKind = host::kindOfWord(s.text(17));
-    r.traceLine = optionalWhole(s, 18);
+    r.traceLine = optionalWhole(s, 16);
+    r.runStarted = s.text(17);
+    r.runKind = host::kindOfWord(s.text(18));
     // The values an undo puts back, as stored: a NULL or a text that is
     // not a number read above as "" or 0.
     const auto numberText = [&s](int column) -> std::optional<std::string_view> {
@@ -147,7 +129,7 @@ EmployeeRow readRow(const Statement& s) {
 
 }  // namespace
 
-void SqliteRunHistory::createTables() { execute(db_, kCreateTables); }
+void SqliteRunHistory::createTables() { execute(db_, createSql(host::historySchema()).c_str()); }
 
 std::int64_t SqliteRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> undoes,
                                          const RunSettings& s, const RunSummary& counts) {

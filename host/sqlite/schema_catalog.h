@@ -1,5 +1,5 @@
 // Parts of the schema the host and the admin functions share beyond
-// schema.h: the table names and the indexes the host wants.
+// schema.h: the table names and how a parameter is found.
 #pragma once
 
 #include <string>
@@ -9,9 +9,6 @@ namespace kolt3::sqlite {
 
 // The names of the schema's tables, in creation order.
 std::vector<std::string> schemaTables();
-
-// CREATE INDEX IF NOT EXISTS statements of the indexes the host's queries use.
-const char* indexSql();
 
 // The condition that finds a parameter of CPT_PARAM: ?1 the concept, ?2 the
 // name, compared without trailing blanks and without regard to case. The
