@@ -193,7 +193,8 @@ std::string copyFileAtomically(const std::string& from, const std::string& to) {
     }
     char buffer[65536];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) out.write(std::string_view(buffer, n));
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        out.write(std::string_view(buffer, n));
     bool readError = std::ferror(in) != 0;
     int e = errno;
     std::fclose(in);

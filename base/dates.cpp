@@ -51,7 +51,9 @@ bool validDate(std::int64_t y, int m, int d) {
     return m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 
 std::int64_t days360Between(CivilDate a, CivilDate b) {
     return (b.year - a.year) * 360 + (b.month - a.month) * 30 + (b.day - a.day) + 1;
@@ -120,7 +122,8 @@ std::string dayToIso(std::int64_t day) {
     if (c.year < 0) c = {0, 1, 1};
     if (c.year > 9999) c = {9999, 12, 31};
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(c.year), c.month, c.day);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", static_cast<int>(c.year), c.month,
+                  c.day);
     return buffer;
 }
 

@@ -29,8 +29,9 @@ DecimalForm decimalForm(double value) {
     // to_chars rounds the binary value correctly and, unlike printf, never
     // looks at the locale.
     char buffer[40];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, significantDigits - 1).ptr;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::scientific, significantDigits - 1)
+                         .ptr;
     DecimalForm form;
     const char* p = buffer;
     if (*p == '-') {
@@ -85,14 +86,17 @@ std::string unitsText(std::string units, int places) {
 // right, written out in full.
 std::string shiftedDigits(std::string_view t, int power) {
     const std::size_t point = std::min(t.find('.'), t.size());
-    const std::string digits = std::string(t.substr(0, point)) + std::string(t.substr(std::min(point + 1, t.size())));
+    const std::string digits =
+        std::string(t.substr(0, point)) + std::string(t.substr(std::min(point + 1, t.size())));
     const auto size = static_cast<std::int64_t>(digits.size());
     // Beyond this shift any digits overflow or vanish alike, so holding the
     // shift there keeps the text small without changing the result.
     const std::int64_t bound = size + maxPlaces;
-    const std::int64_t newPoint = std::clamp(static_cast<std::int64_t>(point) + power, -bound, size + bound);
+    const std::int64_t newPoint =
+        std::clamp(static_cast<std::int64_t>(point) + power, -bound, size + bound);
     if (newPoint <= 0) return "0." + std::string(static_cast<std::size_t>(-newPoint), '0') + digits;
-    if (newPoint >= size) return digits + std::string(static_cast<std::size_t>(newPoint - size), '0');
+    if (newPoint >= size)
+        return digits + std::string(static_cast<std::size_t>(newPoint - size), '0');
     return digits.substr(0, newPoint) + "." + digits.substr(newPoint);
 }
 

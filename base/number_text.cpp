@@ -37,7 +37,8 @@ std::string plainNumber(double value) {
     // The largest double has 309 digits in fixed notation; the smallest
     // subnormal needs 326 characters.
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
 

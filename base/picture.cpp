@@ -80,8 +80,7 @@ Picture Picture::parse(std::string_view text) {
     if (p.size() < 3 || p[0] != '@') badPicture(text);
     Picture picture;
     switch (p[1]) {
-        case 'N':
-            return parseNumber(p, text);
+        case 'N': return parseNumber(p, text);
         case 'D':
             if (p != "@D6.") badPicture(text);
             picture.kind = Kind::Date;
@@ -99,8 +98,7 @@ Picture Picture::parse(std::string_view text) {
             if (picture.width <= 0 || pos != p.size()) badPicture(text);
             return picture;
         }
-        default:
-            badPicture(text);
+        default: badPicture(text);
     }
 }
 
@@ -134,7 +132,8 @@ std::string formatDate(std::int32_t day) {
     if (day <= 0) return std::string(dateWidth, ' ');
     const CivilDate c = civilDate(day);
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld", c.day, c.month, static_cast<long long>(c.year));
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld", c.day, c.month,
+                  static_cast<long long>(c.year));
     return buffer;
 }
 
@@ -142,7 +141,8 @@ std::string formatTime(std::int32_t time) {
     if (time <= 0) return std::string(timeWidth, ' ');
     const std::int32_t seconds = (time - 1) / 100;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%02d", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
     return buffer;
 }
 
@@ -160,7 +160,8 @@ double readPicture(std::string_view text) {
 PictureText::PictureText(std::string_view picture)
     : picture_(Picture::parse(picture)), text_(picture_.width, ' ') {
     if (picture_.kind != Picture::Kind::Number)
-        throw std::invalid_argument("a picture text needs a numeric picture, not \"" + std::string(picture) + "\"");
+        throw std::invalid_argument("a picture text needs a numeric picture, not \"" +
+                                    std::string(picture) + "\"");
 }
 
 void PictureText::store(double value) { text_ = formatNumber(value, picture_); }

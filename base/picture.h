@@ -11,11 +11,11 @@ namespace kolt3 {
 struct Picture {
     enum class Kind { Number, Date, Time, String };
     Kind kind = Kind::Number;
-    int width = 0;          // characters, separators and decimal point included
-    int decimals = 0;       // digits after the decimal point (numbers)
-    bool blankZero = false;  // "B": a zero value shows as blanks
+    int width = 0;              // characters, separators and decimal point included
+    int decimals = 0;           // digits after the decimal point (numbers)
+    bool blankZero = false;     // "B": a zero value shows as blanks
     bool signPosition = false;  // "-": a leading position reserved for the sign
-    bool zeroPad = false;    // "@N03": leading zeros, no grouping
+    bool zeroPad = false;       // "@N03": leading zeros, no grouping
 
     // Parses "@N12", "@N7.2", "@N-14.2B", "@N03", "@D6.", "@T4.", "@S12"
     // (letter case does not matter). Throws std::invalid_argument for any

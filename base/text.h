@@ -29,12 +29,11 @@ std::string cut(std::string_view s, std::size_t n);
 
 // A fixed text of N characters, padded with blanks; assigning a longer
 // text cuts it at N.
-template <std::size_t N>
-class Text {
+template <std::size_t N> class Text {
 public:
     Text() : s_(N, ' ') {}
-    Text(std::string_view v) : s_(fit(v, N)) {}  // NOLINT: texts convert implicitly
-    Text(const char* v) : s_(fit(v, N)) {}       // NOLINT
+    Text(std::string_view v) : s_(fit(v, N)) {}    // NOLINT: texts convert implicitly
+    Text(const char* v) : s_(fit(v, N)) {}         // NOLINT
     Text(const std::string& v) : s_(fit(v, N)) {}  // NOLINT
 
     // In place: a record assigned a line at a time (the trace's 1,500
@@ -59,17 +58,25 @@ private:
 };
 
 // A variable text of at most N characters; assigning a longer text cuts it.
-template <std::size_t N>
-class VText {
+template <std::size_t N> class VText {
 public:
     VText() = default;
-    VText(std::string_view v) : s_(cut(v, N)) {}  // NOLINT
-    VText(const char* v) : s_(cut(v, N)) {}       // NOLINT
+    VText(std::string_view v) : s_(cut(v, N)) {}    // NOLINT
+    VText(const char* v) : s_(cut(v, N)) {}         // NOLINT
     VText(const std::string& v) : s_(cut(v, N)) {}  // NOLINT
 
-    VText& operator=(std::string_view v) { s_ = cut(v, N); return *this; }
-    VText& operator=(const char* v) { s_ = cut(v, N); return *this; }
-    VText& operator=(const std::string& v) { s_ = cut(v, N); return *this; }
+    VText& operator=(std::string_view v) {
+        s_ = cut(v, N);
+        return *this;
+    }
+    VText& operator=(const char* v) {
+        s_ = cut(v, N);
+        return *this;
+    }
+    VText& operator=(const std::string& v) {
+        s_ = cut(v, N);
+        return *this;
+    }
 
     static constexpr std::size_t width = N;
     const std::string& str() const { return s_; }

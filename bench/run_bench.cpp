@@ -25,12 +25,22 @@ void setUpCompany(MemoryHost& mem, int employees, bool traced) {
     g.SYF_PATHBASE = "/tmp/";
     mem.cpt().Concepto = "RF01";
     mem.setLegal("UVT", "2026", 52374);
-    const char* params[][2] = {
-        {"RetDebug", traced ? "1" : "0"}, {"RetDebugEmp", ""}, {"RetSemBas", "BASE"},
-        {"RetSemPen", "PENS"}, {"RetSemDenB", "13"}, {"RetSemDenP", "12"}, {"RetSemDenS", "12"},
-        {"RetSemDenD", "13"}, {"RetVlrUVT", "52374"}, {"RetSinActEMP", "N"},
-        {"RetSemPm1Ps4", "A"}, {"PrfAgrup_Cpt_Sl", "SALU"}, {"PrfAgr_Ded_Sl", "SALU"},
-        {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"}, {"RetAgTik", "BONO"}, {"RetAgBaseTik", "BASE"}};
+    const char* params[][2] = {{"RetDebug", traced ? "1" : "0"},
+                               {"RetDebugEmp", ""},
+                               {"RetSemBas", "BASE"},
+                               {"RetSemPen", "PENS"},
+                               {"RetSemDenB", "13"},
+                               {"RetSemDenP", "12"},
+                               {"RetSemDenS", "12"},
+                               {"RetSemDenD", "13"},
+                               {"RetVlrUVT", "52374"},
+                               {"RetSinActEMP", "N"},
+                               {"RetSemPm1Ps4", "A"},
+                               {"PrfAgrup_Cpt_Sl", "SALU"},
+                               {"PrfAgr_Ded_Sl", "SALU"},
+                               {"Prf:VaribSldObl", "SALUD_OBLIGATORIA"},
+                               {"RetAgTik", "BONO"},
+                               {"RetAgBaseTik", "BASE"}};
     for (const auto& p : params) mem.setParam("RF01", p[0], p[1]);
     mem.addGrouping("BASE", "SAL");
     mem.addGrouping("PENS", "PEN");

@@ -1,9 +1,9 @@
 // Speed of a whole web-mode run of the demo company on the reference
 // database, with the trace off and with every employee traced; the peak
 // memory of the process is reported as a counter.
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -11,11 +11,11 @@
 #include "bench/web_run.h"
 #include "cli/demo/writer.h"
 #include "host/console/console_runtime.h"
+#include "host/files/trace_file.h"
 #include "host/sqlite/admin.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/sqlite_host.h"
-#include "host/files/trace_file.h"
 #include "policy/run_flow.h"
 
 namespace {
@@ -24,11 +24,13 @@ namespace fs = std::filesystem;
 
 const fs::path& demoDatabase() {
     static const fs::path path = [] {
-        const fs::path dir = fs::temp_directory_path() / ("kolt3-bench-" + std::to_string(::getpid()));
+        const fs::path dir =
+            fs::temp_directory_path() / ("kolt3-bench-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         const fs::path file = dir / "demo.db";
         kolt3::sqlite::Database db =
-            kolt3::sqlite::Database::open(file.string(), kolt3::sqlite::Database::Mode::CreateIfMissing);
+            kolt3::sqlite::Database::open(file.string(),
+                                          kolt3::sqlite::Database::Mode::CreateIfMissing);
         kolt3::sqlite::createSchema(db.get());
         kolt3::cli::demo::createDemoCompany(db.get());
         kolt3::sqlite::SqliteHost::open(file.string());  // makes the host's indexes once
@@ -63,7 +65,8 @@ void runDemo(benchmark::State& state, bool traced) {
     getrusage(RUSAGE_SELF, &usage);
     state.counters["employees"] = static_cast<double>(employees);
     state.counters["employees/s"] =
-        benchmark::Counter(static_cast<double>(employees), benchmark::Counter::kIsIterationInvariantRate);
+        benchmark::Counter(static_cast<double>(employees),
+                           benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 

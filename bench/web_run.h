@@ -16,7 +16,8 @@ namespace kolt3::bench {
 
 // Loads the concept and the system values, sets the globals of the run and
 // opens the trace file the host writes to (close it when the run is done).
-inline std::unique_ptr<files::TraceFile> prepareWebRun(host::DatabaseHost& db, const std::filesystem::path& dir) {
+inline std::unique_ptr<files::TraceFile> prepareWebRun(host::DatabaseHost& db,
+                                                       const std::filesystem::path& dir) {
     db.loadConcept("RF01");
     db.loadSystemValues();
     std::string error;

@@ -9,8 +9,7 @@ namespace kolt3 {
 
 std::int32_t periodStart(const CalcContext& c) { return truncateWhole(c.F_I); }
 
-double accumulate(host::Host& h, const Text<4>& grouping, std::int32_t first,
-                  std::int32_t last) {
+double accumulate(host::Host& h, const Text<4>& grouping, std::int32_t first, std::int32_t last) {
     const host::EmpRecord& e = h.data.emp();
     return h.payroll.O_SALPRO(e.ID_ALTERNO, e.TIPO_NOMINA, e.EMPLEADO.trimmed(), grouping.str(),
                               first, last, 0);

@@ -68,14 +68,14 @@ void warnings(const std::vector<std::pair<std::string, std::string>>& stored) {
         return std::nullopt;
     };
     if (!value("RetDebugEmp")) {
-        std::cout << "Aviso: RetDebugEmp sin definir llega como 'No', que no es vacío: cada corrida "
-                     "escribe sus líneas de traza del proceso.\n";
+        std::cout
+            << "Aviso: RetDebugEmp sin definir llega como 'No', que no es vacío: cada corrida "
+               "escribe sus líneas de traza del proceso.\n";
     }
     for (const char* divisor : {"RetVlrUVT", "RetSemDenB"}) {
         const auto v = value(divisor);
         if (!v || textToReal(*v) == 0.0) {
-            std::cout << "Aviso: " << divisor
-                      << (v ? " vale 0" : " sin definir vale 0")
+            std::cout << "Aviso: " << divisor << (v ? " vale 0" : " sin definir vale 0")
                       << ": todo empleado encuentra un divisor en cero y no se calcula.\n";
         }
     }
@@ -130,7 +130,8 @@ int paramsList(const std::string& file, const std::string& conceptCode) {
     std::cout << "Parámetros que lee la política para el concepto " << conceptCode << ":\n";
     for (const ParameterInfo& p : policyParameters()) {
         const auto v = storedValue(p.name);
-        const std::string text = v ? (v->empty() ? std::string("(vacío)") : shown(&p, *v)) : undefinedText(p);
+        const std::string text =
+            v ? (v->empty() ? std::string("(vacío)") : shown(&p, *v)) : undefinedText(p);
         std::cout << fmt::format("  {:<17} {:<30} {}\n", p.name, text, p.meaning);
     }
     bool header = false;

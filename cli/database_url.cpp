@@ -24,7 +24,8 @@ host::DatabaseHost& openRunHost(host::Backend& db, host::WaitBudget* wait) {
     // The filter is SQL the server runs for the user it is connected as.
     if (db.superuser())
         std::cerr << "kolt3: aviso: la conexión con " << host.name()
-                  << " es de un superusuario: el filtro (--filter) puede leer y escribir archivos del servidor; "
+                  << " es de un superusuario: el filtro (--filter) puede leer y escribir archivos "
+                     "del servidor; "
                      "use para las corridas un rol sin superusuario\n";
     return host;
 }

@@ -18,7 +18,7 @@ enum ExitCode : int {
     kDatabase = 3,
     kOutput = 4,
     kOutcomeUnknown = 5,  // the database's reply to the commit was lost: saved or not, unknown
-    kInternal = 70,  // a fault of the command itself, whatever the input
+    kInternal = 70,       // a fault of the command itself, whatever the input
 };
 
 class CommandError : public std::runtime_error {
@@ -92,8 +92,8 @@ inline UsageError usageError(const std::string& option, const std::string& probl
 
 inline UsageError outputFolderNotWritable(const std::string& option, const std::string& folder,
                                           const std::string& reason) {
-    return usageError(option, "no se pueden crear archivos en la carpeta '" + folder + "' (" + reason +
-                                  "); no se calculó nada");
+    return usageError(option, "no se pueden crear archivos en la carpeta '" + folder + "' (" +
+                                  reason + "); no se calculó nada");
 }
 
 inline UsageError traceNotAppendable(const std::string& path, const std::string& reason) {
@@ -103,10 +103,11 @@ inline UsageError traceNotAppendable(const std::string& path, const std::string&
 
 // The name is the longest the run would make; its length counts characters
 // as the field stores them.
-inline UsageError outputNameTooLong(const std::string& option, std::size_t limit, const std::string& name,
-                                    std::size_t length) {
+inline UsageError outputNameTooLong(const std::string& option, std::size_t limit,
+                                    const std::string& name, std::size_t length) {
     return usageError(option, "el nombre de salida '" + name + "' tiene " + std::to_string(length) +
-                                  " caracteres y el campo del nombre admite " + std::to_string(limit) +
+                                  " caracteres y el campo del nombre admite " +
+                                  std::to_string(limit) +
                                   "; use una ruta más corta; no se calculó nada");
 }
 
@@ -117,7 +118,9 @@ inline DatabaseUnusable databaseError(const std::string& file, const std::string
 }
 
 // The database layer's own message, which names the file.
-inline DatabaseUnusable databaseError(const std::exception& cause) { return DatabaseUnusable(cause.what()); }
+inline DatabaseUnusable databaseError(const std::exception& cause) {
+    return DatabaseUnusable(cause.what());
+}
 
 inline DatabaseUnusable databaseReadOnly(const std::string& file, const std::string& reason) {
     return databaseError(file, "la base de datos es de solo lectura (" + reason +
@@ -150,8 +153,9 @@ inline RunStopped runHalted(const std::string& reason) {
 // why: what the validation found missing, in the terms of the options;
 // empty when the command could not tell.
 inline RunStopped stoppedByValidation(const std::string& tracePath, const std::string& why = "") {
-    return RunStopped("la corrida se detuvo en su validación" + (why.empty() ? " (fechas o valor UVT)" : ": " + why) +
-                      "; vea la traza " + tracePath);
+    return RunStopped("la corrida se detuvo en su validación" +
+                      (why.empty() ? " (fechas o valor UVT)" : ": " + why) + "; vea la traza " +
+                      tracePath);
 }
 
 // ---- work not saved (4) ---------------------------------------------------
@@ -159,18 +163,22 @@ inline RunStopped stoppedByValidation(const std::string& tracePath, const std::s
 // The console runtime's own message, which names the file.
 inline WorkNotSaved fileNotWritten(const std::string& failure) { return WorkNotSaved(failure); }
 
-inline WorkNotSaved traceLinesLost(long count, const std::string& tracePath, const std::string& firstError) {
-    return WorkNotSaved("no se pudieron escribir " + std::to_string(count) + " líneas de la traza " + tracePath +
-                        ": " + firstError);
+inline WorkNotSaved traceLinesLost(long count, const std::string& tracePath,
+                                   const std::string& firstError) {
+    return WorkNotSaved("no se pudieron escribir " + std::to_string(count) +
+                        " líneas de la traza " + tracePath + ": " + firstError);
 }
 
 inline WorkNotSaved traceIncomplete(const std::string& tracePath, const std::string& reason) {
     return WorkNotSaved("la traza " + tracePath + " no se completó: " + reason);
 }
 
-inline WorkNotSaved employeesNotUpdated(long count, const std::string& firstEmployee, const std::string& reason) {
-    return WorkNotSaved(std::to_string(count) + (count == 1 ? " empleado no se actualizó" : " empleados no se actualizaron") +
-                        " por un error de escritura; el primero, " + firstEmployee + ": " + reason);
+inline WorkNotSaved employeesNotUpdated(long count, const std::string& firstEmployee,
+                                        const std::string& reason) {
+    return WorkNotSaved(
+        std::to_string(count) +
+        (count == 1 ? " empleado no se actualizó" : " empleados no se actualizaron") +
+        " por un error de escritura; el primero, " + firstEmployee + ": " + reason);
 }
 
 inline WorkNotSaved runNotSaved(const std::string& file, const std::string& reason) {
@@ -181,9 +189,11 @@ inline WorkNotSaved runNotSaved(const std::string& file, const std::string& reas
 // ---- outcome unknown (5) -----------------------------------------------------
 
 // what: "la corrida" or "la reversión"; db as given to --db.
-inline OutcomeUnknown commitOutcomeUnknown(const std::string& what, const std::string& db, const std::string& reason) {
-    return OutcomeUnknown(reason + "; no se sabe si " + what + " se guardó: consulte 'kolt3 history --db " + db +
-                          "' cuando el servidor responda (si aparece allí, se guardó; si no, no se guardó nada)");
+inline OutcomeUnknown commitOutcomeUnknown(const std::string& what, const std::string& db,
+                                           const std::string& reason) {
+    return OutcomeUnknown(
+        reason + "; no se sabe si " + what + " se guardó: consulte 'kolt3 history --db " + db +
+        "' cuando el servidor responda (si aparece allí, se guardó; si no, no se guardó nada)");
 }
 
 }  // namespace kolt3::cli

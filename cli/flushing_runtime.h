@@ -12,7 +12,8 @@ namespace kolt3::cli {
 
 class FlushingRuntime final : public host::ForwardingRuntime {
 public:
-    FlushingRuntime(host::Runtime& inner, host::TraceSink& trace) : ForwardingRuntime(inner), trace_(trace) {}
+    FlushingRuntime(host::Runtime& inner, host::TraceSink& trace)
+        : ForwardingRuntime(inner), trace_(trace) {}
 
     host::Answer messageBox(std::string_view text, std::string_view caption, host::Icon icon,
                             host::Buttons buttons, host::Answer defaultAnswer) override {

@@ -34,7 +34,8 @@ void writeText(const Table& t, std::ostream& out) {
     std::vector<std::size_t> widths;
     for (const auto& h : t.headings) widths.push_back(utf8Length(h));
     for (const auto& row : t.rows)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], utf8Length(row[i].value_or("")));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], utf8Length(row[i].value_or("")));
     const auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
         for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -64,7 +65,8 @@ std::string csvField(const std::string& text) {
 
 void writeCsv(const Table& t, std::ostream& out) {
     const auto line = [&](const std::vector<std::string>& cells) {
-        for (std::size_t i = 0; i < cells.size(); ++i) out << (i > 0 ? "," : "") << csvField(cells[i]);
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out << (i > 0 ? "," : "") << csvField(cells[i]);
         out << "\r\n";
     };
     line(t.keys);
@@ -128,36 +130,78 @@ std::string period(const RunSummary& r) {
 
 Table runsTable(const std::vector<RunSummary>& runs, bool forTools) {
     Table t;
-    t.keys = {"corrida", "tipo", "deshace", "inicio", "fin", "usuario", "concepto", "desde", "hasta", "ano",
-              "modo", "destino", "filtro", "empresa", "version", "codigo_salida", "seleccionados",
-              "listados", "actualizados", "cambiados", "no_calculados", "pasados_por_alto",
-              "no_restaurados", "listado", "traza"};
-    t.numeric = {true, false, true, false, false, false, false, false, false, false, false, false, false,
-                 false, false, true, true, true, true, true, true, true, true, false, false};
+    t.keys = {"corrida",
+              "tipo",
+              "deshace",
+              "inicio",
+              "fin",
+              "usuario",
+              "concepto",
+              "desde",
+              "hasta",
+              "ano",
+              "modo",
+              "destino",
+              "filtro",
+              "empresa",
+              "version",
+              "codigo_salida",
+              "seleccionados",
+              "listados",
+              "actualizados",
+              "cambiados",
+              "no_calculados",
+              "pasados_por_alto",
+              "no_restaurados",
+              "listado",
+              "traza"};
+    t.numeric = {true,  false, true,  false, false, false, false, false, false,
+                 false, false, false, false, false, false, true,  true,  true,
+                 true,  true,  true,  true,  true,  false, false};
     if (!forTools) {
         // The text table keeps what a payroll user reads at a glance.
-        t.headings = {"Corrida", "Tipo", "Inicio", "Usuario", "Concepto", "Periodo", "Modo", "Destino",
-                      "Selecc.", "Listados", "Actualiz.", "Cambios", "No calc.", "Pasados", "Salida"};
-        t.numeric = {true, false, false, false, false, false, false, false, true, true, true, true, true,
-                     true, true};
+        t.headings = {"Corrida",   "Tipo",    "Inicio",   "Usuario", "Concepto",
+                      "Periodo",   "Modo",    "Destino",  "Selecc.", "Listados",
+                      "Actualiz.", "Cambios", "No calc.", "Pasados", "Salida"};
+        t.numeric = {true, false, false, false, false, false, false, false,
+                     true, true,  true,  true,  true,  true,  true};
     }
     for (const RunSummary& r : runs) {
         const bool undo = r.kind == host::RunKind::Undo;
         if (forTools) {
-            t.rows.push_back({num(r.id), kindText(r.kind), r.undoes ? num(*r.undoes) : std::nullopt,
-                              r.settings.started, r.settings.ended, r.settings.user, r.settings.conceptCode,
-                              r.settings.from, r.settings.to, r.settings.year, r.settings.mode,
-                              r.settings.destination, r.settings.filter, r.settings.company,
-                              r.settings.version, num(static_cast<long>(r.settings.exitCode)), num(r.selected),
-                              num(r.listed), num(r.updated), num(r.changed), num(r.notCalculated),
-                              num(r.passedOver), num(r.leftAlone), r.settings.listingFile,
+            t.rows.push_back({num(r.id),
+                              kindText(r.kind),
+                              r.undoes ? num(*r.undoes) : std::nullopt,
+                              r.settings.started,
+                              r.settings.ended,
+                              r.settings.user,
+                              r.settings.conceptCode,
+                              r.settings.from,
+                              r.settings.to,
+                              r.settings.year,
+                              r.settings.mode,
+                              r.settings.destination,
+                              r.settings.filter,
+                              r.settings.company,
+                              r.settings.version,
+                              num(static_cast<long>(r.settings.exitCode)),
+                              num(r.selected),
+                              num(r.listed),
+                              num(r.updated),
+                              num(r.changed),
+                              num(r.notCalculated),
+                              num(r.passedOver),
+                              num(r.leftAlone),
+                              r.settings.listingFile,
                               r.settings.traceFile});
         } else {
-            const std::string kind = undo ? "reversión de " + std::to_string(r.undoes.value_or(0)) : "corrida";
-            t.rows.push_back({num(r.id), kind, r.settings.started, r.settings.user, r.settings.conceptCode,
-                              period(r), undo ? "" : r.settings.mode, r.settings.destination,
-                              num(r.selected), undo ? "" : *num(r.listed), num(r.updated), num(r.changed),
-                              undo ? "" : *num(r.notCalculated), undo ? *num(r.leftAlone) : *num(r.passedOver),
+            const std::string kind =
+                undo ? "reversión de " + std::to_string(r.undoes.value_or(0)) : "corrida";
+            t.rows.push_back({num(r.id), kind, r.settings.started, r.settings.user,
+                              r.settings.conceptCode, period(r), undo ? "" : r.settings.mode,
+                              r.settings.destination, num(r.selected), undo ? "" : *num(r.listed),
+                              num(r.updated), num(r.changed), undo ? "" : *num(r.notCalculated),
+                              undo ? *num(r.leftAlone) : *num(r.passedOver),
                               num(static_cast<long>(r.settings.exitCode))});
         }
     }
@@ -166,14 +210,27 @@ Table runsTable(const std::vector<RunSummary>& runs, bool forTools) {
 
 Table seriesTable(const std::vector<EmployeeRow>& rows, bool forTools) {
     Table t;
-    t.keys = {"corrida", "tipo", "inicio", "empleado", "nombre", "resultado", "procedimiento_anterior",
-              "porcentaje_anterior", "procedimiento_nuevo", "porcentaje_nuevo", "cambio",
-              "procedimiento_listado", "porcentaje_listado", "base_mes", "base_uvt", "motivo"};
-    t.numeric = {true, false, false, false, false, false, false, true, false, true, false, false, true,
-                 true, true, false};
+    t.keys = {"corrida",
+              "tipo",
+              "inicio",
+              "empleado",
+              "nombre",
+              "resultado",
+              "procedimiento_anterior",
+              "porcentaje_anterior",
+              "procedimiento_nuevo",
+              "porcentaje_nuevo",
+              "cambio",
+              "procedimiento_listado",
+              "porcentaje_listado",
+              "base_mes",
+              "base_uvt",
+              "motivo"};
+    t.numeric = {true,  false, false, false, false, false, false, true,
+                 false, true,  false, false, true,  true,  true,  false};
     if (!forTools) {
-        t.headings = {"Corrida", "Tipo", "Inicio", "Resultado", "Proc. ant.", "% ant.", "Proc. nuevo",
-                      "% nuevo", "% listado", "Base mes", "Base UVT", "Motivo"};
+        t.headings = {"Corrida",     "Tipo",    "Inicio",    "Resultado", "Proc. ant.", "% ant.",
+                      "Proc. nuevo", "% nuevo", "% listado", "Base mes",  "Base UVT",   "Motivo"};
         t.numeric = {true, false, false, false, false, true, false, true, true, true, true, false};
     }
     for (const EmployeeRow& r : rows) {
@@ -187,8 +244,9 @@ Table seriesTable(const std::vector<EmployeeRow>& rows, bool forTools) {
             const auto amount = [](std::optional<double> v) {
                 return v ? std::optional<std::string>(twoDecimals(*v)) : std::nullopt;
             };
-            t.rows.push_back({num(r.runId), kindText(r.runKind), r.runStarted, outcomeText(r.outcome),
-                              r.procedureBefore, twoDecimals(r.percentageBefore), r.procedureAfter,
+            t.rows.push_back({num(r.runId), kindText(r.runKind), r.runStarted,
+                              outcomeText(r.outcome), r.procedureBefore,
+                              twoDecimals(r.percentageBefore), r.procedureAfter,
                               twoDecimals(r.percentageAfter), amount(r.percentageListed),
                               amount(r.monthlyBase), amount(r.baseUvt), r.reason});
         }
@@ -214,7 +272,8 @@ int historyCommand(const HistoryOptions& o) {
                                  "historial de " +
                                  db.name());
             }
-            if (!forTools) std::cout << "Empleado " << rows.back().code << "  " << rows.back().name << '\n';
+            if (!forTools)
+                std::cout << "Empleado " << rows.back().code << "  " << rows.back().name << '\n';
             write(seriesTable(rows, forTools), o.format);
             return kCompleted;
         }

@@ -8,7 +8,7 @@ namespace kolt3::cli {
 
 struct HistoryOptions {
     std::string db;
-    std::string employee;  // empty: the runs
+    std::string employee;          // empty: the runs
     std::string format = "texto";  // texto, csv or json
 };
 

@@ -18,7 +18,8 @@ void requireHistory(HistoryStore& db) {
 std::int64_t parseRunId(const std::string& option, const std::string& text) {
     static const std::regex whole("[0-9]{1,18}");
     if (!std::regex_match(text, whole) || std::stoll(text) == 0) {
-        throw usageError(option, "'" + text + "' no es el número de una corrida (kolt3 history las lista)");
+        throw usageError(option,
+                         "'" + text + "' no es el número de una corrida (kolt3 history las lista)");
     }
     return std::stoll(text);
 }

@@ -26,8 +26,10 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
     run->add_option("--filter", o.filter, "condición SQL adicional de la selección de empleados");
     run->add_flag("--web", o.web, "proceso web del sistema (solo archivo de texto)");
     run->add_option("--destination", o.destination, "Archivo, MetaFile, Disco o Pantalla");
-    run->add_option("--tmpfile", o.tmpfile, "nombre base de los archivos de salida (modo interactivo)");
-    run->add_option("--pathbase", o.pathbase, "carpeta de trabajo (nombre del archivo en modo web)");
+    run->add_option("--tmpfile", o.tmpfile,
+                    "nombre base de los archivos de salida (modo interactivo)");
+    run->add_option("--pathbase", o.pathbase,
+                    "carpeta de trabajo (nombre del archivo en modo web)");
     run->add_option("--user", o.user, "código del usuario");
     run->add_option("--trace", o.trace, "archivo de traza (se agrega al final)");
     run->add_option("--company", o.company, "nombre de la empresa para el informe");
@@ -39,7 +41,9 @@ void addRun(CLI::App& app, RunOptions& o, int& code) {
     run->add_option("--font-size", o.fontSize, "tamaño de letra del informe");
     addInteractiveOptions(*run, o.interactive);
     run->add_flag("--quiet", o.quiet, "sin línea de progreso en la terminal");
-    run->add_option("--wait", o.wait, "segundos que la corrida espera su turno si otra corrida o programa escribe la base de datos (60)")
+    run->add_option("--wait", o.wait,
+                    "segundos que la corrida espera su turno si otra corrida o programa escribe la "
+                    "base de datos (60)")
         ->check(CLI::NonNegativeNumber);
     run->callback([&o, &code] { code = runCommand(o); });
 }
@@ -57,29 +61,35 @@ static int runMain(int argc, char** argv) {
     std::string file;
     app.add_subcommand("init", "crea una base de datos vacía con el esquema")
         ->callback([&] { code = initCommand(file); })
-        ->add_option("ARCHIVO", file, "archivo de la base de datos o postgresql://...")->required();
+        ->add_option("ARCHIVO", file, "archivo de la base de datos o postgresql://...")
+        ->required();
     std::string demoFile;
     int demoEmployees = demo::kDefaultEmployees;
     CLI::App* demo = app.add_subcommand("demo", "crea una compañía de demostración");
     demo->callback([&] { code = demoCommand(demoFile, demoEmployees); });
-    demo->add_option("ARCHIVO", demoFile, "archivo de la base de datos o postgresql://...")->required();
+    demo->add_option("ARCHIVO", demoFile, "archivo de la base de datos o postgresql://...")
+        ->required();
     demo->add_option("--employees", demoEmployees,
-                     "número de empleados (por omisión, " + std::to_string(demo::kDefaultEmployees) + ")");
+                     "número de empleados (por omisión, " +
+                         std::to_string(demo::kDefaultEmployees) + ")");
 
     CLI::App* params = app.add_subcommand("params", "parámetros del concepto");
     params->require_subcommand(1);
     std::string db, conceptCode, name, value;
-    for (CLI::App* sub : {params->add_subcommand("list", "lista los parámetros que lee la política"),
-                          params->add_subcommand("get", "muestra un parámetro"),
-                          params->add_subcommand("set", "define un parámetro (fechas AAAA-MM-DD)")}) {
+    for (CLI::App* sub :
+         {params->add_subcommand("list", "lista los parámetros que lee la política"),
+          params->add_subcommand("get", "muestra un parámetro"),
+          params->add_subcommand("set", "define un parámetro (fechas AAAA-MM-DD)")}) {
         sub->add_option("--db", db, "base de datos: archivo SQLite o postgresql://...")->required();
         sub->add_option("--concept", conceptCode, "concepto")->required();
-        if (sub->get_name() != "list") sub->add_option("NOMBRE", name, "nombre del parámetro")->required();
+        if (sub->get_name() != "list")
+            sub->add_option("NOMBRE", name, "nombre del parámetro")->required();
         if (sub->get_name() == "set") sub->add_option("VALOR", value, "valor")->required();
     }
     params->get_subcommand("list")->callback([&] { code = paramsList(db, conceptCode); });
     params->get_subcommand("get")->callback([&] { code = paramsGet(db, conceptCode, name); });
-    params->get_subcommand("set")->callback([&] { code = paramsSet(db, conceptCode, name, value); });
+    params->get_subcommand("set")->callback(
+        [&] { code = paramsSet(db, conceptCode, name, value); });
 
     RunOptions runOptions;
     addRun(app, runOptions, code);
@@ -96,7 +106,8 @@ static int runMain(int argc, char** argv) {
         return int(kUsage);
     }
     if (app.get_subcommands().empty()) {
-        std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, history, undo, view)\n"
+        std::cerr << "kolt3: uso incorrecto: falta el subcomando (init, demo, params, run, "
+                     "history, undo, view)\n"
                      "(kolt3 --help muestra las opciones)\n";
         return int(kUsage);
     }

@@ -22,19 +22,19 @@
 #include "cli/flushing_runtime.h"
 #include "cli/host_binding.h"
 #include "cli/output_clash.h"
+#include "cli/run_history_hook.h"
 #include "cli/run_progress.h"
 #include "cli/watched_data.h"
-#include "cli/run_history_hook.h"
 #include "host/backend.h"
+#include "host/commit_unknown.h"
 #include "host/console/console_report.h"
 #include "host/console/console_runtime.h"
 #include "host/data_source_error.h"
+#include "host/files/trace_file.h"
 #include "host/filter_check.h"
-#include "host/commit_unknown.h"
 #include "host/host.h"
 #include "host/run_abort.h"
 #include "host/selection_spool.h"
-#include "host/files/trace_file.h"
 #include "host/trace_sink.h"
 #include "policy/kolt3.h"
 
@@ -132,14 +132,16 @@ std::string folderOf(const std::string& path) {
 // interactive run the folder of --tmpfile.
 void checkOutputs(const RunOptions& o, const std::string& tracePath) {
     checkRunOutputIdentities(o, tracePath);
-    if (const auto reason = cannotCreateIn(o.pathbase)) throw outputFolderNotWritable("--pathbase", o.pathbase, *reason);
+    if (const auto reason = cannotCreateIn(o.pathbase))
+        throw outputFolderNotWritable("--pathbase", o.pathbase, *reason);
     if (!o.web && !o.tmpfile.empty()) {
         const std::string folder = folderOf(o.tmpfile);
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
             throw usageError("--tmpfile", "la carpeta '" + folder + "' no existe");
         }
-        if (const auto reason = cannotCreateIn(folder)) throw outputFolderNotWritable("--tmpfile", folder, *reason);
+        if (const auto reason = cannotCreateIn(folder))
+            throw outputFolderNotWritable("--tmpfile", folder, *reason);
     }
     // An existing trace must open for appending (without blocking, so a pipe
     // with no reader is refused too); a new one needs a folder that takes
@@ -152,7 +154,8 @@ void checkOutputs(const RunOptions& o, const std::string& tracePath) {
     if (errno != ENOENT) throw traceNotAppendable(tracePath, systemErrorText(errno));
     const std::string folder = folderOf(tracePath);
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) throw traceNotAppendable(tracePath, "la carpeta no existe");
+    if (!std::filesystem::is_directory(folder, ec))
+        throw traceNotAppendable(tracePath, "la carpeta no existe");
     if (const auto reason = cannotCreateIn(folder)) throw traceNotAppendable(tracePath, *reason);
 }
 
@@ -160,10 +163,11 @@ void checkOutputs(const RunOptions& o, const std::string& tracePath) {
 // starts.
 void checkWritable(host::Backend& db) {
     const host::WriteCheck check = db.checkWritable();
-    if (check.result == host::WriteCheck::Result::ReadOnly) throw databaseReadOnly(db.name(), check.reason);
+    if (check.result == host::WriteCheck::Result::ReadOnly)
+        throw databaseReadOnly(db.name(), check.reason);
     if (check.result == host::WriteCheck::Result::Busy) {
-        throw databaseError(db.name(), "otra conexión está escribiendo la base de datos (" + check.reason +
-                                           "); no se calculó nada");
+        throw databaseError(db.name(), "otra conexión está escribiendo la base de datos (" +
+                                           check.reason + "); no se calculó nada");
     }
 }
 
@@ -182,7 +186,8 @@ void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathba
     g.GLO_USUARIO = o.user;
     // Disco prints into the named file: its default name is a PDF's.
     const bool disco = o.destination && *o.destination == "Disco";
-    g.SYF_TMPFILE = utf8ToCp1252(o.tmpfile.empty() ? pathbase + (disco ? "KOLT3.pdf" : "KOLT3") : o.tmpfile);
+    g.SYF_TMPFILE =
+        utf8ToCp1252(o.tmpfile.empty() ? pathbase + (disco ? "KOLT3.pdf" : "KOLT3") : o.tmpfile);
     g.SYF_CNFOPCION = std::string("kolt3 ") + KOLT3_VERSION;
     g.GLO_EMPRESA = utf8ToCp1252(o.company);
     g.GLO_TIPO_NOM = utf8ToCp1252(o.payrollType);
@@ -203,33 +208,37 @@ struct RunResult {
     long notUpdated = 0;  // employees with a write that failed
 };
 
-void report(const console::ConsoleRuntime& runtime, const console::ConsoleReport& reportEngine, const host::DatabaseHost& db,
-            const std::string& tracePath, const RunResult& result) {
+void report(const console::ConsoleRuntime& runtime, const console::ConsoleReport& reportEngine,
+            const host::DatabaseHost& db, const std::string& tracePath, const RunResult& result) {
     reportOutputs(runtime, std::cout);
     long listed = -1;
     for (const auto& file : runtime.writtenFiles()) {
-        if (file.kind == console::ConsoleRuntime::Kind::Listing) listed = file.lines - 1;  // the header line
+        if (file.kind == console::ConsoleRuntime::Kind::Listing)
+            listed = file.lines - 1;  // the header line
     }
     if (runtime.previewShown()) listed = reportEngine.details();
     std::cout << "Traza: " << tracePath << '\n';
     if (!result.walked) return;
     std::cout << "Empleados seleccionados: " << db.empRowsFetched();
     if (listed >= 0) {
-        std::cout << ", listados: " << listed
-                  << ", no listados (pasados por alto o sin calcular): " << db.empRowsFetched() - listed;
+        std::cout << ", listados: " << listed << ", no listados (pasados por alto o sin calcular): "
+                  << db.empRowsFetched() - listed;
     }
     if (!result.saved) {
         std::cout << ", actualizados: 0 (no se guardó nada de la corrida)\n";
         return;
     }
-    std::cout << ", actualizados: " << result.written << " (con cambios: " << db.empRowsUpdated() << ")";
-    if (result.notUpdated > 0) std::cout << ", no actualizados por error de escritura: " << result.notUpdated;
+    std::cout << ", actualizados: " << result.written << " (con cambios: " << db.empRowsUpdated()
+              << ")";
+    if (result.notUpdated > 0)
+        std::cout << ", no actualizados por error de escritura: " << result.notUpdated;
     std::cout << '\n';
 }
 
 // A run the database stopped: a log line in the trace that says why.
 void logStop(host::TraceSink& trace, const std::string& message) {
-    const std::string line = "Corrida detenida por la base de datos: " + message + "; no se guardó ningún cambio";
+    const std::string line =
+        "Corrida detenida por la base de datos: " + message + "; no se guardó ningún cambio";
     std::string error;
     trace.appendLine(utf8ToCp1252(line), error);
     trace.flush(error);
@@ -256,7 +265,8 @@ void appendToTrace(host::TraceSink& open, bool closed, const std::string& traceP
 // The outputs of a run that saved nothing, removed before they took their
 // names: what the trace and standard error say of them.
 std::string withdrawnText(const std::vector<std::string>& names) {
-    std::string text = "los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores):";
+    std::string text = "los archivos de la corrida no se publicaron (no se guardó la corrida; "
+                       "quedan los anteriores):";
     for (std::size_t i = 0; i < names.size(); ++i) text += (i == 0 ? " " : ", ") + names[i];
     return text;
 }
@@ -292,22 +302,26 @@ int exitCodeOf(bool walked, const std::vector<WorkNotSaved>& problems) {
 void checkRunOptions(const RunOptions& o) {
     const auto from = optionDate("--from", o.from);
     const auto to = optionDate("--to", o.to);
-    if (from && to && *from > *to) throw usageError("--from", "la fecha inicial es posterior a --to");
+    if (from && to && *from > *to)
+        throw usageError("--from", "la fecha inicial es posterior a --to");
     if (!o.year.empty() && !std::regex_match(o.year, std::regex("[0-9]{4}"))) {
         throw usageError("--year", "se espera un año de cuatro cifras");
     }
     if (o.conceptCode.empty()) throw usageError("--concept", "falta el concepto de la política");
     static const std::regex plainCode("[A-Za-z0-9._-]{1,20}");
     if (!std::regex_match(o.user, plainCode) || o.user == "." || o.user == "..") {
-        throw usageError("--user", "'" + o.user +
-                                       "' no es un código simple (letras, cifras, - _ ., hasta 20)");
+        throw usageError("--user",
+                         "'" + o.user +
+                             "' no es un código simple (letras, cifras, - _ ., hasta 20)");
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(o.pathbase, ec)) {
         throw usageError("--pathbase", "'" + o.pathbase + "' no es una carpeta existente");
     }
-    for (const auto& [option, value] : {std::pair{"--pathbase", o.pathbase}, {"--tmpfile", o.tmpfile}}) {
-        if (!fitsCp1252(value)) throw usageError(option, "la ruta tiene caracteres que el sistema no admite");
+    for (const auto& [option, value] :
+         {std::pair{"--pathbase", o.pathbase}, {"--tmpfile", o.tmpfile}}) {
+        if (!fitsCp1252(value))
+            throw usageError(option, "la ruta tiene caracteres que el sistema no admite");
     }
     if (o.destination) {
         bool known = false;
@@ -321,8 +335,8 @@ void checkRunOptions(const RunOptions& o) {
     // Cut to its field, a longer name would lose its end, the extension too.
     const std::string name = storedOutputName(o, withSeparator(o.pathbase));
     if (const std::size_t length = utf8ToCp1252(name).size(); length > kOutputNameLimit) {
-        throw outputNameTooLong(o.web || o.tmpfile.empty() ? "--pathbase" : "--tmpfile", kOutputNameLimit, name,
-                                length);
+        throw outputNameTooLong(o.web || o.tmpfile.empty() ? "--pathbase" : "--tmpfile",
+                                kOutputNameLimit, name, length);
     }
 }
 
@@ -341,8 +355,9 @@ std::string whyValidationStopped(const RunOptions& o, host::DatabaseHost& db) {
     } else {
         try {
             if (!(db.LEERESSO_P("UVT", year, 1, 0) > 0.0)) {
-                reasons.push_back("el año " + year + " no tiene valor UVT (VALOR_LEGAL, clave UVT" +
-                                  (o.year.empty() ? "; el año es el de --to" : "; el año es el de --year") + ")");
+                reasons.push_back(
+                    "el año " + year + " no tiene valor UVT (VALOR_LEGAL, clave UVT" +
+                    (o.year.empty() ? "; el año es el de --to" : "; el año es el de --year") + ")");
             }
         } catch (const std::exception&) {
             // Unreadable now: the trace says what the run found.
@@ -358,11 +373,11 @@ std::string whyValidationStopped(const RunOptions& o, host::DatabaseHost& db) {
 void removeUnusedTrace(const std::string& tracePath, bool existedBefore) {
     if (existedBefore) return;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(tracePath, ec) && std::filesystem::file_size(tracePath, ec) == 0 && !ec) {
+    if (std::filesystem::is_regular_file(tracePath, ec) &&
+        std::filesystem::file_size(tracePath, ec) == 0 && !ec) {
         std::filesystem::remove(tracePath, ec);
     }
 }
-
 
 // One run of the command, phase by phase: check the outputs, open the
 // database, bind the host, run the policy, record the run (in its own
@@ -446,9 +461,10 @@ private:
 
         settings_ = consoleSettings(o_.destination, o_.interactive);
         runtime_.emplace(*db_, settings_);
-        runtime_->setOutputNameCheck([this](const std::string& destination, const std::string& name) {
-            return dialogNameRefusal(o_, tracePath_, destination, name);
-        });
+        runtime_->setOutputNameCheck(
+            [this](const std::string& destination, const std::string& name) {
+                return dialogNameRefusal(o_, tracePath_, destination, name);
+            });
         reportEngine_.emplace(*runtime_);  // the printed report of an interactive run
         reportEngine_->setPaper(o_.interactive.paper);
         runtime_->setReportEngine(&*reportEngine_);
@@ -461,7 +477,8 @@ private:
         // [run history] The policy sees the host through the history's recorder.
         runs_ = backend_->runHistory();
         history_.emplace(*db_, *runs_, *flushing_, tracePath_, [this] {
-            return traceFile_ ? host::TracePosition{traceFile_->lines(), traceFile_->bytes()} : host::TracePosition{};
+            return traceFile_ ? host::TracePosition{traceFile_->lines(), traceFile_->bytes()}
+                              : host::TracePosition{};
         });
         data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
         host_.emplace(host::Host{history_->runtime(), *data_, *db_, *runtime_});
@@ -485,17 +502,20 @@ private:
             withdraw();
             throw selectionFailed(db_->name(), *failure, tracePath_);
         }
-        if (!runtime_->dialogCancelled()) history_->record(exitCodeOf(db_->empSelections() > 0, workNotSaved(true)));
+        if (!runtime_->dialogCancelled())
+            history_->record(exitCodeOf(db_->empSelections() > 0, workNotSaved(true)));
     }
 
     void commit() {
         try {
             db_->commitRun();
-        } catch (const host::CommitUnknown& e) {  // the reply lost, and whether the server saved it too
+        } catch (
+            const host::CommitUnknown& e) {  // the reply lost, and whether the server saved it too
             // The files of a run that may not be saved never take their names.
             withdraw();
             throw commitOutcomeUnknown("la corrida", db_->name(), e.what());
-        } catch (const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
+        } catch (
+            const std::runtime_error& e) {  // a refused commit, a connection lost at the commit
             result_.saved = false;
             commitFailed_ = runNotSaved(db_->name(), e.what());
             try {
@@ -511,13 +531,16 @@ private:
     void publishFiles() {
         if (result_.saved) {
             appendToTrace(*trace_, traceDone_, tracePath_, runtime_->publishFiles());
-        } else if (const std::vector<std::string> names = runtime_->withdrawFiles(); !names.empty()) {
+        } else if (const std::vector<std::string> names = runtime_->withdrawFiles();
+                   !names.empty()) {
             appendToTrace(*trace_, traceDone_, tracePath_, {" " + withdrawnText(names)});
             withdrawn_ = fileNotWritten(withdrawnText(names));
         }
         if (const int signal = runtime_->lateStop(); signal != 0) {
             std::cerr << "kolt3: la señal "
-                      << (signal == SIGINT ? "SIGINT" : signal == SIGHUP ? "SIGHUP" : "SIGTERM")
+                      << (signal == SIGINT   ? "SIGINT"
+                          : signal == SIGHUP ? "SIGHUP"
+                                             : "SIGTERM")
                       << " llegó con la corrida ya guardándose; se terminó de guardar\n";
         }
     }
@@ -534,7 +557,8 @@ private:
         report(*runtime_, *reportEngine_, *db_, tracePath_, result_);
         if (result_.saved)
             std::cout << "Historial: corrida " << history_->recordedId() << '\n';  // [run history]
-        if (!result_.walked) reportError(stoppedByValidation(tracePath_, whyValidationStopped(o_, *db_)));
+        if (!result_.walked)
+            reportError(stoppedByValidation(tracePath_, whyValidationStopped(o_, *db_)));
         std::vector<WorkNotSaved> problems = workNotSaved(result_.saved);
         if (withdrawn_) problems.insert(problems.begin(), *withdrawn_);
         if (commitFailed_) problems.insert(problems.begin(), *commitFailed_);
@@ -545,7 +569,7 @@ private:
     // ---- along the way ---------------------------------------------------
 
     void employeeFetched(const host::EmpRecord& e) {
-        runtime_->haltIfInterrupted();  // a stop request ends the run at the next employee
+        runtime_->haltIfInterrupted();    // a stop request ends the run at the next employee
         if (!progress_->shown()) return;  // no name to build for a line nobody sees
         const std::string shown = cp1252ToUtf8(std::string(rtrim(e.EMPLEADO.str())) + " " +
                                                std::string(rtrim(e.APELLIDOS.str())) + " " +
@@ -558,11 +582,14 @@ private:
     std::vector<WorkNotSaved> workNotSaved(bool saved) const {
         std::vector<WorkNotSaved> problems;
         if (data_->employeesNotUpdated() > 0 && saved) {
-            problems.push_back(employeesNotUpdated(data_->employeesNotUpdated(), cp1252ToUtf8(data_->firstNotUpdated()),
+            problems.push_back(employeesNotUpdated(data_->employeesNotUpdated(),
+                                                   cp1252ToUtf8(data_->firstNotUpdated()),
                                                    cp1252ToUtf8(data_->firstWriteError())));
         }
-        for (const std::string& failure : runtime_->failures()) problems.push_back(fileNotWritten(failure));
-        if (trace_->failed() > 0) problems.push_back(traceLinesLost(trace_->failed(), tracePath_, trace_->firstError()));
+        for (const std::string& failure : runtime_->failures())
+            problems.push_back(fileNotWritten(failure));
+        if (trace_->failed() > 0)
+            problems.push_back(traceLinesLost(trace_->failed(), tracePath_, trace_->firstError()));
         if (!traceClosed_) problems.push_back(traceIncomplete(tracePath_, closeError_));
         return problems;
     }

@@ -44,8 +44,9 @@ std::string localTimestamp() {
 RunHistoryHook::RunHistoryHook(host::DatabaseHost& db, host::RunHistoryStore& store,
                                host::Runtime& runtime, std::string tracePath,
                                host::TracePositionSource tracePosition)
-    : db_(db), store_(store), recorder_(db, runtime, std::move(tracePosition)), tracePath_(std::move(tracePath)),
-      traceStart_(fileSize(tracePath_)), started_(localTimestamp()) {}
+    : db_(db), store_(store), recorder_(db, runtime, std::move(tracePosition)),
+      tracePath_(std::move(tracePath)), traceStart_(fileSize(tracePath_)),
+      started_(localTimestamp()) {}
 
 std::int64_t RunHistoryHook::record(int exitCode) {
     const host::Globals& g = db_.globals();

@@ -11,7 +11,8 @@ namespace {
 
 std::string clockText(std::chrono::milliseconds time) {
     const long long seconds = time.count() / 1000;
-    if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    if (seconds >= 3600)
+        return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
     return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
 }
 
@@ -23,8 +24,9 @@ std::string RunProgress::text(long done, long selected, std::string_view employe
                               std::chrono::milliseconds elapsed, std::size_t width) {
     std::string left = "--:--";
     if (done > 0 && selected >= done) left = clockText(elapsed * (selected - done) / done);
-    std::string line = fmt::format("{} de {} {} · {} · {} transcurrido · faltan {}", done, selected,
-                                   nounFor(selected, "empleado", "empleados"), employee, clockText(elapsed), left);
+    std::string line =
+        fmt::format("{} de {} {} · {} · {} transcurrido · faltan {}", done, selected,
+                    nounFor(selected, "empleado", "empleados"), employee, clockText(elapsed), left);
     return width == 0 ? line : std::string(utf8Prefix(line, width));
 }
 

@@ -100,7 +100,8 @@ bool readBlocks(const std::string& path, std::int64_t start, std::int64_t end,
     in.seekg(start);
     std::vector<char> block(64 * 1024);
     for (std::int64_t left = end - start; left > 0;) {
-        const auto n = static_cast<std::streamsize>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+        const auto n = static_cast<std::streamsize>(
+            std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
         if (!in.read(block.data(), n)) return false;
         add(block.data(), static_cast<std::size_t>(n));
         left -= n;
@@ -110,14 +111,17 @@ bool readBlocks(const std::string& path, std::int64_t start, std::int64_t end,
 
 }  // namespace
 
-std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end) {
+std::optional<std::string> spanDigest(const std::string& path, std::int64_t start,
+                                      std::int64_t end) {
     WordHash hash;
-    if (!readBlocks(path, start, end, [&hash](const char* bytes, std::size_t n) { hash.add(bytes, n); }))
+    if (!readBlocks(path, start, end,
+                    [&hash](const char* bytes, std::size_t n) { hash.add(bytes, n); }))
         return std::nullopt;
     return kWordDigest + hexDigest(hash.value());
 }
 
-bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end, const std::string& digest) {
+bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end,
+                   const std::string& digest) {
     if (digest.starts_with(kWordDigest)) return spanDigest(path, start, end) == digest;
     std::uint64_t hash = kFnvOffset;
     const bool read = readBlocks(path, start, end, [&hash](const char* bytes, std::size_t n) {
@@ -142,7 +146,8 @@ RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start
     }
     const auto bytes = readSpan(path, *start, *end);
     if (!bytes || digestOf(*bytes, digest) != digest) {
-        trace.why = "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
+        trace.why =
+            "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
         return trace;
     }
     trace.available = true;

@@ -18,11 +18,13 @@ std::optional<std::int64_t> fileSize(const std::string& path);
 // of the bytes [start, end) of a file; nothing when the file is shorter or
 // cannot be read. readRunTrace also checks the byte-wise FNV-1a digests
 // (16 hex digits) of runs recorded before.
-std::optional<std::string> spanDigest(const std::string& path, std::int64_t start, std::int64_t end);
+std::optional<std::string> spanDigest(const std::string& path, std::int64_t start,
+                                      std::int64_t end);
 
 // Whether the bytes [start, end) of a file still have the digest, in
 // either form; read a block at a time.
-bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end, const std::string& digest);
+bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end,
+                   const std::string& digest);
 
 struct RunTrace {
     bool available = false;

@@ -230,7 +230,8 @@ std::string problemOf(const CLI::App& app, const CLI::Error& e) {
         // A check of our own words its refusal in Spanish: it stands as it
         // is. The parser's own checks speak English and are worded here.
         const std::string own = match(what, std::regex("^\\S+: (.*)$"));
-        if (!own.empty() && !std::regex_search(own, std::regex("\\b(not|Value|must|exist|Check|range|bounds)\\b")))
+        if (!own.empty() &&
+            !std::regex_search(own, std::regex("\\b(not|Value|must|exist|Check|range|bounds)\\b")))
             return name + ": " + own;
         const std::string choices = match(what, std::regex("\\{([^}]*)\\}"));
         return (name.empty() ? std::string("valor no válido") : name + ": valor no válido") +

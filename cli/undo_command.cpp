@@ -31,14 +31,14 @@ int undoCommand(const UndoOptions& o) {
         const host::RunSummary run = requireRun(db, id);
         if (run.kind == host::RunKind::Undo) {
             throw UsageError("la corrida " + o.run + " es la reversión de la corrida " +
-                                           std::to_string(run.undoes.value_or(0)) +
-                                           "; una reversión no se deshace (ejecute de nuevo la corrida); no "
-                                           "se cambió nada");
+                             std::to_string(run.undoes.value_or(0)) +
+                             "; una reversión no se deshace (ejecute de nuevo la corrida); no "
+                             "se cambió nada");
         }
         if (run.changed == 0) {
             throw UsageError("la corrida " + o.run +
-                                           " no cambió el procedimiento ni el porcentaje de ningún empleado; "
-                                           "no hay nada que deshacer");
+                             " no cambió el procedimiento ni el porcentaje de ningún empleado; "
+                             "no hay nada que deshacer");
         }
         host::RunSettings settings;
         settings.started = localTimestamp();
@@ -54,12 +54,13 @@ int undoCommand(const UndoOptions& o) {
             return kUsage;
         }
         std::cout << "Reversión " << *result.undoId << " de la corrida " << id << ": restaurados "
-                  << result.restored.size() << ", sin restaurar " << result.leftAlone.size() << '\n';
+                  << result.restored.size() << ", sin restaurar " << result.leftAlone.size()
+                  << '\n';
         for (const host::EmployeeRow& r : result.restored) {
-            std::cout << "  " << r.code << "  " << r.name << ": procedimiento " << r.procedureBefore << " -> "
-                      << r.procedureAfter << ", porcentaje " << twoDecimals(r.percentageBefore) << " -> "
-                      << twoDecimals(r.percentageAfter) << (r.reason.empty() ? "" : " (" + r.reason + ")")
-                      << '\n';
+            std::cout << "  " << r.code << "  " << r.name << ": procedimiento " << r.procedureBefore
+                      << " -> " << r.procedureAfter << ", porcentaje "
+                      << twoDecimals(r.percentageBefore) << " -> " << twoDecimals(r.percentageAfter)
+                      << (r.reason.empty() ? "" : " (" + r.reason + ")") << '\n';
         }
         if (!result.leftAlone.empty()) {
             std::cout << "Sin restaurar:\n";

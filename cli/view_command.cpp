@@ -30,7 +30,9 @@ void writePage(const std::string& path, const RunPage& page, const PageTrace& tr
         writeRunPage(page, trace, [&file](std::string_view bytes) { file.write(bytes); });
         error = file.commit();
     }
-    if (!error.empty()) throw WorkNotSaved("no se pudo escribir " + path + ": " + systemErrorText(file.errorNumber()));
+    if (!error.empty())
+        throw WorkNotSaved("no se pudo escribir " + path + ": " +
+                           systemErrorText(file.errorNumber()));
 }
 
 }  // namespace
@@ -51,18 +53,22 @@ int viewCommand(const ViewOptions& o) {
         throw databaseError(e);
     }
     const host::RunSettings& s = page.run.settings;
-    const PageTrace trace = page.run.kind == host::RunKind::Undo
-                                ? PageTrace::missing("una reversión no escribe traza")
-                                : PageTrace::open(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);
+    const PageTrace trace =
+        page.run.kind == host::RunKind::Undo
+            ? PageTrace::missing("una reversión no escribe traza")
+            : PageTrace::open(s.traceFile, s.traceStart, s.traceEnd, s.traceDigest);
     page.generated = localTimestamp();
     // The page reads the run's rows as it writes them, a block at a time.
     host::RunHistoryStore& runs = db.runs();
     const std::int64_t runId = page.run.id;
-    page.rowsAfter = [&runs, runId](long after) { return runs.runEmployeesAfter(runId, after, kRowsAtOnce); };
+    page.rowsAfter = [&runs, runId](long after) {
+        return runs.runEmployeesAfter(runId, after, kRowsAtOnce);
+    };
     page.seriesOf = [&runs, runId](const std::vector<host::EmployeeRow>& block) {
         return runs.runSeries(runId, block.front().seq - 1, block.back().seq);
     };
-    const std::string out = o.out.empty() ? "kolt3-corrida-" + std::to_string(page.run.id) + ".html" : o.out;
+    const std::string out =
+        o.out.empty() ? "kolt3-corrida-" + std::to_string(page.run.id) + ".html" : o.out;
     checkViewOutputIdentity(out, o.db, s.traceFile, s.listingFile);
     try {
         writePage(out, page, trace);

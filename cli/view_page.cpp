@@ -540,8 +540,9 @@ void holdRows(RunPage& page, std::vector<EmployeeRow> rows, EmployeeSeries serie
     const auto held = std::make_shared<const std::vector<EmployeeRow>>(std::move(rows));
     const auto heldSeries = std::make_shared<const EmployeeSeries>(std::move(series));
     page.rowsAfter = [held](long after) {
-        const auto from = std::upper_bound(held->begin(), held->end(), after,
-                                           [](long seq, const EmployeeRow& r) { return seq < r.seq; });
+        const auto from =
+            std::upper_bound(held->begin(), held->end(), after,
+                             [](long seq, const EmployeeRow& r) { return seq < r.seq; });
         const auto to = from + std::min<std::ptrdiff_t>(held->end() - from, kHeldBlock);
         return std::vector<EmployeeRow>(from, to);
     };

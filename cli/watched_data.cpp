@@ -28,9 +28,11 @@ void WatchedData::afterWrite(host::File file) {
         else ++written_;
         return;
     }
-    std::string error = host_.errorText() + " " + host_.fileInError() + " " + std::to_string(host_.errorCode());
+    std::string error =
+        host_.errorText() + " " + host_.fileInError() + " " + std::to_string(host_.errorCode());
     if (!host_.dataSourceMessage().empty()) error += ": " + host_.dataSourceMessage();
-    const std::string employee(rtrim(file == host::File::EMV ? host_.emv().EMPLEADO.str() : host_.emp().EMPLEADO.str()));
+    const std::string employee(
+        rtrim(file == host::File::EMV ? host_.emv().EMPLEADO.str() : host_.emp().EMPLEADO.str()));
     if (!inUnit_) return countFailure(employee, error);
     if (!unitFailed_) {
         unitFailed_ = true;

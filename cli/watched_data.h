@@ -36,7 +36,9 @@ public:
     host::EmvRecord& emv() override { return host_.emv(); }
     host::TnmRecord& tnm() override { return host_.tnm(); }
     Text<1500>& rru() override { return host_.rru(); }
-    void setSelection(host::File file, std::string_view sql) override { host_.setSelection(file, sql); }
+    void setSelection(host::File file, std::string_view sql) override {
+        host_.setSelection(file, sql);
+    }
     bool next(host::File file) override;
     void clear(host::File file) override { host_.clear(file); }
     void get(host::File file) override { host_.get(file); }

@@ -17,11 +17,10 @@ void setTabCConcept(host::Globals& g, std::string_view conceptCode) {
     g.GLO_TAB_C = tab;
 }
 
-std::string readParam(host::Host& h, std::string_view name, ParamKey key,
-                      std::string_view d1, std::string_view d2) {
+std::string readParam(host::Host& h, std::string_view name, ParamKey key, std::string_view d1,
+                      std::string_view d2) {
     switch (key) {
-        case ParamKey::Concept:
-            return h.payroll.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto);
+        case ParamKey::Concept: return h.payroll.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto);
         case ParamKey::Concept0:
             return h.payroll.VARCPTGEN(name, d1, d2, h.data.cpt().Concepto, std::uint8_t{0});
         case ParamKey::TabC:
@@ -49,7 +48,9 @@ double paramNumber(std::string_view text) {
     return value;
 }
 
-bool paramFlag(std::string_view text) { return !text.empty() && (text.front() == 'S' || text.front() == 's'); }
+bool paramFlag(std::string_view text) {
+    return !text.empty() && (text.front() == 'S' || text.front() == 's');
+}
 
 std::int32_t paramDay(std::string_view text) { return textToWhole(text); }
 

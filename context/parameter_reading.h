@@ -11,9 +11,9 @@ namespace kolt3 {
 
 // Which key a parameter read passes to VARCPTGEN.
 enum class ParamKey {
-    Concept,  // CPT:Concepto, the optional last argument left out
-    Concept0, // CPT:Concepto, the last argument given as 0
-    TabC,     // characters 6 to 9 of GLO:TAB_C, the last argument given as 0
+    Concept,   // CPT:Concepto, the optional last argument left out
+    Concept0,  // CPT:Concepto, the last argument given as 0
+    TabC,      // characters 6 to 9 of GLO:TAB_C, the last argument given as 0
 };
 
 // The parameter's text as VARCPTGEN returns it ("No", "No" by default).

@@ -11,7 +11,9 @@ using namespace kolt3;
 namespace {
 
 // The five bytes Windows-1252 leaves unassigned.
-bool unassigned(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+bool unassigned(unsigned char c) {
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
 
 }  // namespace
 
@@ -26,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string wide = cp1252ToUtf8(bytes);
     if (!fitsCp1252(wide) && !std::string(bytes).empty()) {
         bool hasUnassigned = false;
-        for (const char c : bytes) hasUnassigned = hasUnassigned || unassigned(static_cast<unsigned char>(c));
+        for (const char c : bytes)
+            hasUnassigned = hasUnassigned || unassigned(static_cast<unsigned char>(c));
         if (!hasUnassigned) std::abort();
     }
     const std::string back = utf8ToCp1252(wide);

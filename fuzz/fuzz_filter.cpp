@@ -8,10 +8,10 @@
 // Input: the filter text (UTF-8, as given on the command line).
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <string>
 
 #include "base/encoding.h"
@@ -40,12 +40,14 @@ sqlite::SqliteHost& filterHost() {
                           ("kolt3_fuzz_filter_" + std::to_string(::getpid()) + ".db");
         std::filesystem::remove(path);
         {
-            sqlite::Database db = sqlite::Database::open(path.string(), sqlite::Database::Mode::CreateIfMissing);
+            sqlite::Database db =
+                sqlite::Database::open(path.string(), sqlite::Database::Mode::CreateIfMissing);
             sqlite::createSchema(db.get());
-            sqlite::execute(db.get(),
-                            "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, ESTADO, IND_P_LIQ, PORC_RET) VALUES "
-                            "('E001', 'PEREZ', 'ANA', ' ', 1, 5.5), ('E002', 'GOMEZ', 'LUIS', 'R', 1, 0), "
-                            "('E003', 'DIAZ', 'EVA', ' ', 0, 1)");
+            sqlite::execute(db.get(), "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, ESTADO, "
+                                      "IND_P_LIQ, PORC_RET) VALUES "
+                                      "('E001', 'PEREZ', 'ANA', ' ', 1, 5.5), ('E002', 'GOMEZ', "
+                                      "'LUIS', 'R', 1, 0), "
+                                      "('E003', 'DIAZ', 'EVA', ' ', 0, 1)");
         }
         auto opened = sqlite::SqliteHost::open(path.string());
         std::filesystem::remove(path);  // the open connection keeps it

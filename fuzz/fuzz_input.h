@@ -16,8 +16,7 @@ public:
         : rest_(reinterpret_cast<const char*>(data), size) {}
 
     // The next fixed-size value; zeros once the input runs out.
-    template <typename T>
-    T take() {
+    template <typename T> T take() {
         T value{};
         const std::size_t n = rest_.size() < sizeof(T) ? rest_.size() : sizeof(T);
         std::memcpy(&value, rest_.data(), n);

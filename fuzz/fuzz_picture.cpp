@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     (void)readPicture(shown);
     (void)readPicture(pictureText);
-    formatDate(static_cast<std::int32_t>(std::llround(std::isfinite(value) ? std::fmod(value, 4e9) : 0)));
+    formatDate(
+        static_cast<std::int32_t>(std::llround(std::isfinite(value) ? std::fmod(value, 4e9) : 0)));
     formatTime(in.take<std::int32_t>());
 
     Picture picture;
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)format(value, pictureText);
     if (picture.kind == Picture::Kind::String) {
-        if (formatText(shown, picture).size() != static_cast<std::size_t>(picture.width)) std::abort();
+        if (formatText(shown, picture).size() != static_cast<std::size_t>(picture.width))
+            std::abort();
         return 0;
     }
     if (picture.kind != Picture::Kind::Number) return 0;

@@ -49,7 +49,8 @@ std::string lookupIndexNote(std::string_view name, std::string_view table, std::
     std::string what = "el índice ";
     what.append(name).append(" en ").append(table).append(" (").append(columns).append(")");
     if (!error) return "se creó " + what + " para las búsquedas de la corrida";
-    return "no se pudo crear " + what + " (" + std::string(*error) + "): las búsquedas leerán la tabla entera";
+    return "no se pudo crear " + what + " (" + std::string(*error) +
+           "): las búsquedas leerán la tabla entera";
 }
 
 // ---- the run's concept and system values -------------------------------------
@@ -58,7 +59,8 @@ void DatabaseCore::loadConcept(std::string_view utf8Code) {
     const std::string code(rtrim(utf8Code));
     const std::optional<CptRecord> row = readConcept(code);
     if (!row)
-        throw DataSourceError("la base de datos " + name() + ": el concepto " + code + " no existe en CPT");
+        throw DataSourceError("la base de datos " + name() + ": el concepto " + code +
+                              " no existe en CPT");
     cpt_ = *row;
 }
 
@@ -111,13 +113,15 @@ DatabaseCore::EmvChange DatabaseCore::emvChange() const {
     if (!emvStored_ || !sameText(emvStored_->EMPLEADO, emv_.EMPLEADO) ||
         !sameText(emvStored_->VARIABLE, emv_.VARIABLE))
         return {};
-    return {rtrim(emv_.VALOR) != rtrim(emvStored_->VALOR), rtrim(emv_.DATO_EMP) != rtrim(emvStored_->DATO_EMP)};
+    return {rtrim(emv_.VALOR) != rtrim(emvStored_->VALOR),
+            rtrim(emv_.DATO_EMP) != rtrim(emvStored_->DATO_EMP)};
 }
 
 void DatabaseCore::getPayrollType() {
     const std::string code = toDb(tnm_.TIPO_NOMINA);
     auto found = payrollTypes_.find(code);
-    if (found == payrollTypes_.end()) found = payrollTypes_.emplace(code, readPayrollType(code)).first;
+    if (found == payrollTypes_.end())
+        found = payrollTypes_.emplace(code, readPayrollType(code)).first;
     if (!found->second) return fail(notFound(File::TNM));
     tnm_ = *found->second;
 }
@@ -174,8 +178,10 @@ EmployeeAmounts& DatabaseCore::historyOf(const std::string& employee, DayRange d
         // Days this employee's rows were not read for: read them now, and
         // the ordered pass reads them for the next employees.
         const DayRange had = pay_.covered();
-        if (days.first < had.first) history().loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
-        if (days.last > had.last) history().loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
+        if (days.first < had.first)
+            history().loadRange(employee, {days.first, had.first - 1}, codes_, pay_);
+        if (days.last > had.last)
+            history().loadRange(employee, {had.last + 1, days.last}, codes_, pay_);
         pay_.extend(days);
         payDays_ = payDays_.joined(days);
         return pay_;
@@ -186,7 +192,8 @@ EmployeeAmounts& DatabaseCore::historyOf(const std::string& employee, DayRange d
 }
 
 void DatabaseCore::startAbsences(const std::string& employee) {
-    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()});
+    absences_.reset(employee, {std::numeric_limits<std::int32_t>::min(),
+                               std::numeric_limits<std::int32_t>::max()});
 }
 
 EmployeeAmounts& DatabaseCore::absencesOf(const std::string& employee) {

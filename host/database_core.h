@@ -76,17 +76,19 @@ public:
     std::string VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
                           std::string_view key, std::optional<std::uint8_t>) final;
     // From the groupings and the employee's history, read once an employee.
-    double O_SALPRO(std::string_view, std::string_view, std::string_view emp, std::string_view grouping,
-                    std::int32_t first, std::int32_t last, std::uint8_t) final;
+    double O_SALPRO(std::string_view, std::string_view, std::string_view emp,
+                    std::string_view grouping, std::int32_t first, std::int32_t last,
+                    std::uint8_t) final;
     // From the withholding table, read once a run.
     std::uint8_t O_TABIMP(std::string_view tableClass, double base) final;
     // From the legal values, each read once.
-    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t, std::uint8_t) final;
+    double LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t,
+                      std::uint8_t) final;
     // From the current employee's worker variables.
     double LEERVRBTRB(std::uint8_t n) final;
     // From the groupings and the current employee's absences.
-    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last, std::string_view type,
-                    std::uint8_t) final;
+    double O_REVAPE(std::string_view grouping, std::int32_t first, std::int32_t last,
+                    std::string_view type, std::uint8_t) final;
 
 protected:
     // An EMP row of the selection as read: the record the buffer is
@@ -109,8 +111,9 @@ protected:
     // Every AGRUPACION row into codes.
     virtual void readGroupings(GroupingTable& codes) = 0;
     // Each CPT_PARAM row of a concept as stored (name and value in UTF-8).
-    virtual void readParams(const std::string& conceptCode,
-                            const std::function<void(std::string_view, std::string_view)>& onRow) = 0;
+    virtual void
+    readParams(const std::string& conceptCode,
+               const std::function<void(std::string_view, std::string_view)>& onRow) = 0;
     // Every TABLA_RET row into table.
     virtual void readTaxTable(TaxTable& table) = 0;
     // VALOR_LEGAL of a key and year; 0 when there is none.
@@ -122,7 +125,8 @@ protected:
     // Writes the fields of now that differ from was to the EMP row of key
     // (as stored); false when none differs. A host counts the rows it
     // changed in empRowsUpdated_ (and unitUpdates_ inside a unit).
-    virtual bool writeEmployee(const EmpRecord& now, const EmpRecord& was, const std::string& key) = 0;
+    virtual bool writeEmployee(const EmpRecord& now, const EmpRecord& was,
+                               const std::string& key) = 0;
     // The employee's absences into absences_ (started by startAbsences),
     // and worker variables into variables_ (variablesOf_, variablesLoaded_
     // set).
@@ -163,9 +167,9 @@ protected:
     // The selection is spooled; only the current row is in memory.
     SelectionSpool empSpool_;
     EmpRow empRow_;
-    long empNumber_ = 0;                   // rows fetched from the current selection
-    std::optional<long> empCurrent_;       // number of the row in empRow_
-    std::optional<EmvRecord> emvStored_;   // the EMV row as last read or written
+    long empNumber_ = 0;                  // rows fetched from the current selection
+    std::optional<long> empCurrent_;      // number of the row in empRow_
+    std::optional<EmvRecord> emvStored_;  // the EMV row as last read or written
 
     // The employee unit: rows whose stored record a put changed, and the
     // updates counted, undone by undoUnit().

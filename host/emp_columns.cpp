@@ -77,10 +77,12 @@ EmpUpdate empUpdate(const EmpRecord& now, const EmpRecord& was, char mark) {
         if (!value) continue;
         if (!update.values.empty()) update.sql += ", ";
         update.values.push_back(std::move(*value));
-        update.sql += std::string(column.name) + " = " + mark + std::to_string(update.values.size());
+        update.sql +=
+            std::string(column.name) + " = " + mark + std::to_string(update.values.size());
         update.fields += "_" + std::to_string(static_cast<int>(column.field));
     }
-    update.sql += " WHERE EMPLEADO = " + std::string(1, mark) + std::to_string(update.values.size() + 1);
+    update.sql +=
+        " WHERE EMPLEADO = " + std::string(1, mark) + std::to_string(update.values.size() + 1);
     return update;
 }
 

@@ -22,8 +22,19 @@
 namespace kolt3::host {
 
 enum class EmpField {
-    EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL,
-    PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ
+    EMPLEADO,
+    APELLIDOS,
+    NOMBRES,
+    F_ANTIGUEDAD,
+    TIPO_NOMINA,
+    ID_ALTERNO,
+    REL_LABORAL,
+    PROCEDIMTO,
+    PORC_RET,
+    FACT_PREST,
+    DATO_EMV,
+    ESTADO,
+    IND_P_LIQ
 };
 
 // The field a selected column fills, by the column's name without regard
@@ -48,8 +59,7 @@ EmpUpdate empUpdate(const EmpRecord& now, const EmpRecord& was, char mark);
 // Whether the put changed the employee's code, the row's key.
 bool empKeyChanged(const EmpRecord& now, const EmpRecord& was);
 
-template <typename Row>
-void readEmpField(EmpRecord& r, EmpField field, const Row& q, int c) {
+template <typename Row> void readEmpField(EmpRecord& r, EmpField field, const Row& q, int c) {
     switch (field) {
         case EmpField::EMPLEADO: r.EMPLEADO = fromDb(q.text(c)); break;
         case EmpField::APELLIDOS: r.APELLIDOS = fromDb(q.text(c)); break;
@@ -83,14 +93,14 @@ SelectedEmployee readEmpRow(const std::vector<std::optional<EmpField>>& fields, 
 
 // A PRF column of the policy's selection into r, by its name; other
 // columns are passed over.
-template <typename Row>
-void readPrfColumn(PrfRecord& r, const char* name, const Row& q, int c) {
+template <typename Row> void readPrfColumn(PrfRecord& r, const char* name, const Row& q, int c) {
     if (name == nullptr) return;
     if (sameTextNoCase(name, "CLASE_TIMP")) r.Clase_TImp = fromDb(q.text(c));
     else if (sameTextNoCase(name, "EXN_SEM")) r.Exn_Sem = q.real(c);
     else if (sameTextNoCase(name, "PRC_OBL")) r.Prc_Obl = q.real(c);
     else if (sameTextNoCase(name, "VRB_SLD")) r.Vrb_Sld = static_cast<std::int16_t>(q.whole(c));
-    else if (sameTextNoCase(name, "N_VAR_TRAB")) r.N_Var_Trab = static_cast<std::int16_t>(q.whole(c));
+    else if (sameTextNoCase(name, "N_VAR_TRAB"))
+        r.N_Var_Trab = static_cast<std::int16_t>(q.whole(c));
 }
 
 }  // namespace kolt3::host

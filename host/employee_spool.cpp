@@ -19,13 +19,18 @@ constexpr std::size_t kBlock = 64 * 1024;
 
 // ---- the records as bytes ---------------------------------------------------------
 
-void putWhole(std::string& out, std::int64_t n) { out.append(reinterpret_cast<const char*>(&n), sizeof n); }
-void putReal(std::string& out, double x) { out.append(reinterpret_cast<const char*>(&x), sizeof x); }
+void putWhole(std::string& out, std::int64_t n) {
+    out.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+void putReal(std::string& out, double x) {
+    out.append(reinterpret_cast<const char*>(&x), sizeof x);
+}
 void putText(std::string& out, const std::string& text) {
     putWhole(out, static_cast<std::int64_t>(text.size()));
     out += text;
 }
-template <typename T, typename Put> void putOptional(std::string& out, const std::optional<T>& value, Put put) {
+template <typename T, typename Put>
+void putOptional(std::string& out, const std::optional<T>& value, Put put) {
     out += value ? '\1' : '\0';
     if (value) put(out, *value);
 }
@@ -49,9 +54,13 @@ public:
         return std::string(take(n), n);
     }
     bool flag() { return *take(1) != '\0'; }
-    std::optional<std::string> optionalText() { return flag() ? std::optional(text()) : std::nullopt; }
+    std::optional<std::string> optionalText() {
+        return flag() ? std::optional(text()) : std::nullopt;
+    }
     std::optional<double> optionalReal() { return flag() ? std::optional(real()) : std::nullopt; }
-    std::optional<std::int64_t> optionalWhole() { return flag() ? std::optional(whole()) : std::nullopt; }
+    std::optional<std::int64_t> optionalWhole() {
+        return flag() ? std::optional(whole()) : std::nullopt;
+    }
 
 private:
     const char* take(std::size_t n) {
@@ -112,7 +121,8 @@ EmployeeRecord decode(std::string_view bytes) {
 // An unnamed file in TMPDIR (else /tmp), gone when it is closed.
 std::FILE* unnamedFile() {
     const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kolt3-history-XXXXXX";
+    std::string name =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kolt3-history-XXXXXX";
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return nullptr;
     ::unlink(name.c_str());
@@ -122,7 +132,8 @@ std::FILE* unnamedFile() {
 }
 
 // Calls visit for each whole record in bytes; returns how many bytes it used.
-std::size_t visitRecords(std::string_view bytes, const std::function<void(const EmployeeRecord&)>& visit) {
+std::size_t visitRecords(std::string_view bytes,
+                         const std::function<void(const EmployeeRecord&)>& visit) {
     std::size_t at = 0;
     while (bytes.size() - at >= sizeof(std::int64_t)) {
         std::int64_t size = 0;
@@ -150,7 +161,8 @@ void EmployeeSpool::add(const EmployeeRecord& record) {
 void EmployeeSpool::spill() {
     if (file_ == nullptr) file_ = unnamedFile();
     if (file_ == nullptr || std::fseek(file_, fileBytes_, SEEK_SET) != 0 ||
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() || std::fflush(file_) != 0) {
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size() ||
+        std::fflush(file_) != 0) {
         // The records already in the file come back here, before the rest.
         if (file_ != nullptr) {
             std::string earlier(static_cast<std::size_t>(fileBytes_), '\0');
@@ -174,7 +186,8 @@ void EmployeeSpool::forEach(const std::function<void(const EmployeeRecord&)>& vi
         char chunk[kBlock];
         std::size_t n = 0;
         long left = fileBytes_;
-        while (left > 0 && (n = std::fread(chunk, 1, std::min<std::size_t>(sizeof chunk, left), file_)) > 0) {
+        while (left > 0 &&
+               (n = std::fread(chunk, 1, std::min<std::size_t>(sizeof chunk, left), file_)) > 0) {
             left -= static_cast<long>(n);
             block.append(chunk, n);
             block.erase(0, visitRecords(block, visit));

@@ -29,7 +29,7 @@ public:
 private:
     void spill();
 
-    std::string buffer_;       // records not yet in the file (or all, without one)
+    std::string buffer_;  // records not yet in the file (or all, without one)
     std::FILE* file_ = nullptr;
     long fileBytes_ = 0;       // the whole records written to the file
     bool fileFailed_ = false;  // the records stay in buffer_

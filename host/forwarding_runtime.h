@@ -28,7 +28,9 @@ public:
     ReportEngine& report() override { return inner_.report(); }
     Printer& printer() override { return inner_.printer(); }
     FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
-    std::string copyFile(std::string_view from, std::string_view to) override { return inner_.copyFile(from, to); }
+    std::string copyFile(std::string_view from, std::string_view to) override {
+        return inner_.copyFile(from, to);
+    }
 
 protected:
     Runtime& inner() { return inner_; }

@@ -60,15 +60,15 @@ void HostCore::clear(File file) {
 }
 
 void HostCore::get(File file) {
-    perform(file, readError, {{File::EMV, &HostCore::getVariable},
-                              {File::TNM, &HostCore::getPayrollType}});
+    perform(file, readError,
+            {{File::EMV, &HostCore::getVariable}, {File::TNM, &HostCore::getPayrollType}});
 }
 
 void HostCore::add(File file) { perform(file, writeError, {{File::EMV, &HostCore::addVariable}}); }
 
 void HostCore::put(File file) {
-    perform(file, writeError, {{File::EMP, &HostCore::putEmployee},
-                               {File::EMV, &HostCore::putVariable}});
+    perform(file, writeError,
+            {{File::EMP, &HostCore::putEmployee}, {File::EMV, &HostCore::putVariable}});
 }
 
 void HostCore::append(File file) {

@@ -63,7 +63,7 @@ protected:
     // The next EMP row of the selection into emp_; false at the end.
     virtual bool nextEmployee() = 0;
     virtual void putEmployee() = 0;
-    virtual void getVariable() = 0;     // EMV by the key in emv_
+    virtual void getVariable() = 0;  // EMV by the key in emv_
     virtual void addVariable() = 0;
     virtual void putVariable() = 0;
     virtual void getPayrollType() = 0;  // TNM by the key in tnm_

@@ -6,7 +6,9 @@ namespace kolt3::host {
 
 LogMeaning logMeaning(std::string_view line) {
     using namespace log_words;
-    const auto holds = [&line](std::string_view words) { return line.find(words) != std::string_view::npos; };
+    const auto holds = [&line](std::string_view words) {
+        return line.find(words) != std::string_view::npos;
+    };
     if (line.starts_with(kErrorAfterPolicy)) return LogMeaning::ErrorAfterPolicy;
     if (line.starts_with(kToUpdate)) return LogMeaning::ToUpdate;
     if (line.starts_with(kSettledElsewhere)) return LogMeaning::PassedOver;

@@ -36,9 +36,9 @@ protected:
     void started(const std::string& employee, DayRange days);
 
     bool atEnd_ = true;
-    std::string current_;  // code of the row the pass stands on
-    DayRange days_;        // the days the pass reads
-    std::string from_;     // the pass holds the rows of every code after this one
+    std::string current_;        // code of the row the pass stands on
+    DayRange days_;              // the days the pass reads
+    std::string from_;           // the pass holds the rows of every code after this one
     bool fromIncluded_ = false;  // ... and of this one
 };
 

@@ -22,7 +22,9 @@ struct DayRange {
     std::int32_t last = -1;  // empty by default
 
     bool empty() const { return first > last; }
-    bool covers(DayRange r) const { return r.empty() || (!empty() && first <= r.first && r.last <= last); }
+    bool covers(DayRange r) const {
+        return r.empty() || (!empty() && first <= r.first && r.last <= last);
+    }
     // The smallest range holding both.
     DayRange joined(DayRange r) const;
 };
@@ -46,7 +48,9 @@ private:
     // Found by a string_view, without making a string.
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
     std::unordered_map<std::string, std::vector<bool>, Hash, std::equal_to<>> groupings_;
@@ -55,10 +59,10 @@ private:
 // One stored amount: a payroll value or the days of an absence.
 struct AmountRow {
     std::int32_t day = 0;         // the row's date; rows without a valid date are not kept
-    std::uint32_t conceptId = 0;   // code number of the concept
+    std::uint32_t conceptId = 0;  // code number of the concept
     std::uint32_t type = 0;       // code number of the absence type (0 for payroll rows)
     double amount = 0.0;
-    std::int64_t order = 0;       // the row's place in its table, so sums add in one order
+    std::int64_t order = 0;  // the row's place in its table, so sums add in one order
 };
 
 // The rows of one employee in one table, over the days they were read for.
@@ -68,14 +72,20 @@ public:
     void reset(std::string employee, DayRange covered);
     // Rows of more days of the same employee were read.
     void extend(DayRange more) { covered_ = covered_.joined(more); }
-    void add(const AmountRow& row) { rows_.push_back(row); sorted_ = false; }
+    void add(const AmountRow& row) {
+        rows_.push_back(row);
+        sorted_ = false;
+    }
 
     bool holds(std::string_view employee, DayRange r) const {
         return loaded_ && employee == employee_ && covered_.covers(r);
     }
     bool holdsEmployee(std::string_view employee) const { return loaded_ && employee == employee_; }
     DayRange covered() const { return covered_; }
-    void forget() { loaded_ = false; rows_.clear(); }
+    void forget() {
+        loaded_ = false;
+        rows_.clear();
+    }
 
     // Sum of the amounts of the concepts in members from day first to day
     // last, both included, in date order; of one absence type when given.

@@ -16,11 +16,11 @@ struct EmpRecord {
     Text<40> APELLIDOS;
     Text<40> NOMBRES;
     PackedDate F_ANTIGUEDAD;
-    std::string TIPO_NOMINA;   // key of TNM
-    std::string ID_ALTERNO;    // second identification, passed to O_SALPRO
+    std::string TIPO_NOMINA;  // key of TNM
+    std::string ID_ALTERNO;   // second identification, passed to O_SALPRO
     std::string Rel_Laboral;
     Text<1> Procedimto;
-    double PORC_RET = 0.0;     // withholding percentage
+    double PORC_RET = 0.0;  // withholding percentage
     double Fact_Prest = 0.0;
     std::string DATO_EMV;
     std::string ESTADO;

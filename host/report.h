@@ -49,8 +49,8 @@ struct ReportDefinition {
     ReportBand pageHeader;
     ReportBand detail;
     ReportBand pageFooter;
-    std::int32_t pageWidth = 10600;    // the page body is laid out for this width
-    std::int32_t bodyHeight = 10000;   // the height of the page body (portrait)
+    std::int32_t pageWidth = 10600;   // the page body is laid out for this width
+    std::int32_t bodyHeight = 10000;  // the height of the page body (portrait)
     ReportFont font;
 };
 

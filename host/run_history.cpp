@@ -60,7 +60,8 @@ std::pair<std::string, std::string> entry(const EmpName& e) {
 // whose code reads the same in Windows-1252, in table order.
 class DatabaseNames {
 public:
-    using Find = std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>;
+    using Find =
+        std::function<std::vector<std::optional<EmpName>>(const std::vector<std::string>&)>;
     using All = std::function<std::vector<EmpName>()>;
 
     DatabaseNames(Find find, All all) : find_(std::move(find)), all_(std::move(all)) {}
@@ -141,8 +142,9 @@ void noteUnreadableNumber(EmployeeRow& row, std::string_view column, bool isNull
     row.unreadable += std::string(column) + " '" + std::string(*text) + "' no es un número";
 }
 
-EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId, const std::optional<EmpValues>& now,
-                         std::optional<std::int64_t> undoneBy, std::optional<std::int64_t> later, bool force) {
+EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId,
+                         const std::optional<EmpValues>& now, std::optional<std::int64_t> undoneBy,
+                         std::optional<std::int64_t> later, bool force) {
     EmployeeRow undo = row;
     undo.unreadable.clear();
     undo.procedureListed.reset();
@@ -156,17 +158,19 @@ EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId, const std::
     undo.procedureBefore = procNow;
     undo.percentageBefore = porcNow;
     if (!row.unreadable.empty()) {
-        undo.reason = "su fila de la corrida " + number(runId) + " no se puede leer (" + row.unreadable +
-                      "); no se escribe nada para este empleado";
+        undo.reason = "su fila de la corrida " + number(runId) + " no se puede leer (" +
+                      row.unreadable + "); no se escribe nada para este empleado";
     }
-    if (undo.reason.empty()) undo.reason = refusal(undoneBy, undoneBy ? std::nullopt : later, runId);
+    if (undo.reason.empty())
+        undo.reason = refusal(undoneBy, undoneBy ? std::nullopt : later, runId);
     if (undo.reason.empty() && !now) undo.reason = "ya no está en EMP";
-    const bool changedSince = now && changedValues(procNow, porcNow, row.procedureAfter, row.percentageAfter);
+    const bool changedSince =
+        now && changedValues(procNow, porcNow, row.procedureAfter, row.percentageAfter);
     if (undo.reason.empty() && changedSince && !force) {
-        undo.reason = "su registro cambió después de la corrida " + number(runId) + " (ahora procedimiento " +
-                      procNow + ", porcentaje " + twoDecimals(porcNow) + "; la corrida dejó " +
-                      row.procedureAfter + " y " + twoDecimals(row.percentageAfter) +
-                      "); use --force para restaurarlo";
+        undo.reason = "su registro cambió después de la corrida " + number(runId) +
+                      " (ahora procedimiento " + procNow + ", porcentaje " + twoDecimals(porcNow) +
+                      "; la corrida dejó " + row.procedureAfter + " y " +
+                      twoDecimals(row.percentageAfter) + "); use --force para restaurarlo";
     }
     if (!undo.reason.empty()) {
         undo.outcome = RowOutcome::LeftAlone;
@@ -176,8 +180,9 @@ EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId, const std::
         return undo;
     }
     if (changedSince) {
-        undo.reason = "restaurado con --force: su registro había cambiado después de la corrida " + number(runId) +
-                      " (procedimiento " + procNow + ", porcentaje " + twoDecimals(porcNow) + ")";
+        undo.reason = "restaurado con --force: su registro había cambiado después de la corrida " +
+                      number(runId) + " (procedimiento " + procNow + ", porcentaje " +
+                      twoDecimals(porcNow) + ")";
     }
     undo.outcome = RowOutcome::Restored;
     undo.procedureAfter = row.procedureBefore;
@@ -206,11 +211,11 @@ RunKind kindOfWord(std::string_view word) {
 
 std::int64_t RunHistoryStore::recordRun(const RunSettings& settings, const RunRecord& record) {
     createTables();
-    DatabaseNames names([this](const std::vector<std::string>& codes) { return findEmployees(codes); },
+    DatabaseNames names([this](
+                            const std::vector<std::string>& codes) { return findEmployees(codes); },
                         [this] { return allEmployees(); });
     const std::size_t block = codesAtOnce();
-    if (block == 0)
-        names.lookUp([&](const auto& visit) { record.employees.forEach(visit); });
+    if (block == 0) names.lookUp([&](const auto& visit) { record.employees.forEach(visit); });
     RunSummary counts;
     counts.selected = record.counts.selected;
     counts.listed = record.counts.listed;
@@ -268,8 +273,8 @@ std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::
     return runSeries(runId, std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
 }
 
-std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::int64_t runId, long after,
-                                                                            long upTo) {
+std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::int64_t runId,
+                                                                           long after, long upTo) {
     // Codes that differ only in trailing blanks are one employee's, as the
     // stores compare them.
     std::map<std::string, std::vector<EmployeeRow>, std::less<>> byCode;
@@ -306,9 +311,10 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         std::vector<std::pair<std::string, EmpValues>> restores;
         for (const EmployeeRow& row : changed) {
             const auto current = now.find(row.code);
-            EmployeeRow undo = undoDecision(
-                row, runId, current != now.end() ? std::optional(current->second) : std::nullopt,
-                of(undoneFor, row.code), of(later, row.code), force);
+            EmployeeRow undo =
+                undoDecision(row, runId,
+                             current != now.end() ? std::optional(current->second) : std::nullopt,
+                             of(undoneFor, row.code), of(later, row.code), force);
             undo.seq = static_cast<long>(result.restored.size() + result.leftAlone.size() + 1);
             if (undo.outcome == RowOutcome::LeftAlone) {
                 result.leftAlone.push_back(std::move(undo));

@@ -159,8 +159,9 @@ struct EmpValues {
 // (none when it is gone); undoneBy: the undo that already restored it;
 // later: a later run that changed it and was not undone. A row whose
 // stored values cannot be read is left alone, whatever force says.
-EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId, const std::optional<EmpValues>& now,
-                         std::optional<std::int64_t> undoneBy, std::optional<std::int64_t> later, bool force);
+EmployeeRow undoDecision(const EmployeeRow& row, std::int64_t runId,
+                         const std::optional<EmpValues>& now, std::optional<std::int64_t> undoneBy,
+                         std::optional<std::int64_t> later, bool force);
 
 // The history of one database.
 class RunHistoryStore {
@@ -185,7 +186,8 @@ public:
     // At most limit of them, those after the row of seq after (0 for the
     // first), in the order fetched: a reader that walks a large run in
     // blocks holds one block at a time.
-    virtual std::vector<EmployeeRow> runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) = 0;
+    virtual std::vector<EmployeeRow> runEmployeesAfter(std::int64_t runId, long after,
+                                                       std::size_t limit) = 0;
     // The rows of one employee (code compared without trailing blanks),
     // oldest run first.
     virtual std::vector<EmployeeRow> employeeSeries(const std::string& code) = 0;
@@ -194,7 +196,8 @@ public:
     std::map<std::string, std::vector<EmployeeRow>> runSeries(std::int64_t runId);
     // The same for the employees of the run's rows after seq after up to
     // seq upTo.
-    std::map<std::string, std::vector<EmployeeRow>> runSeries(std::int64_t runId, long after, long upTo);
+    std::map<std::string, std::vector<EmployeeRow>> runSeries(std::int64_t runId, long after,
+                                                              long upTo);
 
     // Puts back the procedure and percentage of the employees the run
     // changed, in one transaction, and records that as an undo run. An
@@ -245,8 +248,8 @@ protected:
     // For each of those codes (compared without trailing blanks), by code as
     // given: the undo of the run that restored the employee; a code without
     // one is missing.
-    virtual std::map<std::string, std::int64_t>
-    undoneBy(std::int64_t runId, const std::vector<std::string>& codes) = 0;
+    virtual std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
+                                                         const std::vector<std::string>& codes) = 0;
     // For each of those codes, by code as given: the latest run after this
     // one that changed the employee and was not undone for it; a code
     // without one is missing.

@@ -93,10 +93,12 @@ struct RecorderState {
         if (position) e.traceTo = position().bytes;
         RunCounts& c = record.counts;
         ++c.selected;
-        if (e.outcome == EmployeeOutcome::Listed || e.outcome == EmployeeOutcome::Updated) ++c.listed;
+        if (e.outcome == EmployeeOutcome::Listed || e.outcome == EmployeeOutcome::Updated)
+            ++c.listed;
         if (e.outcome == EmployeeOutcome::Updated) {
             ++c.updated;
-            if (e.procedureBefore != e.procedureAfter || e.percentageBefore != e.percentageAfter) ++c.changed;
+            if (e.procedureBefore != e.procedureAfter || e.percentageBefore != e.percentageAfter)
+                ++c.changed;
         }
         if (e.outcome == EmployeeOutcome::NotCalculated) ++c.notCalculated;
         if (e.outcome == EmployeeOutcome::PassedOver) ++c.passedOver;
@@ -222,7 +224,8 @@ public:
         EmployeeRecord* e = state_.employee();
         if (e == nullptr) return;
         if (inner_.errorCode() != 0) {
-            e->reason = "no se pudo actualizar EMP: " + inner_.errorText() + " " + inner_.dataSourceMessage();
+            e->reason = "no se pudo actualizar EMP: " + inner_.errorText() + " " +
+                        inner_.dataSourceMessage();
             return;
         }
         state_.written = true;
@@ -239,7 +242,8 @@ public:
         // that holds a line feed (a filter typed on two lines) takes more
         // than one line of the file.
         if (!state_.position)
-            state_.record.traceLines += 1 + static_cast<long>(std::count(record.begin(), record.end(), '\n'));
+            state_.record.traceLines +=
+                1 + static_cast<long>(std::count(record.begin(), record.end(), '\n'));
         state_.logged(record);
     }
 
@@ -261,7 +265,8 @@ public:
         if (e->outcome == EmployeeOutcome::Listed && e->reason.empty()) {
             e->reason = !state_.updateLine.empty()
                             ? state_.updateLine
-                            : "no se actualiz\xF3: RetSinActEMP S o V para el empleado (par\xE1metro o regla "
+                            : "no se actualiz\xF3: RetSinActEMP S o V para el empleado "
+                              "(par\xE1metro o regla "
                               "del procedimiento 1)";  // Windows-1252, as the records
         }
     }
@@ -275,7 +280,8 @@ public:
         e->procedureAfter = e->procedureBefore;
         e->percentageAfter = e->percentageBefore;
         e->listingLine.reset();
-        e->reason = !state_.notCalculatedReason.empty() ? state_.notCalculatedReason : state_.errorLine;
+        e->reason =
+            !state_.notCalculatedReason.empty() ? state_.notCalculatedReason : state_.errorLine;
     }
 
 private:
@@ -287,7 +293,9 @@ class RecordingReport final : public ReportEngine {
 public:
     RecordingReport(Runtime& inner, RecorderState& state) : inner_(inner), state_(state) {}
 
-    std::string open(const ReportDefinition& definition) override { return engine().open(definition); }
+    std::string open(const ReportDefinition& definition) override {
+        return engine().open(definition);
+    }
     void setFont(const ReportFont& font) override { engine().setFont(font); }
     void setLandscape(std::int32_t height) override { engine().setLandscape(height); }
     void directToPreview() override { engine().directToPreview(); }
@@ -309,7 +317,8 @@ private:
 
 class RecordingRuntime final : public Runtime {
 public:
-    RecordingRuntime(Runtime& inner, RecorderState& state) : inner_(inner), state_(state), report_(inner, state) {}
+    RecordingRuntime(Runtime& inner, RecorderState& state)
+        : inner_(inner), state_(state), report_(inner, state) {}
 
     std::int32_t today() override { return inner_.today(); }
     std::int32_t clockTime() override { return inner_.clockTime(); }
@@ -344,7 +353,9 @@ public:
     ReportEngine& report() override { return report_; }
     Printer& printer() override { return inner_.printer(); }
     FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
-    std::string copyFile(std::string_view from, std::string_view to) override { return inner_.copyFile(from, to); }
+    std::string copyFile(std::string_view from, std::string_view to) override {
+        return inner_.copyFile(from, to);
+    }
 
 private:
     Runtime& inner_;
@@ -358,7 +369,8 @@ private:
 // ---- the recorder -------------------------------------------------------------
 
 struct RunRecorder::Impl {
-    Impl(DataLibrary& d, Runtime& r, TracePositionSource p) : state(std::move(p)), data(d, state), runtime(r, state) {}
+    Impl(DataLibrary& d, Runtime& r, TracePositionSource p)
+        : state(std::move(p)), data(d, state), runtime(r, state) {}
     RecorderState state;
     RecordingData data;
     RecordingRuntime runtime;

@@ -39,12 +39,12 @@ enum class EmployeeOutcome {
 // What one run did to one employee. Texts are Windows-1252, as the
 // policy's records hold them.
 struct EmployeeRecord {
-    std::string code;       // EMP:EMPLEADO without trailing blanks
-    std::string surnames;   // as fetched, without trailing blanks
+    std::string code;      // EMP:EMPLEADO without trailing blanks
+    std::string surnames;  // as fetched, without trailing blanks
     std::string names;
     std::string procedureBefore;  // the record fetched
     double percentageBefore = 0.0;
-    std::string procedureAfter;   // the record written back, else as fetched
+    std::string procedureAfter;  // the record written back, else as fetched
     double percentageAfter = 0.0;
     EmployeeOutcome outcome = EmployeeOutcome::PassedOver;
     // The listing line, when the run wrote its text file, or else the
@@ -73,7 +73,7 @@ struct EmployeeRecord {
 // How many employees of a run ended each way.
 struct RunCounts {
     long selected = 0;
-    long listed = 0;   // listed or updated
+    long listed = 0;  // listed or updated
     long updated = 0;
     long changed = 0;  // updated with another procedure or percentage
     long notCalculated = 0;

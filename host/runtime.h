@@ -17,9 +17,9 @@ enum class Answer { Ok, No };
 
 // The printer the report's pages go to when they are printed.
 struct Printer {
-    std::string device;        // the printer device; empty: the system's default
+    std::string device;  // the printer device; empty: the system's default
     std::int32_t copies = 1;
-    bool toFile = false;       // printing goes to the file below
+    bool toFile = false;  // printing goes to the file below
     std::string fileName;
 };
 
@@ -30,11 +30,11 @@ class Runtime {
 public:
     virtual ~Runtime() = default;
 
-    virtual std::int32_t today() = 0;       // day number
-    virtual std::int32_t clockTime() = 0;   // hundredths of a second since midnight, plus one
+    virtual std::int32_t today() = 0;      // day number
+    virtual std::int32_t clockTime() = 0;  // hundredths of a second since midnight, plus one
 
-    virtual Answer messageBox(std::string_view text, std::string_view caption,
-                              Icon icon, Buttons buttons, Answer defaultAnswer) = 0;
+    virtual Answer messageBox(std::string_view text, std::string_view caption, Icon icon,
+                              Buttons buttons, Answer defaultAnswer) = 0;
     // Shows a text that lets the user end the host program at once or go
     // on. Returns when the user goes on; ending the program does not return
     // (the host unwinds with its own exception).

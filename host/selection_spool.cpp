@@ -24,8 +24,9 @@ public:
         whole(static_cast<std::uint32_t>(s.size()));
         out_.append(s);
     }
-    template <typename T>
-    void whole(T v) { out_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+    template <typename T> void whole(T v) {
+        out_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
 
 private:
     std::string& out_;
@@ -41,8 +42,7 @@ public:
         if (ok_ && size > 0) ok_ = std::fread(s.data(), 1, size, f_) == size;
         return s;
     }
-    template <typename T>
-    T whole() {
+    template <typename T> T whole() {
         T v{};
         if (ok_) ok_ = std::fread(&v, sizeof v, 1, f_) == 1;
         return v;

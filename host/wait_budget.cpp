@@ -9,12 +9,14 @@ WaitBudget::WaitBudget(int seconds, std::function<void(const std::string&)> say)
 
 long WaitBudget::remainingMs() const {
     const auto left = std::chrono::seconds(seconds_) - waited_;
-    const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
+    const long ms =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count());
     return ms > 0 ? ms : 0;
 }
 
 long WaitBudget::waitedMs() const {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited_).count());
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(waited_).count());
 }
 
 void WaitBudget::add(std::chrono::steady_clock::duration waited) { waited_ += waited; }
@@ -22,9 +24,10 @@ void WaitBudget::add(std::chrono::steady_clock::duration waited) { waited_ += wa
 void WaitBudget::sayWaiting(const std::string& database) {
     if (said_) return;
     said_ = true;
-    const std::string line = "kolt3: la base de datos " + database +
-                             " está ocupada por otra corrida o programa que escribe en ella; se espera su turno hasta " +
-                             std::to_string(seconds_) + " s (--wait)";
+    const std::string line =
+        "kolt3: la base de datos " + database +
+        " está ocupada por otra corrida o programa que escribe en ella; se espera su turno hasta " +
+        std::to_string(seconds_) + " s (--wait)";
     if (say_) return say_(line);
     std::cerr << line << std::endl;
 }

@@ -17,7 +17,8 @@ inline constexpr int kDefaultWaitSeconds = 60;
 class WaitBudget {
 public:
     // say: where the line goes (standard error when none).
-    explicit WaitBudget(int seconds = kDefaultWaitSeconds, std::function<void(const std::string&)> say = {});
+    explicit WaitBudget(int seconds = kDefaultWaitSeconds,
+                        std::function<void(const std::string&)> say = {});
 
     int seconds() const { return seconds_; }
     // What is left to wait, in milliseconds (0 when spent).

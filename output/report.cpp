@@ -17,8 +17,8 @@ namespace {
 using host::Align;
 using host::ReportControl;
 
-constexpr std::int32_t kLine = 146;       // one line of 6-point text
-constexpr std::int32_t kGap = 17;         // between detail columns
+constexpr std::int32_t kLine = 146;  // one line of 6-point text
+constexpr std::int32_t kGap = 17;    // between detail columns
 constexpr std::int32_t kPageWidth = 10600;
 
 // A label shows its fixed text; a field, the band's value in its turn.
@@ -180,8 +180,12 @@ host::BandValues detailValues(std::span<const host::ListingColumn> columns, cons
         if (column.reportPicture == nullptr) continue;
         const ListedField f = listedField(column.value, c, e);
         switch (column.kind) {
-            case host::ListedKind::Text: values.push_back(shownText(f.text, column.reportPicture)); break;
-            case host::ListedKind::Amount: values.push_back(shown(*f.amount, column.reportPicture)); break;
+            case host::ListedKind::Text:
+                values.push_back(shownText(f.text, column.reportPicture));
+                break;
+            case host::ListedKind::Amount:
+                values.push_back(shown(*f.amount, column.reportPicture));
+                break;
             case host::ListedKind::Date:
                 values.push_back(std::string(rtrim(formatDate(packedToDay(*f.date)))));
                 break;

@@ -12,7 +12,9 @@ namespace kolt3 {
 
 namespace {
 
-std::string numbered(std::string_view base, int n) { return std::string(base) + format(n, "@N03") + ".wmf"; }
+std::string numbered(std::string_view base, int n) {
+    return std::string(base) + format(n, "@N03") + ".wmf";
+}
 
 }  // namespace
 

@@ -16,9 +16,16 @@
 namespace kolt3 {
 
 // Pieces of a trace line that need more than their plain text.
-struct D6 { double day; };                        // a (real) date as @D6.
-struct Pic { double value; const char* picture; };  // a number in a picture
-struct Trim { std::string_view text; };            // a text without trailing blanks
+struct D6 {
+    double day;
+};  // a (real) date as @D6.
+struct Pic {
+    double value;
+    const char* picture;
+};  // a number in a picture
+struct Trim {
+    std::string_view text;
+};  // a text without trailing blanks
 
 namespace trace_detail {
 inline void put(std::string& l, const char* s) { l += s; }
@@ -29,8 +36,9 @@ template <std::size_t N> void put(std::string& l, const VText<N>& t) { l += t.st
 inline void put(std::string& l, const PictureText& p) { l += p.text(); }
 inline void put(std::string& l, double v) { l += plainNumber(v); }
 template <class I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, char>)
-void put(std::string& l, I v) { l += plainNumber(static_cast<std::int64_t>(v)); }
+requires(std::is_integral_v<I> && !std::is_same_v<I, char>) void put(std::string& l, I v) {
+    l += plainNumber(static_cast<std::int64_t>(v));
+}
 void put(std::string& l, D6 d);
 void put(std::string& l, Pic p);
 inline void put(std::string& l, Trim t) { l += rtrim(t.text); }
@@ -40,8 +48,7 @@ inline void put(std::string& l, Trim t) { l += rtrim(t.text); }
 inline constexpr std::size_t kLineReserve = 256;
 
 // Joins the pieces of a line in order.
-template <class... P>
-std::string joinLine(const P&... pieces) {
+template <class... P> std::string joinLine(const P&... pieces) {
     using trace_detail::put;  // pieces of other types bring their own put
     std::string line;
     line.reserve(kLineReserve);  // one allocation for a line of usual length
@@ -56,25 +63,21 @@ void writeTrace(host::Host& h, std::string_view line);
 void appendTraceDirect(host::Host& h, std::string_view line);
 
 // A traced step: nothing is built while tracing is off.
-template <class... P>
-void trace(const CalcContext& c, host::Host& h, const P&... pieces) {
+template <class... P> void trace(const CalcContext& c, host::Host& h, const P&... pieces) {
     if (c.RetDebug == 0) return;
     writeTrace(h, joinLine(pieces...));
 }
 // A traced step appended directly.
-template <class... P>
-void traceDirect(const CalcContext& c, host::Host& h, const P&... pieces) {
+template <class... P> void traceDirect(const CalcContext& c, host::Host& h, const P&... pieces) {
     if (c.RetDebug == 0) return;
     appendTraceDirect(h, joinLine(pieces...));
 }
 // A log line, written whatever the flag, through the writer.
-template <class... P>
-void logLine(host::Host& h, const P&... pieces) {
+template <class... P> void logLine(host::Host& h, const P&... pieces) {
     writeTrace(h, joinLine(pieces...));
 }
 // A log line appended directly.
-template <class... P>
-void logDirect(host::Host& h, const P&... pieces) {
+template <class... P> void logDirect(host::Host& h, const P&... pieces) {
     appendTraceDirect(h, joinLine(pieces...));
 }
 

@@ -35,8 +35,8 @@ bool run(CalcContext& c, host::Host& h, std::initializer_list<Operation> operati
 // nothing taxable is left.
 bool subtractBonus(CalcContext& c, host::Host& h) {
     trace(c, h, " despues de calculaTIKE wDedTIK$ ", c.wDedTIK, " RteBaseMes ", c.RteBaseMes);
-    trace(c, h, "DEVENGADOS AL FINAL ", c.LOC_BASEVLR, " wDedTIK$ ", c.wDedTIK,
-          " DivisorTiket$ ", c.DivisorTiket);
+    trace(c, h, "DEVENGADOS AL FINAL ", c.LOC_BASEVLR, " wDedTIK$ ", c.wDedTIK, " DivisorTiket$ ",
+          c.DivisorTiket);
     c.LOC_BASEVLR = c.LOC_BASEVLR - c.wDedTIK;
     trace(c, h, "");
     trace(c, h, "DEVENGADOS despues de Restar wDedTIK$ ", c.LOC_BASEVLR, " wDedTIK$ ", c.wDedTIK);
@@ -56,8 +56,9 @@ bool subtractBonus(CalcContext& c, host::Host& h) {
 void CalculaPolitica(CalcContext& c, host::Host& h) {
     if (!run(c, h, {CalculabaseAcum, calculaTIKE})) return;
     if (!subtractBonus(c, h)) return;
-    if (!run(c, h, {calculaDeducObl, calculaTopDeducObl, TopeLegDeducciones, calculaDeducSL,
-                    VerPorcExc, DED_SAL}))
+    if (!run(c, h,
+             {calculaDeducObl, calculaTopDeducObl, TopeLegDeducciones, calculaDeducSL, VerPorcExc,
+              DED_SAL}))
         return;
     trace(c, h, " Total Deducible Salud obligatoria ", c.wDedsld, " base ", c.RPT_BASESAL,
           " Prf:TipExe ", c.Prf_TipExe);

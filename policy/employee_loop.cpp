@@ -32,7 +32,8 @@ void selectEmployees(CalcContext& c, host::Host& h) {
     // In parentheses, so that a filter holding OR cannot reach past the
     // fixed conditions to retired employees or those not to be settled.
     if (!rtrim(g.GLO_FILTRADO).empty()) {
-        c.LOC_SQLEMP = std::string(c.LOC_SQLEMP.trimmed()) + " AND (" + std::string(rtrim(g.GLO_FILTRADO)) + ")";
+        c.LOC_SQLEMP = std::string(c.LOC_SQLEMP.trimmed()) + " AND (" +
+                       std::string(rtrim(g.GLO_FILTRADO)) + ")";
     }
     trace(c, h, " FILTRADO ", Trim{c.LOC_SQLEMP});
     c.LOC_F_FIN = packedToDay(g.GLO_F_F);
@@ -42,7 +43,8 @@ void selectEmployees(CalcContext& c, host::Host& h) {
     const std::string sql(c.LOC_SQLEMP.trimmed());
     h.data.setSelection(host::File::EMP, sql);
     if (h.data.errorCode() == 0) return;
-    const std::string text = joinLine(h.data.errorText(), " ", h.data.dataSourceMessage(), " ", sql);
+    const std::string text =
+        joinLine(h.data.errorText(), " ", h.data.dataSourceMessage(), " ", sql);
     if (isWebMode(g)) {
         logDirect(h, text);
     } else {
@@ -118,7 +120,8 @@ bool preparePeriod(CalcContext& c, host::Host& h) {
 
 void setNames(CalcContext& c, host::Host& h) {
     const host::EmpRecord& e = h.data.emp();
-    const std::string names = std::string(e.APELLIDOS.trimmed()) + " " + std::string(e.NOMBRES.trimmed());
+    const std::string names =
+        std::string(e.APELLIDOS.trimmed()) + " " + std::string(e.NOMBRES.trimmed());
     c.LOC_APENMB = ltrim(names);
     if (!isWebMode(h.data.globals())) h.runtime.progressText(c.LOC_APENMB.trimmed());
 }

@@ -13,13 +13,15 @@ using K = ParamKind;
 
 constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::RetDebug, "No", K::Number, "traza activa (1) o no (0)"},
-    {param::RetDebugEmp, "No", K::Text, "código del único empleado a trazar; cualquier texto no vacío activa la traza del proceso"},
+    {param::RetDebugEmp, "No", K::Text,
+     "código del único empleado a trazar; cualquier texto no vacío activa la traza del proceso"},
     {param::RetSemBas, "AG", K::Text, "agrupación de la base gravable"},
     {param::RetSemPen, "AG", K::Text, "agrupación de pensiones y AFC"},
     {param::RetSemPm1Ps1, "No", K::Text, "I = reducir la base del salario integral"},
     {param::RetSemPm1Ps2, "No", K::Text, "E = usar el factor prestacional del empleado"},
     {param::RetSemPm1Ps3, "No", K::Text, "A = revisar ausencias"},
-    {param::RetSemDenB, "No", K::Number, "denominador 1 (base); 0 deja a todo empleado sin calcular"},
+    {param::RetSemDenB, "No", K::Number,
+     "denominador 1 (base); 0 deja a todo empleado sin calcular"},
     {param::RetDen1Prop, "No", K::Text, "modo proporcional: P, PM, PC u otro"},
     {param::RetSemDenP, "No", K::Number, "denominador 2 (deducciones)"},
     {param::RetSemDenS, "No", K::Number, "denominador 3 (salud)"},
@@ -27,7 +29,8 @@ constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::RetAgrupa_2, "No", K::Text, "agrupación de la base 2"},
     {param::RetAgrupa_Int, "No", K::Text, "agrupación de intereses"},
     {param::RetSemDenD, "No", K::Number, "denominador 4 (tope de exentos)"},
-    {param::RetSinActEMP, "No", K::Text, "S = no actualizar empleado ni variable; V = no actualizar empleado"},
+    {param::RetSinActEMP, "No", K::Text,
+     "S = no actualizar empleado ni variable; V = no actualizar empleado"},
     {param::RetSemPm1Ps4, "No", K::Text, "regla para procedimiento 1: S, C, N, A o E"},
     {param::RettopProc1, "No", K::Number, "días mínimos de la regla A (360 si 0)"},
     {param::PRf_NPAG, "No", K::Text, "S = no calcular"},
@@ -37,7 +40,8 @@ constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::RetFechaCorte, "No", K::Date, "fecha de corte del período"},
     {param::RetSinDivDen, "No", K::Text, "S = denominadores completos en ambos subperíodos"},
     {param::RteBaseMes, "No", K::Text, "opción de base mensual (solo en la traza)"},
-    {param::RetVlrUVT, "No", K::Real, "valor de la UVT por empleado; 0 deja a todo empleado sin calcular"},
+    {param::RetVlrUVT, "No", K::Real,
+     "valor de la UVT por empleado; 0 deja a todo empleado sin calcular"},
     {param::RteTopDias, "No", K::Number, "días mínimos en el período (0 = sin control)"},
     {param::Prf_TipCld, "No", K::Text, "J = calendario de 365 días"},
     {param::TopDed, "No", K::Real, "tope legal de deducciones en UVT (3800 si 0)"},
@@ -54,8 +58,10 @@ constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::RetNSalTopeTik, "No", K::Real, "número de unidades del tope de bonos (41 si 0)"},
     {param::Prf_TipExe, "No", K::Text, "tipo de exento (solo en la traza)"},
     {param::RetExcAnt, "No", K::Real, "porcentaje exento anterior (solo en la traza)"},
-    {param::RetTopeExn, "No", K::Real, "tope de exentos por mes (x100); si 0, RetTopeExnUVT o 240 UVT"},
-    {param::RetTopeExnUVT, "No", K::Real, "tope de exentos en UVT por mes en lugar de 240 (0 = 240; ley 2277: 65.83)"},
+    {param::RetTopeExn, "No", K::Real,
+     "tope de exentos por mes (x100); si 0, RetTopeExnUVT o 240 UVT"},
+    {param::RetTopeExnUVT, "No", K::Real,
+     "tope de exentos en UVT por mes en lugar de 240 (0 = 240; ley 2277: 65.83)"},
     {param::RetTopeDedObl, "No", K::Text, "S = tope porcentual de deducciones obligatorias"},
     {param::PrfAgr_Ded_Sl, "No", K::Text, "agrupación de salud revisada"},
     {param::PrfAgrup_Cpt_Sl, "No", K::Text, "agrupación de salud obligatoria"},
@@ -72,17 +78,19 @@ constexpr std::array<ParameterInfo, 64> kParameters{{
     {param::TopDepend, "No", K::Real, "tope de dependientes en UVT"},
     {param::PorcDep, "No", K::Real, "porcentaje de dependientes (10 si 0)"},
     {param::Ret_DenDep, "No", K::Text, "opción de dependientes (solo en la traza)"},
-    {param::RetLimGlbPor, "No", K::Real, "límite global de exentos y deducciones, % del ingreso neto (0 = sin límite; ley 2277: 40)"},
-    {param::RetLimGlbUVT, "No", K::Real, "límite global de exentos y deducciones en UVT por mes (0 = sin límite; ley 2277: 111.67)"},
-    {param::RetLimGlbObl, "No", K::Text, "S = las deducciones de pensiones y AFC cuentan dentro del límite global"},
-    {param::RetLimGlbOtr, "No", K::Text, "S = los otros ingresos (rentas exentas) cuentan dentro del límite global"},
+    {param::RetLimGlbPor, "No", K::Real,
+     "límite global de exentos y deducciones, % del ingreso neto (0 = sin límite; ley 2277: 40)"},
+    {param::RetLimGlbUVT, "No", K::Real,
+     "límite global de exentos y deducciones en UVT por mes (0 = sin límite; ley 2277: 111.67)"},
+    {param::RetLimGlbObl, "No", K::Text,
+     "S = las deducciones de pensiones y AFC cuentan dentro del límite global"},
+    {param::RetLimGlbOtr, "No", K::Text,
+     "S = los otros ingresos (rentas exentas) cuentan dentro del límite global"},
 }};
 
 }  // namespace
 
-std::span<const ParameterInfo> policyParameters() {
-    return kParameters;
-}
+std::span<const ParameterInfo> policyParameters() { return kParameters; }
 
 const ParameterInfo* findParameter(std::string_view name) {
     for (const ParameterInfo& p : policyParameters()) {

@@ -13,7 +13,7 @@ struct ParameterInfo {
     const char* name;
     const char* arrivesAs;  // the text an undefined parameter arrives as
     ParamKind kind;
-    const char* meaning;    // shown to payroll staff (Spanish)
+    const char* meaning;  // shown to payroll staff (Spanish)
 };
 
 [[nodiscard]] std::span<const ParameterInfo> policyParameters();

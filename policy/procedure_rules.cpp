@@ -101,13 +101,14 @@ void updateEmployee(CalcContext& c, host::Host& h) {
     c.LOC_PROCEDIMTO2 = e.Procedimto.str();
     h.data.put(host::File::EMP);  // the result of the write is not looked at
     trace(c, h, " ACTUALIZANDO EMP RetSinActEMP ", c.RetSinActEMP, " RetSinActEMPOrg ",
-          c.RetSinActEMPOrg, " RPT:RFTE_ACT ", c.RPT_RFTE_ACT, " LOC:PROCEDIMTO2 ", c.LOC_PROCEDIMTO2);
+          c.RetSinActEMPOrg, " RPT:RFTE_ACT ", c.RPT_RFTE_ACT, " LOC:PROCEDIMTO2 ",
+          c.LOC_PROCEDIMTO2);
     if (!isWebMode(h.data.globals()) && c.RetDebug != 0) {
         // The code as stored, trailing blanks included, and the percentage
         // in its 7 characters.
-        const host::Answer answer = h.runtime.messageBox(
-            joinLine(e.EMPLEADO, " % ", c.RPT_RFTE_ACT), "Sigue Mostrando?",
-            host::Icon::Information, host::Buttons::OkNo, host::Answer::Ok);
+        const host::Answer answer =
+            h.runtime.messageBox(joinLine(e.EMPLEADO, " % ", c.RPT_RFTE_ACT), "Sigue Mostrando?",
+                                 host::Icon::Information, host::Buttons::OkNo, host::Answer::Ok);
         if (answer != host::Answer::Ok) c.RetDebug = 0;
     }
 }

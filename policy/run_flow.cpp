@@ -93,7 +93,8 @@ void preparePrinterAndProgress(host::Host& h, InteractiveOutputs& out) {
     }
     printer.copies = g.SYF_NCOPIAS;
     out.openProgress();
-    if (isDestination(h, "Archivo")) makeExportNew(h, std::string(g.SYF_TMPFILE.trimmed()) + ".syt");
+    if (isDestination(h, "Archivo"))
+        makeExportNew(h, std::string(g.SYF_TMPFILE.trimmed()) + ".syt");
 }
 
 void prepareReport(host::Host& h, InteractiveOutputs& out) {

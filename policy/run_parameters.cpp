@@ -36,7 +36,8 @@ void readUvtOfYear(CalcContext& c, host::Host& h) {
 
 void stopRun(host::Host& h) {
     if (isWebMode(h.data.globals())) {
-        logLine(h, " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado ");
+        logLine(h,
+                " PRAX : Fechas para el recalculo MAL DEFINIDAS, ATENCION proceso no continuado ");
     } else {
         h.runtime.messageBox("Fechas para el recalculo MAL DEFINIDAS ",
                              "ATENCION proceso no continuado", host::Icon::Question,
@@ -116,7 +117,8 @@ void readEmployeeParametersSecond(CalcContext& c, host::Host& h) {
     c.Prf_TipCld = readParam(h, param::Prf_TipCld);
     c.TopDed = paramReal(readParam(h, param::TopDed));
     // A short: the number wraps as the short does.
-    c.PRF_Vrb_Dep = static_cast<std::int16_t>(paramWhole(readParam(h, param::PRF_Vrb_Dep, ParamKey::TabC)));
+    c.PRF_Vrb_Dep =
+        static_cast<std::int16_t>(paramWhole(readParam(h, param::PRF_Vrb_Dep, ParamKey::TabC)));
     c.PrfFechaCorteE = paramDay(readParam(h, param::PrfFechaCorteE));
 }
 

@@ -8,8 +8,8 @@
 //   kolt3_scale run  --db FILE|URL [--trace]  one run and its scan, one line of figures
 //   kolt3_scale scan --db FILE|URL         the scan alone: "SECONDS ROWS" over the days a
 //                                          run reads (found by a run that is rolled back)
-#include <sys/resource.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,15 +24,15 @@
 #include "bench/scale/scan.h"
 #include "bench/web_run.h"
 #include "cli/database_url.h"
+#include "host/console/console_runtime.h"
+#include "host/files/trace_file.h"
+#include "host/host.h"
 #include "host/postgres/admin.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/schema.h"
-#include "host/console/console_runtime.h"
-#include "host/host.h"
 #include "host/sqlite/admin.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/sqlite_host.h"
-#include "host/files/trace_file.h"
 #include "policy/run_flow.h"
 
 namespace {
@@ -69,7 +69,8 @@ void setTraceParam(const std::string& db, bool traced) {
 }
 
 kolt3::bench::ScanResult scan(const std::string& db, std::optional<kolt3::host::DayRange> days) {
-    return kolt3::cli::isServerUrl(db) ? kolt3::bench::scanPostgres(db, days) : kolt3::bench::scanSqlite(db, days);
+    return kolt3::cli::isServerUrl(db) ? kolt3::bench::scanPostgres(db, days)
+                                       : kolt3::bench::scanSqlite(db, days);
 }
 
 Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
@@ -78,7 +79,8 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
         const auto t = Clock::now();
         auto backend = kolt3::cli::openBackend(path);
         auto* first = &backend->openHost(nullptr);  // makes the lookup indexes once
-        for (const auto& note : first->notes()) std::cerr << "  " << note << " (" << seconds(t) << " s)\n";
+        for (const auto& note : first->notes())
+            std::cerr << "  " << note << " (" << seconds(t) << " s)\n";
     }
     scan(path, std::nullopt);  // warms the caches for both
 
@@ -124,7 +126,8 @@ kolt3::bench::ScanResult scanOnly(const std::string& path, const fs::path& dir) 
 }
 
 int usage() {
-    std::cerr << "uso: kolt3_scale make --employees N FILE | load FILE URL | run --db FILE|URL [--trace] [--label TEXT]"
+    std::cerr << "uso: kolt3_scale make --employees N FILE | load FILE URL | run --db FILE|URL "
+                 "[--trace] [--label TEXT]"
                  " | scan --db FILE|URL\n";
     return 2;
 }
@@ -138,22 +141,26 @@ int main(int argc, char** argv) {
         if (args[0] == "make" && args.size() == 4 && args[1] == "--employees") {
             const auto t = Clock::now();
             kolt3::bench::writeCompany(args[3], std::stoi(args[2]));
-            std::cerr << "company of " << args[2] << " employees in " << args[3] << " (" << seconds(t) << " s)\n";
+            std::cerr << "company of " << args[2] << " employees in " << args[3] << " ("
+                      << seconds(t) << " s)\n";
             return 0;
         }
         if (args[0] == "load" && args.size() == 3) {
             const auto t = Clock::now();
-            auto from = kolt3::sqlite::Database::open(args[1], kolt3::sqlite::Database::Mode::Existing);
+            auto from =
+                kolt3::sqlite::Database::open(args[1], kolt3::sqlite::Database::Mode::Existing);
             auto to = kolt3::postgres::Connection::open(args[2]);
             to.command("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
-            kolt3::postgres::createSchema(to, false);  // the host makes its indexes on its first run
+            kolt3::postgres::createSchema(to,
+                                          false);  // the host makes its indexes on its first run
             kolt3::cli::copyToServer(from.get(), to);
             to.command("ANALYZE");
             std::cerr << args[1] << " loaded into " << to.name() << " (" << seconds(t) << " s)\n";
             return 0;
         }
         if (args[0] == "scan" && args.size() == 3 && args[1] == "--db") {
-            const fs::path dir = fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
+            const fs::path dir =
+                fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
             fs::create_directories(dir);
             const kolt3::bench::ScanResult r = scanOnly(args[2], dir);
             fs::remove_all(dir);
@@ -170,15 +177,19 @@ int main(int argc, char** argv) {
                 else return usage();
             }
             if (db.empty()) return usage();
-            const fs::path dir = fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
+            const fs::path dir =
+                fs::temp_directory_path() / ("kolt3-scale-" + std::to_string(::getpid()));
             fs::create_directories(dir);
             const Figures f = runOnce(db, traced, dir);
             fs::remove_all(dir);
             const double perSecond = f.run > 0 ? f.employees / f.run : 0.0;
             std::printf("| %s | %ld | %s | %.2f | %.0f | %.1f | %.2f | %ld | %.1f | %.1f |\n",
-                        label.empty() ? (kolt3::cli::isServerUrl(db) ? "postgresql" : "sqlite") : label.c_str(), f.employees, traced ? "on" : "off", f.run,
-                        perSecond, f.employees > 0 ? double(f.statements) / f.employees : 0.0, f.scan.seconds,
-                        f.scan.rows, f.scan.seconds > 0 ? f.run / f.scan.seconds : 0.0, peakRssMiB());
+                        label.empty() ? (kolt3::cli::isServerUrl(db) ? "postgresql" : "sqlite")
+                                      : label.c_str(),
+                        f.employees, traced ? "on" : "off", f.run, perSecond,
+                        f.employees > 0 ? double(f.statements) / f.employees : 0.0, f.scan.seconds,
+                        f.scan.rows, f.scan.seconds > 0 ? f.run / f.scan.seconds : 0.0,
+                        peakRssMiB());
             return 0;
         }
     } catch (const std::exception& e) {

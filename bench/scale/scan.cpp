@@ -38,7 +38,8 @@ ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> day
         sqlite3_column_text(s, 0);
         sqlite3_column_text(s, 2);
         const auto* date = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        if (date != nullptr && isoToDay(std::string_view(date, sqlite3_column_bytes(s, 1)))) sum += scan.real(3);
+        if (date != nullptr && isoToDay(std::string_view(date, sqlite3_column_bytes(s, 1))))
+            sum += scan.real(3);
         ++r.rows;
     }
     r.seconds = std::chrono::duration<double>(Clock::now() - t).count();
@@ -51,8 +52,10 @@ ScanResult scanPostgres(const std::string& url, std::optional<host::DayRange> da
     const auto t = Clock::now();
     const host::DayRange d = scannedDays(days);
     db.command("BEGIN");
-    db.exec("DECLARE kolt3_scan NO SCROLL CURSOR FOR SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), "
-            "VALOR FROM NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" >= '' AND FECHA BETWEEN $1 AND $2 "
+    db.exec("DECLARE kolt3_scan NO SCROLL CURSOR FOR SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, "
+            "rtrim(CONCEPTO), "
+            "VALOR FROM NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" >= '' AND FECHA BETWEEN $1 "
+            "AND $2 "
             "ORDER BY rtrim(EMPLEADO) COLLATE \"C\", FECHA",
             {dayToIso(d.first), dayToIso(d.last)});
     ScanResult r;

@@ -53,8 +53,8 @@ void TOPE_SALUD(CalcContext& c, host::Host& h) {
     trace(c, h, " Nuevo TopSalud ", c.TopSalud, " DENOM_2$ ", c.Denom_2);
     traceDirect(c, h, "     Variable de Salud  ", c.DedSld, " TopSalud ", c.TopSalud);
     c.TopSalud = c.TopSalud * c.RetVlrUVT;
-    traceDirect(c, h, "     Variable de Salud  ", c.DedSld, " TopSalud ", c.TopSalud,
-                " valor uvt ", c.RetVlrUVT);
+    traceDirect(c, h, "     Variable de Salud  ", c.DedSld, " TopSalud ", c.TopSalud, " valor uvt ",
+                c.RetVlrUVT);
     if (c.TopSalud > 0 && c.TopSalud < c.DedSld) {
         c.DedSld = c.TopSalud;
         traceDirect(c, h, "     Variable de Salud despues de Tope ", c.DedSld, " TopSalud ",

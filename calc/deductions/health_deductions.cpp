@@ -29,8 +29,8 @@ bool reviewSubPeriods(CalcContext& c, host::Host& h) {
     if (c.Denom22 > 0) {
         c.wDed12 = accumulateAfterCutOff(c, h, c.PrfAgr_Ded_SL);
         trace(c, h, " wDed12$ ", c.wDed12, " de Agrupacion ", c.PrfAgr_Ded_SL, " entre el ",
-              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)}, " divisor Denom22$ ",
-              c.Denom22, " divisor ", c.Denom_2);
+              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)},
+              " divisor Denom22$ ", c.Denom22, " divisor ", c.Denom_2);
         if (zeroDivisor(c, h, c.Denom_2, "Denom_2")) return false;
         c.wDed12 = c.wDed12 / c.Denom_2;
     }
@@ -134,8 +134,8 @@ void DED_SAL(CalcContext& c, host::Host& h) {
         trace(c, h, " DED_SAL Deduciones Salud wDedsld$ EN cERO SE continua el proceso");
     }
 
-    trace(c, h, " Antes de REV_DENOM wDedsld$ ", c.wDedsld, " Denom_3$ ", c.Denom_3,
-          " RteBaseMes ", c.RteBaseMes);
+    trace(c, h, " Antes de REV_DENOM wDedsld$ ", c.wDedsld, " Denom_3$ ", c.Denom_3, " RteBaseMes ",
+          c.RteBaseMes);
     REV_DENOM(c, h);
     if (c.ERR > 0) return;
     if (zeroDivisor(c, h, c.Denom_3, "Denom_3")) return;

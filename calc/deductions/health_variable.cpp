@@ -57,8 +57,8 @@ void putVariable(const CalcContext& c, host::Host& h) {
 }  // namespace
 
 void ACTUALIZA_VARI(CalcContext& c, host::Host& h) {
-    trace(c, h, " INICIA ACTUALIZA_VARI Despues Deduciones Salud ", c.wDedsld,
-          " Prf:VaribSldObl ", c.Prf_VaribSldObl, " RetSinActEMP ", c.RetSinActEMP);
+    trace(c, h, " INICIA ACTUALIZA_VARI Despues Deduciones Salud ", c.wDedsld, " Prf:VaribSldObl ",
+          c.Prf_VaribSldObl, " RetSinActEMP ", c.RetSinActEMP);
     if (c.Prf_VaribSldObl.blank()) return;
     if (upper(c.RetSinActEMP.trimmed()) == "S") {
         trace(c, h,
@@ -70,10 +70,8 @@ void ACTUALIZA_VARI(CalcContext& c, host::Host& h) {
     setEmvKey(c, h);
     h.data.get(host::File::EMV);
     // Any failed get counts as a missing record.
-    if (lastError(h).failed())
-        addVariable(c, h);
-    else
-        putVariable(c, h);
+    if (lastError(h).failed()) addVariable(c, h);
+    else putVariable(c, h);
     traceDirect(c, h, " FIN ACTUALIZA_VARI EMPLEADO ", h.data.emp().EMPLEADO, " VALOR SALUD ",
                 c.wDedsld, " Prf:VaribSldObl ", c.Prf_VaribSldObl, " RetSinActEMP ",
                 c.RetSinActEMP);

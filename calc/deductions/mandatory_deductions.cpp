@@ -33,8 +33,8 @@ void calculaDeducObl(CalcContext& c, host::Host& h) {
     if (c.Denom22 > 0) {
         c.wDedObl12 = accumulateAfterCutOff(c, h, c.RetSemPen);
         trace(c, h, " wDedObl12$ ", c.wDedObl12, " de Agrupacion ", c.RetSemPen, " entre el ",
-              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)}, " divisor Denom22$ ",
-              c.Denom22, " divisor ", c.Denom_2);
+              D6{double(dayAfterCutOff(c))}, " y el ", D6{double(c.LOC_F_FIN)},
+              " divisor Denom22$ ", c.Denom22, " divisor ", c.Denom_2);
     }
     trace(c, h, " wDedObl11$ ", c.wDedObl11, " wDedObl12$ ", c.wDedObl12);
 }

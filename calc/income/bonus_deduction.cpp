@@ -38,8 +38,7 @@ double bonusDivisor(const CalcContext& c) {
 }
 
 // The ceiling values shared by the traces of both ceilings.
-template <class... P>
-void traceCeiling(const CalcContext& c, host::Host& h, const P&... head) {
+template <class... P> void traceCeiling(const CalcContext& c, host::Host& h, const P&... head) {
     const host::VsyRecord& vsy = h.data.vsy();
     trace(c, h, head..., " Vsy:SAL_MIN_CONV ", vsy.SAL_MIN_CONV, " Vsy:SAL_MIN_LEGA ",
           vsy.SAL_MIN_LEGA, " Vsy:SAL_MIN_EMPR ", vsy.SAL_MIN_EMPR, " wBaseTIK$ ", c.wBaseTIK,
@@ -58,9 +57,9 @@ bool monthlyBonus(CalcContext& c, host::Host& h) {
     }
     c.RetTipDivTik = readParam(h, param::RetTipDivTik);
     c.DivisorTiket = bonusDivisor(c);
-    trace(c, h, " Bono wDedTIK$  ", c.wDedTIK, " DivisorTiket$ ", c.DivisorTiket,
-          " RetTipDivTik ", c.RetTipDivTik, " Denom_1$ ", c.Denom_1, " Denom_2$ ", c.Denom_2,
-          " Denom_3$ ", c.Denom_3);
+    trace(c, h, " Bono wDedTIK$  ", c.wDedTIK, " DivisorTiket$ ", c.DivisorTiket, " RetTipDivTik ",
+          c.RetTipDivTik, " Denom_1$ ", c.Denom_1, " Denom_2$ ", c.Denom_2, " Denom_3$ ",
+          c.Denom_3);
     c.RetDivTik = paramReal(readParam(h, param::RetDivTik));
     if (c.RetDivTik > 0) c.DivisorTiket = c.RetDivTik;
     trace(c, h, " Bonos anual Tiket ", c.wDedTIK, " de Agrupacion ", c.RetAgTik, " entre el ",

@@ -120,9 +120,9 @@ void BASEINT(CalcContext& c, host::Host& h) {
     trace(c, h, " BASEINT RetAgrupa_Int ", c.RetAgrupa_Int);
     if (c.RetAgrupa_Int.blank()) return;
     c.W_VLRAGint = accumulatePeriod(c, h, c.RetAgrupa_Int);
-    trace(c, h, " Calcula Base Intereses Acumulada W_VLRAGint$ ", c.W_VLRAGint,
-          " de Agrupacion ", c.RetAgrupa_Int, " entre el ", D6{c.F_I}, " y el ",
-          D6{double(c.LOC_F_FIN)}, " LOC:DIASLAB ", c.LOC_DIASLAB);
+    trace(c, h, " Calcula Base Intereses Acumulada W_VLRAGint$ ", c.W_VLRAGint, " de Agrupacion ",
+          c.RetAgrupa_Int, " entre el ", D6{c.F_I}, " y el ", D6{double(c.LOC_F_FIN)},
+          " LOC:DIASLAB ", c.LOC_DIASLAB);
     if (!(c.W_VLRAGint > 0)) {
         c.W_VLRAGint = 0.0;
         return;

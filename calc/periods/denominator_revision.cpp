@@ -42,19 +42,19 @@ void REV_DENOM(CalcContext& c, host::Host& h) {
     c.DIASDEN3 = realDayCalendar(c) ? 365 : 360;
     trace(c, h, " calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ", D6{seniority},
           " Prf:Fechaini ", D6{double(c.Prf_Fechaini)}, " Prf:FechainiO ",
-          D6{double(c.Prf_FechainiO)}, " Prf:Fechafin ", D6{double(c.Prf_Fechafin)},
-          " Prf:TipCld ", c.Prf_TipCld, " DENOM_1$ ", c.Denom_1, " Denom_3$ ", c.Denom_3,
-          " PrfDen1Prop ", c.PrfDen1Prop, " Prf:TipCld ", c.Prf_TipCld, " DENOM_1$ ", c.Denom_1,
-          " Denom_3$ ", c.Denom_3, " PrfDen1Prop ", c.PrfDen1Prop, " DiaAus# ", c.DiaAus,
-          " LOC:MOVDEN ", c.LOC_MOVDEN, " Prf:NoVerAnt ", c.Prf_NoVerAnt);
+          D6{double(c.Prf_FechainiO)}, " Prf:Fechafin ", D6{double(c.Prf_Fechafin)}, " Prf:TipCld ",
+          c.Prf_TipCld, " DENOM_1$ ", c.Denom_1, " Denom_3$ ", c.Denom_3, " PrfDen1Prop ",
+          c.PrfDen1Prop, " Prf:TipCld ", c.Prf_TipCld, " DENOM_1$ ", c.Denom_1, " Denom_3$ ",
+          c.Denom_3, " PrfDen1Prop ", c.PrfDen1Prop, " DiaAus# ", c.DiaAus, " LOC:MOVDEN ",
+          c.LOC_MOVDEN, " Prf:NoVerAnt ", c.Prf_NoVerAnt);
 
     c.moverden3 = moveDenominator3(c, seniority);
     const double periodStart = c.F_I;
     c.F_I = c.FechainiReal;
     trace(c, h, " ---calculaDenominadores en REV_DENOM EMP:F_ANTIGUEDAD ", D6{seniority},
           " Prf:FechainiO ", D6{double(c.Prf_FechainiO)}, " Prf:Fechaini ",
-          D6{double(c.Prf_Fechaini)}, " moverden3# ", c.moverden3, " Prf:NoVerAnt ",
-          c.Prf_NoVerAnt, " F_I$ ", D6{c.F_I}, " Denom_3$ ", c.Denom_3);
+          D6{double(c.Prf_Fechaini)}, " moverden3# ", c.moverden3, " Prf:NoVerAnt ", c.Prf_NoVerAnt,
+          " F_I$ ", D6{c.F_I}, " Denom_3$ ", c.Denom_3);
     if (c.moverden3 == 1) proportionalOverWindow(c, h, seniority);
     c.F_I = periodStart;
 

@@ -62,9 +62,9 @@ void firstSubPeriod(CalcContext& c, host::Host& h) {
     c.Denom11 = subPeriodShare(c, truncateWhole(c.F_I), c.PrfFechaCorte, c.Denom_1);
     c.Denombase11 = c.Meses;
     c.Denom12 = c.Denom_1 - c.Denom11;
-    trace(c, h, " Meses$ ", c.Meses, " DIAS$ ", c.DIAS, " PrfFechaCorte ", D6{double(c.PrfFechaCorte)},
-          " f_I$ ", D6{c.F_I}, " Denom_1$ ", c.Denom_1, " Denom11$ ", c.Denom11, " Denom12$ ",
-          c.Denom12);
+    trace(c, h, " Meses$ ", c.Meses, " DIAS$ ", c.DIAS, " PrfFechaCorte ",
+          D6{double(c.PrfFechaCorte)}, " f_I$ ", D6{c.F_I}, " Denom_1$ ", c.Denom_1, " Denom11$ ",
+          c.Denom11, " Denom12$ ", c.Denom12);
     if (keepWholeDenominators(c)) {
         c.Denom11 = c.Denom_1;
         c.Denom12 = c.Denom_1;
@@ -79,9 +79,9 @@ void secondSubPeriod(CalcContext& c, host::Host& h) {
     c.Denom21 = subPeriodShare(c, dayAfterCutOff(c), c.LOC_F_FIN, c.Denom_1);
     c.Denombase21 = c.Meses;
     c.Denom22 = c.Denom_2 - c.Denom21;
-    trace(c, h, " Meses$ ", c.Meses, " DIAS$ ", c.DIAS, " PrfFechaCorte ", D6{double(c.PrfFechaCorte)},
-          " f_I$ ", D6{c.F_I}, " Denom_1$ ", c.Denom_1, " Denom21$ ", c.Denom21, " Denom_2$ ",
-          c.Denom_2, " Denom22$ ", c.Denom22);
+    trace(c, h, " Meses$ ", c.Meses, " DIAS$ ", c.DIAS, " PrfFechaCorte ",
+          D6{double(c.PrfFechaCorte)}, " f_I$ ", D6{c.F_I}, " Denom_1$ ", c.Denom_1, " Denom21$ ",
+          c.Denom21, " Denom_2$ ", c.Denom_2, " Denom22$ ", c.Denom22);
     if (keepWholeDenominators(c)) {
         c.Denom21 = c.Denom_2;
         c.Denom22 = c.Denom_2;
@@ -107,8 +107,8 @@ void calculaDenominadores(CalcContext& c, host::Host& h) {
     c.DIASDEN1 = yearDays;
     c.DIASDEN2 = yearDays;
     c.DIASDEN4 = yearDays;
-    trace(c, h, " EMP:F_ANTIGUEDAD ", D6{double(seniorityDate(h))}, " LOC:F_INI ", D6{double(c.LOC_F_INI)},
-          " F_I$ ", D6{c.F_I});
+    trace(c, h, " EMP:F_ANTIGUEDAD ", D6{double(seniorityDate(h))}, " LOC:F_INI ",
+          D6{double(c.LOC_F_INI)}, " F_I$ ", D6{c.F_I});
 
     joinedDuringPeriod(c, h);
 

@@ -25,8 +25,10 @@ void proportionalRealDays(CalcContext& c) {
 // "PM" and "PC" keep the scaled denominator only for a nearly full year of
 // a thirteen-month denominator; otherwise every mode but "P" gives months.
 void proportional360(CalcContext& c, host::Host& h) {
-    c.DIAS = static_cast<double>(days360EndCapped(truncateWhole(c.F_I), truncateWhole(c.FechaFinal)));
-    trace(c, h, " EPrfDen1Prop DIAS$ ", c.DIAS, " DENOMG$ ", c.DENOMG, " PrfDen1Prop ", c.PrfDen1Prop);
+    c.DIAS =
+        static_cast<double>(days360EndCapped(truncateWhole(c.F_I), truncateWhole(c.FechaFinal)));
+    trace(c, h, " EPrfDen1Prop DIAS$ ", c.DIAS, " DENOMG$ ", c.DENOMG, " PrfDen1Prop ",
+          c.PrfDen1Prop);
     const std::string mode = upper(c.PrfDen1Prop.trimmed());
     const double scaled = (c.DIAS * c.DENOMG) / 360;
     const double months = c.DIAS / 30;

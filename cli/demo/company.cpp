@@ -21,7 +21,9 @@ constexpr std::uint64_t kSeed = 0x6B6F6C7433646D6FULL;
 // company of any size meets every case in the same proportions.
 constexpr int kRoleBlock = 240;
 
-bool isLateHire(int role) { return role % 15 == 7 && role / 15 < static_cast<int>(kLateHires.size()); }
+bool isLateHire(int role) {
+    return role % 15 == 7 && role / 15 < static_cast<int>(kLateHires.size());
+}
 
 std::string employeeCode(int index) { return std::to_string(10010101 + 13 * index); }
 
@@ -39,7 +41,8 @@ std::string drawNames(DemoRandom& rng) {
 // Hire dates lean to recent years, back to 1995; a few joined in 2025.
 std::int32_t drawHireDate(DemoRandom& rng) {
     const std::int64_t r = rng.between(0, 999);
-    const auto yearsBack = rng.percent(8) ? 0 : 1 + static_cast<int>((r * r / 1000 + r) * 30 / 2000);
+    const auto yearsBack =
+        rng.percent(8) ? 0 : 1 + static_cast<int>((r * r / 1000 + r) * 30 / 2000);
     const auto month = static_cast<int>(rng.between(1, 12));
     const auto dayOfMonth = static_cast<int>(rng.between(1, 28));
     return day(2025 - yearsBack, month, dayOfMonth);
@@ -53,7 +56,11 @@ Money drawSalary2026(DemoRandom& rng) {
         Money lo, hi;  // thousands of pesos
     };
     static constexpr std::array<Range, 5> ranges{{
-        {40, 1'800, 2'600}, {65, 2'600, 4'800}, {82, 4'800, 9'500}, {92, 9'500, 18'000}, {100, 18'000, 40'000},
+        {40, 1'800, 2'600},
+        {65, 2'600, 4'800},
+        {82, 4'800, 9'500},
+        {92, 9'500, 18'000},
+        {100, 18'000, 40'000},
     }};
     for (const Range& range : ranges) {
         if (tier < range.below) return rng.between(range.lo, range.hi) * 1000;
@@ -104,45 +111,36 @@ void applyRole(DemoEmployee& e, int index) {
         e.hired = day(*hire.anchor) + hire.days;
     }
     switch (role) {
-    case 3:  // integral salaries with their own benefit factor
-    case 100:
-        e.salary2026 = role == 3 ? 28'500'000 : 35'000'000;
-        e.relation = "2";
-        e.benefitFactor = 25;
-        longStanding(2012);
-        break;
-    case 12:  // housing loans paid through payroll
-    case 140:
-        e.salary2026 = role == 12 ? 8'400'000 : 12'600'000;
-        e.housingInterest = role == 12 ? 1'850'000 : 3'400'000;
-        longStanding(2016);
-        break;
-    case 30:  // retired at the end of a month: the selection skips them
-        retire(2025, 9);
-        break;
-    case 90:
-        retire(2025, 11);
-        break;
-    case 150:
-        retire(2026, 2);
-        break;
-    case 180:
-        retire(2026, 4);
-        break;
-    case 45:  // not to be settled
-    case 120:
-        e.payable = 0;
-        break;
-    case 60:  // a payroll type without its TNM row
-        e.payrollType = "TEMP";
-        break;
-    case 200:  // active but unpaid since before the period (long leave):
-    case 215:  // no accumulated income, so the run does not calculate them
-        e.lastDay = lastDayOfMonth(2025, 6);
-        longStanding(2014);
-        break;
-    default:
-        break;
+        case 3:  // integral salaries with their own benefit factor
+        case 100:
+            e.salary2026 = role == 3 ? 28'500'000 : 35'000'000;
+            e.relation = "2";
+            e.benefitFactor = 25;
+            longStanding(2012);
+            break;
+        case 12:  // housing loans paid through payroll
+        case 140:
+            e.salary2026 = role == 12 ? 8'400'000 : 12'600'000;
+            e.housingInterest = role == 12 ? 1'850'000 : 3'400'000;
+            longStanding(2016);
+            break;
+        case 30:  // retired at the end of a month: the selection skips them
+            retire(2025, 9);
+            break;
+        case 90: retire(2025, 11); break;
+        case 150: retire(2026, 2); break;
+        case 180: retire(2026, 4); break;
+        case 45:  // not to be settled
+        case 120: e.payable = 0; break;
+        case 60:  // a payroll type without its TNM row
+            e.payrollType = "TEMP";
+            break;
+        case 200:  // active but unpaid since before the period (long leave):
+        case 215:  // no accumulated income, so the run does not calculate them
+            e.lastDay = lastDayOfMonth(2025, 6);
+            longStanding(2014);
+            break;
+        default: break;
     }
 }
 
@@ -167,7 +165,8 @@ void drawWithholding(DemoRandom& rng, DemoEmployee& e) {
         return;
     }
     e.withholding = estimatedWithholding(e);
-    if (e.withholding > 0) e.withholding = std::max(0, e.withholding + static_cast<int>(rng.between(-40, 40)));
+    if (e.withholding > 0)
+        e.withholding = std::max(0, e.withholding + static_cast<int>(rng.between(-40, 40)));
 }
 
 DemoEmployee drawEmployee(DemoRandom& rng, int index) {
@@ -196,14 +195,21 @@ bool employedAllMonth(const DemoEmployee& e, int year, int month) {
 // block of roles begun.
 void drawSeveranceWithdrawals(DemoRandom& rng, DemoCompany& company) {
     static constexpr auto payDays = std::to_array<CivilDay>({
-        {2026, 2, 15}, {2026, 5, 15}, {2025, 9, 15}, {2026, 4, 30},
-        {2025, 11, 30}, {2026, 3, 15}, {2025, 7, 31}, {2026, 1, 31},
+        {2026, 2, 15},
+        {2026, 5, 15},
+        {2025, 9, 15},
+        {2026, 4, 30},
+        {2025, 11, 30},
+        {2026, 3, 15},
+        {2025, 7, 31},
+        {2026, 1, 31},
     });
     const std::size_t blocks = (company.employees.size() + kRoleBlock - 1) / kRoleBlock;
     std::size_t drawn = 0;
     for (DemoEmployee& e : company.employees) {
         if (drawn == payDays.size() * blocks) break;
-        if (e.integral() || e.hired >= day(2025, 1, 1) || !e.status.empty() || !rng.percent(6)) continue;
+        if (e.integral() || e.hired >= day(2025, 1, 1) || !e.status.empty() || !rng.percent(6))
+            continue;
         e.withdrawalDay = day(payDays[drawn++ % payDays.size()]);
         e.withdrawal = share(e.salary2026, rng.between(50, 250), 100'000) * 1000;
     }
@@ -249,14 +255,14 @@ void drawWorkerVariables(DemoRandom& rng, DemoCompany& company) {
             company.variables.push_back({i, 1, share(s, rng.between(2, 6), 1'000'000) * 10'000});
         }
         if (e.housingInterest > 0) {
-            company.variables.push_back({i, 2, share(e.housingInterest, 1, 10'000) * 10'000 + 50'000});
+            company.variables.push_back(
+                {i, 2, share(e.housingInterest, 1, 10'000) * 10'000 + 50'000});
         } else if (s >= 4'800'000 && rng.percent(12)) {
             company.variables.push_back({i, 2, share(s, rng.between(8, 30), 1'000'000) * 10'000});
         }
         if (s >= 2'600'000 && rng.percent(30)) company.variables.push_back({i, 3, 1});
     }
 }
-
 
 // One pay of an employee: days first..last of a 30-day payroll month.
 struct Pay {
@@ -353,7 +359,8 @@ Money serviceBonus(const DemoEmployee& e, const Pay& p) {
 // Interest on the 2025 severance, 12 % a year, paid in January.
 Money severanceInterest(const DemoEmployee& e, const Pay& p) {
     if (e.integral() || p.payDay != day(2026, 1, 15) || e.hired >= day(2026, 1, 1)) return 0;
-    const auto days = std::min<std::int64_t>(360, days360(std::max(e.hired, day(2025, 1, 1)), day(2025, 12, 30)));
+    const auto days =
+        std::min<std::int64_t>(360, days360(std::max(e.hired, day(2025, 1, 1)), day(2025, 12, 30)));
     const Money severance = share(e.salary2025, days, 360);
     return share(severance, days * 12, 360 * 100);
 }
@@ -365,7 +372,8 @@ int daysWorked(const DemoEmployee& e, const Pay& p, const AbsentDays& absent) {
 
 // The salary of the days worked; the second fortnight gets the rest of the
 // month, so a full month adds up to the monthly salary.
-Money salaryOfPay(const DemoCompany& company, std::size_t i, const Pay& p, const AbsentDays& absent, Money monthly) {
+Money salaryOfPay(const DemoCompany& company, std::size_t i, const Pay& p, const AbsentDays& absent,
+                  Money monthly) {
     const DemoEmployee& e = company.employees[i];
     const int worked = daysWorked(e, p, absent);
     if (p.first != 16) return share(monthly, worked, 30);
@@ -389,7 +397,8 @@ private:
     std::size_t employee_;
 };
 
-void writePay(const PayRows& out, DemoRandom& rng, const DemoCompany& company, std::size_t i, const Pay& p) {
+void writePay(const PayRows& out, DemoRandom& rng, const DemoCompany& company, std::size_t i,
+              const Pay& p) {
     const DemoEmployee& e = company.employees[i];
     const int employed = daysEmployed(e, p);
     if (employed == 0) return;
@@ -403,9 +412,11 @@ void writePay(const PayRows& out, DemoRandom& rng, const DemoCompany& company, s
     const Money vacationPay = share(monthly, vacation, 30);
     const Money sickPay = share(std::max(share(monthly, 2, 3), minWage), sick, 30);
     const Money perHour = kLegalMonthlyHours * 100;  // a month of hours, the surcharge in percent
-    const Money overtime = e.overtime && rng.percent(45) ? share(monthly, rng.between(2, 16) * 125, perHour) : 0;
+    const Money overtime =
+        e.overtime && rng.percent(45) ? share(monthly, rng.between(2, 16) * 125, perHour) : 0;
     const Money night = e.nightShift ? share(monthly, rng.between(8, 40) * 35, perHour) : 0;
-    const Money commissions = e.commissions && p.monthEnd() ? share(monthly, rng.between(3, 30), 100) : 0;
+    const Money commissions =
+        e.commissions && p.monthEnd() ? share(monthly, rng.between(3, 30), 100) : 0;
     const Money earned = salary + vacationPay + sickPay + overtime + night + commissions;
     const Money contributionBase = e.integral() ? share(earned, 70, 100) : earned;
     const Money pension = share(contributionBase, 4, 100);
@@ -427,9 +438,11 @@ void writePay(const PayRows& out, DemoRandom& rng, const DemoCompany& company, s
     out.add(kSolidarity, p, share(contributionBase, solidarityRate(monthlyBase, minWage), 1000));
     out.add(kHealth, p, health);
     if (p.monthEnd()) out.add(kAfc, p, share(monthly, e.afcPercent, 100));
-    if (p.monthEnd()) out.add(kHousingInterest, p, share(e.housingInterest, 1000 - 6 * p.monthIndex, 1000));
+    if (p.monthEnd())
+        out.add(kHousingInterest, p, share(e.housingInterest, 1000 - 6 * p.monthIndex, 1000));
     // The withholding deducted at the previous percentage.
-    if (e.procedure == "2") out.add(kConcept, p, share(earned - pension - health, e.withholding, 10'000));
+    if (e.procedure == "2")
+        out.add(kConcept, p, share(earned - pension - health, e.withholding, 10'000));
 }
 
 }  // namespace
@@ -445,7 +458,8 @@ DemoCompany generateCompany(int employees) {
     return company;
 }
 
-void generateHistory(const DemoCompany& company, const std::function<void(const HistoryRow&)>& out) {
+void generateHistory(const DemoCompany& company,
+                     const std::function<void(const HistoryRow&)>& out) {
     DemoRandom rng(kSeed ^ 0x9E3779B97F4A7C15ULL);
     for (std::size_t i = 0; i < company.employees.size(); ++i) {
         const PayRows rows(out, i);
@@ -454,4 +468,3 @@ void generateHistory(const DemoCompany& company, const std::function<void(const 
 }
 
 }  // namespace kolt3::cli::demo
-

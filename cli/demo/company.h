@@ -23,21 +23,21 @@ struct DemoEmployee {
     std::string relation = "1";
     std::string procedure = "2";
     std::string costCentre;
-    std::string status;          // "" active, "R" retired
+    std::string status;  // "" active, "R" retired
     std::int32_t hired = 0;
-    std::int32_t lastDay = 0;    // last day paid
-    Money salary2025 = 0;        // monthly
+    std::int32_t lastDay = 0;  // last day paid
+    Money salary2025 = 0;      // monthly
     Money salary2026 = 0;
-    int withholding = 0;         // previous percentage, in hundredths
-    int benefitFactor = 0;       // FACT_PREST
-    int payable = 1;             // IND_P_LIQ
+    int withholding = 0;    // previous percentage, in hundredths
+    int benefitFactor = 0;  // FACT_PREST
+    int payable = 1;        // IND_P_LIQ
     bool overtime = false;
     bool nightShift = false;
     bool commissions = false;
-    Money foodBonus = 0;         // a month
-    Money transportBonus = 0;    // a fortnight
+    Money foodBonus = 0;       // a month
+    Money transportBonus = 0;  // a fortnight
     int afcPercent = 0;
-    Money housingInterest = 0;   // first month's interest of a housing loan
+    Money housingInterest = 0;  // first month's interest of a housing loan
     std::int32_t withdrawalDay = 0;
     Money withdrawal = 0;
 

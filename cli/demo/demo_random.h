@@ -28,8 +28,7 @@ public:
 
     bool percent(int p) { return between(0, 99) < p; }
 
-    template <std::size_t N>
-    std::string_view pick(const std::array<std::string_view, N>& items) {
+    template <std::size_t N> std::string_view pick(const std::array<std::string_view, N>& items) {
         return items[static_cast<std::size_t>(between(0, static_cast<std::int64_t>(N) - 1))];
     }
 

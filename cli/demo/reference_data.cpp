@@ -25,33 +25,77 @@ std::vector<RunParameter> runParameters() {
     const std::string last = std::to_string(day(kPeriodLast));
     return {
         // run level
-        {param::RetDebug, "0"}, {param::RetDebugEmp, ""}, {param::RetSemBas, "BASE"}, {param::RetSemPen, "PENS"},
-        {param::RetSemPm1Ps1, "I"}, {param::RetSemPm1Ps2, "N"}, {param::RetSemPm1Ps3, "A"}, {param::RetSemDenB, "13"},
-        {param::RetDen1Prop, "P"}, {param::RetSemDenP, "12"}, {param::RetSemDenS, "12"}, {param::RetAgTik, "BONO"},
-        {param::RetAgrupa_2, ""}, {param::RetAgrupa_Int, "INTC"}, {param::RetSemDenD, "13"},
+        {param::RetDebug, "0"},
+        {param::RetDebugEmp, ""},
+        {param::RetSemBas, "BASE"},
+        {param::RetSemPen, "PENS"},
+        {param::RetSemPm1Ps1, "I"},
+        {param::RetSemPm1Ps2, "N"},
+        {param::RetSemPm1Ps3, "A"},
+        {param::RetSemDenB, "13"},
+        {param::RetDen1Prop, "P"},
+        {param::RetSemDenP, "12"},
+        {param::RetSemDenS, "12"},
+        {param::RetAgTik, "BONO"},
+        {param::RetAgrupa_2, ""},
+        {param::RetAgrupa_Int, "INTC"},
+        {param::RetSemDenD, "13"},
         // per employee
-        {param::RetSinActEMP, "N"}, {param::RetSemPm1Ps4, "A"}, {param::RettopProc1, "360"}, {param::PRf_NPAG, "N"},
-        {param::RetAgrupa_Otr, "OTRI"}, {param::RetTipAu, "M"}, {param::RteAgrup_Cpt_Au, "AUSE"}, {param::RetFechaCorte, cut},
-        {param::RetSinDivDen, "N"}, {param::RteBaseMes, "S"}, {param::RetVlrUVT, "52374"}, {param::RteTopDias, "0"},
-        {param::Prf_TipCld, "C"}, {param::TopDed, ""}, {param::PRF_Vrb_Dep, "3"}, {param::PrfFechaCorteE, cut},
+        {param::RetSinActEMP, "N"},
+        {param::RetSemPm1Ps4, "A"},
+        {param::RettopProc1, "360"},
+        {param::PRf_NPAG, "N"},
+        {param::RetAgrupa_Otr, "OTRI"},
+        {param::RetTipAu, "M"},
+        {param::RteAgrup_Cpt_Au, "AUSE"},
+        {param::RetFechaCorte, cut},
+        {param::RetSinDivDen, "N"},
+        {param::RteBaseMes, "S"},
+        {param::RetVlrUVT, "52374"},
+        {param::RteTopDias, "0"},
+        {param::Prf_TipCld, "C"},
+        {param::TopDed, ""},
+        {param::PRF_Vrb_Dep, "3"},
+        {param::PrfFechaCorteE, cut},
         // bonus deduction: 41 UVT a month for salaries up to 310 UVT
-        {param::RetTipDivTik, "1"}, {param::RetDivTik, "0"}, {param::RetAgBaseTik, "BSAL"}, {param::RetFactPres, "S"},
-        {param::RetSalTopeBas, "UVT"}, {param::RetNSalTopeBas, "310"}, {param::RetTopTik, "0"}, {param::RetSalTopeTik, "UVT"},
+        {param::RetTipDivTik, "1"},
+        {param::RetDivTik, "0"},
+        {param::RetAgBaseTik, "BSAL"},
+        {param::RetFactPres, "S"},
+        {param::RetSalTopeBas, "UVT"},
+        {param::RetNSalTopeBas, "310"},
+        {param::RetTopTik, "0"},
+        {param::RetSalTopeTik, "UVT"},
         {param::RetNSalTopeTik, "41"},
         // exempt income
-        {param::Prf_TipExe, "RENTA EXENTA"}, {param::RetExcAnt, "25"}, {param::RetTopeExn, "0"},
+        {param::Prf_TipExe, "RENTA EXENTA"},
+        {param::RetExcAnt, "25"},
+        {param::RetTopeExn, "0"},
         {param::RetTopeExnUVT, "0"},
         // mandatory deductions
         {param::RetTopeDedObl, "S"},
         // health
-        {param::PrfAgr_Ded_Sl, "SALU"}, {param::PrfAgrup_Cpt_Sl, "SALU"}, {param::Prf_VaribSldObl, "SALUD_OBLIGATORIA"},
-        {param::Prf_Fechaini, first}, {param::Prf_Fechafin, last}, {param::Prf_NoVerAnt, "N"}, {param::Prf_SldVlrCero, "N"},
-        {param::Prf_VerPerAct, "N"}, {param::Prf_FechafinN, last},
+        {param::PrfAgr_Ded_Sl, "SALU"},
+        {param::PrfAgrup_Cpt_Sl, "SALU"},
+        {param::Prf_VaribSldObl, "SALUD_OBLIGATORIA"},
+        {param::Prf_Fechaini, first},
+        {param::Prf_Fechafin, last},
+        {param::Prf_NoVerAnt, "N"},
+        {param::Prf_SldVlrCero, "N"},
+        {param::Prf_VerPerAct, "N"},
+        {param::Prf_FechafinN, last},
         // declared deductions: the legal caps by default
-        {param::RetAgrupBaseViv, "VIVI"}, {param::RetTopViv, "0"}, {param::TopSalud, "0"}, {param::TopDepend, "0"},
-        {param::PorcDep, "10"}, {param::Ret_DenDep, "DV"},
+        {param::RetAgrupBaseViv, "VIVI"},
+        {param::RetTopViv, "0"},
+        {param::TopSalud, "0"},
+        {param::TopDepend, "0"},
+        {param::PorcDep, "10"},
+        {param::Ret_DenDep, "DV"},
         // the overall limit: none, as the written rules have it
-        {param::RetLimGlbPor, "0"}, {param::RetLimGlbUVT, "0"}, {param::RetLimGlbObl, "N"}, {param::RetLimGlbOtr, "N"},
+        {param::RetLimGlbPor, "0"},
+        {param::RetLimGlbUVT, "0"},
+        {param::RetLimGlbObl, "N"},
+        {param::RetLimGlbOtr, "N"},
     };
 }
 
@@ -60,8 +104,9 @@ std::vector<RunParameter> currentLawParameters() {
     // 790 and 1,340 UVT a year, one twelfth a month; the pension grouping
     // holds the voluntary AFC contributions, so it counts inside the limit.
     const RunParameter currentLaw[] = {
-        {param::RetTopeExnUVT, "65.83"}, {param::RetLimGlbPor, "40"}, {param::RetLimGlbUVT, "111.67"},
-        {param::RetLimGlbObl, "S"},      {param::RetLimGlbOtr, "N"},
+        {param::RetTopeExnUVT, "65.83"}, {param::RetLimGlbPor, "40"},
+        {param::RetLimGlbUVT, "111.67"}, {param::RetLimGlbObl, "S"},
+        {param::RetLimGlbOtr, "N"},
     };
     for (const RunParameter& law : currentLaw) {
         for (RunParameter& p : params)

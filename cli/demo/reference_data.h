@@ -32,7 +32,6 @@ inline constexpr int kHistoryFirstYear = 2025;
 inline constexpr int kHistoryFirstMonth = 6;
 inline constexpr int kHistoryMonths = 13;
 
-
 struct CivilDay {
     int year;
     int month;
@@ -57,32 +56,36 @@ std::int32_t raiseDay();
 Money share(Money amount, Money num, Money den);
 
 inline constexpr auto kSurnames = std::to_array<std::string_view>({
-    "RODRÍGUEZ", "GÓMEZ",    "GONZÁLEZ", "MARTÍNEZ",  "GARCÍA",   "LÓPEZ",    "HERNÁNDEZ", "SÁNCHEZ",
-    "RAMÍREZ",   "PÉREZ",    "DÍAZ",     "MUÑOZ",     "ROJAS",    "MORENO",   "JIMÉNEZ",   "VARGAS",
-    "CASTRO",    "GUTIÉRREZ", "ÁLVAREZ", "RUIZ",      "SUÁREZ",   "ORTIZ",    "TORRES",    "QUINTERO",
-    "OSORIO",    "CARDONA",  "RESTREPO", "CASTAÑO",   "ARIAS",    "GIRALDO",  "MEJÍA",     "OSPINA",
-    "ZAPATA",    "HENAO",    "BETANCUR", "AGUDELO",   "VALENCIA", "LONDOÑO",  "MONTOYA",   "PEÑA",
-    "ACEVEDO",   "BOTERO",   "CÁRDENAS", "SALAZAR",   "HERRERA",  "MEDINA",   "PATIÑO",    "IBÁÑEZ",
-    "NÚÑEZ",     "ORDÓÑEZ",  "CAICEDO",  "ARANGO",    "VÁSQUEZ",  "ROMERO",   "BELTRÁN",   "CEBALLOS",
-    "OCAMPO",    "MORALES",  "PARRA",    "CORTÉS",    "BOLAÑOS",  "GALEANO",  "MONTAÑO",   "URIBE",
+    "RODRÍGUEZ", "GÓMEZ",    "GONZÁLEZ", "MARTÍNEZ",  "GARCÍA",  "LÓPEZ",    "HERNÁNDEZ",
+    "SÁNCHEZ",   "RAMÍREZ",  "PÉREZ",    "DÍAZ",      "MUÑOZ",   "ROJAS",    "MORENO",
+    "JIMÉNEZ",   "VARGAS",   "CASTRO",   "GUTIÉRREZ", "ÁLVAREZ", "RUIZ",     "SUÁREZ",
+    "ORTIZ",     "TORRES",   "QUINTERO", "OSORIO",    "CARDONA", "RESTREPO", "CASTAÑO",
+    "ARIAS",     "GIRALDO",  "MEJÍA",    "OSPINA",    "ZAPATA",  "HENAO",    "BETANCUR",
+    "AGUDELO",   "VALENCIA", "LONDOÑO",  "MONTOYA",   "PEÑA",    "ACEVEDO",  "BOTERO",
+    "CÁRDENAS",  "SALAZAR",  "HERRERA",  "MEDINA",    "PATIÑO",  "IBÁÑEZ",   "NÚÑEZ",
+    "ORDÓÑEZ",   "CAICEDO",  "ARANGO",   "VÁSQUEZ",   "ROMERO",  "BELTRÁN",  "CEBALLOS",
+    "OCAMPO",    "MORALES",  "PARRA",    "CORTÉS",    "BOLAÑOS", "GALEANO",  "MONTAÑO",
+    "URIBE",
 });
 
 inline constexpr auto kWomenNames = std::to_array<std::string_view>({
-    "MARÍA JOSÉ",      "ANA MARÍA",       "LUZ MARINA",      "SANDRA PATRICIA", "CLAUDIA MILENA", "DIANA CAROLINA",
-    "PAULA ANDREA",    "MARÍA FERNANDA",  "LAURA CAMILA",    "VALENTINA",       "ÁNGELA MARÍA",   "MÓNICA",
-    "NATALIA",         "LUISA FERNANDA",  "YOLANDA",         "GLORIA INÉS",     "BEATRIZ ELENA",  "MARTHA LUCÍA",
-    "JIMENA",          "SOFÍA",           "ISABEL CRISTINA", "ROCÍO",           "LUCÍA",          "LEIDY JOHANA",
-    "ESTEFANÍA",       "DANIELA",         "MARIANA",         "XIMENA",          "ADRIANA",        "MARÍA DEL PILAR",
+    "MARÍA JOSÉ",      "ANA MARÍA",     "LUZ MARINA",     "SANDRA PATRICIA", "CLAUDIA MILENA",
+    "DIANA CAROLINA",  "PAULA ANDREA",  "MARÍA FERNANDA", "LAURA CAMILA",    "VALENTINA",
+    "ÁNGELA MARÍA",    "MÓNICA",        "NATALIA",        "LUISA FERNANDA",  "YOLANDA",
+    "GLORIA INÉS",     "BEATRIZ ELENA", "MARTHA LUCÍA",   "JIMENA",          "SOFÍA",
+    "ISABEL CRISTINA", "ROCÍO",         "LUCÍA",          "LEIDY JOHANA",    "ESTEFANÍA",
+    "DANIELA",         "MARIANA",       "XIMENA",         "ADRIANA",         "MARÍA DEL PILAR",
     "NIDIA ESPERANZA", "YURANI",
 });
 
 inline constexpr auto kMenNames = std::to_array<std::string_view>({
-    "JUAN CARLOS",   "JOSÉ LUIS",      "CARLOS ANDRÉS", "LUIS FERNANDO", "JORGE IVÁN",     "ANDRÉS FELIPE",
-    "JUAN DAVID",    "NICOLÁS",        "SEBASTIÁN",     "SANTIAGO",      "MATÍAS",         "JULIÁN",
-    "JESÚS ANTONIO", "HERNÁN",         "RAMÓN",         "IVÁN DARÍO",    "JOSÉ MANUEL",    "ÓSCAR EDUARDO",
-    "CÉSAR AUGUSTO", "FABIÁN",         "JOAQUÍN",       "MARTÍN",        "DAVID ESTEBAN",  "JHON JAIRO",
-    "WILSON",        "DIEGO ALEJANDRO", "GERMÁN",       "ÁLVARO",        "EFRAÍN",         "RUBÉN DARÍO",
-    "MAURICIO",      "NÉSTOR",
+    "JUAN CARLOS",     "JOSÉ LUIS",   "CARLOS ANDRÉS", "LUIS FERNANDO", "JORGE IVÁN",
+    "ANDRÉS FELIPE",   "JUAN DAVID",  "NICOLÁS",       "SEBASTIÁN",     "SANTIAGO",
+    "MATÍAS",          "JULIÁN",      "JESÚS ANTONIO", "HERNÁN",        "RAMÓN",
+    "IVÁN DARÍO",      "JOSÉ MANUEL", "ÓSCAR EDUARDO", "CÉSAR AUGUSTO", "FABIÁN",
+    "JOAQUÍN",         "MARTÍN",      "DAVID ESTEBAN", "JHON JAIRO",    "WILSON",
+    "DIEGO ALEJANDRO", "GERMÁN",      "ÁLVARO",        "EFRAÍN",        "RUBÉN DARÍO",
+    "MAURICIO",        "NÉSTOR",
 });
 
 // Cost centres: the employee's reference code (DATO_EMV).
@@ -154,9 +157,21 @@ struct UvtValue {
 };
 
 inline constexpr auto kUvt = std::to_array<UvtValue>({
-    {2012, 26049}, {2013, 26841}, {2014, 27485}, {2015, 28279}, {2016, 29753},
-    {2017, 31859}, {2018, 33156}, {2019, 34270}, {2020, 35607}, {2021, 36308},
-    {2022, 38004}, {2023, 42412}, {2024, 47065}, {2025, 49799}, {2026, 52374},
+    {2012, 26049},
+    {2013, 26841},
+    {2014, 27485},
+    {2015, 28279},
+    {2016, 29753},
+    {2017, 31859},
+    {2018, 33156},
+    {2019, 34270},
+    {2020, 35607},
+    {2021, 36308},
+    {2022, 38004},
+    {2023, 42412},
+    {2024, 47065},
+    {2025, 49799},
+    {2026, 52374},
 });
 
 // The monthly withholding table of article 383, in UVT; upTo 0 = no upper end.
@@ -187,12 +202,23 @@ struct LateHire {
 };
 
 inline constexpr auto kLateHires = std::to_array<LateHire>({
-    {&kPeriodFirst, 0},  {&kPeriodFirst, 12}, {&kPeriodFirst, 25}, {&kPeriodFirst, 32},
-    {&kPeriodFirst, 46}, {&kPeriodFirst, 60}, {&kPeriodFirst, 74}, {&kCutOff, 0},
-    {&kCutOff, 1},       {&kCutOff, 15},      {&kCutOff, 34},      {&kCutOff, 48},
-    {&kPeriodLast, -29}, {&kPeriodLast, -14}, {&kPeriodLast, -1},  {&kPeriodLast, 0},
+    {&kPeriodFirst, 0},
+    {&kPeriodFirst, 12},
+    {&kPeriodFirst, 25},
+    {&kPeriodFirst, 32},
+    {&kPeriodFirst, 46},
+    {&kPeriodFirst, 60},
+    {&kPeriodFirst, 74},
+    {&kCutOff, 0},
+    {&kCutOff, 1},
+    {&kCutOff, 15},
+    {&kCutOff, 34},
+    {&kCutOff, 48},
+    {&kPeriodLast, -29},
+    {&kPeriodLast, -14},
+    {&kPeriodLast, -1},
+    {&kPeriodLast, 0},
 });
-
 
 // The value of every parameter the policy reads for the demo's concept
 // kConcept, the written rules.

@@ -8,10 +8,10 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/atomic_file.h"
 #include "base/encoding.h"
 #include "base/system_error.h"
 #include "base/text.h"
-#include "base/atomic_file.h"
 #include "host/report/cups_printer.h"
 #include "host/report/font_resolver.h"
 #include "host/report/page_text.h"
@@ -28,9 +28,12 @@ namespace {
 // report's own pages, the desktop viewer the PDF as it would print.
 class Pages final : public PreviewPages {
 public:
-    Pages(const report::ReportDocument& document, report::Paper paper) : document_(document), paper_(paper) {}
+    Pages(const report::ReportDocument& document, report::Paper paper)
+        : document_(document), paper_(paper) {}
     int count() const override { return document_.pageCount(); }
-    std::vector<std::string> lines(int page) const override { return report::pageText(document_.page(page)); }
+    std::vector<std::string> lines(int page) const override {
+        return report::pageText(document_.page(page));
+    }
     std::string writePdf(const std::string& path) const override {
         return report::writePdf(document_.pagesOn(paper_), path, 1);
     }
@@ -50,7 +53,8 @@ std::string writeScratchPage(const std::string& path, const std::string& bytes) 
     const int error = errno;
     if (std::fclose(file) != 0 || !written) {
         std::remove(path.c_str());
-        return "no se pudo escribir el archivo " + path + ": " + systemErrorText(written ? errno : error);
+        return "no se pudo escribir el archivo " + path + ": " +
+               systemErrorText(written ? errno : error);
     }
     return {};
 }
@@ -80,10 +84,12 @@ void ConsoleReport::directToPreview() { toPreview_ = true; }
 void ConsoleReport::sayFont() {
     if (fontSaid_) return;
     fontSaid_ = true;
-    runtime_.logLine(report::describeFont(report::resolveFont(std::string(rtrim(document_.font().typeface)))));
+    runtime_.logLine(
+        report::describeFont(report::resolveFont(std::string(rtrim(document_.font().typeface)))));
 }
 
-void ConsoleReport::printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader) {
+void ConsoleReport::printDetail(const host::BandValues& detail,
+                                const host::PageHeaderValues& pageHeader) {
     if (!document_.isOpen()) return;
     sayFont();
     document_.printDetail(detail, pageHeader);
@@ -110,7 +116,8 @@ std::string ConsoleReport::scratchFolder() {
         scratch_ = pattern;
     } else if (!scratchFailed_) {
         scratchFailed_ = true;
-        const std::string error = "no se pudo crear la carpeta de las páginas " + pattern + ": " + systemErrorText(errno);
+        const std::string error =
+            "no se pudo crear la carpeta de las páginas " + pattern + ": " + systemErrorText(errno);
         runtime_.recordFailure(error);
         runtime_.logLine(" " + error);
     }
@@ -143,7 +150,8 @@ void ConsoleReport::renderFinishedPages(int finished) {
             continue;
         }
         const bool empty = rendered_ - 1 > lastDetailPage_;
-        const std::string error = writeScratchPage(path, empty ? std::string() : report::wmfBytes(page));
+        const std::string error =
+            writeScratchPage(path, empty ? std::string() : report::wmfBytes(page));
         if (!error.empty()) {
             runtime_.recordFailure(error);
             runtime_.logLine(" Pagina del reporte no se pudo escribir: " + error);
@@ -168,10 +176,12 @@ bool ConsoleReport::preview() {
 // The face is too wide for the report's columns.
 std::string ConsoleReport::tooWide() const {
     const host::ReportFont& f = document_.font();
-    return "la fuente del reporte (" + report::resolveFont(std::string(rtrim(f.typeface))).family + " de " +
-           std::to_string(f.size) +
-           " puntos) es demasiado ancha para sus columnas: los textos que no caben se cortan en su columna y "
-           "las cifras se imprimen completas; use una fuente más angosta o más pequeña (--font, --font-size)";
+    return "la fuente del reporte (" + report::resolveFont(std::string(rtrim(f.typeface))).family +
+           " de " + std::to_string(f.size) +
+           " puntos) es demasiado ancha para sus columnas: los textos que no caben se cortan en su "
+           "columna y "
+           "las cifras se imprimen completas; use una fuente más angosta o más pequeña (--font, "
+           "--font-size)";
 }
 
 void ConsoleReport::sayTooWide() {
@@ -193,9 +203,11 @@ std::string ConsoleReport::print() {
         printer.toFile || paper_ != report::Paper::Report ? paper_ : report::printerPaper(settings);
     // The PDF for the printer is kept under a name of its own until the
     // printer has taken it, so that a refused job loses nothing.
-    const std::string file = printer.toFile ? cp1252ToUtf8(rtrim(printer.fileName)) : runtime_.keptPdfName();
+    const std::string file =
+        printer.toFile ? cp1252ToUtf8(rtrim(printer.fileName)) : runtime_.keptPdfName();
     std::string error;
-    const std::string staged = runtime_.stageFile(ConsoleRuntime::Kind::Pdf, file, error, printer.toFile);
+    const std::string staged =
+        runtime_.stageFile(ConsoleRuntime::Kind::Pdf, file, error, printer.toFile);
     if (!staged.empty()) {
         error = report::writePdf(document_.pagesOn(sheet), staged, printer.toFile ? copies : 1);
         if (!error.empty()) {
@@ -211,7 +223,9 @@ std::string ConsoleReport::print() {
         settings.media = report::paperMedia(sheet);
         settings.copies = copies;
         settings.title = "KOLT3";
-        runtime_.stagePrintJob(staged, [settings](const std::string& pdf) { return report::printPdf(pdf, settings).error; });
+        runtime_.stagePrintJob(staged, [settings](const std::string& pdf) {
+            return report::printPdf(pdf, settings).error;
+        });
     }
     return {};
 }

@@ -25,7 +25,8 @@ public:
     void setFont(const host::ReportFont& font) override;
     void setLandscape(std::int32_t bodyHeight) override;
     void directToPreview() override;
-    void printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader) override;
+    void printDetail(const host::BandValues& detail,
+                     const host::PageHeaderValues& pageHeader) override;
     void endPage(const host::PageHeaderValues& pageHeader) override;
     const std::vector<std::string>& pageList() const override { return pageList_; }
     bool preview() override;
@@ -51,7 +52,7 @@ private:
     report::ReportDocument document_;
     report::Paper paper_ = report::Paper::Report;
     bool toPreview_ = false;
-    int rendered_ = 0;  // pages already rendered into page files
+    int rendered_ = 0;         // pages already rendered into page files
     int lastDetailPage_ = -1;  // the last page that holds a detail
     long details_ = 0;
     bool fontSaid_ = false;

@@ -1,9 +1,9 @@
 #include "host/console/console_runtime.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <iostream>
@@ -31,7 +31,8 @@ std::tm localNow() {
 }  // namespace
 
 ConsoleRuntime::ConsoleRuntime(host::DataLibrary& data, ConsoleSettings settings)
-    : data_(data), settings_(std::move(settings)), stops_(settings_.terminal), progress_(settings_.terminal) {}
+    : data_(data), settings_(std::move(settings)), stops_(settings_.terminal),
+      progress_(settings_.terminal) {}
 
 std::int32_t ConsoleRuntime::today() {
     const std::tm t = localNow();
@@ -125,7 +126,8 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
 // ---- files published once the run is saved ----------------------------------
 
 std::vector<std::string> ConsoleRuntime::publishFiles() {
-    StagedFiles::Published published = staged_.publish(toTerminal(data_.globals().SYF_TMPFILE.str()));
+    StagedFiles::Published published =
+        staged_.publish(toTerminal(data_.globals().SYF_TMPFILE.str()));
     for (WrittenFile& file : published.written) written_.push_back(std::move(file));
     for (std::string& failure : published.failures) recordFailure(std::move(failure));
     if (published.printed) printed_ = true;
@@ -145,7 +147,9 @@ host::ReportEngine& ConsoleRuntime::report() {
     return engine_ != nullptr ? *engine_ : host::nullReportEngine();
 }
 
-void ConsoleRuntime::recordWritten(Kind kind, std::string name) { written_.push_back({kind, std::move(name), 0}); }
+void ConsoleRuntime::recordWritten(Kind kind, std::string name) {
+    written_.push_back({kind, std::move(name), 0});
+}
 
 void ConsoleRuntime::recordFailure(std::string message) { failures_.push_back(std::move(message)); }
 
@@ -154,7 +158,9 @@ void ConsoleRuntime::logLine(const std::string& text) {
     data_.append(host::File::RRU);
 }
 
-std::string ConsoleRuntime::keptPdfName() const { return pdfFileName(toTerminal(data_.globals().SYF_TMPFILE.str())); }
+std::string ConsoleRuntime::keptPdfName() const {
+    return pdfFileName(toTerminal(data_.globals().SYF_TMPFILE.str()));
+}
 
 bool ConsoleRuntime::showPreview(const PreviewPages& pages, const std::string& scratch) {
     previewShown_ = true;

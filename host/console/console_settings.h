@@ -10,10 +10,10 @@ namespace kolt3::console {
 
 struct ConsoleSettings {
     std::optional<std::string> destination;  // the device dialog's answer, given as an option
-    bool terminal = false;     // questions can be asked on the terminal
-    bool display = false;      // a desktop display where the preview opens the PDF
-    std::optional<bool> print;  // the preview's answer when nobody is asked
-    bool yes = false;           // every question is answered with its default
+    bool terminal = false;                   // questions can be asked on the terminal
+    bool display = false;                    // a desktop display where the preview opens the PDF
+    std::optional<bool> print;               // the preview's answer when nobody is asked
+    bool yes = false;                        // every question is answered with its default
 };
 
 // Whether standard input and standard error are a terminal, where questions

@@ -7,13 +7,17 @@
 
 namespace kolt3::console {
 
-bool desktopDisplay() { return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open"); }
+bool desktopDisplay() {
+    return (hasEnv("DISPLAY") || hasEnv("WAYLAND_DISPLAY")) && onPath("xdg-open");
+}
 
-std::optional<bool> viewOnDesktop(const PreviewPages& pages, const std::string& scratch, TerminalPrompt& prompt) {
+std::optional<bool> viewOnDesktop(const PreviewPages& pages, const std::string& scratch,
+                                  TerminalPrompt& prompt) {
     const std::string pdf = scratch + "/vista-previa.pdf";
     const std::string error = pages.writePdf(pdf);
     if (!error.empty()) {
-        std::cerr << "No se pudo preparar la vista previa (" << error << "); se muestra en la terminal\n";
+        std::cerr << "No se pudo preparar la vista previa (" << error
+                  << "); se muestra en la terminal\n";
         return std::nullopt;
     }
     const std::string command = "xdg-open " + shellQuoted(pdf) + " >/dev/null 2>&1";

@@ -17,6 +17,7 @@ bool desktopDisplay();
 // Opens the pages, written into scratch, in the viewer and asks whether to
 // print them; nothing when the viewer could not show them (the PDF could
 // not be written, said on the terminal, or the viewer did not open).
-std::optional<bool> viewOnDesktop(const PreviewPages& pages, const std::string& scratch, TerminalPrompt& prompt);
+std::optional<bool> viewOnDesktop(const PreviewPages& pages, const std::string& scratch,
+                                  TerminalPrompt& prompt);
 
 }  // namespace kolt3::console

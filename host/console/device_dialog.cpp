@@ -19,7 +19,8 @@ constexpr const char* kDestinations[] = {"Pantalla", "Archivo", "MetaFile", "Dis
 }  // namespace
 
 std::string pdfFileName(const std::string& name) {
-    const bool pdf = name.size() >= 4 && sameTextNoCase(std::string_view(name).substr(name.size() - 4), ".pdf");
+    const bool pdf =
+        name.size() >= 4 && sameTextNoCase(std::string_view(name).substr(name.size() - 4), ".pdf");
     return pdf ? name : name + ".pdf";
 }
 
@@ -56,7 +57,8 @@ bool askDevice(host::Globals& g, const ConsoleSettings& settings, TerminalPrompt
             std::string current = toTerminal(g.SYF_TMPFILE.str());
             if (*chosen == "Disco") current = pdfFileName(current);
             g.SYF_TMPFILE = utf8ToCp1252(current);
-            const std::string name(rtrim(ltrim(prompt.ask("Nombre de salida (vacío: " + current + "): "))));
+            const std::string name(
+                rtrim(ltrim(prompt.ask("Nombre de salida (vacío: " + current + "): "))));
             if (name.empty()) break;
             if (!fitsCp1252(name)) {
                 std::cerr << "Nombre no válido: tiene caracteres que el sistema no puede guardar "
@@ -64,15 +66,18 @@ bool askDevice(host::Globals& g, const ConsoleSettings& settings, TerminalPrompt
                 continue;
             }
             if (const std::size_t length = utf8ToCp1252(name).size(); length > kOutputNameWidth) {
-                std::cerr << "Nombre demasiado largo: " << length << " caracteres; el nombre de salida admite hasta "
-                          << kOutputNameWidth << ", carpeta incluida\n";
+                std::cerr << "Nombre demasiado largo: " << length
+                          << " caracteres; el nombre de salida admite hasta " << kOutputNameWidth
+                          << ", carpeta incluida\n";
                 continue;
             }
             // The outputs go next to the name: its folder must take them.
             const std::size_t slash = name.rfind('/');
-            const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+            const std::string folder =
+                slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
             if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-                std::cerr << "No se puede escribir en la carpeta " << folder << ": " << systemErrorText(errno) << '\n';
+                std::cerr << "No se puede escribir en la carpeta " << folder << ": "
+                          << systemErrorText(errno) << '\n';
                 continue;
             }
             if (outputNameCheck) {
@@ -86,14 +91,16 @@ bool askDevice(host::Globals& g, const ConsoleSettings& settings, TerminalPrompt
         }
         if (chosen) {
             std::cerr << "Destino " << *chosen;
-            if (!sameTextNoCase(*chosen, "Pantalla")) std::cerr << ", salida " << toTerminal(g.SYF_TMPFILE.str());
+            if (!sameTextNoCase(*chosen, "Pantalla"))
+                std::cerr << ", salida " << toTerminal(g.SYF_TMPFILE.str());
             std::cerr << '\n';
             if (prompt.askLetter("¿Confirmar? [S]í / [N]o, cancelar (S): ") == 'N') chosen.reset();
         }
     }
     if (!chosen) {
         if (!settings.terminal) {
-            std::cerr << "Sin terminal no se puede elegir el dispositivo de salida: indique --destination "
+            std::cerr << "Sin terminal no se puede elegir el dispositivo de salida: indique "
+                         "--destination "
                          "(Pantalla, Archivo, MetaFile o Disco) o --yes para la vista previa\n";
         }
         g.GLOBALRESPONSE = 0;

@@ -21,7 +21,8 @@ inline constexpr std::size_t kOutputNameWidth = decltype(host::Globals::SYF_TMPF
 // Why an output name typed in the device dialog cannot be used with the
 // destination chosen (an output would be the database or another output),
 // so the dialog asks again; empty when it can.
-using OutputNameCheck = std::function<std::string(const std::string& destination, const std::string& name)>;
+using OutputNameCheck =
+    std::function<std::string(const std::string& destination, const std::string& name)>;
 
 // The name of a PDF: the name itself when it ends in ".pdf", otherwise the
 // name followed by ".pdf".

@@ -1,7 +1,7 @@
 #include "host/console/progress_line.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
+#include <sys/ioctl.h>
 
 #include "base/encoding.h"
 

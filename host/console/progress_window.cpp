@@ -24,14 +24,17 @@ void ProgressWindow::text(std::string_view text) {
 }
 
 void ProgressWindow::close() {
-    if (open_) line_.replaceWith(title_ + ": " + counted(count_, "empleado procesado", "empleados procesados"));
+    if (open_)
+        line_.replaceWith(title_ + ": " +
+                          counted(count_, "empleado procesado", "empleados procesados"));
     open_ = false;
 }
 
 void ProgressWindow::draw() {
     if (!open_) return;
     const long done = count_ > 0 ? count_ - 1 : 0;
-    line_.draw(title_ + " [" + std::to_string(done) + ' ' + std::string(nounFor(done, "procesado", "procesados")) + "] " + text_);
+    line_.draw(title_ + " [" + std::to_string(done) + ' ' +
+               std::string(nounFor(done, "procesado", "procesados")) + "] " + text_);
 }
 
 void ProgressWindow::suspend() {

@@ -14,7 +14,8 @@ namespace {
 
 // The text with every occurrence of from replaced by to.
 std::string replacedIn(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
     return text;
@@ -26,18 +27,22 @@ std::string replacedIn(std::string text, const std::string& from, const std::str
 void removeEarlierPages(const std::string& base, const std::vector<std::string>& written,
                         std::vector<std::string>& log) {
     const std::size_t slash = base.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : base.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : base.substr(0, slash));
     const std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
     if (stem.empty()) return;
     std::vector<std::string> earlier;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() < stem.size() + 3 + 4 || name.compare(0, stem.size(), stem) != 0 || !name.ends_with(".wmf")) {
+        if (name.size() < stem.size() + 3 + 4 || name.compare(0, stem.size(), stem) != 0 ||
+            !name.ends_with(".wmf")) {
             continue;
         }
         const std::string number = name.substr(stem.size(), name.size() - stem.size() - 4);
-        if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
         const std::string path = base + number + ".wmf";
         if (std::find(written.begin(), written.end(), path) != written.end()) continue;
         std::error_code type;
@@ -47,9 +52,11 @@ void removeEarlierPages(const std::string& base, const std::vector<std::string>&
     std::sort(earlier.begin(), earlier.end());
     for (const std::string& path : earlier) {
         if (::unlink(path.c_str()) == 0) {
-            log.push_back(" Archivo " + path + " borrado: imagen de página de una corrida anterior");
+            log.push_back(" Archivo " + path +
+                          " borrado: imagen de página de una corrida anterior");
         } else {
-            log.push_back(" Archivo " + path + " de una corrida anterior no se pudo borrar: " + systemErrorText(errno));
+            log.push_back(" Archivo " + path +
+                          " de una corrida anterior no se pudo borrar: " + systemErrorText(errno));
         }
     }
 }
@@ -59,7 +66,8 @@ void removeEarlierPages(const std::string& base, const std::vector<std::string>&
 std::string StagedFiles::stage(OutputKind kind, const std::string& name, std::string& error,
                                bool printedWhenPublished) {
     std::string temporary = pending_.reserve(name, error);
-    if (!temporary.empty()) staged_.push_back({temporary, {kind, name, 0}, printedWhenPublished, nullptr});
+    if (!temporary.empty())
+        staged_.push_back({temporary, {kind, name, 0}, printedWhenPublished, nullptr});
     return temporary;
 }
 

@@ -1,7 +1,7 @@
 #include "host/console/system_programs.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +33,8 @@ bool hasEnv(const char* name) {
 // A command that ends before reading (no display to reach) must not end
 // the run with a broken pipe, so SIGPIPE is ignored meanwhile.
 bool pipeTo(const char* command, const std::string& text) {
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &previous);

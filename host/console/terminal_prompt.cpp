@@ -101,7 +101,8 @@ char TerminalPrompt::askKey(const std::string& prompt) {
     ssize_t n = 0;
     do {
         n = ::read(STDIN_FILENO, &c, 1);
-    } while (n < 0 && errno == EINTR && !stops_.requested());  // another signal: the key is still to come
+    } while (n < 0 && errno == EINTR &&
+             !stops_.requested());  // another signal: the key is still to come
     std::string tail;
     if (n == 1 && c == '\x1b') tail = mode.escapeTail();
     std::cerr << '\n';
@@ -113,14 +114,15 @@ char TerminalPrompt::askKey(const std::string& prompt) {
     return answerLetter(std::string(1, c));
 }
 
-host::Answer TerminalPrompt::messageBox(std::string_view text, std::string_view caption, host::Buttons buttons,
-                                        host::Answer defaultAnswer) {
+host::Answer TerminalPrompt::messageBox(std::string_view text, std::string_view caption,
+                                        host::Buttons buttons, host::Answer defaultAnswer) {
     std::cerr << "== " << toTerminal(caption) << " ==\n" << toTerminal(text) << '\n';
     host::Answer answer = defaultAnswer;
     if (buttons == host::Buttons::Ok) {
         ask("  [Enter] Aceptar ");
     } else {
-        const char* prompt = defaultAnswer == host::Answer::Ok ? "  [S]í / [N]o (S): " : "  [S]í / [N]o (N): ";
+        const char* prompt =
+            defaultAnswer == host::Answer::Ok ? "  [S]í / [N]o (S): " : "  [S]í / [N]o (N): ";
         const char letter = askLetter(prompt);
         if (letter == 'S') answer = host::Answer::Ok;
         if (letter == 'N') answer = host::Answer::No;

@@ -23,7 +23,8 @@ char answerLetter(const std::string& answer);
 class TerminalPrompt {
 public:
     // A stop request ends the wait for an answer (ProgramHalt).
-    TerminalPrompt(const ConsoleSettings& settings, StopSignals& stops) : settings_(settings), stops_(stops) {}
+    TerminalPrompt(const ConsoleSettings& settings, StopSignals& stops)
+        : settings_(settings), stops_(stops) {}
 
     // The line typed after the prompt; empty (the default) when nobody is
     // asked or the input ended.

@@ -24,7 +24,8 @@ std::string TextOutput::makeNew(std::string_view name) {
     const std::string final = cp1252ToUtf8(finalName_);
     const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
     std::string error;
-    const std::string temporary = staged_.stage(index ? OutputKind::Index : OutputKind::Listing, final, error);
+    const std::string temporary =
+        staged_.stage(index ? OutputKind::Index : OutputKind::Listing, final, error);
     if (temporary.empty()) return fail(systemErrorText(errno));
     temporary_ = temporary;
     if (!file_.open(final, temporary).empty()) {

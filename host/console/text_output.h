@@ -16,7 +16,8 @@ namespace kolt3::console {
 class TextOutput {
 public:
     // failures: where each failure is kept, naming the file (UTF-8).
-    TextOutput(StagedFiles& staged, std::vector<std::string>& failures) : staged_(staged), failures_(failures) {}
+    TextOutput(StagedFiles& staged, std::vector<std::string>& failures)
+        : staged_(staged), failures_(failures) {}
     // A file still open is not complete.
     ~TextOutput() { discard(); }
     TextOutput(const TextOutput&) = delete;

@@ -100,7 +100,8 @@ bool TraceFile::flush(std::string& error) {
             // What reached the file stays counted.
             const std::size_t reached = written;
             pending_.erase(0, reached);
-            const long whole = static_cast<long>(std::count(pending_.begin(), pending_.end(), '\n'));
+            const long whole =
+                static_cast<long>(std::count(pending_.begin(), pending_.end(), '\n'));
             pendingLines_ = std::min(pendingLines_, whole);
             lose();
             return false;

@@ -28,7 +28,8 @@ MemoryHost::MemoryHost() : host_{*this, *this, *this, *this} {}
 
 // ---- set-up -------------------------------------------------------------
 
-void MemoryHost::setParam(const std::string& conceptCode, const std::string& name, std::string value) {
+void MemoryHost::setParam(const std::string& conceptCode, const std::string& name,
+                          std::string value) {
     params_[{trimmed(conceptCode), upper(rtrim(name))}] = std::move(value);
 }
 
@@ -36,8 +37,8 @@ void MemoryHost::addGrouping(const std::string& grouping, const std::string& con
     groupings_.emplace(trimmed(grouping), trimmed(conceptCode));
 }
 
-void MemoryHost::addHistory(const std::string& employee, const std::string& conceptCode, std::int32_t day,
-                            double value) {
+void MemoryHost::addHistory(const std::string& employee, const std::string& conceptCode,
+                            std::int32_t day, double value) {
     history_.push_back({trimmed(employee), trimmed(conceptCode), day, value});
 }
 
@@ -186,7 +187,8 @@ std::uint8_t MemoryHost::O_TABIMP(std::string_view tableClass, double base) {
 
 double MemoryHost::LEERESSO_P(std::string_view key, std::string_view year, std::uint8_t a,
                               std::uint8_t b) {
-    calls.push_back({"LEERESSO_P", {std::string(key), std::string(year), byteText(a), byteText(b)}});
+    calls.push_back(
+        {"LEERESSO_P", {std::string(key), std::string(year), byteText(a), byteText(b)}});
     const auto found = legal_.find({trimmed(key), trimmed(year)});
     return found == legal_.end() ? 0.0 : found->second;
 }

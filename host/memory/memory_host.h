@@ -42,8 +42,8 @@ struct AbsenceRow {
 
 // One call of a payroll function, as the host received it.
 struct Call {
-    std::string function;             // "O_SALPRO", "VARCPTGEN", ...
-    std::vector<std::string> args;    // every argument as text
+    std::string function;           // "O_SALPRO", "VARCPTGEN", ...
+    std::vector<std::string> args;  // every argument as text
 };
 
 class MemoryHost final : public HostCore, public Runtime, public SystemLibrary {
@@ -55,7 +55,8 @@ public:
     // Parameters of a concept (names compared without regard to case).
     void setParam(const std::string& conceptCode, const std::string& name, std::string value);
     void addGrouping(const std::string& grouping, const std::string& conceptCode);
-    void addHistory(const std::string& employee, const std::string& conceptCode, std::int32_t day, double value);
+    void addHistory(const std::string& employee, const std::string& conceptCode, std::int32_t day,
+                    double value);
     void addTableRow(TableRow row);
     void setLegal(const std::string& key, const std::string& year, double value);
     void setWorkerVariable(const std::string& employee, int number, double value);
@@ -64,14 +65,15 @@ public:
     void addEmployee(const EmpRecord& employee);
 
     // ---- what a test inspects ----------------------------------------
-    std::vector<EmpRecord> employees;                 // the EMP table; put writes here
-    std::map<std::pair<std::string, std::string>, EmvRecord> emvTable;  // by trimmed (employee, variable)
-    std::vector<std::string> traceLines;              // appended RRU lines, trailing blanks removed
-    std::vector<Call> calls;                          // payroll-function calls in order
-    std::string lastEmpSelection;                     // SQL text of the last EMP selection
+    std::vector<EmpRecord> employees;  // the EMP table; put writes here
+    std::map<std::pair<std::string, std::string>, EmvRecord>
+        emvTable;                         // by trimmed (employee, variable)
+    std::vector<std::string> traceLines;  // appended RRU lines, trailing blanks removed
+    std::vector<Call> calls;              // payroll-function calls in order
+    std::string lastEmpSelection;         // SQL text of the last EMP selection
     std::string lastPrfSelection;
     std::map<std::string, std::vector<std::string>> textFiles;  // closed text files by name
-    std::vector<std::string> messages;                // message boxes: caption + "|" + text
+    std::vector<std::string> messages;  // message boxes: caption + "|" + text
     std::vector<std::string> stopPrompts;
     std::string clipboard;
     std::vector<std::string> progressTexts;
@@ -79,8 +81,9 @@ public:
     int empPuts = 0;
 
     // ---- scripted answers and injected failures ------------------------
-    std::deque<Answer> messageAnswers;      // next answers of message boxes (default: the default button)
-    std::uint8_t devDialogResponse = 1;     // GLOBALRESPONSE the device dialog leaves
+    std::deque<Answer>
+        messageAnswers;  // next answers of message boxes (default: the default button)
+    std::uint8_t devDialogResponse = 1;  // GLOBALRESPONSE the device dialog leaves
     std::string devDialogDestination = "Archivo";
     std::optional<std::string> failEmpSelection;  // data-source message of a refused selection
     std::optional<std::string> failPrfSelection;
@@ -123,8 +126,8 @@ public:
     std::int32_t timeValue = 1;
     std::int32_t today() override { return todayValue; }
     std::int32_t clockTime() override { return timeValue; }
-    Answer messageBox(std::string_view text, std::string_view caption, Icon icon,
-                      Buttons buttons, Answer defaultAnswer) override;
+    Answer messageBox(std::string_view text, std::string_view caption, Icon icon, Buttons buttons,
+                      Answer defaultAnswer) override;
     void stopPrompt(std::string_view text) override;
     void setClipboard(std::string_view text) override { clipboard = std::string(text); }
     void progressOpen(std::string_view title) override;

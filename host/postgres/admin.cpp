@@ -10,8 +10,8 @@ namespace {
 // The condition that finds a parameter: $1 the concept, $2 the name, both
 // without trailing blanks, the name without regard to the case of its ASCII
 // letters (as the run reads it).
-constexpr const char* kParam =
-    " WHERE rtrim(CONCEPTO) = rtrim($1) AND upper(rtrim(PARAMETRO) COLLATE \"C\") = upper(rtrim($2) COLLATE \"C\")";
+constexpr const char* kParam = " WHERE rtrim(CONCEPTO) = rtrim($1) AND upper(rtrim(PARAMETRO) "
+                               "COLLATE \"C\") = upper(rtrim($2) COLLATE \"C\")";
 
 std::string code(std::string_view s) { return std::string(rtrim(s)); }
 
@@ -27,10 +27,12 @@ bool hasData(Connection& db) {
 }
 
 bool conceptExists(Connection& db, std::string_view conceptCode) {
-    return db.exec("SELECT 1 FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1", {code(conceptCode)}).rows() > 0;
+    return db.exec("SELECT 1 FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1", {code(conceptCode)})
+               .rows() > 0;
 }
 
-std::vector<std::pair<std::string, std::string>> listParams(Connection& db, std::string_view conceptCode) {
+std::vector<std::pair<std::string, std::string>> listParams(Connection& db,
+                                                            std::string_view conceptCode) {
     Result r = db.exec("SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE rtrim(CONCEPTO) = $1 "
                        "ORDER BY upper(PARAMETRO COLLATE \"C\"), PARAMETRO COLLATE \"C\"",
                        {code(conceptCode)});
@@ -39,14 +41,16 @@ std::vector<std::pair<std::string, std::string>> listParams(Connection& db, std:
     return params;
 }
 
-std::optional<std::string> getParam(Connection& db, std::string_view conceptCode, std::string_view name) {
+std::optional<std::string> getParam(Connection& db, std::string_view conceptCode,
+                                    std::string_view name) {
     Result r = db.exec(std::string("SELECT VALOR FROM CPT_PARAM") + kParam + " LIMIT 1",
                        {code(conceptCode), code(name)});
     if (r.rows() == 0) return std::nullopt;
     return r.text(0, 0);
 }
 
-void setParam(Connection& db, std::string_view conceptCode, std::string_view name, std::string_view value) {
+void setParam(Connection& db, std::string_view conceptCode, std::string_view name,
+              std::string_view value) {
     Result updated = db.exec(std::string("UPDATE CPT_PARAM SET VALOR = $3") + kParam,
                              {code(conceptCode), code(name), code(value)});
     if (updated.changed() > 0) return;

@@ -17,11 +17,14 @@ namespace kolt3::postgres {
 bool hasData(Connection& db);
 bool conceptExists(Connection& db, std::string_view conceptCode);
 // The parameters of a concept as (name, value), by name.
-std::vector<std::pair<std::string, std::string>> listParams(Connection& db, std::string_view conceptCode);
+std::vector<std::pair<std::string, std::string>> listParams(Connection& db,
+                                                            std::string_view conceptCode);
 // The value of a parameter, the name compared without regard to case.
-std::optional<std::string> getParam(Connection& db, std::string_view conceptCode, std::string_view name);
+std::optional<std::string> getParam(Connection& db, std::string_view conceptCode,
+                                    std::string_view name);
 // Defines a parameter or changes its value; an existing parameter keeps
 // the spelling of its name.
-void setParam(Connection& db, std::string_view conceptCode, std::string_view name, std::string_view value);
+void setParam(Connection& db, std::string_view conceptCode, std::string_view name,
+              std::string_view value);
 
 }  // namespace kolt3::postgres

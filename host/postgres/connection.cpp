@@ -25,7 +25,12 @@ namespace {
 // and follows the rule of numeric text.
 bool numericType(Oid type) {
     switch (type) {
-        case 20: case 21: case 23: case 700: case 701: case 1700: return true;  // ints, floats, numeric
+        case 20:
+        case 21:
+        case 23:
+        case 700:
+        case 701:
+        case 1700: return true;  // ints, floats, numeric
         default: return false;
     }
 }
@@ -47,7 +52,8 @@ std::string serverMessage(PGconn* conn, PGresult* r) {
     const char* primary = r != nullptr ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     if (primary != nullptr) {
         m = primary;
-        if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL)) m += std::string(" (") + detail + ")";
+        if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+            m += std::string(" (") + detail + ")";
     } else if (conn != nullptr) {
         m = PQerrorMessage(conn);
     }
@@ -58,9 +64,7 @@ std::string serverMessage(PGconn* conn, PGresult* r) {
     return m.empty() ? std::string("sin mensaje del servidor") : m;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Result -----------------------------------------------------------------
 
@@ -144,12 +148,9 @@ Connection Connection::open(const std::string& url) {
 Connection::~Connection() { PQfinish(conn_); }
 
 Connection::Connection(Connection&& other) noexcept
-    : conn_(std::exchange(other.conn_, nullptr)),
-      name_(std::move(other.name_)),
-      prepared_(std::move(other.prepared_)),
-      statements_(other.statements_),
-      lockWaitSeconds_(other.lockWaitSeconds_),
-      url_(std::move(other.url_)),
+    : conn_(std::exchange(other.conn_, nullptr)), name_(std::move(other.name_)),
+      prepared_(std::move(other.prepared_)), statements_(other.statements_),
+      lockWaitSeconds_(other.lockWaitSeconds_), url_(std::move(other.url_)),
       lockWaitNotice_(std::move(other.lockWaitNotice_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -180,14 +181,18 @@ Result Connection::check(PGresult* r, const std::string& sql) {
 void Connection::raise(const std::string& state, const std::string& message, bool deferred) const {
     lastErrorState_ = state;
     if (PQstatus(conn_) == CONNECTION_BAD)
-        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " + message);
+        throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
+                             message);
     if (state == "55P03")
-        throw host::RunAbort("la base de datos " + name_ + " está bloqueada por otra corrida o programa que "
-                             "escribe en ella (se esperó " + std::to_string(lockWaitSeconds_) + " s): " + message);
+        throw host::RunAbort("la base de datos " + name_ +
+                             " está bloqueada por otra corrida o programa que "
+                             "escribe en ella (se esperó " +
+                             std::to_string(lockWaitSeconds_) + " s): " + message);
     if (state == "40001" || state == "40P01")
         throw host::RunAbort("otra corrida o programa cambió los mismos datos de " + name_ +
                              " durante esta corrida; vuelva a ejecutarla: " + message);
-    if (deferred) throw host::RunAbort("no se pudo escribir en la base de datos " + name_ + ": " + message);
+    if (deferred)
+        throw host::RunAbort("no se pudo escribir en la base de datos " + name_ + ": " + message);
     throw host::DataSourceError(message);
 }
 
@@ -225,8 +230,8 @@ Result Connection::run(const char* name, const char* sql, const Params& params) 
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     ++statements_;
-    return check(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr,
-                                nullptr, 0),
+    return check(PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0),
                  sql);
 }
 
@@ -283,7 +288,8 @@ void Connection::awaitResult() {
         if (ready == 0) {
             try {
                 Connection other = Connection::open(url_);
-                const Result q = other.exec("SELECT wait_event_type = 'Lock' FROM pg_stat_activity WHERE pid = $1",
+                const Result q = other.exec("SELECT wait_event_type = 'Lock' FROM pg_stat_activity "
+                                            "WHERE pid = $1",
                                             {std::to_string(PQbackendPID(conn_))});
                 if (q.rows() > 0 && q.view(0, 0) == "t") {
                     const auto notice = std::move(lockWaitNotice_);
@@ -322,14 +328,15 @@ void Connection::sendText(const std::string& sql, const Params& params, InFlight
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     ++statements_;
-    if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                          nullptr, 0) != 1)
+    if (PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                          values.data(), nullptr, nullptr, 0) != 1)
         throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
                              serverMessage(conn_, nullptr));
     inFlight_.push_back(std::move(what));
 }
 
-void Connection::sendPrepared(const char* name, const char* sql, const Params& params, InFlight what) {
+void Connection::sendPrepared(const char* name, const char* sql, const Params& params,
+                              InFlight what) {
     if (!prepared(name)) {
         ++statements_;
         if (PQsendPrepare(conn_, name, sql, 0, nullptr) != 1)
@@ -341,7 +348,8 @@ void Connection::sendPrepared(const char* name, const char* sql, const Params& p
     std::vector<const char*> values;
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
     ++statements_;
-    if (PQsendQueryPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0) != 1)
+    if (PQsendQueryPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr,
+                            nullptr, 0) != 1)
         throw host::RunAbort("se perdió la conexión con la base de datos " + name_ + ": " +
                              serverMessage(conn_, nullptr));
     inFlight_.push_back(std::move(what));
@@ -431,7 +439,8 @@ void Connection::commit() {
     witnessRun_.reset();
     if (!committed) {
         throw host::CommitUnknown("se perdió la conexión con la base de datos " + name_ +
-                                  " al confirmar los cambios y no se pudo saber si se guardaron (" + lost + ")");
+                                  " al confirmar los cambios y no se pudo saber si se guardaron (" +
+                                  lost + ")");
     }
     if (!*committed)
         throw host::RunAbort("se perdió la conexión con la base de datos " + name_ +
@@ -449,7 +458,9 @@ std::optional<bool> Connection::learnCommit(const std::string& xid) const {
             if (witnessRun_) {
                 const Result table = again.exec("SELECT to_regclass('kolt3_run') IS NOT NULL");
                 if (table.view(0, 0) == "t" &&
-                    again.exec("SELECT 1 FROM KOLT3_RUN WHERE RUN_ID = $1", {std::to_string(*witnessRun_)}).rows() > 0)
+                    again.exec("SELECT 1 FROM KOLT3_RUN WHERE RUN_ID = $1",
+                               {std::to_string(*witnessRun_)})
+                            .rows() > 0)
                     return true;
             }
             if (xid.empty()) return witnessRun_ ? std::optional(false) : std::nullopt;

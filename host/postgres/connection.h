@@ -153,7 +153,8 @@ private:
     // connection, a lock waited out, a conflict with another writer, or a
     // deferred write refused; DataSourceError otherwise. state: the
     // server's SQLSTATE.
-    [[noreturn]] void raise(const std::string& state, const std::string& message, bool deferred) const;
+    [[noreturn]] void raise(const std::string& state, const std::string& message,
+                            bool deferred) const;
     // A statement sent in pipeline mode: what to do with its result.
     struct InFlight {
         std::function<void(Result&)> onResult;

@@ -47,12 +47,14 @@ bool OrderedHistory::fetch() {
     return !atEnd_;
 }
 
-void OrderedHistory::take(const Result& r, int row, host::GroupingTable& codes, host::EmployeeAmounts& out) {
-    host::keepAmount({r.day(row, 1), r.view(row, 2), std::nullopt, r.real(row, 3), ++order_}, codes, out);
+void OrderedHistory::take(const Result& r, int row, host::GroupingTable& codes,
+                          host::EmployeeAmounts& out) {
+    host::keepAmount({r.day(row, 1), r.view(row, 2), std::nullopt, r.real(row, 3), ++order_}, codes,
+                     out);
 }
 
-void OrderedHistory::load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                          host::EmployeeAmounts& out) {
+void OrderedHistory::load(const std::string& employee, host::DayRange days,
+                          host::GroupingTable& codes, host::EmployeeAmounts& out) {
     out.reset(employee, days);
     if (days.empty()) return;
     if (!db_.inTransaction()) return loadRange(employee, days, codes, out);
@@ -66,13 +68,14 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days, host
     walk(employee, days, ahead, codes, out);
 }
 
-void OrderedHistory::loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
-                               host::EmployeeAmounts& out) {
+void OrderedHistory::loadRange(const std::string& employee, host::DayRange days,
+                               host::GroupingTable& codes, host::EmployeeAmounts& out) {
     if (days.empty()) return;
-    Result r = db_.run("kolt3_historia_empleado",
-                       "SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM NOMINA_HIST "
-                       "WHERE rtrim(EMPLEADO) COLLATE \"C\" = $1 AND FECHA BETWEEN $2 AND $3 ORDER BY FECHA",
-                       {employee, dayToIso(days.first), dayToIso(days.last)});
+    Result r = db_.run(
+        "kolt3_historia_empleado",
+        "SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM NOMINA_HIST "
+        "WHERE rtrim(EMPLEADO) COLLATE \"C\" = $1 AND FECHA BETWEEN $2 AND $3 ORDER BY FECHA",
+        {employee, dayToIso(days.first), dayToIso(days.last)});
     for (int i = 0; i < r.rows(); ++i) take(r, i, codes, out);
 }
 

@@ -34,7 +34,9 @@ private:
     // A new cursor.
     void start(const std::string& employee, host::DayRange days) override;
     void step() override;
-    void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override { take(block_, row_, codes, out); }
+    void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override {
+        take(block_, row_, codes, out);
+    }
     bool fetch();  // the next block; false at the end of the cursor
     void take(const Result& r, int row, host::GroupingTable& codes, host::EmployeeAmounts& out);
 

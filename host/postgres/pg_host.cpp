@@ -15,8 +15,8 @@
 
 namespace kolt3::postgres {
 
-using host::File;
 using host::EmpField;
+using host::File;
 using host::fromDb;
 using host::toDb;
 
@@ -37,18 +37,22 @@ void refuseCodesAlike(Connection& db) {
     const Result q = db.exec(
         "SELECT string_agg(quote_literal(EMPLEADO), ', ' ORDER BY EMPLEADO COLLATE \"C\") FROM ("
         " SELECT EMPLEADO FROM EMP WHERE rtrim(EMPLEADO) IN ("
-        "  SELECT rtrim(EMPLEADO) FROM EMP GROUP BY 1 HAVING count(*) > 1 ORDER BY 1 LIMIT 10)) AS alike");
+        "  SELECT rtrim(EMPLEADO) FROM EMP GROUP BY 1 HAVING count(*) > 1 ORDER BY 1 LIMIT 10)) AS "
+        "alike");
     if (q.rows() == 0 || q.isNull(0, 0)) return;
-    throw host::DataSourceError("la base de datos " + db.name() +
-                                ": EMP tiene códigos de empleado que solo difieren en espacios al final (" +
-                                q.text(0, 0) + "); corríjalos antes de la corrida; no se calculó nada");
+    throw host::DataSourceError(
+        "la base de datos " + db.name() +
+        ": EMP tiene códigos de empleado que solo difieren en espacios al final (" + q.text(0, 0) +
+        "); corríjalos antes de la corrida; no se calculó nada");
 }
 
 }  // namespace
 
 // ---- opening and loading ------------------------------------------------------
 
-const char* PgHost::preparedName(const std::string& name) { return preparedNames_.insert(name).first->c_str(); }
+const char* PgHost::preparedName(const std::string& name) {
+    return preparedNames_.insert(name).first->c_str();
+}
 
 std::string PgHost::emvKey(const std::string& employee, const std::string& variable) {
     return employee + '\0' + variable;
@@ -61,7 +65,8 @@ std::unique_ptr<PgHost> PgHost::open(const std::string& url, host::WaitBudget* w
         db.onLockWait([wait, name = db.name()] { wait->sayWaiting(name); });
     }
     const std::string missing = checkSchema(db);
-    if (!missing.empty()) throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
+    if (!missing.empty())
+        throw host::DataSourceError("la base de datos " + db.name() + ": " + missing);
     refuseCodesAlike(db);
     std::vector<std::string> notes = ensureLookupIndexes(db, wait);
     // The host's lookups go through their indexes whatever the statistics
@@ -87,16 +92,18 @@ PgHost::PgHost(Connection db) : db_(std::move(db)), history_(db_) {}
 PgHost::~PgHost() { rollbackRun(); }
 
 std::optional<host::CptRecord> PgHost::readConcept(const std::string& code) {
-    const Result q = db_.exec("SELECT CONCEPTO, NOMBRE FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1", {code});
+    const Result q =
+        db_.exec("SELECT CONCEPTO, NOMBRE FROM CPT WHERE rtrim(CONCEPTO) = $1 LIMIT 1", {code});
     if (q.rows() == 0) return std::nullopt;
     return host::CptRecord{fromDb(q.view(0, 0)), fromDb(q.view(0, 1))};
 }
 
 std::optional<host::VsyRecord> PgHost::readSystemValues() {
-    const Result q =
-        db_.exec("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, REL_SALIN FROM VSY LIMIT 1");
+    const Result q = db_.exec("SELECT SAL_MIN_CONV, SAL_MIN_LEGA, SAL_MIN_EMPR, PORC_SAL_INT, "
+                              "REL_SALIN FROM VSY LIMIT 1");
     if (q.rows() == 0) return std::nullopt;
-    return host::VsyRecord{q.real(0, 0), q.real(0, 1), q.real(0, 2), q.real(0, 3), fromDb(q.view(0, 4))};
+    return host::VsyRecord{q.real(0, 0), q.real(0, 1), q.real(0, 2), q.real(0, 3),
+                           fromDb(q.view(0, 4))};
 }
 
 // ---- transactions -------------------------------------------------------------
@@ -106,8 +113,10 @@ std::optional<host::VsyRecord> PgHost::readSystemValues() {
 void PgHost::beginRun() {
     forgetAll();
     takeRunLock();
-    const long waitMs = wait_ != nullptr ? std::max(wait_->remainingMs(), 1L) : kLockWaitSeconds * 1000L;
-    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = " + std::to_string(waitMs));
+    const long waitMs =
+        wait_ != nullptr ? std::max(wait_->remainingMs(), 1L) : kLockWaitSeconds * 1000L;
+    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = " +
+                std::to_string(waitMs));
     db_.enterPipeline();
 }
 
@@ -117,7 +126,8 @@ void PgHost::beginRun() {
 // the transaction's: taken inside, it would come after the snapshot.
 void PgHost::takeRunLock() {
     if (runLock_) return;
-    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) != "t") {
+    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) !=
+        "t") {
         const long waitMs = wait_ != nullptr ? wait_->remainingMs() : kLockWaitSeconds * 1000L;
         if (wait_ != nullptr) wait_->sayWaiting(name());
         const auto start = std::chrono::steady_clock::now();
@@ -141,7 +151,8 @@ void PgHost::releaseRunLock() {
     if (!runLock_) return;
     runLock_ = false;
     if (PQstatus(db_.get()) != CONNECTION_OK) return;  // the server let it go with the session
-    PQclear(PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
+    PQclear(
+        PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
 }
 
 void PgHost::commitRun() {
@@ -183,7 +194,8 @@ void PgHost::beginEmployee() {
     unitUpdates_ = 0;
 }
 
-void PgHost::write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult) {
+void PgHost::write(const char* name, const std::string& sql, Params values,
+                   std::function<void(Result&)> onResult) {
     if (inEmployee_ && !unitSavepoint_) {
         unitWrites_.push_back({name, sql, std::move(values), std::move(onResult)});
         return;
@@ -303,7 +315,8 @@ void PgHost::selectPolicy(std::string_view sql) {
     const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
         if (first) return;
         host::PrfRecord row;
-        for (int i = 0; i < r.columns(); ++i) host::readPrfColumn(row, r.columnName(i), ResultRow(r, 0), i);
+        for (int i = 0; i < r.columns(); ++i)
+            host::readPrfColumn(row, r.columnName(i), ResultRow(r, 0), i);
         first = row;
     });
     if (refused) return fail(host::sqlError(File::PRF, *refused));
@@ -312,7 +325,8 @@ void PgHost::selectPolicy(std::string_view sql) {
 
 // ---- record operations ----------------------------------------------------
 
-bool PgHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was, const std::string& key) {
+bool PgHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was,
+                           const std::string& key) {
     const host::EmpUpdate update = host::empUpdate(now, was, '$');
     if (update.values.empty()) return false;
     Params values;
@@ -320,11 +334,12 @@ bool PgHost::writeEmployee(const host::EmpRecord& now, const host::EmpRecord& wa
     values.push_back(key);
     // Counted when the result arrives, for the unit it was made in.
     const bool inUnit = inEmployee_;
-    write(preparedName("kolt3_emp" + update.fields), update.sql, values, [this, inUnit, unit = unit_](Result& r) {
-        if (r.changed() == 0) return;
-        ++empRowsUpdated_;
-        if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
-    });
+    write(preparedName("kolt3_emp" + update.fields), update.sql, values,
+          [this, inUnit, unit = unit_](Result& r) {
+              if (r.changed() == 0) return;
+              ++empRowsUpdated_;
+              if (inUnit && inEmployee_ && unit == unit_) ++unitUpdates_;
+          });
     if (inEmployee_) confirmUnitWrites();
     return true;
 }
@@ -361,7 +376,8 @@ void PgHost::getVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
     const std::string variable = toDb(emv_.VARIABLE);
     // The current employee's variables come with the employee's other rows.
-    if (employee == toDb(emp_.EMPLEADO) && !(emvRowsLoaded_ && emvRowsOf_ == employee)) loadEmployeeRows(employee);
+    if (employee == toDb(emp_.EMPLEADO) && !(emvRowsLoaded_ && emvRowsOf_ == employee))
+        loadEmployeeRows(employee);
     if (emvRowsLoaded_ && emvRowsOf_ == employee) {
         const auto found = emvRows_.find(variable);
         emvKnown_ = std::make_pair(emvKey(employee, variable), found != emvRows_.end());
@@ -376,7 +392,8 @@ void PgHost::getVariable() {
     }
     beforeRead();
     const Result q = db_.run("kolt3_emv_lee",
-                             "SELECT VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1 AND rtrim(VARIABLE) = $2 "
+                             "SELECT VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1 AND "
+                             "rtrim(VARIABLE) = $2 "
                              "LIMIT 1",
                              {employee, variable});
     emvKnown_ = std::make_pair(emvKey(employee, variable), q.rows() > 0);
@@ -395,13 +412,16 @@ void PgHost::addVariable() {
     // A key the run has just looked up needs no second look.
     const auto key = emvKey(employee, variable);
     const bool known = emvKnown_ && emvKnown_->first == key;
-    if (known ? emvKnown_->second : emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
+    if (known ? emvKnown_->second : emvExists(employee, variable))
+        return fail(host::duplicateKey(File::EMV));
     std::string valor = toDb(emv_.VALOR);
     std::string dato = toDb(emv_.DATO_EMP);
-    write("kolt3_emv_agrega", "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
+    write("kolt3_emv_agrega",
+          "INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) VALUES ($1, $2, $3, $4)",
           {employee, variable, valor, dato});
     emvKnown_ = std::make_pair(key, true);
-    if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {std::move(valor), std::move(dato)};
+    if (emvRowsLoaded_ && emvRowsOf_ == employee)
+        emvRows_[variable] = {std::move(valor), std::move(dato)};
     emvStored_ = emv_;
 }
 
@@ -426,7 +446,8 @@ void PgHost::putVariable() {
         name += "_dato";
     }
     const std::size_t key = values.size() + 1;
-    sql += " WHERE rtrim(EMPLEADO) = $" + std::to_string(key) + " AND rtrim(VARIABLE) = $" + std::to_string(key + 1);
+    sql += " WHERE rtrim(EMPLEADO) = $" + std::to_string(key) + " AND rtrim(VARIABLE) = $" +
+           std::to_string(key + 1);
     values.emplace_back(employee);
     values.emplace_back(variable);
     // A row the run knows is there is rewritten without waiting.
@@ -435,7 +456,8 @@ void PgHost::putVariable() {
         write(preparedName(name), sql, values);
     } else {
         beforeRead();
-        if (db_.run(preparedName(name), sql.c_str(), values).changed() == 0) return fail(host::notFound(File::EMV));
+        if (db_.run(preparedName(name), sql.c_str(), values).changed() == 0)
+            return fail(host::notFound(File::EMV));
         emvKnown_ = std::make_pair(known, true);
     }
     if (emvRowsLoaded_ && emvRowsOf_ == employee) emvRows_[variable] = {valorText, datoText};
@@ -443,8 +465,10 @@ void PgHost::putVariable() {
 }
 
 std::optional<host::TnmRecord> PgHost::readPayrollType(const std::string& code) {
-    const Result q = db_.run("kolt3_tnm", "SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE rtrim(TIPO_NOMINA) = $1 LIMIT 1",
-                             {code});
+    const Result q =
+        db_.run("kolt3_tnm",
+                "SELECT TIPO_NOMINA, NOMBRE FROM TNM WHERE rtrim(TIPO_NOMINA) = $1 LIMIT 1",
+                {code});
     if (q.rows() == 0) return std::nullopt;
     return host::TnmRecord{fromDb(q.view(0, 0)), fromDb(q.view(0, 1))};
 }
@@ -465,13 +489,15 @@ void PgHost::readGroupings(host::GroupingTable& codes) {
 
 void PgHost::readParams(const std::string& conceptCode,
                         const std::function<void(std::string_view, std::string_view)>& onRow) {
-    const Result q = db_.run("kolt3_parametros", "SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE rtrim(CONCEPTO) = $1",
-                             {conceptCode});
+    const Result q =
+        db_.run("kolt3_parametros",
+                "SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE rtrim(CONCEPTO) = $1", {conceptCode});
     for (int i = 0; i < q.rows(); ++i) onRow(q.view(i, 0), q.view(i, 1));
 }
 
 void PgHost::readTaxTable(TaxTable& table) {
-    const Result q = db_.exec("SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET");
+    const Result q = db_.exec(
+        "SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET");
     for (int i = 0; i < q.rows(); ++i) {
         Rate rate;
         rate.from = q.real(i, 1);
@@ -482,9 +508,10 @@ void PgHost::readTaxTable(TaxTable& table) {
 }
 
 double PgHost::readLegalValue(const std::string& key, const std::string& year) {
-    const Result q = db_.run("kolt3_valor_legal",
-                             "SELECT VALOR FROM VALOR_LEGAL WHERE rtrim(CLAVE) = $1 AND rtrim(ANO) = $2 LIMIT 1",
-                             {key, year});
+    const Result q =
+        db_.run("kolt3_valor_legal",
+                "SELECT VALOR FROM VALOR_LEGAL WHERE rtrim(CLAVE) = $1 AND rtrim(ANO) = $2 LIMIT 1",
+                {key, year});
     return q.rows() > 0 ? q.real(0, 0) : 0.0;
 }
 
@@ -520,7 +547,8 @@ bool PgHost::readAhead(const std::string& employee) {
     array += '}';
     const Params params{array};
     db_.defer("kolt3_variables_lote",
-              "SELECT rtrim(EMPLEADO), NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = ANY($1::text[])",
+              "SELECT rtrim(EMPLEADO), NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = "
+              "ANY($1::text[])",
               params, [this](Result& q) {
                   for (int i = 0; i < q.rows(); ++i) {
                       const auto found = ahead_.find(q.text(i, 0));
@@ -529,22 +557,26 @@ bool PgHost::readAhead(const std::string& employee) {
                   }
               });
     db_.defer("kolt3_emv_lote",
-              "SELECT rtrim(EMPLEADO), rtrim(VARIABLE), VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = ANY($1::text[])",
+              "SELECT rtrim(EMPLEADO), rtrim(VARIABLE), VALOR, DATO_EMP FROM EMV WHERE "
+              "rtrim(EMPLEADO) = ANY($1::text[])",
               params, [this](Result& q) {
                   for (int i = 0; i < q.rows(); ++i) {
                       const auto found = ahead_.find(q.text(i, 0));
                       if (found != ahead_.end())
-                          found->second.emv.emplace(q.text(i, 1), std::make_pair(q.text(i, 2), q.text(i, 3)));
+                          found->second.emv.emplace(q.text(i, 1),
+                                                    std::make_pair(q.text(i, 2), q.text(i, 3)));
                   }
               });
-    const Result q = db_.run("kolt3_ausencias_lote",
-                             "SELECT rtrim(EMPLEADO), FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA "
-                             "WHERE rtrim(EMPLEADO) = ANY($1::text[]) ORDER BY rtrim(EMPLEADO), FECHA",
-                             params);
+    const Result q =
+        db_.run("kolt3_ausencias_lote",
+                "SELECT rtrim(EMPLEADO), FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA "
+                "WHERE rtrim(EMPLEADO) = ANY($1::text[]) ORDER BY rtrim(EMPLEADO), FECHA",
+                params);
     for (int i = 0; i < q.rows(); ++i) {
         const auto found = ahead_.find(q.text(i, 0));
         if (found != ahead_.end())
-            found->second.absences.push_back({q.day(i, 1), q.text(i, 2), q.text(i, 3), q.real(i, 4)});
+            found->second.absences.push_back(
+                {q.day(i, 1), q.text(i, 2), q.text(i, 3), q.real(i, 4)});
     }
     return true;
 }
@@ -567,14 +599,16 @@ void PgHost::loadEmployeeRows(const std::string& employee) {
     startAbsences(employee);
     std::int64_t order = 0;
     for (const RowsAhead::Absence& a : rows.absences)
-        host::keepAmount({a.day, a.conceptCode, std::string_view(a.type), a.days, order++}, codes_, absences_);
+        host::keepAmount({a.day, a.conceptCode, std::string_view(a.type), a.days, order++}, codes_,
+                         absences_);
 }
 
 // The employee's worker variables and absences, read in one round trip.
 void PgHost::loadEmployeeAlone(const std::string& employee) {
     beforeRead();
     variables_.clear();
-    db_.defer("kolt3_variables", "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee},
+    db_.defer("kolt3_variables",
+              "SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE rtrim(EMPLEADO) = $1", {employee},
               [this](Result& q) {
                   for (int i = 0; i < q.rows(); ++i)
                       if (!q.isNull(i, 0)) variables_.emplace_back(q.whole64(i, 0), q.real(i, 1));
@@ -582,19 +616,23 @@ void PgHost::loadEmployeeAlone(const std::string& employee) {
     variablesOf_ = employee;
     variablesLoaded_ = true;
     emvRows_.clear();
-    db_.defer("kolt3_emv_empleado", "SELECT rtrim(VARIABLE), VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1",
+    db_.defer("kolt3_emv_empleado",
+              "SELECT rtrim(VARIABLE), VALOR, DATO_EMP FROM EMV WHERE rtrim(EMPLEADO) = $1",
               {employee}, [this](Result& q) {
-                  for (int i = 0; i < q.rows(); ++i) emvRows_.emplace(q.text(i, 0), std::make_pair(q.text(i, 1), q.text(i, 2)));
+                  for (int i = 0; i < q.rows(); ++i)
+                      emvRows_.emplace(q.text(i, 0), std::make_pair(q.text(i, 1), q.text(i, 2)));
               });
     emvRowsOf_ = employee;
     emvRowsLoaded_ = true;
     startAbsences(employee);
     const Result q = db_.run("kolt3_ausencias",
-                             "SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA WHERE rtrim(EMPLEADO) = $1 "
+                             "SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS FROM AUSENCIA WHERE "
+                             "rtrim(EMPLEADO) = $1 "
                              "ORDER BY FECHA",
                              {employee});
     for (int i = 0; i < q.rows(); ++i)
-        host::keepAmount({q.day(i, 0), q.view(i, 1), q.view(i, 2), q.real(i, 3), i}, codes_, absences_);
+        host::keepAmount({q.day(i, 0), q.view(i, 1), q.view(i, 2), q.real(i, 3), i}, codes_,
+                         absences_);
 }
 
 }  // namespace kolt3::postgres

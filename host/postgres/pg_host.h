@@ -62,7 +62,8 @@ private:
     void selectEmployees(std::string_view sql) override;
     void selectPolicy(std::string_view sql) override;
     // Sent with the next read, or held with the unit's other writes.
-    bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was, const std::string& key) override;
+    bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was,
+                       const std::string& key) override;
     // The current employee's EMV rows come with the employee's other rows.
     void getVariable() override;
     void addVariable() override;
@@ -100,7 +101,8 @@ private:
     void loadEmployeeAlone(const std::string& employee);
     // A write of the current employee: held until the employee is kept (or
     // until the unit reads), then sent without waiting.
-    void write(const char* name, const std::string& sql, Params values, std::function<void(Result&)> onResult = {});
+    void write(const char* name, const std::string& sql, Params values,
+               std::function<void(Result&)> onResult = {});
     void sendUnitWrites();
     // Sends the unit's writes behind its savepoint and reads their answer;
     // throws DataSourceError with the server's message when one is

@@ -243,7 +243,8 @@ PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
         auto at = std::lower_bound(wanted.begin(), wanted.end(), code,
                                    [](const auto& w, std::string_view c) { return w.first < c; });
         for (; at != wanted.end() && at->first == code; ++at)
-            if (!found[at->second]) found[at->second] = EmpName{q.text(row, 0), q.text(row, 1), q.text(row, 2)};
+            if (!found[at->second])
+                found[at->second] = EmpName{q.text(row, 0), q.text(row, 1), q.text(row, 2)};
     }
     return found;
 }
@@ -283,7 +284,8 @@ std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
     return rows(" WHERE e.RUN_ID = $1 ORDER BY e.SEQ", {std::to_string(runId)});
 }
 
-std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) {
+std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after,
+                                                         std::size_t limit) {
     return rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
                 {std::to_string(runId), std::to_string(after), std::to_string(limit)});
 }
@@ -303,7 +305,8 @@ std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId, long after
 void PgRunHistory::beginUndo() {
     // A run of the same database writing now is waited for (it holds the
     // lock while it writes), before the undo's snapshot is taken.
-    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) != "t") {
+    if (db_.exec(std::string("SELECT pg_try_advisory_lock(") + kRunLockKey + ")").view(0, 0) !=
+        "t") {
         host::WaitBudget(kLockWaitSeconds).sayWaiting(db_.name());
         db_.command("SET lock_timeout = '" + std::to_string(kLockWaitSeconds) + "s'");
         db_.exec(std::string("SELECT pg_advisory_lock(") + kRunLockKey + ")");
@@ -335,7 +338,8 @@ void PgRunHistory::releaseRunLock() {
     if (!runLock_) return;
     runLock_ = false;
     if (db_.get() == nullptr || PQstatus(db_.get()) != CONNECTION_OK) return;
-    PQclear(PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
+    PQclear(
+        PQexec(db_.get(), (std::string("SELECT pg_advisory_unlock(") + kRunLockKey + ")").c_str()));
 }
 
 std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& lookup,
@@ -350,8 +354,8 @@ std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& l
     return ids;
 }
 
-std::map<std::string, std::int64_t>
-PgRunHistory::undoneBy(std::int64_t runId, const std::vector<std::string>& codes) {
+std::map<std::string, std::int64_t> PgRunHistory::undoneBy(std::int64_t runId,
+                                                           const std::vector<std::string>& codes) {
     return idsByCode(
         "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
         " WHERE u.UNDOES = $2 AND rtrim(ue.EMPLEADO) = rtrim(c.code) AND ue.OUTCOME = 'RESTAURADO'"

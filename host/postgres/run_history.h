@@ -29,7 +29,8 @@ public:
     std::optional<host::RunSummary> findRun(std::int64_t id) override;
     std::optional<std::int64_t> latestRun() override;
     std::vector<host::EmployeeRow> runEmployees(std::int64_t runId) override;
-    std::vector<host::EmployeeRow> runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) override;
+    std::vector<host::EmployeeRow> runEmployeesAfter(std::int64_t runId, long after,
+                                                     std::size_t limit) override;
     std::vector<host::EmployeeRow> employeeSeries(const std::string& code) override;
 
 private:
@@ -57,8 +58,8 @@ private:
     // KOLT3_RUN_EMPLOYEE's index, without a round trip per employee.
     std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
                                                  const std::vector<std::string>& codes) override;
-    std::map<std::string, std::int64_t> laterChanges(std::int64_t runId,
-                                                     const std::vector<std::string>& codes) override;
+    std::map<std::string, std::int64_t>
+    laterChanges(std::int64_t runId, const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 

@@ -34,9 +34,9 @@ void createSchema(Connection& db, bool withIndexes) {
 }
 
 std::string checkSchema(Connection& db) {
-    Result r = db.exec(
-        "SELECT upper(table_name), upper(column_name) FROM information_schema.columns "
-        "WHERE table_schema = current_schema()");
+    Result r =
+        db.exec("SELECT upper(table_name), upper(column_name) FROM information_schema.columns "
+                "WHERE table_schema = current_schema()");
     for (const host::TableSpec& t : host::referenceSchema().tables) {
         bool table = false;
         for (int i = 0; i < r.rows(); ++i) table = table || r.view(i, 0) == t.name;

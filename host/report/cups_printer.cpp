@@ -24,9 +24,7 @@ std::string connectionError(const char* text) {
     return text;
 }
 
-std::string kept(const std::string& pdf) {
-    return "; el reporte queda en el archivo " + pdf;
-}
+std::string kept(const std::string& pdf) { return "; el reporte queda en el archivo " + pdf; }
 
 std::string toDisk() { return " o imprima a un archivo con --destination Disco"; }
 
@@ -53,10 +51,12 @@ Paper printerPaper(const PrintSettings& settings) {
                                    kConnectTimeoutMs, nullptr);
     if (!connection.http) return Paper::Carta;
     Destination destination;
-    destination.dest = cupsGetNamedDest(connection.http, settings.printer.empty() ? nullptr : settings.printer.c_str(),
-                                        nullptr);
+    destination.dest =
+        cupsGetNamedDest(connection.http,
+                         settings.printer.empty() ? nullptr : settings.printer.c_str(), nullptr);
     if (!destination.dest) return Paper::Carta;
-    const char* media = cupsGetOption("media", destination.dest->num_options, destination.dest->options);
+    const char* media =
+        cupsGetOption("media", destination.dest->num_options, destination.dest->options);
     return media ? paperOfMedia(media).value_or(Paper::Carta) : Paper::Carta;
 }
 
@@ -74,14 +74,15 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
 
     const std::string host = cupsServer();
     // A local socket is named by its path, a network server by host and port.
-    const std::string server = host.empty() || host[0] == '/' ? host : host + ":" + std::to_string(ippPort());
+    const std::string server =
+        host.empty() || host[0] == '/' ? host : host + ":" + std::to_string(ippPort());
     Connection connection;
     connection.http = httpConnect2(host.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                    kConnectTimeoutMs, nullptr);
     if (!connection.http) {
         const std::string why = connectionError(cupsLastErrorString());
-        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " + why +
-                       ". Inicie el servicio de impresión" + toDisk() + kept(pdfPath);
+        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server +
+                       ": " + why + ". Inicie el servicio de impresión" + toDisk() + kept(pdfPath);
         return result;
     }
 
@@ -90,7 +91,8 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     ipp_t* answer = cupsDoRequest(connection.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
     if (!answer) {
         result.error = "el servicio de impresión (CUPS) en " + server +
-                       " no respondió. Revise que el servicio esté en marcha" + toDisk() + kept(pdfPath);
+                       " no respondió. Revise que el servicio esté en marcha" + toDisk() +
+                       kept(pdfPath);
         return result;
     }
     ippDelete(answer);
@@ -101,11 +103,13 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     if (!destination.dest) {
         if (wanted)
             result.error = "la impresora " + settings.printer +
-                           " no existe: vea las impresoras con lpstat -p" + toDisk() + kept(pdfPath);
-        else
-            result.error = std::string("no hay una impresora predeterminada (lpstat -d la muestra): ") +
-                           "elija una con lpoptions -d IMPRESORA (lpstat -p lista las impresoras)" + toDisk() +
+                           " no existe: vea las impresoras con lpstat -p" + toDisk() +
                            kept(pdfPath);
+        else
+            result.error =
+                std::string("no hay una impresora predeterminada (lpstat -d la muestra): ") +
+                "elija una con lpoptions -d IMPRESORA (lpstat -p lista las impresoras)" + toDisk() +
+                kept(pdfPath);
         return result;
     }
 
@@ -115,16 +119,18 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     count = cupsAddOption("copies", copies.c_str(), count, &options);
     // Pages laid out for the sheet print as they are; the report's own
     // page is scaled to the paper the printer holds.
-    if (!settings.media.empty()) count = cupsAddOption("media", settings.media.c_str(), count, &options);
+    if (!settings.media.empty())
+        count = cupsAddOption("media", settings.media.c_str(), count, &options);
     else count = cupsAddOption("fit-to-page", "true", count, &options);
     const std::string title = settings.title.empty() ? "kolt3" : settings.title;
-    result.job = cupsPrintFile2(connection.http, destination.dest->name, pdfPath.c_str(), title.c_str(), count,
-                                options);
+    result.job = cupsPrintFile2(connection.http, destination.dest->name, pdfPath.c_str(),
+                                title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (result.job == 0)
-        result.error = std::string("la impresora ") + destination.dest->name + " no aceptó el trabajo: " +
-                       cupsLastErrorString() + ". Revise su estado con lpstat -p " + destination.dest->name +
-                       toDisk() + kept(pdfPath);
+        result.error = std::string("la impresora ") + destination.dest->name +
+                       " no aceptó el trabajo: " + cupsLastErrorString() +
+                       ". Revise su estado con lpstat -p " + destination.dest->name + toDisk() +
+                       kept(pdfPath);
     return result;
 }
 

@@ -10,8 +10,8 @@ namespace kolt3::report {
 struct PrintSettings {
     std::string printer;  // the CUPS destination; empty: the default printer
     int copies = 1;
-    std::string title;    // the job's title (UTF-8)
-    std::string media;    // the sheet the pages are laid out for (paperMedia); empty: the printer's
+    std::string title;  // the job's title (UTF-8)
+    std::string media;  // the sheet the pages are laid out for (paperMedia); empty: the printer's
 };
 
 struct PrintResult {

@@ -69,18 +69,21 @@ std::unique_ptr<FaceMetrics> measure(const Key& key) {
     pango_font_description_set_absolute_size(description, std::get<1>(key) * PANGO_SCALE);
     pango_font_description_set_weight(description, static_cast<PangoWeight>(std::get<2>(key)));
     PangoFont* font = pango_context_load_font(context, description);  // kept for the process
-    if (font && PANGO_IS_CAIRO_FONT(font)) m->scaledFont = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    if (font && PANGO_IS_CAIRO_FONT(font))
+        m->scaledFont = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
     PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_font_description(layout, description);
     pango_font_description_free(description);
 
     pango_layout_set_text(layout, "A", 1);
-    m->baseline = pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE) * kUnitsPerPoint;
+    m->baseline =
+        pango_layout_get_baseline(layout) / static_cast<double>(PANGO_SCALE) * kUnitsPerPoint;
     const Shaped question = shape(layout, m->scaledFont, "?");
     for (int byte = 0; byte < 256; ++byte) {
         Shaped s = question;
         if (byte >= 0x20) {
-            const Shaped own = shape(layout, m->scaledFont, cp1252ToUtf8(std::string(1, static_cast<char>(byte))));
+            const Shaped own =
+                shape(layout, m->scaledFont, cp1252ToUtf8(std::string(1, static_cast<char>(byte))));
             if (own.own) s = own;
         } else {
             s.advance = 0;
@@ -97,7 +100,8 @@ std::unique_ptr<FaceMetrics> measure(const Key& key) {
 const FaceMetrics& faceMetrics(const host::ReportFont& font) {
     static std::mutex mutex;
     static std::map<Key, std::unique_ptr<FaceMetrics>> known;
-    const Key key{resolveFont(font.typeface).family, std::max(font.size, 1), std::clamp(font.style, 100, 1000)};
+    const Key key{resolveFont(font.typeface).family, std::max(font.size, 1),
+                  std::clamp(font.style, 100, 1000)};
     std::lock_guard lock(mutex);
     auto it = known.find(key);
     if (it == known.end()) it = known.emplace(key, measure(key)).first;

@@ -91,7 +91,8 @@ ResolvedFont resolveFont(const std::string& typeface) {
 
 std::string describeFont(const ResolvedFont& font) {
     if (!font.fallback) return "fuente del reporte: " + font.family;
-    return "fuente del reporte: " + font.requested + " no est\xc3\xa1 instalada; se usa " + font.family;
+    return "fuente del reporte: " + font.requested + " no est\xc3\xa1 instalada; se usa " +
+           font.family;
 }
 
 }  // namespace kolt3::report

@@ -18,7 +18,7 @@ constexpr int kWidestNatural = 600;      // the natural width never exceeds this
 struct Cell {
     std::int32_t x = 0;  // the box's left edge: texts keep their order on paper
     int start = 0;
-    std::string text;  // Windows-1252
+    std::string text;   // Windows-1252
     bool rule = false;  // a rule is a line of its own
 };
 
@@ -34,8 +34,10 @@ struct Span {
 Span spanOf(const PageText& t) {
     const double length = static_cast<double>(t.text.size());
     const bool detail = t.band == Band::Detail;
-    if (t.align == host::Align::Right) return {t.x, detail, double(t.x + t.width - kMargin), length, length};
-    if (t.align == host::Align::Center) return {t.x, detail, t.x + t.width / 2.0 - kMargin, length / 2, length};
+    if (t.align == host::Align::Right)
+        return {t.x, detail, double(t.x + t.width - kMargin), length, length};
+    if (t.align == host::Align::Center)
+        return {t.x, detail, t.x + t.width / 2.0 - kMargin, length / 2, length};
     return {t.x, detail, double(t.x - kMargin), 0, length};
 }
 
@@ -71,7 +73,9 @@ double naturalScale(const Page& page, double body) {
 std::vector<std::string> pageText(const Page& page, int columns) {
     const double body = std::max(page.paperWidth - 2 * kMargin, 1);
     const double scale = columns > 0 ? columns / body : naturalScale(page, body);
-    auto column = [&](std::int32_t x) { return static_cast<int>(std::floor((x - kMargin) * scale + 1e-9)); };
+    auto column = [&](std::int32_t x) {
+        return static_cast<int>(std::floor((x - kMargin) * scale + 1e-9));
+    };
 
     // Every text and horizontal rule, by its distance from the top.
     std::multimap<std::int32_t, Cell> cells;
@@ -80,7 +84,8 @@ std::vector<std::string> pageText(const Page& page, int columns) {
         int start = column(t.x);
         if (t.align == host::Align::Right) start = column(t.x + t.width) - length;
         else if (t.align == host::Align::Center)
-            start = static_cast<int>(std::lround((t.x + t.width / 2.0 - kMargin) * scale - length / 2.0));
+            start = static_cast<int>(
+                std::lround((t.x + t.width / 2.0 - kMargin) * scale - length / 2.0));
         cells.emplace(t.y, Cell{t.x, std::max(start, 0), t.text, false});
     }
     for (const PageLine& l : page.lines) {
@@ -90,7 +95,8 @@ std::vector<std::string> pageText(const Page& page, int columns) {
         // A rule comes before the texts that start where it is drawn.
         if (to > from)
             cells.emplace_hint(cells.lower_bound(l.y1), l.y1,
-                               Cell{0, from, std::string(static_cast<std::size_t>(to - from), '-'), true});
+                               Cell{0, from, std::string(static_cast<std::size_t>(to - from), '-'),
+                                    true});
     }
 
     std::vector<std::string> lines;
@@ -118,7 +124,8 @@ std::vector<std::string> pageText(const Page& page, int columns) {
         for (const Cell& c : row) {
             int start = c.start;
             if (!line.empty() && start <= end) start = end + 1;  // keep one blank between texts
-            if (static_cast<int>(line.size()) < start) line.resize(static_cast<std::size_t>(start), ' ');
+            if (static_cast<int>(line.size()) < start)
+                line.resize(static_cast<std::size_t>(start), ' ');
             line.replace(static_cast<std::size_t>(start), c.text.size(), c.text);
             end = std::max(end, start + static_cast<int>(c.text.size()));
         }

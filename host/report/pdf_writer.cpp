@@ -1,13 +1,13 @@
 #include "host/report/pdf_writer.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
+#include <cairo-pdf.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "base/encoding.h"
 #include "base/atomic_file.h"
+#include "base/encoding.h"
 #include "host/report/font_metrics.h"
 
 namespace kolt3::report {
@@ -126,7 +126,8 @@ std::string writePdf(const PageSource& pages, const std::string& path, int copie
         width = points(first.paperWidth);
         height = points(first.paperHeight);
     }
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToFile, &file, width, height);
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(writeToFile, &file, width, height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kolt3");
     cairo_t* cr = cairo_create(surface);
     {
@@ -134,7 +135,8 @@ std::string writePdf(const PageSource& pages, const std::string& path, int copie
         for (int copy = 0; copy < copies && !file.failed(); ++copy) {
             for (int i = 0; i < count; ++i) {
                 const Page page = pages.page(i);
-                cairo_pdf_surface_set_size(surface, points(page.paperWidth), points(page.paperHeight));
+                cairo_pdf_surface_set_size(surface, points(page.paperWidth),
+                                           points(page.paperHeight));
                 drawer.draw(page);
                 cairo_show_page(cr);
                 if (file.failed()) break;

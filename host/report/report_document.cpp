@@ -45,9 +45,9 @@ std::string ReportDocument::open(const host::ReportDefinition& definition) {
     if (definition.detail.height > definition.bodyHeight)
         return "el detalle del reporte es más alto que el cuerpo de la página";
     definition_ = definition;
-    detailFields_ = static_cast<std::size_t>(std::count_if(definition.detail.controls.begin(),
-                                                           definition.detail.controls.end(),
-                                                           [](const host::ReportControl& c) { return c.field; }));
+    detailFields_ = static_cast<std::size_t>(
+        std::count_if(definition.detail.controls.begin(), definition.detail.controls.end(),
+                      [](const host::ReportControl& c) { return c.field; }));
     open_ = true;
     return {};
 }
@@ -62,7 +62,8 @@ void ReportDocument::setFont(const host::ReportFont& font) {
 
 void ReportDocument::setLandscape(std::int32_t bodyHeight) {
     landscape_ = true;
-    if (bodyHeight >= definition_.detail.height && bodyHeight > 0) definition_.bodyHeight = bodyHeight;
+    if (bodyHeight >= definition_.detail.height && bodyHeight > 0)
+        definition_.bodyHeight = bodyHeight;
 }
 
 namespace {
@@ -106,7 +107,8 @@ void placeBand(Page& page, const host::ReportBand& band, std::int32_t left, std:
             text = rtrim(text);
         }
         if (text.empty()) continue;
-        page.texts.push_back({left + c.x, top + c.y, c.width, c.height, c.align, std::string(text), kind, condense});
+        page.texts.push_back(
+            {left + c.x, top + c.y, c.width, c.height, c.align, std::string(text), kind, condense});
     }
 }
 
@@ -150,7 +152,9 @@ ReportDocument::Geometry ReportDocument::geometry(Paper paper) const {
         g.landscape = turned;
         g.bodyHeight = std::max(g.paperHeight - bands, d.detail.height);
     }
-    if (d.detail.height > 0) g.rowsPerPage = std::max<std::size_t>(1, static_cast<std::size_t>(g.bodyHeight / d.detail.height));
+    if (d.detail.height > 0)
+        g.rowsPerPage =
+            std::max<std::size_t>(1, static_cast<std::size_t>(g.bodyHeight / d.detail.height));
     else g.rowsPerPage = std::numeric_limits<std::size_t>::max();
     return g;
 }
@@ -171,8 +175,8 @@ Page ReportDocument::makePage(const Geometry& g, int number, std::size_t firstRo
     std::vector<host::BandValues> values;
     rows_.read(firstRow, rows, detailFields_, values);
     for (std::size_t r = 0; r < rows; ++r)
-        placeBand(page, d.detail, kMargin, rule + static_cast<std::int32_t>(r) * d.detail.height, values[r],
-                  Band::Detail);
+        placeBand(page, d.detail, kMargin, rule + static_cast<std::int32_t>(r) * d.detail.height,
+                  values[r], Band::Detail);
     if (footer) placeBand(page, d.pageFooter, kMargin, rule + g.bodyHeight, {}, Band::PageFooter);
     return page;
 }
@@ -190,10 +194,12 @@ void ReportDocument::startPage(const host::PageHeaderValues& pageHeader) {
     pages_.push_back(std::move(page));
 }
 
-void ReportDocument::printDetail(const host::BandValues& detail, const host::PageHeaderValues& pageHeader) {
+void ReportDocument::printDetail(const host::BandValues& detail,
+                                 const host::PageHeaderValues& pageHeader) {
     if (!open_) return;
     const std::size_t perPage = geometry(Paper::Report).rowsPerPage;
-    if (!pages_.empty() && !pages_.back().ended && pages_.back().rows >= perPage) pages_.back().ended = true;
+    if (!pages_.empty() && !pages_.back().ended && pages_.back().rows >= perPage)
+        pages_.back().ended = true;
     if (pages_.empty() || pages_.back().ended) startPage(pageHeader);
     noteOverflow(definition_.detail, detail);
     rows_.append(detail, detailFields_);
@@ -206,7 +212,8 @@ void ReportDocument::endPage(const host::PageHeaderValues& pageHeader) {
     pages_.back().ended = true;
 }
 
-SheetPages::SheetPages(const ReportDocument& document, Paper paper) : document_(document), paper_(paper) {}
+SheetPages::SheetPages(const ReportDocument& document, Paper paper)
+    : document_(document), paper_(paper) {}
 
 int SheetPages::count() const {
     if (paper_ == Paper::Report) return document_.pageCount();
@@ -221,10 +228,13 @@ Page SheetPages::page(int i) const {
     const ReportDocument& d = document_;
     const ReportDocument::Geometry g = d.geometry(paper_);
     const std::size_t first = static_cast<std::size_t>(i) * g.rowsPerPage;
-    const std::size_t rows = std::min(g.rowsPerPage, d.rows_.rows() - std::min(first, d.rows_.rows()));
+    const std::size_t rows =
+        std::min(g.rowsPerPage, d.rows_.rows() - std::min(first, d.rows_.rows()));
     // The page header as it stood on the own page of this page's first row.
     const auto own = std::upper_bound(d.pages_.begin(), d.pages_.end(), first,
-                                      [](std::size_t row, const ReportDocument::StoredPage& p) { return row < p.firstRow; });
+                                      [](std::size_t row, const ReportDocument::StoredPage& p) {
+                                          return row < p.firstRow;
+                                      });
     const auto& header = own == d.pages_.begin() ? d.pages_.front().header : std::prev(own)->header;
     const bool last = i + 1 == count();
     return d.makePage(g, i + 1, first, rows, header, !last || d.pages_.back().ended);

@@ -51,8 +51,8 @@ bool readAll(int fd, char* data, std::size_t size, std::uint64_t at) {
 RowStore::~RowStore() { clear(); }
 
 RowStore::RowStore(RowStore&& other) noexcept
-    : fd_(other.fd_), tried_(other.tried_), flushed_(other.flushed_), buffer_(std::move(other.buffer_)),
-      rowAt_(std::move(other.rowAt_)) {
+    : fd_(other.fd_), tried_(other.tried_), flushed_(other.flushed_),
+      buffer_(std::move(other.buffer_)), rowAt_(std::move(other.rowAt_)) {
     other.fd_ = -1;
     other.clear();
 }
@@ -89,7 +89,8 @@ void RowStore::append(const std::vector<std::string>& values, std::size_t fields
     }
     rowAt_.push_back(flushed_ + buffer_.size());
     for (std::size_t f = 0; f < fields; ++f) {
-        const std::string_view v = f < values.size() ? std::string_view(values[f]).substr(0, 0xFFFF) : std::string_view();
+        const std::string_view v =
+            f < values.size() ? std::string_view(values[f]).substr(0, 0xFFFF) : std::string_view();
         if (v.size() < 255) {
             buffer_.push_back(static_cast<char>(v.size()));
         } else {
@@ -128,7 +129,8 @@ void RowStore::read(std::size_t first, std::size_t count, std::size_t fields,
     out.resize(count);
     if (count == 0) return;
     const std::uint64_t from = rowAt_.at(first);
-    const std::uint64_t to = first + count < rowAt_.size() ? rowAt_[first + count] : flushed_ + buffer_.size();
+    const std::uint64_t to =
+        first + count < rowAt_.size() ? rowAt_[first + count] : flushed_ + buffer_.size();
     // The rows' bytes: from the file up to what it holds, then the buffer.
     std::string bytes(static_cast<std::size_t>(to - from), '\0');
     std::size_t done = 0;
@@ -137,14 +139,16 @@ void RowStore::read(std::size_t first, std::size_t count, std::size_t fields,
         if (!readAll(fd_, bytes.data(), done, from)) std::fill_n(bytes.data(), done, '\0');
     }
     if (done < bytes.size())
-        buffer_.copy(bytes.data() + done, bytes.size() - done, static_cast<std::size_t>(from + done - flushed_));
+        buffer_.copy(bytes.data() + done, bytes.size() - done,
+                     static_cast<std::size_t>(from + done - flushed_));
     std::size_t i = 0;
     for (std::vector<std::string>& row : out) {
         row.resize(fields);
         for (std::string& v : row) {
             std::size_t length = i < bytes.size() ? static_cast<unsigned char>(bytes[i++]) : 0;
             if (length == 255) {
-                length = static_cast<unsigned char>(bytes[i]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+                length = static_cast<unsigned char>(bytes[i]) |
+                         static_cast<std::size_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
                 i += 2;
             }
             v.assign(bytes, std::min(i, bytes.size()), length);

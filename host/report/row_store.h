@@ -39,7 +39,7 @@ private:
     void keepInMemory();
 
     int fd_ = -1;
-    bool tried_ = false;        // a file was asked for
+    bool tried_ = false;         // a file was asked for
     std::uint64_t flushed_ = 0;  // bytes in the file; the buffer holds those after them
     std::string buffer_;
     std::vector<std::uint64_t> rowAt_;  // each row's first byte

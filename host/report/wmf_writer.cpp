@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "base/text.h"
 #include "base/atomic_file.h"
+#include "base/text.h"
 #include "host/report/font_metrics.h"
 
 namespace kolt3::report {
@@ -121,7 +121,8 @@ std::string wmfBytes(const Page& page) {
     // Objects: 0 the font, 1 the rule's pen, 2 a white brush and 3 an empty
     // pen for the paper.
     r.add(kCreateFontIndirect, fontParams(page.font));
-    r.add(kCreatePenIndirect, penParams(kPenSolid, kRuleWidth, static_cast<std::uint32_t>(page.font.color)));
+    r.add(kCreatePenIndirect,
+          penParams(kPenSolid, kRuleWidth, static_cast<std::uint32_t>(page.font.color)));
     {
         std::string brush;
         put16(brush, kBrushSolid);

@@ -33,9 +33,8 @@ bool conceptExists(sqlite3* db, std::string_view conceptCode) {
 
 std::vector<std::pair<std::string, std::string>> listParams(sqlite3* db,
                                                             std::string_view conceptCode) {
-    Statement q(db,
-                "SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE CONCEPTO = ?1 COLLATE RTRIM "
-                "ORDER BY upper(PARAMETRO), PARAMETRO");
+    Statement q(db, "SELECT PARAMETRO, VALOR FROM CPT_PARAM WHERE CONCEPTO = ?1 COLLATE RTRIM "
+                    "ORDER BY upper(PARAMETRO), PARAMETRO");
     q.bind(1, rtrim(conceptCode));
     std::vector<std::pair<std::string, std::string>> params;
     while (q.step()) params.emplace_back(q.text(0), q.text(1));

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/dates.h"
@@ -112,8 +112,7 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 bool Statement::isNull(int column) const { return columnIsNull(stmt_, column); }
@@ -145,8 +144,7 @@ double columnReal(sqlite3_stmt* stmt, int column) {
 
 std::int32_t columnWhole(sqlite3_stmt* stmt, int column) {
     switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER:
-            return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column));
+        case SQLITE_INTEGER: return static_cast<std::int32_t>(sqlite3_column_int64(stmt, column));
         case SQLITE_FLOAT: return truncateWhole(sqlite3_column_double(stmt, column));
         case SQLITE_TEXT: return textToWhole(columnText(stmt, column));
         default: return 0;
@@ -170,21 +168,27 @@ void execute(sqlite3* db, const char* sql) {
 
 WriteCheck checkWritable(sqlite3* db) {
     using Result = WriteCheck::Result;
-    if (sqlite3_db_readonly(db, "main") == 1) return {Result::ReadOnly, "abierta solo para lectura"};
+    if (sqlite3_db_readonly(db, "main") == 1)
+        return {Result::ReadOnly, "abierta solo para lectura"};
     const auto refusal = [db](int rc) {
         const int primary = rc & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return WriteCheck{Result::Busy, message(db)};
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            return WriteCheck{Result::Busy, message(db)};
         // The file opened for writing but its journal cannot be made beside it.
         if (primary == SQLITE_CANTOPEN) {
-            return WriteCheck{Result::ReadOnly, "no se puede crear el diario de SQLite en su carpeta: " + message(db)};
+            return WriteCheck{Result::ReadOnly,
+                              "no se puede crear el diario de SQLite en su carpeta: " +
+                                  message(db)};
         }
         return WriteCheck{Result::ReadOnly, message(db)};
     };
-    if (const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+    if (const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
         return refusal(rc);
     // A write makes SQLite create its journal; the rollback leaves the file
     // as it was.
-    const int rc = sqlite3_exec(db, "CREATE TABLE main.kolt3_write_check (x)", nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_exec(db, "CREATE TABLE main.kolt3_write_check (x)", nullptr, nullptr, nullptr);
     WriteCheck check = rc == SQLITE_OK ? WriteCheck{} : refusal(rc);
     if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return check;
@@ -240,8 +244,8 @@ Database Database::open(const std::string& path, Mode mode) {
         Statement probe(db, "SELECT count(*) FROM sqlite_master");
         probe.step();
     } catch (const DatabaseError& e) {
-        throw DatabaseError("el archivo " + path + " no es una base de datos SQLite (" +
-                            e.what() + ")");
+        throw DatabaseError("el archivo " + path + " no es una base de datos SQLite (" + e.what() +
+                            ")");
     }
     return database;
 }
@@ -255,8 +259,7 @@ Database::~Database() {
 }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)),
-      path_(std::move(other.path_)),
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)),
       busyWait_(std::move(other.busyWait_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {

@@ -59,9 +59,9 @@ private:
 
 // The reading rules on any statement's column.
 bool columnIsNull(sqlite3_stmt* stmt, int column);
-std::string columnText(sqlite3_stmt* stmt, int column);      // NULL: empty
-double columnReal(sqlite3_stmt* stmt, int column);           // 0 when no number
-std::int32_t columnWhole(sqlite3_stmt* stmt, int column);    // truncated, wrapping
+std::string columnText(sqlite3_stmt* stmt, int column);                 // NULL: empty
+double columnReal(sqlite3_stmt* stmt, int column);                      // 0 when no number
+std::int32_t columnWhole(sqlite3_stmt* stmt, int column);               // truncated, wrapping
 std::optional<std::int32_t> columnDay(sqlite3_stmt* stmt, int column);  // ISO date
 
 // Runs SQL text of one or more statements that return nothing; throws

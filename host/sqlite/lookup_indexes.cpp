@@ -25,7 +25,8 @@ std::vector<std::vector<Column>> tableIndexes(sqlite3* db, const char* table) {
     std::vector<std::string> names;
     while (list.step()) names.push_back(list.text(0));
     for (const auto& name : names) {
-        Statement info(db, "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
+        Statement
+            info(db, "SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno");
         info.bind(1, name);
         std::vector<Column> columns;
         while (info.step()) columns.push_back({info.text(0), info.text(1)});
@@ -63,7 +64,8 @@ std::vector<std::string> ensureLookupIndexes(sqlite3* db) {
     for (const host::IndexSpec& wanted : host::referenceSchema().indexes) {
         if ((wanted.made & host::kFileRun) == 0) continue;
         bool found = false;
-        for (const auto& index : tableIndexes(db, wanted.table)) found = found || serves(index, wanted);
+        for (const auto& index : tableIndexes(db, wanted.table))
+            found = found || serves(index, wanted);
         if (found) continue;
         const std::string sql = "CREATE INDEX IF NOT EXISTS " + std::string(wanted.name) + " ON " +
                                 wanted.table + " (" + columnList(wanted, true) + ")";

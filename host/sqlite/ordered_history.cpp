@@ -59,7 +59,8 @@ void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::Emp
         dateText_.assign(date);
         date_ = isoToDay(date);
     }
-    host::keepAmount({date_, rtrim(textOf(s, 2)), std::nullopt, columnReal(s, 3), sqlite3_column_int64(s, 4)},
+    host::keepAmount({date_, rtrim(textOf(s, 2)), std::nullopt, columnReal(s, 3),
+                      sqlite3_column_int64(s, 4)},
                      codes, out);
 }
 

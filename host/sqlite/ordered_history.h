@@ -40,7 +40,7 @@ private:
     Statement pass_;
     Statement range_;
     bool open_ = false;
-    std::string dateText_;        // the last date read, and its day
+    std::string dateText_;  // the last date read, and its day
     std::optional<std::int32_t> date_;
     long statements_ = 0;
 };

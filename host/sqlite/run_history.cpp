@@ -49,7 +49,8 @@ std::optional<std::int64_t> optionalWhole(const Statement& s, int column) {
 // after it hold every blank-padded spelling, and the last test keeps those.
 std::string empCode(int n) {
     const std::string p = "?" + std::to_string(n);
-    return "EMPLEADO >= " + p + " AND EMPLEADO < " + p + " || '!' AND EMPLEADO = " + p + " COLLATE RTRIM";
+    return "EMPLEADO >= " + p + " AND EMPLEADO < " + p + " || '!' AND EMPLEADO = " + p +
+           " COLLATE RTRIM";
 }
 
 const std::string kInsertRow =
@@ -139,10 +140,12 @@ std::int64_t SqliteRunHistory::insertRun(RunKind kind, std::optional<std::int64_
     // Files made before the tables counted their ids keep working: the
     // largest id of either table is taken (an id of a run deleted with all
     // its rows may then come again).
-    const bool counted = Statement(db_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").step();
+    const bool counted =
+        Statement(db_, "SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'").step();
     Statement next(db_, std::string("SELECT max(ifnull((SELECT max(RUN_ID) FROM KOLT3_RUN), 0),"
                                     " ifnull((SELECT max(RUN_ID) FROM KOLT3_RUN_EMPLOYEE), 0)") +
-                            (counted ? ", ifnull((SELECT max(seq) FROM sqlite_sequence WHERE name = 'KOLT3_RUN'), 0)"
+                            (counted ? ", ifnull((SELECT max(seq) FROM sqlite_sequence WHERE name "
+                                       "= 'KOLT3_RUN'), 0)"
                                      : ", 0") +
                             ") + 1");
     next.step();
@@ -232,10 +235,13 @@ std::vector<EmployeeRow> SqliteRunHistory::runEmployees(std::int64_t runId) {
     return rows;
 }
 
-std::vector<EmployeeRow> SqliteRunHistory::runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) {
+std::vector<EmployeeRow> SqliteRunHistory::runEmployeesAfter(std::int64_t runId, long after,
+                                                             std::size_t limit) {
     Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
                          " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 ORDER BY e.SEQ LIMIT ?3");
-    q.bind(1, runId).bind(2, static_cast<std::int64_t>(after)).bind(3, static_cast<std::int64_t>(limit));
+    q.bind(1, runId)
+        .bind(2, static_cast<std::int64_t>(after))
+        .bind(3, static_cast<std::int64_t>(limit));
     std::vector<EmployeeRow> rows;
     while (q.step()) rows.push_back(readRow(q));
     return rows;
@@ -251,10 +257,13 @@ std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& cod
 }
 
 std::vector<EmployeeRow> SqliteRunHistory::seriesRows(std::int64_t runId, long after, long upTo) {
-    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
-                         " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = ?1"
-                         " AND SEQ > ?2 AND SEQ <= ?3) ORDER BY e.RUN_ID, e.SEQ");
-    q.bind(1, runId).bind(2, static_cast<std::int64_t>(after)).bind(3, static_cast<std::int64_t>(upTo));
+    Statement
+        q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
+                   " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = ?1"
+                   " AND SEQ > ?2 AND SEQ <= ?3) ORDER BY e.RUN_ID, e.SEQ");
+    q.bind(1, runId)
+        .bind(2, static_cast<std::int64_t>(after))
+        .bind(3, static_cast<std::int64_t>(upTo));
     std::vector<EmployeeRow> rows;
     while (q.step()) rows.push_back(readRow(q));
     return rows;
@@ -305,9 +314,8 @@ SqliteRunHistory::laterChanges(std::int64_t runId, const std::vector<std::string
 
 std::map<std::string, SqliteRunHistory::EmpValues>
 SqliteRunHistory::currentValues(const std::vector<std::string>& codes) {
-    Statement
-        current(db_,
-                "SELECT PROCEDIMTO, PORC_RET FROM EMP WHERE " + empCode(1) + " ORDER BY +rowid LIMIT 1");
+    Statement current(db_, "SELECT PROCEDIMTO, PORC_RET FROM EMP WHERE " + empCode(1) +
+                               " ORDER BY +rowid LIMIT 1");
     std::map<std::string, EmpValues> values;
     for (const std::string& code : codes) {
         current.reset();
@@ -318,9 +326,7 @@ SqliteRunHistory::currentValues(const std::vector<std::string>& codes) {
 }
 
 void SqliteRunHistory::restore(const std::vector<std::pair<std::string, EmpValues>>& values) {
-    Statement
-        restore(db_,
-                "UPDATE EMP SET PROCEDIMTO = ?1, PORC_RET = ?2 WHERE " + empCode(3));
+    Statement restore(db_, "UPDATE EMP SET PROCEDIMTO = ?1, PORC_RET = ?2 WHERE " + empCode(3));
     for (const auto& [code, v] : values) {
         restore.reset();
         restore.bind(1, std::string_view(v.procedure))

@@ -29,7 +29,8 @@ public:
     std::optional<host::RunSummary> findRun(std::int64_t id) override;
     std::optional<std::int64_t> latestRun() override;
     std::vector<EmployeeRow> runEmployees(std::int64_t runId) override;
-    std::vector<EmployeeRow> runEmployeesAfter(std::int64_t runId, long after, std::size_t limit) override;
+    std::vector<EmployeeRow> runEmployeesAfter(std::int64_t runId, long after,
+                                               std::size_t limit) override;
     std::vector<EmployeeRow> employeeSeries(const std::string& code) override;
 
 private:
@@ -51,8 +52,8 @@ private:
     void rollbackUndo() override;
     std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
                                                  const std::vector<std::string>& codes) override;
-    std::map<std::string, std::int64_t> laterChanges(std::int64_t runId,
-                                                     const std::vector<std::string>& codes) override;
+    std::map<std::string, std::int64_t>
+    laterChanges(std::int64_t runId, const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 

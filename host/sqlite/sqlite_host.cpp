@@ -145,10 +145,12 @@ void SqliteHost::beginRun() {
         execute("BEGIN IMMEDIATE");
     } catch (const DatabaseError& e) {
         if (sqlite3_errcode(db_.get()) == SQLITE_BUSY)
-            throw DatabaseError("la base de datos " + path() + " está ocupada por otra corrida o programa "
-                                "que escribe en ella (se esperó " +
-                                std::to_string(wait_ != nullptr ? wait_->seconds() : kBusyWaitSeconds) +
-                                " s): " + e.what());
+            throw DatabaseError(
+                "la base de datos " + path() +
+                " está ocupada por otra corrida o programa "
+                "que escribe en ella (se esperó " +
+                std::to_string(wait_ != nullptr ? wait_->seconds() : kBusyWaitSeconds) +
+                " s): " + e.what());
         throw;
     }
 }
@@ -163,7 +165,8 @@ void SqliteHost::rollbackRun() {
     inEmployee_ = false;
     unitSaved_.clear();
     history_.close();
-    if (sqlite3_get_autocommit(db_.get()) == 0) sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db_.get()) == 0)
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteHost::beginEmployee() {
@@ -196,8 +199,7 @@ std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statem
     const char* end = sql.data() + sql.size();
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) !=
-        SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) != SQLITE_OK)
         return std::string(sqlite3_errmsg(db));
     if (stmt == nullptr) return std::string(kOnlyQueries);
     query = Statement(stmt);
@@ -227,7 +229,8 @@ void SqliteHost::selectEmployees(std::string_view sql) {
 
     sqlite3_stmt* s = query.get();
     std::vector<std::optional<EmpField>> fields;
-    for (int i = 0; i < sqlite3_column_count(s); ++i) fields.push_back(host::empField(sqlite3_column_name(s, i)));
+    for (int i = 0; i < sqlite3_column_count(s); ++i)
+        fields.push_back(host::empField(sqlite3_column_name(s, i)));
     // The whole selection is read now, into the spool: rows the walk
     // writes are neither fetched again nor skipped.
     std::string error;
@@ -302,11 +305,13 @@ void SqliteHost::getVariable() {
 void SqliteHost::addVariable() {
     const std::string employee = toDb(emv_.EMPLEADO);
     const std::string variable = toDb(emv_.VARIABLE);
-    if (emvExists(employee, variable))
-        return fail(host::duplicateKey(File::EMV));
+    if (emvExists(employee, variable)) return fail(host::duplicateKey(File::EMV));
     Use insert(cached("INSERT INTO EMV (EMPLEADO, VARIABLE, VALOR, DATO_EMP) "
                       "VALUES (?1, ?2, ?3, ?4)"));
-    insert->bind(1, employee).bind(2, variable).bind(3, toDb(emv_.VALOR)).bind(4, toDb(emv_.DATO_EMP));
+    insert->bind(1, employee)
+        .bind(2, variable)
+        .bind(3, toDb(emv_.VALOR))
+        .bind(4, toDb(emv_.DATO_EMP));
     insert->run();
     emvStored_ = emv_;
 }
@@ -366,7 +371,8 @@ void SqliteHost::readParams(const std::string& conceptCode,
 }
 
 void SqliteHost::readTaxTable(TaxTable& table) {
-    Use q(cached("SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET"));
+    Use q(cached(
+        "SELECT rtrim(CLASE), DESDE_UVT, HASTA_UVT, TASA, RESTA_UVT, SUMA_UVT FROM TABLA_RET"));
     while (q->step()) {
         Rate rate;
         rate.from = q->real(1);
@@ -391,7 +397,8 @@ void SqliteHost::readAbsences(const std::string& employee) {
                  "WHERE EMPLEADO = ?1 COLLATE RTRIM"));
     q->bind(1, employee);
     while (q->step())
-        host::keepAmount({q->day(0), q->text(1), q->text(2), q->real(3), sqlite3_column_int64((*q).get(), 4)},
+        host::keepAmount({q->day(0), q->text(1), q->text(2), q->real(3),
+                          sqlite3_column_int64((*q).get(), 4)},
                          codes_, absences_);
 }
 

@@ -35,7 +35,8 @@ public:
     // table or column of the schema. Never makes a file.
     // A lock another connection holds is waited for out of wait (which
     // outlives the host); without it, for a few seconds each time.
-    static std::unique_ptr<SqliteHost> open(const std::string& path, host::WaitBudget* wait = nullptr);
+    static std::unique_ptr<SqliteHost> open(const std::string& path,
+                                            host::WaitBudget* wait = nullptr);
     // An unfinished run is rolled back: it changes nothing.
     ~SqliteHost() override;
 
@@ -70,7 +71,8 @@ private:
     // The single read-only query of a selection text, or the message that
     // refuses it.
     std::optional<std::string> prepareQuery(std::string_view utf8Sql, Statement& query);
-    bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was, const std::string& key) override;
+    bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was,
+                       const std::string& key) override;
     // EMV is found by its key without trailing blanks.
     void getVariable() override;
     void addVariable() override;

@@ -58,7 +58,8 @@ void watchStatements(sqlite3* db) {
     const char* path = std::getenv("KOLT3_STATEMENT_LOG");
     if (path == nullptr || *path == '\0' || db == nullptr) return;
     auto* watch = new Watch{path, {}};
-    if (sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE | SQLITE_TRACE_CLOSE, onEvent, watch) != SQLITE_OK)
+    if (sqlite3_trace_v2(db, SQLITE_TRACE_PROFILE | SQLITE_TRACE_CLOSE, onEvent, watch) !=
+        SQLITE_OK)
         delete watch;
 }
 
@@ -69,7 +70,8 @@ std::vector<StatementCounts> readStatementLog(const std::string& path) {
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         StatementCounts c;
-        if (!(fields >> c.runs >> c.scanningRuns >> c.fullScanSteps >> c.mostStepsInOneRun)) continue;
+        if (!(fields >> c.runs >> c.scanningRuns >> c.fullScanSteps >> c.mostStepsInOneRun))
+            continue;
         fields.get();  // the tab before the text
         std::getline(fields, c.sql);
         lines.push_back(std::move(c));

@@ -18,11 +18,11 @@ void watchStatements(sqlite3* db);
 
 // One line of the log: a statement text and its counts on one connection.
 struct StatementCounts {
-    long runs = 0;            // executions (each reset or end of a run)
-    long scanningRuns = 0;    // executions that took a full-scan step
-    long fullScanSteps = 0;   // full-scan steps over all executions
+    long runs = 0;           // executions (each reset or end of a run)
+    long scanningRuns = 0;   // executions that took a full-scan step
+    long fullScanSteps = 0;  // full-scan steps over all executions
     long mostStepsInOneRun = 0;
-    std::string sql;          // on one line
+    std::string sql;  // on one line
 };
 
 // The lines of a log file; lines that do not parse are skipped.

@@ -69,7 +69,8 @@ TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
         EXPECT_EQ(error.rfind("no se pudo escribir el archivo ", 0), 0u) << error;
         AtomicFile file;
         if (file.open(c.path).empty()) file.commit();
-        EXPECT_NE(file.errorNumber(), 0) << c.why;  // the system's reason, for the caller's own text
+        EXPECT_NE(file.errorNumber(), 0)
+            << c.why;  // the system's reason, for the caller's own text
     }
     EXPECT_EQ(dir.entries(), 2u);  // plain and taken, nothing else
     EXPECT_TRUE(fs::is_directory(dir.file("taken")));

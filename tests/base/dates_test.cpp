@@ -18,24 +18,15 @@ struct CivilCase {
 
 // Expected day numbers counted independently (Python's proleptic calendar).
 const CivilCase civilCases[] = {
-    {1800, 12, 28, 1},
-    {1800, 12, 27, 0},
-    {1800, 12, 26, -1},
-    {2026, 1, 1, 82185},
-    {2026, 6, 30, 82365},
-    {2000, 2, 29, 72747},
-    {1900, 2, 28, 36222},
-    {1900, 3, 1, 36223},  // 1900 is not a leap year
-    {2024, 2, 29, 81513},
-    {1600, 3, 1, -73349},
-    {1, 1, 1, -657431},
-    {0, 1, 1, -657797},
-    {-4713, 11, 24, -2378857},
-    {9999, 12, 31, 2994627},
-    {65535, 12, 31, 23278734},
-    {65536, 1, 1, 23278735},
-    {5881411, 7, 7, 2147483647},
-    {-5877810, 6, 17, -2147483648LL},
+    {1800, 12, 28, 1},           {1800, 12, 27, 0},
+    {1800, 12, 26, -1},          {2026, 1, 1, 82185},
+    {2026, 6, 30, 82365},        {2000, 2, 29, 72747},
+    {1900, 2, 28, 36222},        {1900, 3, 1, 36223},  // 1900 is not a leap year
+    {2024, 2, 29, 81513},        {1600, 3, 1, -73349},
+    {1, 1, 1, -657431},          {0, 1, 1, -657797},
+    {-4713, 11, 24, -2378857},   {9999, 12, 31, 2994627},
+    {65535, 12, 31, 23278734},   {65536, 1, 1, 23278735},
+    {5881411, 7, 7, 2147483647}, {-5877810, 6, 17, -2147483648LL},
 };
 
 TEST(Dates, DayNumberAndCivilDateAgree) {
@@ -58,10 +49,12 @@ TEST(Dates, ConsecutiveDaysStepThroughTheCalendar) {
     CivilDate previous = civilDate(-400000);
     for (std::int64_t n = -400000 + 1; n <= 400000; ++n) {
         const CivilDate c = civilDate(n);
-        const bool nextDay = c.year == previous.year && c.month == previous.month && c.day == previous.day + 1;
-        const bool nextMonth = c.year == previous.year && c.month == previous.month + 1 && c.day == 1;
-        const bool nextYear = c.year == previous.year + 1 && c.month == 1 && c.day == 1 && previous.month == 12 &&
-                              previous.day == 31;
+        const bool nextDay =
+            c.year == previous.year && c.month == previous.month && c.day == previous.day + 1;
+        const bool nextMonth =
+            c.year == previous.year && c.month == previous.month + 1 && c.day == 1;
+        const bool nextYear = c.year == previous.year + 1 && c.month == 1 && c.day == 1 &&
+                              previous.month == 12 && previous.day == 31;
         ASSERT_TRUE(nextDay || nextMonth || nextYear) << "day " << n;
         ASSERT_EQ(dayNumber(c.year, c.month, c.day), n) << "day " << n;
         previous = c;
@@ -74,15 +67,13 @@ TEST(Dates, DayNumberCarriesMonthsAndDaysOutOfRange) {
         int month, day;
         std::int64_t expected;
     } const cases[] = {
-        {2025, 13, 1, dayNumber(2026, 1, 1)},
-        {2026, 0, 1, dayNumber(2025, 12, 1)},
-        {2026, -11, 1, dayNumber(2025, 1, 1)},
-        {2026, 3, 0, dayNumber(2026, 2, 28)},
-        {2026, 2, 29, dayNumber(2026, 3, 1)},
-        {2026, 1, 366, dayNumber(2027, 1, 1)},
+        {2025, 13, 1, dayNumber(2026, 1, 1)},  {2026, 0, 1, dayNumber(2025, 12, 1)},
+        {2026, -11, 1, dayNumber(2025, 1, 1)}, {2026, 3, 0, dayNumber(2026, 2, 28)},
+        {2026, 2, 29, dayNumber(2026, 3, 1)},  {2026, 1, 366, dayNumber(2027, 1, 1)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dayNumber(c.year, c.month, c.day), c.expected) << c.year << " " << c.month << " " << c.day;
+        EXPECT_EQ(dayNumber(c.year, c.month, c.day), c.expected)
+            << c.year << " " << c.month << " " << c.day;
 }
 
 TEST(Dates, ExtremeArgumentsGiveSomeValidDate) {
@@ -97,7 +88,8 @@ TEST(Dates, ExtremeArgumentsGiveSomeValidDate) {
         EXPECT_EQ(c.year > 0, n > 0) << n;
     }
     EXPECT_GT(dayNumber(maxI64, 12, std::numeric_limits<int>::max()), 0);
-    EXPECT_LT(dayNumber(minI64, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()), 0);
+    EXPECT_LT(dayNumber(minI64, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()),
+              0);
 }
 
 TEST(Dates, PackedToDay) {
@@ -105,21 +97,21 @@ TEST(Dates, PackedToDay) {
         PackedDate packed;
         std::int32_t expected;
     } const cases[] = {
-        {{0, 0, 0}, 0},          // empty
+        {{0, 0, 0}, 0},  // empty
         {{1, 1, 2026}, 82185},
         {{30, 6, 2026}, 82365},
         {{28, 12, 1800}, 1},
         {{29, 2, 2024}, 81513},
-        {{29, 2, 2026}, 0},      // no 29 February in 2026
+        {{29, 2, 2026}, 0},  // no 29 February in 2026
         {{30, 2, 2026}, 0},
         {{31, 4, 2026}, 0},
         {{0, 1, 2026}, 0},
         {{1, 0, 2026}, 0},
         {{1, 13, 2026}, 0},
         {{255, 255, 2026}, 0},
-        {{1, 1, 0}, 0},          // year 0 marks an empty date
+        {{1, 1, 0}, 0},  // year 0 marks an empty date
         {{31, 12, 65535}, 23278734},
-        {{1, 1, 1}, -657431},    // a valid date before day 1 keeps its number
+        {{1, 1, 1}, -657431},  // a valid date before day 1 keeps its number
     };
     for (const auto& c : cases)
         EXPECT_EQ(packedToDay(c.packed), c.expected)
@@ -143,8 +135,8 @@ TEST(Dates, DayToPacked) {
     };
     for (const auto& c : cases) {
         const PackedDate p = dayToPacked(c.day);
-        EXPECT_EQ(p, c.expected) << "day " << c.day << " gave " << int(p.day) << "." << int(p.month) << "."
-                                 << p.year;
+        EXPECT_EQ(p, c.expected) << "day " << c.day << " gave " << int(p.day) << "." << int(p.month)
+                                 << "." << p.year;
     }
 }
 
@@ -178,7 +170,8 @@ TEST(Dates, Days360EndCapped) {
         {dayNumber(2026, 1, 1), dayNumber(2026, 1, 31), 30},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(days360EndCapped(c.a, c.b), c.expected) << dayToIso(c.a) << " to " << dayToIso(c.b);
+        EXPECT_EQ(days360EndCapped(c.a, c.b), c.expected)
+            << dayToIso(c.a) << " to " << dayToIso(c.b);
 }
 
 TEST(Dates, Days360OfExtremeDaysStaysFinite) {
@@ -219,7 +212,8 @@ TEST(Dates, IsoToDay) {
     };
     for (const auto& c : cases) {
         const auto day = isoToDay(c.iso);
-        EXPECT_EQ(day, c.expected) << "\"" << c.iso << "\" gave " << (day ? std::to_string(*day) : "nothing");
+        EXPECT_EQ(day, c.expected)
+            << "\"" << c.iso << "\" gave " << (day ? std::to_string(*day) : "nothing");
     }
 }
 

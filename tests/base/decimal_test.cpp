@@ -62,12 +62,14 @@ const RoundCase roundCases[] = {
 
 TEST(Decimal, RoundedDecimal) {
     for (const auto& c : roundCases)
-        EXPECT_EQ(roundedDecimal(c.value, c.decimals), c.text) << c.value << " to " << c.decimals << " places";
+        EXPECT_EQ(roundedDecimal(c.value, c.decimals), c.text)
+            << c.value << " to " << c.decimals << " places";
 }
 
 TEST(Decimal, RoundDecimalIsTheNumberOfTheRoundedText) {
     for (const auto& c : roundCases)
-        EXPECT_EQ(roundDecimal(c.value, c.decimals), std::stod(c.text)) << c.value << " to " << c.decimals;
+        EXPECT_EQ(roundDecimal(c.value, c.decimals), std::stod(c.text))
+            << c.value << " to " << c.decimals;
     EXPECT_EQ(roundDecimal(2.675, 2), 2.68);
     EXPECT_EQ(roundDecimal(-1.005, 2), -1.01);
     EXPECT_FALSE(std::signbit(roundDecimal(-0.001, 2)));
@@ -111,7 +113,8 @@ TEST(Decimal, ShiftedNumber) {
         {"0", std::numeric_limits<int>::max(), 0.0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shiftedNumber(c.text, c.power), c.expected) << "\"" << c.text << "\" shifted " << c.power;
+        EXPECT_EQ(shiftedNumber(c.text, c.power), c.expected)
+            << "\"" << c.text << "\" shifted " << c.power;
 }
 
 }  // namespace

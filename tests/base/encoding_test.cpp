@@ -15,7 +15,9 @@ struct Pair {
 const Pair pairs[] = {
     {"", ""},
     {"Nomina 2026", "Nomina 2026"},
-    {"\xD1" "and\xFA", "Ñandú"},
+    {"\xD1"
+     "and\xFA",
+     "Ñandú"},
     {"\xE1\xE9\xED\xF3\xFA\xF1\xC1\xC9\xCD\xD3\xDA\xD1", "áéíóúñÁÉÍÓÚÑ"},
     {"C\xE1lculo Semestral de Retenci\xF3n", "Cálculo Semestral de Retención"},
     {"P\xE1gina", "Página"},
@@ -73,10 +75,11 @@ TEST(Encoding, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     struct Case {
         std::string utf8, cp1252;
     } const cases[] = {
-        {"Łódź", "?\xF3" "d?"},
+        {"Łódź", "?\xF3"
+                 "d?"},
         {"日本", "??"},
-        {"a😀b", "a?b"},        // four-byte sequence counts once
-        {"\u0081", "?"},        // C1 control without a byte of its own
+        {"a😀b", "a?b"},   // four-byte sequence counts once
+        {"\u0081", "?"},  // C1 control without a byte of its own
         {"\u0100", "?"},
         {"\uFFFD", "?"},
     };
@@ -90,16 +93,18 @@ TEST(Encoding, InvalidUtf8BecomesQuestionMarks) {
     struct Case {
         std::string utf8, cp1252;
     } const cases[] = {
-        {"\xF1", "?"},                      // a Windows-1252 ñ is no UTF-8
-        {"a\xD1" "b", "a?b"},              // lead byte without continuation
-        {"\x80", "?"},                      // lone continuation byte
-        {"\xC3", "?"},                      // cut at the end
-        {"\xE2\x82", "?"},                  // cut three-byte sequence counts once
+        {"\xF1", "?"},  // a Windows-1252 ñ is no UTF-8
+        {"a\xD1"
+         "b",
+         "a?b"},            // lead byte without continuation
+        {"\x80", "?"},      // lone continuation byte
+        {"\xC3", "?"},      // cut at the end
+        {"\xE2\x82", "?"},  // cut three-byte sequence counts once
         {"\xE2\x82x", "?x"},
-        {"\xC0\xAF", "??"},                 // overlong forms
+        {"\xC0\xAF", "??"},  // overlong forms
         {"\xE0\x80\xAF", "???"},
-        {"\xED\xA0\x80", "???"},            // surrogate
-        {"\xF4\x90\x80\x80", "????"},       // above U+10FFFF
+        {"\xED\xA0\x80", "???"},       // surrogate
+        {"\xF4\x90\x80\x80", "????"},  // above U+10FFFF
         {"\xFE\xFF", "??"},
         {"\xC3\xB1\xC3", "\xF1?"},
     };
@@ -131,12 +136,17 @@ TEST(Encoding, CountsAndCutsByCharacters) {
         {"€ · 李四 𝄞", 8, 6, "€ · 李四"},
         {"€ · 李四 𝄞", 8, 7, "€ · 李四 "},
         {"€ · 李四 𝄞", 8, 8, "€ · 李四 𝄞"},
-        {"\x80" "ab", 2, 0, "\x80"},  // a stray continuation byte stays with what precedes
-        {"a\x80" "b", 2, 1, "a\x80"},
+        {"\x80"
+         "ab",
+         2, 0, "\x80"},  // a stray continuation byte stays with what precedes
+        {"a\x80"
+         "b",
+         2, 1, "a\x80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8Length(c.utf8), c.length) << testing::PrintToString(c.utf8);
-        EXPECT_EQ(utf8Prefix(c.utf8, c.n), c.prefix) << testing::PrintToString(c.utf8) << " " << c.n;
+        EXPECT_EQ(utf8Prefix(c.utf8, c.n), c.prefix)
+            << testing::PrintToString(c.utf8) << " " << c.n;
     }
 }
 

@@ -37,8 +37,12 @@ TEST(NumberText, PlainNumberOfReals) {
 }
 
 TEST(NumberText, PlainNumberReadsBackAsTheSameDouble) {
-    const double values[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::denorm_min(), 2.675, 1.005, 82185.0 / 7.0};
+    const double values[] = {std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             2.675,
+                             1.005,
+                             82185.0 / 7.0};
     for (const double v : values) {
         const std::string text = plainNumber(v);
         EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
@@ -147,7 +151,8 @@ TEST(NumberText, TruncateWhole) {
         {-inf, 0},
         {std::nan(""), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(truncateWhole(c.value), c.expected) << "value " << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(truncateWhole(c.value), c.expected) << "value " << c.value;
 }
 
 }  // namespace

@@ -48,12 +48,13 @@ TEST(Picture, ParsesThePicturesInUse) {
 }
 
 TEST(Picture, RefusesAnyOtherText) {
-    const char* const bad[] = {"",     "@",     "@N",     "@N-",   "@N0",    "@N12.", "@N12.2C", "@NB",
-                               "@X12", "N12",   "@D6",    "@D1.",  "@T4",    "@T4.2", "@S",      "@S0",
-                               "@N1234", " @N12", "@N12 ", "@S12B", "@N12.2.1", "@N.2",
+    const char* const bad[] = {"", "@", "@N", "@N-", "@N0", "@N12.", "@N12.2C", "@NB", "@X12",
+                               "N12", "@D6", "@D1.", "@T4", "@T4.2", "@S", "@S0", "@N1234", " @N12",
+                               "@N12 ", "@S12B", "@N12.2.1", "@N.2",
                                // counts of many digits, which once overflowed while being read
                                "@N999999999999999915.", "@N12.99999999999", "@S99999999999"};
-    for (const char* text : bad) EXPECT_THROW(Picture::parse(text), std::invalid_argument) << "\"" << text << "\"";
+    for (const char* text : bad)
+        EXPECT_THROW(Picture::parse(text), std::invalid_argument) << "\"" << text << "\"";
 }
 
 struct FormatCase {
@@ -68,11 +69,11 @@ const FormatCase numberCases[] = {
     {4.25, "@N-14.2B", "          4.25"},
     {-4.25, "@N-14.2B", "         -4.25"},
     {0.0, "@N-14.2B", std::string(14, ' ')},
-    {0.004, "@N9.2B", std::string(9, ' ')},   // rounds to zero: blanks
+    {0.004, "@N9.2B", std::string(9, ' ')},  // rounds to zero: blanks
     {-0.004, "@N9.2B", std::string(9, ' ')},
     {0.005, "@N9.2B", "     0.01"},
     {0.0, "@N15.2", "           0.00"},
-    {-0.004, "@N10.2", "      0.00"},         // never "-0.00"
+    {-0.004, "@N10.2", "      0.00"},  // never "-0.00"
     {1234567.891, "@N15", "      1,234,568"},
     {-1234.5, "@N12", "      -1,235"},
     {283.15, "@N12", "         283"},
@@ -80,12 +81,12 @@ const FormatCase numberCases[] = {
     {106.0 / 3.0, "@N12", "          35"},
     {2.675, "@N5.2", " 2.68"},
     {0.125, "@N7.2", "   0.13"},
-    {2.5, "@N12", "           3"},   // exact halves go away from zero
+    {2.5, "@N12", "           3"},  // exact halves go away from zero
     {-2.5, "@N12", "          -3"},
     {0.5, "@N15", "              1"},
     {1.005, "@N7.2", "   1.01"},
     {999.994, "@N7.2", " 999.99"},
-    {999.995, "@N7.2", "1,000.00"},           // too wide: shown in full
+    {999.995, "@N7.2", "1,000.00"},  // too wide: shown in full
     {1234.56, "@N7.2", "1,234.56"},
     {-999999.5, "@N7.2", "-999,999.50"},
     {999.0, "@N10", "       999"},
@@ -108,7 +109,8 @@ const FormatCase numberCases[] = {
 TEST(Picture, FormatsNumbers) {
     for (const auto& c : numberCases) {
         EXPECT_EQ(format(c.value, c.picture), c.text) << c.value << " in " << c.picture;
-        EXPECT_EQ(formatNumber(c.value, Picture::parse(c.picture)), c.text) << c.value << " in " << c.picture;
+        EXPECT_EQ(formatNumber(c.value, Picture::parse(c.picture)), c.text)
+            << c.value << " in " << c.picture;
     }
 }
 
@@ -134,7 +136,8 @@ TEST(Picture, FormatsDatesAndTimes) {
         {12.5, "@S6", "12.5  "},
         {1234567.0, "@S3", "123"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format(c.value, c.picture), c.text) << c.value << " in " << c.picture;
+    for (const auto& c : cases)
+        EXPECT_EQ(format(c.value, c.picture), c.text) << c.value << " in " << c.picture;
     EXPECT_EQ(formatDate(std::numeric_limits<std::int32_t>::min()), std::string(10, ' '));
     EXPECT_EQ(formatTime(std::numeric_limits<std::int32_t>::min()), std::string(8, ' '));
 }
@@ -151,7 +154,8 @@ TEST(Picture, FormatsTexts) {
         {"2", "@S1", "2"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(formatText(c.text, Picture::parse(c.picture)), c.expected) << "\"" << c.text << "\" in " << c.picture;
+        EXPECT_EQ(formatText(c.text, Picture::parse(c.picture)), c.expected)
+            << "\"" << c.text << "\" in " << c.picture;
 }
 
 TEST(Picture, ReadsPictureTextsBack) {
@@ -172,7 +176,8 @@ TEST(Picture, ReadsPictureTextsBack) {
         {"abc", 0.0},
         {"1.2.3", 0.0},
     };
-    for (const auto& c : cases) EXPECT_EQ(readPicture(c.text), c.expected) << "\"" << c.text << "\"";
+    for (const auto& c : cases)
+        EXPECT_EQ(readPicture(c.text), c.expected) << "\"" << c.text << "\"";
 }
 
 TEST(PictureText, StartsBlankAndReadsZero) {
@@ -188,7 +193,8 @@ TEST(PictureText, TheRoundedTextIsTheValue) {
         PictureText field(c.picture);
         field.store(c.value);
         EXPECT_EQ(field.text(), c.text) << c.value << " in " << c.picture;
-        const double expected = std::isfinite(c.value) ? roundDecimal(c.value, field.picture().decimals) : 0.0;
+        const double expected =
+            std::isfinite(c.value) ? roundDecimal(c.value, field.picture().decimals) : 0.0;
         EXPECT_EQ(field.value(), expected) << c.value << " in " << c.picture;
     }
 }
@@ -237,9 +243,9 @@ TEST(PictureText, ListedAmountsFeedTheNextStep) {
     EXPECT_EQ(salario.text(), "       300.40");
     EXPECT_EQ(dedObl.text(), "          13");
     EXPECT_EQ(baseSal.text(), "          4.25");
-    EXPECT_EQ(baseGrava.text(), "            283");  // from 283.15
-    EXPECT_EQ(baseGrav.text(), "            212");   // from 212.14
-    EXPECT_EQ(baseGravM.text(), "             35");  // from 35.33
+    EXPECT_EQ(baseGrava.text(), "            283");   // from 283.15
+    EXPECT_EQ(baseGrav.text(), "            212");    // from 212.14
+    EXPECT_EQ(baseGravM.text(), "             35");   // from 35.33
     EXPECT_EQ(exemptBase.text(), "            284");  // from the unrounded 283.55
 
     // The table lookup: 910 / 6 / 1.25 UVT rounds to 121 whole UVT.

@@ -23,7 +23,8 @@ TEST(SystemErrorText, TheErrorsOfWritingAFileInSpanishAndAnyOtherWithItsNumber) 
         {EHOSTDOWN, "el servidor no está disponible"},
     };
     for (const auto& c : cases) EXPECT_EQ(systemErrorText(c.number), c.text) << c.number;
-    EXPECT_EQ(systemErrorText(EDOM), std::string(std::strerror(EDOM)) + " (error " + std::to_string(EDOM) + ")");
+    EXPECT_EQ(systemErrorText(EDOM),
+              std::string(std::strerror(EDOM)) + " (error " + std::to_string(EDOM) + ")");
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST(Text, UpperChangesOnlySmallLetters) {
     for (int b = 0; b < 256; ++b) {
         const std::string one(1, static_cast<char>(b));
         const auto u = static_cast<unsigned char>(upper(one)[0]);
-        const bool small = (b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7) || b == 0x9A ||
-                           b == 0x9C || b == 0x9E || b == 0xFF;
+        const bool small = (b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7) ||
+                           b == 0x9A || b == 0x9C || b == 0x9E || b == 0xFF;
         if (!small) EXPECT_EQ(u, b) << "byte " << b;
         else EXPECT_NE(u, b) << "byte " << b;
         EXPECT_EQ(upper(upper(one)), upper(one)) << "byte " << b;
@@ -66,13 +66,18 @@ TEST(Text, Comparisons) {
         {" ABC", "ABC", false, false},  // leading blanks count
         {"abc", "ABC", false, true},
         {"Prax.exe", "PRAX.EXE  ", false, true},
-        {"\xF1" "and\xFA", "\xD1" "AND\xDA", false, true},  // ñandú, ÑANDÚ
+        {"\xF1"
+         "and\xFA",
+         "\xD1"
+         "AND\xDA",
+         false, true},  // ñandú, ÑANDÚ
         {"AB", "ABC", false, false},
         {"A\t", "A", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sameText(c.a, c.b), c.same) << "\"" << c.a << "\" vs \"" << c.b << "\"";
-        EXPECT_EQ(sameTextNoCase(c.a, c.b), c.sameNoCase) << "\"" << c.a << "\" vs \"" << c.b << "\"";
+        EXPECT_EQ(sameTextNoCase(c.a, c.b), c.sameNoCase)
+            << "\"" << c.a << "\" vs \"" << c.b << "\"";
     }
 }
 
@@ -82,12 +87,8 @@ TEST(Text, FitAndCut) {
         std::size_t n;
         const char *fitted, *cutText;
     } const cases[] = {
-        {"abc", 5, "abc  ", "abc"},
-        {"abcdef", 3, "abc", "abc"},
-        {"abc", 3, "abc", "abc"},
-        {"abc", 0, "", ""},
-        {"", 2, "  ", ""},
-        {"ab  ", 3, "ab ", "ab "},
+        {"abc", 5, "abc  ", "abc"}, {"abcdef", 3, "abc", "abc"}, {"abc", 3, "abc", "abc"},
+        {"abc", 0, "", ""},         {"", 2, "  ", ""},           {"ab  ", 3, "ab ", "ab "},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fit(c.text, c.n), c.fitted) << "\"" << c.text << "\" to " << c.n;

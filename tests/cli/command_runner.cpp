@@ -1,13 +1,13 @@
 #include "tests/cli/command_runner.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,7 +31,8 @@ std::string readFile(const fs::path& path) {
 }
 
 std::string readOutput(const fs::path& path) {
-    return kolt3::test_support::fileContent(path).value_or("(missing " + path.filename().string() + ")");
+    return kolt3::test_support::fileContent(path).value_or("(missing " + path.filename().string() +
+                                                           ")");
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
@@ -100,7 +101,8 @@ Outcome Workspace::run(const std::vector<std::string>& args) const {
     return o;
 }
 
-bool Workspace::killWhenFileAppears(const std::vector<std::string>& args, const std::string& name) const {
+bool Workspace::killWhenFileAppears(const std::vector<std::string>& args,
+                                    const std::string& name) const {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     if (watch < 0 || ::inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
         throw std::runtime_error("inotify failed");
@@ -137,7 +139,8 @@ bool Workspace::killWhenFileAppears(const std::vector<std::string>& args, const 
 
 std::set<std::string> Workspace::files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -209,7 +212,8 @@ std::vector<std::string> Db::dump() const {
     for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
                                          "AND name NOT LIKE 'KOLT3\\_RUN%' ESCAPE '\\' "
                                          "AND name <> 'sqlite_sequence' ORDER BY name")) {
-        for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
+        for (const std::string& row : rows("SELECT * FROM " + table))
+            all.push_back(table + "|" + row);
     }
     std::sort(all.begin(), all.end());
     return all;
@@ -217,9 +221,11 @@ std::vector<std::string> Db::dump() const {
 
 std::vector<std::string> Db::history() const {
     std::vector<std::string> all;
-    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                         "AND name LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
-        for (const std::string& row : rows("SELECT * FROM " + table)) all.push_back(table + "|" + row);
+    for (const std::string& table :
+         rows("SELECT name FROM sqlite_master WHERE type = 'table' "
+              "AND name LIKE 'KOLT3\\_RUN%' ESCAPE '\\' ORDER BY name")) {
+        for (const std::string& row : rows("SELECT * FROM " + table))
+            all.push_back(table + "|" + row);
     }
     std::sort(all.begin(), all.end());
     return all;

@@ -3,8 +3,8 @@
 // the transaction took with it), saves nothing and changes nothing.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <unistd.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <string>
@@ -24,7 +24,8 @@ public:
     SmallDisk(const fs::path& path, std::uintmax_t bytes) : path_(path) {
         fs::create_directories(path_);
         const std::string size = "size=" + std::to_string(bytes / 1024) + "k";
-        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", 0, size.c_str()) == 0;
+        mounted_ =
+            ::geteuid() == 0 && ::mount("tmpfs", path_.c_str(), "tmpfs", 0, size.c_str()) == 0;
     }
     ~SmallDisk() {
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
@@ -52,15 +53,16 @@ TEST(DiskFull, ARunOnADiskThatFillsSaysTheDiskIsFullAndSavesNothing) {
         ASSERT_TRUE(disk.mounted());
         fs::copy_file(w.path("demo.db"), folder / "demo.db");
         const std::vector<std::string> before = Db(folder / "demo.db").dump();
-        const Outcome o = w.run({"run", "--db", (folder / "demo.db").string(), "--concept", "RF01", "--from",
-                                 "2025-07-01", "--to", "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".",
-                                 "--quiet"});
+        const Outcome o = w.run({"run", "--db", (folder / "demo.db").string(), "--concept", "RF01",
+                                 "--from", "2025-07-01", "--to", "2026-06-30", "--web", "--user",
+                                 "ANA", "--pathbase", ".", "--quiet"});
         EXPECT_TRUE(o.exitCode == 3 || o.exitCode == 4) << o.exitCode << o.err;
         EXPECT_NE(o.err.find("el disco está lleno"), std::string::npos) << o.err;
         EXPECT_TRUE(o.err.find("no se guardó") != std::string::npos) << o.err;
         EXPECT_EQ(o.out.find("Historial:"), std::string::npos) << o.out;
         EXPECT_EQ(Db(folder / "demo.db").dump(), before);
-        EXPECT_FALSE(Db(folder / "demo.db").count("SELECT count(*) FROM sqlite_master WHERE name = 'KOLT3_RUN'"));
+        EXPECT_FALSE(Db(folder / "demo.db")
+                         .count("SELECT count(*) FROM sqlite_master WHERE name = 'KOLT3_RUN'"));
     }
 }
 

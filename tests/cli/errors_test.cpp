@@ -49,14 +49,17 @@ TEST(CommandErrors, EachIsReportedOnceWithItsExitCode) {
         {"a run that reports its own code", [] { return 4; }, 4, ""},
         {"a usage error", []() -> int { throw usageError("--user", "no es un código simple"); }, 2,
          "kolt3: --user: no es un código simple\n"},
-        {"a read-only database", []() -> int { throw databaseReadOnly("a.db", "abierta solo para lectura"); }, 3,
-         "kolt3: a.db: la base de datos es de solo lectura (abierta solo para lectura); no se calculó nada\n"},
+        {"a read-only database",
+         []() -> int { throw databaseReadOnly("a.db", "abierta solo para lectura"); }, 3,
+         "kolt3: a.db: la base de datos es de solo lectura (abierta solo para lectura); no se "
+         "calculó nada\n"},
         {"a run halted", []() -> int { throw runHalted("Error de SQL"); }, 1,
          "kolt3: Error de SQL; no se guardó ningún cambio\n"},
         {"a run not saved", []() -> int { throw runNotSaved("a.db", "database is locked"); }, 4,
-         "kolt3: a.db: no se guardó nada de la corrida (database is locked); los registros quedan como estaban\n"},
-        {"a programmer's mistake", []() -> int { throw std::logic_error("índice fuera de rango"); }, kInternal,
-         "kolt3: error interno: índice fuera de rango (informe este fallo)\n"},
+         "kolt3: a.db: no se guardó nada de la corrida (database is locked); los registros quedan "
+         "como estaban\n"},
+        {"a programmer's mistake", []() -> int { throw std::logic_error("índice fuera de rango"); },
+         kInternal, "kolt3: error interno: índice fuera de rango (informe este fallo)\n"},
         {"something that is not an exception", []() -> int { throw 42; }, kInternal,
          "kolt3: error interno (informe este fallo)\n"},
     };
@@ -72,7 +75,8 @@ TEST(HostBindingGuard, NoWayOutOfARunLeavesTheHostBound) {
     std::string folder = (std::filesystem::temp_directory_path() / "kolt3-binding-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     const std::string path = folder + "/nomina.db";
-    sqlite::createSchema(sqlite::Database::open(path, sqlite::Database::Mode::CreateIfMissing).get());
+    sqlite::createSchema(
+        sqlite::Database::open(path, sqlite::Database::Mode::CreateIfMissing).get());
     const Reported r = report([&]() -> int {
         auto db = sqlite::SqliteHost::open(path);
         console::ConsoleRuntime runtime(*db, console::ConsoleSettings{});

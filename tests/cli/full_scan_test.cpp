@@ -42,13 +42,14 @@ TEST(FullScan, NoPerEmployeeStatementScansATableOnAForeignCompany) {
         // employees to every lookup.
         db.exec("UPDATE EMP SET EMPLEADO = EMPLEADO || '   ' WHERE rowid % 4 = 0");
     }
-    const std::vector<std::string> run{"run",    "--db",  "company.db", "--web",      "--concept",
-                                       "RF01",   "--from", "2025-07-01", "--to",      "2026-06-30",
-                                       "--user", "ANA",    "--pathbase", ".",         "--quiet"};
+    const std::vector<std::string> run{"run",    "--db",   "company.db", "--web", "--concept",
+                                       "RF01",   "--from", "2025-07-01", "--to",  "2026-06-30",
+                                       "--user", "ANA",    "--pathbase", ".",     "--quiet"};
     // The first run makes the lookup indexes; the second changes everyone's
     // percentage, so its undo puts every one of them back.
     ASSERT_EQ(w.run(run).exitCode, 0);
-    Db(w.path("company.db")).exec("UPDATE CPT_PARAM SET VALOR = '40000' WHERE PARAMETRO = 'RetVlrUVT'");
+    Db(w.path("company.db"))
+        .exec("UPDATE CPT_PARAM SET VALOR = '40000' WHERE PARAMETRO = 'RetVlrUVT'");
     const std::string padded =
         Db(w.path("company.db")).value("SELECT rtrim(EMPLEADO) FROM EMP WHERE rowid = 4");
 
@@ -71,18 +72,19 @@ TEST(FullScan, NoPerEmployeeStatementScansATableOnAForeignCompany) {
             // index; one run once may read a table once, never a table for
             // each row of another.
             if (s.runs >= 5) {
-                EXPECT_EQ(s.fullScanSteps, 0) << c.name << ": " << s.runs << " runs, " << s.fullScanSteps
-                                              << " full-scan steps: " << s.sql;
+                EXPECT_EQ(s.fullScanSteps, 0) << c.name << ": " << s.runs << " runs, "
+                                              << s.fullScanSteps << " full-scan steps: " << s.sql;
             }
             EXPECT_LE(s.mostStepsInOneRun, 20 * kEmployees)
-                << c.name << ": one run took " << s.mostStepsInOneRun << " full-scan steps: " << s.sql;
+                << c.name << ": one run took " << s.mostStepsInOneRun
+                << " full-scan steps: " << s.sql;
         }
     }
     // The padded employee is one employee to the history: both runs and the
     // undo hold it.
     Db db(w.path("company.db"));
-    EXPECT_EQ(db.rows("SELECT e.RUN_ID, e.OUTCOME FROM KOLT3_RUN_EMPLOYEE e WHERE e.EMPLEADO = '" + padded +
-                      "' ORDER BY 1"),
+    EXPECT_EQ(db.rows("SELECT e.RUN_ID, e.OUTCOME FROM KOLT3_RUN_EMPLOYEE e WHERE e.EMPLEADO = '" +
+                      padded + "' ORDER BY 1"),
               (std::vector<std::string>{"1|ACTUALIZADO", "2|ACTUALIZADO", "3|RESTAURADO"}));
 }
 

@@ -41,7 +41,8 @@ std::vector<std::string> fixtureLines(const fs::path& file) {
 
 // Lines of a file whose every line ends with `end`; a line without it (or
 // a missing last end) is reported as a failure.
-std::vector<std::string> splitLines(const std::string& text, const std::string& end, const std::string& what) {
+std::vector<std::string> splitLines(const std::string& text, const std::string& end,
+                                    const std::string& what) {
     std::vector<std::string> result;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -57,8 +58,8 @@ std::vector<std::string> splitLines(const std::string& text, const std::string& 
     return result;
 }
 
-void expectSameLines(const std::vector<std::string>& expected, const std::vector<std::string>& actual,
-                     const std::string& what) {
+void expectSameLines(const std::vector<std::string>& expected,
+                     const std::vector<std::string>& actual, const std::string& what) {
     EXPECT_EQ(expected.size(), actual.size()) << what << ": number of lines";
     int reported = 0;
     for (std::size_t i = 0; i < std::max(expected.size(), actual.size()) && reported < 8; ++i) {
@@ -66,17 +67,19 @@ void expectSameLines(const std::vector<std::string>& expected, const std::vector
         const std::string a = i < actual.size() ? actual[i] : "(no line)";
         if (e == a) continue;
         ++reported;
-        ADD_FAILURE() << what << " line " << i + 1 << "\n expected: [" << e << "]\n      got: [" << a << "]";
+        ADD_FAILURE() << what << " line " << i + 1 << "\n expected: [" << e << "]\n      got: ["
+                      << a << "]";
     }
 }
 
 // The employee records and employee variables, in the form of the
 // records fixtures.
 std::vector<std::string> records(const Workspace& w) {
-    return Db(w.path("golden.db")).rows(
-        "SELECT 'EMP|' || EMPLEADO || '|' || PORC_RET || '|' || PROCEDIMTO FROM EMP "
-        "UNION ALL SELECT 'EMV|' || EMPLEADO || '|' || VARIABLE || '|' || VALOR || '|' || DATO_EMP FROM EMV "
-        "ORDER BY 1");
+    return Db(w.path("golden.db"))
+        .rows("SELECT 'EMP|' || EMPLEADO || '|' || PORC_RET || '|' || PROCEDIMTO FROM EMP "
+              "UNION ALL SELECT 'EMV|' || EMPLEADO || '|' || VARIABLE || '|' || VALOR || '|' || "
+              "DATO_EMP FROM EMV "
+              "ORDER BY 1");
 }
 
 // The names of the case folders, in order.
@@ -113,7 +116,8 @@ void prepare(const Workspace& w, const std::string& name, int depth = 0) {
     if (after.empty()) {
         ASSERT_NO_FATAL_FAILURE(initDatabase(w, "golden.db"));
     } else {
-        ASSERT_TRUE(fs::is_directory(goldenDir() / after)) << name << " starts after a case that is not there: " << after;
+        ASSERT_TRUE(fs::is_directory(goldenDir() / after))
+            << name << " starts after a case that is not there: " << after;
         ASSERT_NO_FATAL_FAILURE(prepare(w, after, depth + 1));
         const Outcome replay = w.run(words(firstLine(goldenDir() / after / "command")));
         ASSERT_NE(replay.exitCode, -1) << "replaying " << after << ": " << replay.err;
@@ -157,7 +161,8 @@ TEST_P(GoldenRun, WritesTheListingTraceAndRecordsWorkedOutByHand) {
     expectSameLines(fixtureLines(dir / "listing.txt"), listingLines, name + "/listing.txt");
     const std::string trace = written(w, ".trace");
     expectSameLines(fixtureLines(dir / "trace.txt"),
-                    trace.empty() ? std::vector<std::string>{} : splitLines(readFile(w.path(trace)), "\n", trace),
+                    trace.empty() ? std::vector<std::string>{}
+                                  : splitLines(readFile(w.path(trace)), "\n", trace),
                     name + "/trace.txt");
     expectSameLines(fixtureLines(dir / "records.txt"), records(w), name + "/records.txt");
 }
@@ -165,7 +170,8 @@ TEST_P(GoldenRun, WritesTheListingTraceAndRecordsWorkedOutByHand) {
 INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(goldenCases()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string id;
-                             for (const char ch : info.param) id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             for (const char ch : info.param)
+                                 id += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return "case_" + id;
                          });
 

@@ -23,8 +23,9 @@ void goldenCompany(const Workspace& w, const std::string& name = "company.db") {
 }
 
 std::vector<std::string> webRun(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"run",  "--db",         "company.db", "--concept", "RF01", "--from", "2025-07-01",
-                                  "--to", "2026-06-30",   "--web",      "--user",    "ANA",  "--pathbase", "."};
+    std::vector<std::string> args{"run",    "--db",       "company.db", "--concept",  "RF01",
+                                  "--from", "2025-07-01", "--to",       "2026-06-30", "--web",
+                                  "--user", "ANA",        "--pathbase", "."};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
 }
@@ -44,12 +45,13 @@ TEST(RunHistory, ARunWithoutItsTextFileTakesTheListedColumnsFromTheReport) {
     for (const char* destination : {"Pantalla", "MetaFile"}) {
         Workspace w;
         goldenCompany(w);
-        const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                                 "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", destination,
-                                 "--tmpfile", "paginas"});
+        const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from",
+                                 "2025-07-01", "--to", "2026-06-30", "--user", "ANA", "--pathbase",
+                                 ".", "--destination", destination, "--tmpfile", "paginas"});
         ASSERT_EQ(o.exitCode, 0) << destination << ": " << o.err;
         EXPECT_EQ(Db(w.path("company.db"))
-                      .rows("SELECT EMPLEADO, OUTCOME, PROCEDURE_LISTED, PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT, "
+                      .rows("SELECT EMPLEADO, OUTCOME, PROCEDURE_LISTED, PERCENTAGE_LISTED, "
+                            "MONTHLY_BASE, BASE_UVT, "
                             "LISTING_LINE IS NULL FROM KOLT3_RUN_EMPLOYEE ORDER BY SEQ"),
                   (std::vector<std::string>{
                       "E001|LISTADO|1|0.0|7800000.0|260.0|0",
@@ -58,9 +60,12 @@ TEST(RunHistory, ARunWithoutItsTextFileTakesTheListedColumnsFromTheReport) {
                       "E004|PASADO_POR_ALTO|NULL|NULL|NULL|NULL|1",
                   }))
             << destination;
-        EXPECT_EQ(Db(w.path("company.db")).value("SELECT LISTING_LINE FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E002'"),
-                  "E002|MUÑOZ DÍAZ ANA|2|2|8.50|4.79|97,200,000|1,200,000|3,840,000|12,000,000|5,760,000|9,720,000|"
-                  "3,840,000|1,200,000|60,840,000|15,210,000|45,630,000|3,802,500|127.00|10.03.2015|")
+        EXPECT_EQ(Db(w.path("company.db"))
+                      .value("SELECT LISTING_LINE FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E002'"),
+                  "E002|MUÑOZ DÍAZ "
+                  "ANA|2|2|8.50|4.79|97,200,000|1,200,000|3,840,000|12,000,000|5,760,000|9,720,000|"
+                  "3,840,000|1,200,000|60,840,000|15,210,000|45,630,000|3,802,500|127.00|10.03."
+                  "2015|")
             << destination;
     }
 }
@@ -71,8 +76,8 @@ TEST(RunHistory, AStoppedRunIsRecordedWithItsExitCodeAndACancelledOneIsNot) {
     // No UVT for 2024: the run stops in its validation.
     EXPECT_EQ(w.run(webRun({"--year", "2024"})).exitCode, 1);
     // An interactive run without a destination and no terminal to ask.
-    EXPECT_EQ(w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to", "2026-06-30",
-                     "--user", "ANA", "--tmpfile", "listado"})
+    EXPECT_EQ(w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01",
+                     "--to", "2026-06-30", "--user", "ANA", "--tmpfile", "listado"})
                   .exitCode,
               0);
     Db db(w.path("company.db"));
@@ -90,11 +95,15 @@ TEST(RunHistory, NotCalculatedAndPassedOverEmployeesKeepTheLogLineThatSaysWhy) {
         .exec("UPDATE CPT_PARAM SET VALOR = 'S' WHERE PARAMETRO = 'RetSemPm1Ps4';"
               "DELETE FROM NOMINA_HIST WHERE EMPLEADO = 'E002'");
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
-    const auto rows = Db(w.path("company.db")).rows("SELECT EMPLEADO, OUTCOME, REASON FROM KOLT3_RUN_EMPLOYEE ORDER BY SEQ");
+    const auto rows =
+        Db(w.path("company.db"))
+            .rows("SELECT EMPLEADO, OUTCOME, REASON FROM KOLT3_RUN_EMPLOYEE ORDER BY SEQ");
     ASSERT_EQ(rows.size(), 4u) << joined(rows);
-    EXPECT_EQ(rows[0], "E001|PASADO_POR_ALTO| Empleado E001 RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N");
+    EXPECT_EQ(rows[0],
+              "E001|PASADO_POR_ALTO| Empleado E001 RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N");
     EXPECT_TRUE(rows[1].starts_with("E002|NO_CALCULADO|Empleado sin acumulado E002")) << rows[1];
-    EXPECT_EQ(rows[2], "E003|PASADO_POR_ALTO| Empleado E003 RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N");
+    EXPECT_EQ(rows[2],
+              "E003|PASADO_POR_ALTO| Empleado E003 RetSemPm1Ps4 S EMP:Procedimto 1 RetSinActEMP N");
     EXPECT_EQ(rows[3], "E004|PASADO_POR_ALTO|");
 }
 
@@ -128,19 +137,26 @@ using namespace test_support;
 TEST(Undo, OnTheDemoCompanyTheSecondRunUndoneGivesBackTheFirstRunsRecords) {
     Workspace w;
     ASSERT_EQ(w.run({"demo", "demo.db"}).exitCode, 0);
-    const std::vector<std::string> demoRun{"run",        "--db",  "demo.db", "--web",  "--concept", "RF01",
-                                           "--from",     "2025-07-01",       "--to",   "2026-06-30", "--user",
-                                           "DEMO",       "--pathbase",       "."};
-    const auto records = [&] { return Db(w.path("demo.db")).rows("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY 1"); };
+    const std::vector<std::string> demoRun{"run",    "--db",   "demo.db",    "--web", "--concept",
+                                           "RF01",   "--from", "2025-07-01", "--to",  "2026-06-30",
+                                           "--user", "DEMO",   "--pathbase", "."};
+    const auto records = [&] {
+        return Db(w.path("demo.db"))
+            .rows("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY 1");
+    };
     ASSERT_EQ(w.run(demoRun).exitCode, 0);
     const std::vector<std::string> afterFirst = records();
-    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetVlrUVT", "49799"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetVlrUVT", "49799"})
+                  .exitCode,
+              0);
     ASSERT_EQ(w.run(demoRun).exitCode, 0);
     ASSERT_NE(records(), afterFirst);
-    const std::string changed = Db(w.path("demo.db")).rows("SELECT CHANGED FROM KOLT3_RUN WHERE RUN_ID = 2").at(0);
+    const std::string changed =
+        Db(w.path("demo.db")).rows("SELECT CHANGED FROM KOLT3_RUN WHERE RUN_ID = 2").at(0);
     ASSERT_NE(changed, "0");
 
-    const Outcome series = w.run({"history", "--db", "demo.db", "--employee", "10010140", "--format", "csv"});
+    const Outcome series =
+        w.run({"history", "--db", "demo.db", "--employee", "10010140", "--format", "csv"});
     ASSERT_EQ(series.exitCode, 0) << series.err;
     const auto csv = lines(series.out);
     ASSERT_EQ(csv.size(), 3u) << series.out;
@@ -149,7 +165,8 @@ TEST(Undo, OnTheDemoCompanyTheSecondRunUndoneGivesBackTheFirstRunsRecords) {
 
     const Outcome undo = w.run({"undo", "--db", "demo.db", "2"});
     ASSERT_EQ(undo.exitCode, 0) << undo.err;
-    EXPECT_NE(undo.out.find("restaurados " + changed + ", sin restaurar 0"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("restaurados " + changed + ", sin restaurar 0"), std::string::npos)
+        << undo.out;
     EXPECT_EQ(records(), afterFirst);
 }
 

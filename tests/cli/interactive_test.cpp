@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/command_runner.h"
 #include "tests/report/fake_print_server.h"
 #include "tests/support/file_content.h"
 #include "tests/support/svg_text.h"
-#include "tests/cli/command_runner.h"
 
 namespace kolt3::cli {
 namespace {
@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 using namespace test_support;
 
 const char* const kTitle = "Cálculo Semestral de Retención en la Fuente";
-const char* const kIndexHeader = "#REPORT,AT(344,2302,9333,8188),PAPER(256,10000,11000)#DETAIL,AT(,,,146)";
+const char* const kIndexHeader =
+    "#REPORT,AT(344,2302,9333,8188),PAPER(256,10000,11000)#DETAIL,AT(,,,146)";
 
 // Runs a shell command; its standard output, or "(failed: ...)" .
 std::string shell(const std::string& command) {
@@ -40,7 +41,8 @@ std::string shell(const std::string& command) {
 }
 
 long count(const std::string& text, const std::regex& pattern) {
-    return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator());
+    return std::distance(std::sregex_iterator(text.begin(), text.end(), pattern),
+                         std::sregex_iterator());
 }
 
 // The demo company in a workspace, a scratch folder for the runs' page files
@@ -59,9 +61,21 @@ protected:
         ::unsetenv("TMPDIR");
         ::unsetenv("CUPS_SERVER");
     }
-    Outcome run(const std::string& destination, const std::string& tmpfile, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"run", "--db", "demo.db", "--concept", "RF01", "--from", "2025-07-01",
-                                      "--to", "2026-06-30", "--user", "ANA", "--company", "COMERCIAL ANDINA"};
+    Outcome run(const std::string& destination, const std::string& tmpfile,
+                std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{"run",
+                                      "--db",
+                                      "demo.db",
+                                      "--concept",
+                                      "RF01",
+                                      "--from",
+                                      "2025-07-01",
+                                      "--to",
+                                      "2026-06-30",
+                                      "--user",
+                                      "ANA",
+                                      "--company",
+                                      "COMERCIAL ANDINA"};
         if (!destination.empty()) args.insert(args.end(), {"--destination", destination});
         if (!tmpfile.empty()) args.insert(args.end(), {"--tmpfile", tmpfile});
         args.insert(args.end(), extra.begin(), extra.end());
@@ -69,7 +83,8 @@ protected:
     }
     // The employees the run wrote back, to compare runs.
     std::vector<std::string> employees() {
-        return Db(w.path("demo.db")).rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO");
+        return Db(w.path("demo.db"))
+            .rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO");
     }
     long listed(const Outcome& o) {
         std::smatch m;
@@ -78,11 +93,14 @@ protected:
     }
     std::set<std::string> outputs() {
         std::set<std::string> names = w.files();
-        for (const char* kept : {"demo.db", "reference.db", "scratch", "KOLT3ANA.trace"}) names.erase(kept);
+        for (const char* kept : {"demo.db", "reference.db", "scratch", "KOLT3ANA.trace"})
+            names.erase(kept);
         return names;
     }
     // The preview's page files are gone after every run.
-    void expectScratchEmpty() { EXPECT_TRUE(fs::is_empty(w.path("scratch"))) << "scratch folder not emptied"; }
+    void expectScratchEmpty() {
+        EXPECT_TRUE(fs::is_empty(w.path("scratch"))) << "scratch folder not emptied";
+    }
 };
 
 TEST_F(InteractiveRun, ArchivoWritesTheSytFileAndShowsThePreview) {
@@ -118,13 +136,16 @@ TEST_F(InteractiveRun, MetaFileWritesNumberedMetafilesThatOpenAndTheIndex) {
     }());
     // The first page converts with libwmf and holds the header and the first
     // employee's values.
-    const std::string svg = shell("wmf2svg -o " + w.path("p1.svg").string() + " " + w.path("paginas001.wmf").string() +
-                                  " && cat " + w.path("p1.svg").string());
+    const std::string svg =
+        shell("wmf2svg -o " + w.path("p1.svg").string() + " " + w.path("paginas001.wmf").string() +
+              " && cat " + w.path("p1.svg").string());
     const auto texts = kolt3::test_support::libwmfTexts(svg);
     EXPECT_TRUE(kolt3::test_support::hasText(texts, "Semestral de Retenci")) << svg.substr(0, 400);
     EXPECT_TRUE(kolt3::test_support::hasText(texts, "10010101"));
     EXPECT_TRUE(kolt3::test_support::hasText(texts, "Devengados"));
-    EXPECT_NE(o.out.find("Imágenes de página: " + std::to_string(index.size() - 1)), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Imágenes de página: " + std::to_string(index.size() - 1)),
+              std::string::npos)
+        << o.out;
     EXPECT_NE(o.out.find("Índice de páginas: paginas.wsy"), std::string::npos) << o.out;
     expectScratchEmpty();
 }
@@ -149,14 +170,16 @@ TEST_F(InteractiveRun, AShorterMetaFileRunRemovesTheEarlierRunsLaterPages) {
         if (line.ends_with(".wmf\r")) pages.push_back(line.substr(0, line.size() - 1));
     }
     ASSERT_EQ(pages, (std::vector<std::string>{"paginas001.wmf"}));
-    EXPECT_EQ(outputs(), (std::set<std::string>{"paginas.wsy", "paginas001.wmf", "paginas001.wmf.copia",
-                                                "paginasX01.wmf"}));
+    EXPECT_EQ(outputs(), (std::set<std::string>{"paginas.wsy", "paginas001.wmf",
+                                                "paginas001.wmf.copia", "paginasX01.wmf"}));
     const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
     for (const std::string& name : first) {
         if (name == "paginas001.wmf") continue;
-        EXPECT_NE(trace.find(" Archivo paginas" + name.substr(7) + " borrado: imagen de página de una corrida anterior"),
+        EXPECT_NE(trace.find(" Archivo paginas" + name.substr(7) +
+                             " borrado: imagen de página de una corrida anterior"),
                   std::string::npos)
-            << name << "\n" << trace;
+            << name << "\n"
+            << trace;
     }
 }
 
@@ -170,8 +193,10 @@ std::vector<Word> firstPageWords(const std::string& pdf) {
     std::vector<Word> words;
     const std::regex word(
         R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it) {
-        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator();
+         ++it) {
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                         std::stod((*it)[4]), (*it)[5]});
     }
     return words;
 }
@@ -181,16 +206,19 @@ TEST_F(InteractiveRun, DiscoPrintsThePdfIntoTheOutputFileWithOneLinePerListedEmp
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(outputs(), (std::set<std::string>{"listado.pdf"}));
     EXPECT_NE(o.out.find("PDF: listado.pdf"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), y el reporte enviado a imprimir\n"),
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), y el reporte "
+                         "enviado a imprimir\n"),
               std::string::npos)
         << o.out;
     const std::string text = shell("pdftotext -layout " + w.path("listado.pdf").string() + " -");
     EXPECT_NE(text.find(kTitle), std::string::npos) << text.substr(0, 600);
-    for (const char* heading : {"Procedimiento", "Porcentaje", "Variables y/o Deducciones", "Devengados", "Gravable",
-                                "Antiguedad", "Valor UVT : 52,374.00", "COMERCIAL ANDINA", "Del : 2025 07", "Ref - KOLT3"}) {
+    for (const char* heading : {"Procedimiento", "Porcentaje", "Variables y/o Deducciones",
+                                "Devengados", "Gravable", "Antiguedad", "Valor UVT : 52,374.00",
+                                "COMERCIAL ANDINA", "Del : 2025 07", "Ref - KOLT3"}) {
         EXPECT_NE(text.find(heading), std::string::npos) << heading;
     }
-    EXPECT_EQ(count(text, std::regex("Página +[0-9]+\n")), count(text, std::regex("\f")));  // a page number a page
+    EXPECT_EQ(count(text, std::regex("Página +[0-9]+\n")),
+              count(text, std::regex("\f")));  // a page number a page
     EXPECT_EQ(count(text, std::regex("\n *1001[0-9]{4} ")), listed(o));
     EXPECT_GT(listed(o), 200);
 
@@ -216,8 +244,10 @@ TEST_F(InteractiveRun, DiscoPrintsThePdfIntoTheOutputFileWithOneLinePerListedEmp
         const Word* salary = nullptr;
         const Word* procedure = nullptr;
         for (const Word* x : row) {
-            if (std::abs(x->xMax - devengados->xMax) < 3 && x->text.find(',') != std::string::npos) salary = x;
-            if (std::abs((x->xMin + x->xMax) / 2 - antCentre) < 8 && x->text.size() == 1) procedure = x;
+            if (std::abs(x->xMax - devengados->xMax) < 3 && x->text.find(',') != std::string::npos)
+                salary = x;
+            if (std::abs((x->xMin + x->xMax) / 2 - antCentre) < 8 && x->text.size() == 1)
+                procedure = x;
         }
         ASSERT_NE(salary, nullptr) << "row at " << y;
         ASSERT_NE(procedure, nullptr) << "row at " << y;
@@ -285,7 +315,8 @@ TEST_F(InteractiveRun, ThePaperOptionChoosesThePdfsSheet) {
         const Outcome o = run("Disco", "hoja.pdf", extra);
         ASSERT_EQ(o.exitCode, 0) << o.err;
         const std::string info = shell("pdfinfo " + w.path("hoja.pdf").string());
-        EXPECT_NE(std::regex_replace(info, std::regex(" +"), " ").find(std::string("Page size: ") + c.size),
+        EXPECT_NE(std::regex_replace(info, std::regex(" +"), " ")
+                      .find(std::string("Page size: ") + c.size),
                   std::string::npos)
             << info;
         std::smatch m;
@@ -333,14 +364,15 @@ TEST_F(InteractiveRun, PrintingAsksForTheSheetTheReportWasLaidOutFor) {
 TEST_F(InteractiveRun, TheFontOptionsGiveTheRegularWeightTheSizeAndSayWhenTheFaceIsTooWide) {
     struct Case {
         std::vector<std::string> font;
-        const char* face;     // in pdffonts' list
-        double height;        // of "COMERCIAL", against the default 6 points
+        const char* face;  // in pdffonts' list
+        double height;     // of "COMERCIAL", against the default 6 points
         bool tooWide;
     };
-    const Case cases[] = {{{}, "LiberationSansNarrow ", 1, false},
-                          {{"--font-size", "12"}, "LiberationSansNarrow ", 2, true},
-                          {{"--font", "DejaVu Sans"}, "DejaVuSans ", 1, true},
-                          {{"--font", "DejaVu Serif", "--font-size", "8"}, "DejaVuSerif ", 8.0 / 6, true}};
+    const Case cases[] =
+        {{{}, "LiberationSansNarrow ", 1, false},
+         {{"--font-size", "12"}, "LiberationSansNarrow ", 2, true},
+         {{"--font", "DejaVu Sans"}, "DejaVuSans ", 1, true},
+         {{"--font", "DejaVu Serif", "--font-size", "8"}, "DejaVuSerif ", 8.0 / 6, true}};
     double base = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -353,7 +385,8 @@ TEST_F(InteractiveRun, TheFontOptionsGiveTheRegularWeightTheSizeAndSayWhenTheFac
         EXPECT_NE(fonts.find(c.face), std::string::npos) << fonts;
         EXPECT_EQ(fonts.find("Light"), std::string::npos) << fonts;
         const std::vector<Word> words = firstPageWords(pdf);
-        const auto company = std::find_if(words.begin(), words.end(), [](const Word& x) { return x.text == "COMERCIAL"; });
+        const auto company = std::find_if(words.begin(), words.end(),
+                                          [](const Word& x) { return x.text == "COMERCIAL"; });
         ASSERT_NE(company, words.end());
         const double height = company->yMax - company->yMin;
         if (base == 0) base = height;
@@ -377,7 +410,8 @@ TEST_F(InteractiveRun, PantallaShowsThePreviewAndLeavesNoFile) {
     EXPECT_TRUE(outputs().empty());
     EXPECT_NE(o.err.find("Vista previa:"), std::string::npos) << o.err;
     // Nobody saw it: no terminal.
-    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), sin imprimir\n"), std::string::npos)
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), sin imprimir\n"),
+              std::string::npos)
         << o.out;
     EXPECT_GT(listed(o), 200) << o.out;
     expectScratchEmpty();
@@ -405,11 +439,13 @@ TEST_F(InteractiveRun, CountsOfOneTakeTheSingular) {
 TEST_F(InteractiveRun, YesAnswersTheDialogWithThePreview) {
     const Outcome o = run("", "nada", {"--yes"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes)"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes)"), std::string::npos)
+        << o.out;
     EXPECT_EQ(o.out.find("Vista previa: mostrada"), std::string::npos) << o.out;
 }
 
-TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMessageSaysWhatToGive) {
+TEST_F(InteractiveRun,
+       WithoutATerminalOrADestinationNothingIsCalculatedAndTheMessageSaysWhatToGive) {
     const Outcome o = run("", "nada");
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("no se calculó nada"), std::string::npos) << o.out;
@@ -429,19 +465,23 @@ TEST_F(InteractiveRun, WithoutATerminalOrADestinationNothingIsCalculatedAndTheMe
 TEST_F(InteractiveRun, APrinterThatCannotBeReachedExitsFourKeepsThePdfAndTheRunStands) {
     // The same run without printing, on a copy of the company.
     fs::copy_file(w.path("demo.db"), w.path("reference.db"));
-    ASSERT_EQ(w.run({"run", "--db", "reference.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                     "2026-06-30", "--user", "ANA", "--destination", "Pantalla"})
+    ASSERT_EQ(w.run({"run", "--db", "reference.db", "--concept", "RF01", "--from", "2025-07-01",
+                     "--to", "2026-06-30", "--user", "ANA", "--destination", "Pantalla"})
                   .exitCode,
               0);
     const Outcome o = run("Pantalla", "lista", {"--print", "--copies", "2"});
     EXPECT_EQ(o.exitCode, 4) << o.err;
     EXPECT_NE(o.err.find("--destination Disco"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("lista.pdf"), std::string::npos) << o.err;
-    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), y el reporte no se pudo imprimir"),
+    EXPECT_NE(o.out.find("Vista previa: no mostrada (sin terminal o con --yes), y el reporte no se "
+                         "pudo imprimir"),
               std::string::npos)
         << o.out;
-    EXPECT_NE(shell("pdftotext " + w.path("lista.pdf").string() + " -").find(kTitle), std::string::npos);
-    EXPECT_EQ(employees(), Db(w.path("reference.db")).rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO"));
+    EXPECT_NE(shell("pdftotext " + w.path("lista.pdf").string() + " -").find(kTitle),
+              std::string::npos);
+    EXPECT_EQ(employees(),
+              Db(w.path("reference.db"))
+                  .rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP ORDER BY EMPLEADO"));
     const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
     // The log line names the reason and the kept file, its accents intact.
     const auto traced = lines(trace);
@@ -461,7 +501,8 @@ TEST_F(InteractiveRun, AnOutputFolderThatIsMissingIsRefusedBeforeTheRun) {
         SCOPED_TRACE(destination);
         const Outcome o = run(destination, "falta/lista", {"--print"});
         EXPECT_EQ(o.exitCode, 2) << o.err;
-        EXPECT_NE(o.err.find("--tmpfile: la carpeta 'falta' no existe"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("--tmpfile: la carpeta 'falta' no existe"), std::string::npos)
+            << o.err;
         EXPECT_FALSE(fs::exists(w.path("KOLT3ANA.trace")));
         EXPECT_FALSE(fs::exists(w.path("falta")));
         EXPECT_TRUE(outputs().empty());
@@ -484,7 +525,9 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
     struct Case {
         const char* destination;
         const char* named;
-    } cases[] = {{"Archivo", "small/lista.syt"}, {"MetaFile", "small/lista00"}, {"Disco", "small/lista"}};
+    } cases[] = {{"Archivo", "small/lista.syt"},
+                 {"MetaFile", "small/lista00"},
+                 {"Disco", "small/lista"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.destination);
         const Outcome o = run(k.destination, "small/lista", {"--print"});
@@ -495,7 +538,11 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
             // or the index (written whatever copies failed) in full.
             const std::string name = e.path().filename().string();
             if (name.ends_with(".wsy")) {
-                EXPECT_EQ(kolt3::test_support::fileBytes(e.path()).rfind(std::string(kIndexHeader) + "\r\n", 0), 0u) << name;
+                EXPECT_EQ(kolt3::test_support::fileBytes(e.path()).rfind(std::string(kIndexHeader) +
+                                                                             "\r\n",
+                                                                         0),
+                          0u)
+                    << name;
                 continue;
             }
             EXPECT_TRUE(name.ends_with(".wmf")) << name;
@@ -505,7 +552,8 @@ TEST_F(InteractiveRun, ADiskThatFillsLeavesNothingHalfWrittenUnderAFinalName) {
         // The reason reaches the trace with its accents intact.
         const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
         EXPECT_NE(trace.find("el disco está lleno"), std::string::npos) << trace;
-        EXPECT_EQ(trace.find("\xC3\x83"), std::string::npos) << "accents converted twice:\n" << trace;
+        EXPECT_EQ(trace.find("\xC3\x83"), std::string::npos) << "accents converted twice:\n"
+                                                             << trace;
         fs::remove(w.path("KOLT3ANA.trace"));
     }
 }

@@ -7,10 +7,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <unistd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -30,12 +30,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_support;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // The demo company's run of the period as user ANA, with the given options.
 std::vector<std::string> demoRun(std::vector<std::string> extra) {
-    std::vector<std::string> args{"run",        "--db",   "demo.db",    "--concept", "RF01", "--from",
-                                  "2025-07-01", "--to",   "2026-06-30", "--user",    "ANA",  "--pathbase",
+    std::vector<std::string> args{"run",        "--db",      "demo.db",
+                                  "--concept",  "RF01",      "--from",
+                                  "2025-07-01", "--to",      "2026-06-30",
+                                  "--user",     "ANA",       "--pathbase",
                                   ".",          "--company", "COMERCIAL ANDINA"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
@@ -72,7 +76,8 @@ protected:
         return db.count("SELECT count(*) FROM KOLT3_RUN");
     }
     void forgetRuns() {
-        if (runs() > 0) Db(w.path("demo.db")).exec("DELETE FROM KOLT3_RUN_EMPLOYEE; DELETE FROM KOLT3_RUN");
+        if (runs() > 0)
+            Db(w.path("demo.db")).exec("DELETE FROM KOLT3_RUN_EMPLOYEE; DELETE FROM KOLT3_RUN");
     }
 
     Workspace w{"kolt3_publication"};
@@ -88,7 +93,9 @@ struct Destination {
 const Destination kDestinations[] = {
     {"web listing", {"--web"}, {"KOLT3ANA.txt"}},
     {"Archivo", {"--destination", "Archivo", "--tmpfile", "lista"}, {"lista.syt"}},
-    {"MetaFile", {"--destination", "MetaFile", "--tmpfile", "lista"}, {"lista.wsy", "lista001.wmf"}},
+    {"MetaFile",
+     {"--destination", "MetaFile", "--tmpfile", "lista"},
+     {"lista.wsy", "lista001.wmf"}},
     {"Disco", {"--destination", "Disco", "--tmpfile", "lista.pdf", "--print"}, {"lista.pdf"}},
     // The printer's job: a refused one keeps lista.pdf.
     {"a print job", {"--destination", "Pantalla", "--tmpfile", "lista", "--print"}, {"lista.pdf"}},
@@ -126,7 +133,10 @@ TEST_F(Publication, ARunWhoseCommitFailsPublishesNothingAndPrintsNothing) {
         EXPECT_EQ(w.files(), expected);
         EXPECT_TRUE(fs::is_empty(w.path("scratch")));
         const std::string trace = readOutput(w.path("KOLT3ANA.trace"));
-        EXPECT_TRUE(contains(trace, " los archivos de la corrida no se publicaron (no se guardó la corrida")) << trace;
+        EXPECT_TRUE(
+            contains(trace,
+                     " los archivos de la corrida no se publicaron (no se guardó la corrida"))
+            << trace;
         EXPECT_FALSE(contains(trace, "Impresion no realizada")) << trace;
         EXPECT_EQ(Db(w.path("demo.db")).dump(), before);
         EXPECT_EQ(runs(), 0);
@@ -165,8 +175,8 @@ struct StoppedRun {
     bool signalled = false;  // the command ended by a signal, not an exit
 };
 
-StoppedRun stopWhileTheTraceWaits(const Workspace& w, const std::vector<std::string>& args, int signal,
-                                  bool onTerminal) {
+StoppedRun stopWhileTheTraceWaits(const Workspace& w, const std::vector<std::string>& args,
+                                  int signal, bool onTerminal) {
     StoppedRun result;
     const std::string fifo = w.path("run.trace").string();
     if (::mkfifo(fifo.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
@@ -270,12 +280,23 @@ TEST_F(Publication, SigtermAndSighupStopTheRunBeforeItsCommitSavingNothing) {
         {"web, SIGHUP", {"--web"}, false, SIGHUP, "SIGHUP", {"KOLT3ANA.txt"}},
         {"web on a terminal, SIGTERM", {"--web"}, true, SIGTERM, "SIGTERM", {"KOLT3ANA.txt"}},
         {"interactive on a terminal with --yes, SIGTERM",
-         {"--destination", "Archivo", "--tmpfile", "lista", "--yes"}, true, SIGTERM, "SIGTERM", {"lista.syt"}},
+         {"--destination", "Archivo", "--tmpfile", "lista", "--yes"},
+         true,
+         SIGTERM,
+         "SIGTERM",
+         {"lista.syt"}},
         {"interactive on a terminal with --yes, SIGHUP",
-         {"--destination", "MetaFile", "--tmpfile", "lista", "--yes"}, true, SIGHUP, "SIGHUP",
+         {"--destination", "MetaFile", "--tmpfile", "lista", "--yes"},
+         true,
+         SIGHUP,
+         "SIGHUP",
          {"lista.wsy", "lista001.wmf"}},
         {"interactive without a terminal, SIGTERM",
-         {"--destination", "Disco", "--tmpfile", "lista.pdf", "--print"}, false, SIGTERM, "SIGTERM", {"lista.pdf"}},
+         {"--destination", "Disco", "--tmpfile", "lista.pdf", "--print"},
+         false,
+         SIGTERM,
+         "SIGTERM",
+         {"lista.pdf"}},
     };
     const std::set<std::string> files = w.files();
     for (const Case& c : cases) {
@@ -346,7 +367,8 @@ TEST_F(Publication, AStopRequestDuringTheCommitLetsTheRunFinishSaving) {
         o.err = readOutput(errPath);
     }
     EXPECT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_TRUE(contains(o.err, "kolt3: la señal SIGTERM llegó con la corrida ya guardándose; se terminó de guardar"))
+    EXPECT_TRUE(contains(o.err, "kolt3: la señal SIGTERM llegó con la corrida ya guardándose; se "
+                                "terminó de guardar"))
         << o.err;
     EXPECT_EQ(runs(), 1);
     EXPECT_TRUE(fs::exists(w.path("KOLT3ANA.txt")));
@@ -360,8 +382,9 @@ TEST_F(Publication, AStopRequestDuringTheCommitLetsTheRunFinishSaving) {
 // summary was lost, and exits with its own code.
 TEST_F(Publication, ASummaryThatCannotBeWrittenIsSaidAndTheExitCodeIsTheRuns) {
     enum class Output { ClosedPipe, FullDevice, Closed };
-    const std::map<Output, const char*> what = {
-        {Output::ClosedPipe, "a pipe without a reader"}, {Output::FullDevice, "/dev/full"}, {Output::Closed, "closed"}};
+    const std::map<Output, const char*> what = {{Output::ClosedPipe, "a pipe without a reader"},
+                                                {Output::FullDevice, "/dev/full"},
+                                                {Output::Closed, "closed"}};
     for (const auto& [output, name] : what) {
         SCOPED_TRACE(name);
         forgetRuns();
@@ -397,7 +420,10 @@ TEST_F(Publication, ASummaryThatCannotBeWrittenIsSaidAndTheExitCodeIsTheRuns) {
         const std::string err = readOutput(errPath);
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << err;
         EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-        EXPECT_TRUE(contains(err, "kolt3: no se pudo escribir el resumen de la corrida en la salida estándar")) << err;
+        EXPECT_TRUE(
+            contains(err,
+                     "kolt3: no se pudo escribir el resumen de la corrida en la salida estándar"))
+            << err;
         EXPECT_EQ(runs(), 1);
         EXPECT_TRUE(fs::exists(w.path("KOLT3ANA.txt")));
         // Nothing of the summary went into a file the run opened.

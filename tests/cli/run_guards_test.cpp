@@ -117,16 +117,21 @@ TEST(RunFilter, AFilterTheDatabaseRefusesFailsTheRun) {
         std::ofstream(w.path("KOLT3ANA.txt")) << "listado anterior\n";
         const Outcome o = w.run(webRun("company.db", {"--filter", c.filter}));
         EXPECT_EQ(o.exitCode, 3) << o.err;
-        EXPECT_EQ(o.err, std::string("kolt3: los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores): ./KOLT3ANA.txt\n") + "kolt3: company.db: la selección de empleados falló: " +
-                             c.message + "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
-        EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), "listado anterior\n") << "the earlier listing stays";
+        EXPECT_EQ(o.err,
+                  std::string("kolt3: los archivos de la corrida no se publicaron (no se guardó la "
+                              "corrida; quedan los anteriores): ./KOLT3ANA.txt\n") +
+                      "kolt3: company.db: la selección de empleados falló: " + c.message +
+                      "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
+        EXPECT_EQ(readOutput(w.path("KOLT3ANA.txt")), "listado anterior\n")
+            << "the earlier listing stays";
         EXPECT_EQ(o.out.find("seleccionados"), std::string::npos) << o.out;
         const std::string sql = std::string(kSelection) + " AND (" + c.filter + ")";
         const std::vector<std::string> trace = lines(readOutput(w.path("KOLT3ANA.trace")));
         ASSERT_GE(trace.size(), 3u);
         EXPECT_EQ(trace[trace.size() - 3], std::string("Error de SQL ") + c.message + " " + sql);
         EXPECT_EQ(trace[trace.size() - 2], "Calculos no realizados - Revise filtrado " + sql);
-        EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores): ./KOLT3ANA.txt");
+        EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la "
+                                "corrida; quedan los anteriores): ./KOLT3ANA.txt");
         EXPECT_EQ(Db(w.path("company.db")).dump(), before);
         EXPECT_EQ(Db(w.path("company.db")).history(), std::vector<std::string>{})
             << "no run is recorded";
@@ -243,14 +248,18 @@ TEST(RunSpool, ASpoolThatFillsTheDiskFailsTheRun) {
         "no se puede escribir el archivo temporal de la selección en la carpeta '" + full +
         "' (TMPDIR): el disco está lleno";
     EXPECT_EQ(readOutput(w.path("err.txt")),
-              "kolt3: los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores): ./KOLT3ANA.txt\n" "kolt3: demo.db: la selección de empleados falló: " + spoolError +
-                  "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
+              "kolt3: los archivos de la corrida no se publicaron (no se guardó la corrida; quedan "
+              "los anteriores): ./KOLT3ANA.txt\n"
+              "kolt3: demo.db: la selección de empleados falló: " +
+                  spoolError + "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n");
     EXPECT_EQ(readOutput(w.path("out.txt")).find("seleccionados"), std::string::npos);
     const std::vector<std::string> trace = lines(readOutput(w.path("KOLT3ANA.trace")));
     ASSERT_GE(trace.size(), 3u);
     EXPECT_EQ(trace[trace.size() - 3], "Error de SQL " + spoolError + " " + kSelection);
-    EXPECT_EQ(trace[trace.size() - 2], std::string("Calculos no realizados - Revise filtrado ") + kSelection);
-    EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los anteriores): ./KOLT3ANA.txt");
+    EXPECT_EQ(trace[trace.size() - 2],
+              std::string("Calculos no realizados - Revise filtrado ") + kSelection);
+    EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la "
+                            "corrida; quedan los anteriores): ./KOLT3ANA.txt");
     EXPECT_EQ(Db(w.path("demo.db")).dump(), before);
     EXPECT_EQ(Db(w.path("demo.db")).history(), std::vector<std::string>{});
 }

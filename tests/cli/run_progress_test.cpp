@@ -22,10 +22,12 @@ TEST(RunProgress, ShowsDoneOfSelectedTheEmployeeTheTimeAndAnEstimate) {
         std::string text;
     };
     const Case cases[] = {
-        {0, 216, "10010101 PEREZ ANA", 0, 0, "0 de 216 empleados · 10010101 PEREZ ANA · 0:00 transcurrido · faltan --:--"},
+        {0, 216, "10010101 PEREZ ANA", 0, 0,
+         "0 de 216 empleados · 10010101 PEREZ ANA · 0:00 transcurrido · faltan --:--"},
         // Four done in 10 s: 212 left take 530 s.
         {4, 216, "E5", 10'000, 0, "4 de 216 empleados · E5 · 0:10 transcurrido · faltan 8:50"},
-        {100, 200, "E", 3'600'000, 0, "100 de 200 empleados · E · 1:00:00 transcurrido · faltan 1:00:00"},
+        {100, 200, "E", 3'600'000, 0,
+         "100 de 200 empleados · E · 1:00:00 transcurrido · faltan 1:00:00"},
         {3, 3, "E", 1'500, 0, "3 de 3 empleados · E · 0:01 transcurrido · faltan 0:00"},
         // A selection of one: the noun agrees with it.
         {0, 1, "E", 0, 0, "0 de 1 empleado · E · 0:00 transcurrido · faltan --:--"},
@@ -36,8 +38,11 @@ TEST(RunProgress, ShowsDoneOfSelectedTheEmployeeTheTimeAndAnEstimate) {
         {0, 9, "MUÑOZ", 0, 22, "0 de 9 empleados · MUÑ"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RunProgress::text(c.done, c.selected, c.employee, milliseconds(c.elapsedMs), c.width), c.text)
-            << c.done << " of " << c.selected << " after " << c.elapsedMs << " ms, width " << c.width;
+        EXPECT_EQ(RunProgress::text(c.done, c.selected, c.employee, milliseconds(c.elapsedMs),
+                                    c.width),
+                  c.text)
+            << c.done << " of " << c.selected << " after " << c.elapsedMs << " ms, width "
+            << c.width;
     }
 }
 

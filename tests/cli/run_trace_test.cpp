@@ -33,7 +33,8 @@ TEST(RunTraceSpan, TheRecordedDigestIsTheOneTheReaderChecks) {
     const std::string path = w.path("run.trace").string();
     std::string text = "una línea anterior\n";
     const auto start = static_cast<std::int64_t>(text.size());
-    for (int i = 0; text.size() < 200'000; ++i) text += " línea " + std::to_string(i) + " de la corrida\n";
+    for (int i = 0; text.size() < 200'000; ++i)
+        text += " línea " + std::to_string(i) + " de la corrida\n";
     writeFile(path, text);
     // Spans of every remainder of eight, within a block and across several.
     for (const std::int64_t length : {0, 1, 7, 8, 9, 65'535, 65'536, 65'537, 131'075, 199'000}) {
@@ -45,7 +46,8 @@ TEST(RunTraceSpan, TheRecordedDigestIsTheOneTheReaderChecks) {
         const RunTrace trace = readRunTrace(path, start, end, *digest);
         EXPECT_TRUE(trace.available) << length << ": " << trace.why;
         // The older digest of the same bytes reads too.
-        const std::string bytes = text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+        const std::string bytes =
+            text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
         EXPECT_TRUE(readRunTrace(path, start, end, fnv(bytes)).available) << length;
     }
     // The span cut short, or one byte changed, no longer matches.

@@ -18,8 +18,9 @@ namespace {
 using namespace test_support;
 
 std::vector<std::string> tracedRun(const std::string& trace) {
-    return {"run",  "--db",       "company.db", "--concept", "RF01", "--from",     "2025-07-01", "--to",
-            "2026-06-30", "--web", "--user",    "ANA",       "--pathbase", ".", "--trace", trace, "--quiet"};
+    return {"run",        "--db", "company.db", "--concept", "RF01",   "--from",
+            "2025-07-01", "--to", "2026-06-30", "--web",     "--user", "ANA",
+            "--pathbase", ".",    "--trace",    trace,       "--quiet"};
 }
 
 void tracedGoldenCompany(const Workspace& w) {
@@ -42,7 +43,8 @@ TEST(RunTrace, AFullDiskCountsEveryLineLost) {
     std::filesystem::rename(w.path("copy.db"), w.path("company.db"));
     const Outcome full = w.run(tracedRun("/dev/full"));
     EXPECT_EQ(full.exitCode, 4) << full.err;
-    EXPECT_NE(full.err.find("no se pudieron escribir " + std::to_string(lines) + " líneas de la traza /dev/full"),
+    EXPECT_NE(full.err.find("no se pudieron escribir " + std::to_string(lines) +
+                            " líneas de la traza /dev/full"),
               std::string::npos)
         << full.err;
 }
@@ -54,15 +56,17 @@ TEST(RunTrace, EachEmployeeStartsAtItsOwnLineInAnInteractiveRun) {
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(tracedGoldenCompany(w));
     // Every employee traced, so each one's first line names it.
-    Db(w.path("company.db")).exec("UPDATE CPT_PARAM SET VALOR = '' WHERE PARAMETRO = 'RetDebugEmp'");
-    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                             "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "MetaFile",
-                             "--tmpfile", "paginas", "--quiet"});
+    Db(w.path("company.db"))
+        .exec("UPDATE CPT_PARAM SET VALOR = '' WHERE PARAMETRO = 'RetDebugEmp'");
+    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from",
+                             "2025-07-01", "--to", "2026-06-30", "--user", "ANA", "--pathbase", ".",
+                             "--destination", "MetaFile", "--tmpfile", "paginas", "--quiet"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const std::vector<std::string> trace = lines(readFile(w.path("KOLT3ANA.trace")));
     Db db(w.path("company.db"));
-    const auto rows = db.table("SELECT rtrim(EMPLEADO), TRACE_LINE FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME <> "
-                               "'PASADO_POR_ALTO' ORDER BY SEQ");
+    const auto rows =
+        db.table("SELECT rtrim(EMPLEADO), TRACE_LINE FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME <> "
+                 "'PASADO_POR_ALTO' ORDER BY SEQ");
     ASSERT_EQ(rows.size(), 3u);
     for (const auto& row : rows) {
         const std::size_t at = std::stoul(row[1]);

@@ -6,10 +6,10 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,9 +37,10 @@ void goldenCompany(const Workspace& w, const std::string& name) {
 
 // A run of the golden period as user ANA, in web mode unless told; the
 // path base is "." unless the extra options give one.
-std::vector<std::string> runArgs(const std::string& db, std::vector<std::string> extra = {}, bool web = true) {
-    std::vector<std::string> args{"run",  "--db",       db,         "--concept", "RF01", "--from",
-                                  "2025-07-01", "--to", "2026-06-30", "--user",   "ANA"};
+std::vector<std::string> runArgs(const std::string& db, std::vector<std::string> extra = {},
+                                 bool web = true) {
+    std::vector<std::string> args{"run",        "--db", db,           "--concept", "RF01", "--from",
+                                  "2025-07-01", "--to", "2026-06-30", "--user",    "ANA"};
     if (web) args.push_back("--web");
     if (std::find(extra.begin(), extra.end(), "--pathbase") == extra.end()) {
         args.insert(args.end(), {"--pathbase", "."});
@@ -52,7 +53,9 @@ std::vector<std::string> webRun(const std::string& db, std::vector<std::string> 
     return runArgs(db, std::move(extra));
 }
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // A folder where no file can be made, with copies of the given files
 // inside: a read-only mount when the test runs as root and may mount,
@@ -61,19 +64,22 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 // where neither way works.
 class ReadOnlyFolder {
 public:
-    ReadOnlyFolder(const fs::path& path, const std::vector<fs::path>& files, bool filesWritable = false)
+    ReadOnlyFolder(const fs::path& path, const std::vector<fs::path>& files,
+                   bool filesWritable = false)
         : path_(path) {
         fs::create_directories(path_);
         if (::geteuid() == 0) {
             if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=8m") != 0) return;
             mounted_ = true;
             for (const fs::path& f : files) fs::copy_file(f, path_ / f.filename());
-            if (::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return;
+            if (::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return;
             usable_ = true;
             if (!filesWritable) return;
             for (const fs::path& f : files) {
                 const fs::path target = path_ / f.filename();
-                if (::mount(f.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) usable_ = false;
+                if (::mount(f.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                    usable_ = false;
                 else binds_.push_back(target);
             }
         } else {
@@ -86,7 +92,8 @@ public:
         }
     }
     ~ReadOnlyFolder() {
-        for (auto it = binds_.rbegin(); it != binds_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+        for (auto it = binds_.rbegin(); it != binds_.rend(); ++it)
+            ::umount2(it->c_str(), MNT_DETACH);
         if (mounted_) {
             ::umount2(path_.c_str(), MNT_DETACH);
         } else {
@@ -122,13 +129,17 @@ TEST(Trust, ADatabaseThatCannotBeWrittenStopsTheRunBeforeItCalculates) {
     const Case cases[] = {
         {"a writable database in a folder where its journal cannot be made", "journal/company.db",
          [&] {
-             readOnly = std::make_unique<ReadOnlyFolder>(w.path("journal"), std::vector<fs::path>{w.path("company.db")},
-                                                         true);
+             readOnly =
+                 std::make_unique<ReadOnlyFolder>(w.path("journal"),
+                                                  std::vector<fs::path>{w.path("company.db")},
+                                                  true);
              return readOnly->usable();
          }},
         {"a database on a read-only mount (or without write permission)", "ro/company.db",
          [&] {
-             readOnly = std::make_unique<ReadOnlyFolder>(w.path("ro"), std::vector<fs::path>{w.path("company.db")});
+             readOnly =
+                 std::make_unique<ReadOnlyFolder>(w.path("ro"),
+                                                  std::vector<fs::path>{w.path("company.db")});
              return readOnly->usable();
          }},
     };
@@ -161,10 +172,13 @@ TEST(Trust, AnEmployeeWhoseWriteFailsIsNotUpdatedAtAllAndTheRunExitsFour) {
         std::string traceLine;  // what the policy's own log says, if anything
     };
     const Case cases[] = {
-        {"the employee record", "CREATE TRIGGER refuse BEFORE UPDATE ON EMP WHEN OLD.EMPLEADO = 'E003' "
-                                "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END", ""},
-        {"the employee's health variable", "CREATE TRIGGER refuse BEFORE INSERT ON EMV WHEN NEW.EMPLEADO = 'E003' "
-                                           "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
+        {"the employee record",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON EMP WHEN OLD.EMPLEADO = 'E003' "
+         "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
+         ""},
+        {"the employee's health variable",
+         "CREATE TRIGGER refuse BEFORE INSERT ON EMV WHEN NEW.EMPLEADO = 'E003' "
+         "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
          " en add ERROR Error de escritura EMV 5"},
     };
     for (const Case& c : cases) {
@@ -173,23 +187,30 @@ TEST(Trust, AnEmployeeWhoseWriteFailsIsNotUpdatedAtAllAndTheRunExitsFour) {
         goldenCompany(w, "company.db");
         Db(w.path("company.db")).exec(c.trigger);
         const std::string e003Before =
-            Db(w.path("company.db")).rows("SELECT PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO = 'E003'").at(0);
+            Db(w.path("company.db"))
+                .rows("SELECT PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO = 'E003'")
+                .at(0);
         const Outcome o = w.run(webRun("company.db"));
         EXPECT_EQ(o.exitCode, 4) << o.err;
         EXPECT_TRUE(contains(o.err, "1 empleado no se actualizó") && contains(o.err, "E003") &&
                     contains(o.err, "registro bloqueado"))
             << o.err;
-        EXPECT_TRUE(contains(o.out, "actualizados: 1 (con cambios: 1), no actualizados por error de escritura: 1"))
+        EXPECT_TRUE(
+            contains(o.out,
+                     "actualizados: 1 (con cambios: 1), no actualizados por error de escritura: 1"))
             << o.out;
         Db db(w.path("company.db"));
         // E003 keeps its record and gets no variable; E002 is updated.
-        EXPECT_EQ(db.rows("SELECT PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO = 'E003'").at(0), e003Before);
-        EXPECT_EQ(db.rows("SELECT count(*) FROM EMV WHERE EMPLEADO = 'E003'"), (std::vector<std::string>{"0"}));
+        EXPECT_EQ(db.rows("SELECT PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO = 'E003'").at(0),
+                  e003Before);
+        EXPECT_EQ(db.rows("SELECT count(*) FROM EMV WHERE EMPLEADO = 'E003'"),
+                  (std::vector<std::string>{"0"}));
         EXPECT_EQ(db.rows("SELECT PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO = 'E002'"),
                   (std::vector<std::string>{"4.79|2"}));
         if (!c.traceLine.empty()) {
             const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
-            EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [&](const std::string& l) { return l == c.traceLine; }));
+            EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                                    [&](const std::string& l) { return l == c.traceLine; }));
         }
     }
 }
@@ -227,16 +248,28 @@ TEST(Trust, UnusableOutputsAreUsageErrorsThatTouchNeitherTheDatabaseNorTheTrace)
     const std::string folder48(48, 'p');
     const std::string tmpfile61 = std::string(55, 't') + "/lista";
     const Case cases[] = {
-        {"a trace in a folder that does not exist", {"--trace", "no_folder/run.trace"}, {"--trace", "no_folder/run.trace"}},
+        {"a trace in a folder that does not exist",
+         {"--trace", "no_folder/run.trace"},
+         {"--trace", "no_folder/run.trace"}},
         {"a trace that is a folder", {"--trace", "trace_folder"}, {"--trace", "trace_folder"}},
         {"the text file of an interactive run in a folder that does not exist",
-         {"--destination", "Archivo", "--tmpfile", "no_folder/lista"}, {"--tmpfile", "no_folder"}, false, false},
-        {"a path base whose listing name would not fit its field", {"--pathbase", folder48},
+         {"--destination", "Archivo", "--tmpfile", "no_folder/lista"},
+         {"--tmpfile", "no_folder"},
+         false,
+         false},
+        {"a path base whose listing name would not fit its field",
+         {"--pathbase", folder48},
          {"--pathbase", "60", folder48 + "/KOLT3ANA.txt"}},
-        {"an interactive file name that would not fit its field", {"--destination", "Archivo", "--tmpfile", tmpfile61},
-         {"--tmpfile", "60", tmpfile61}, false, false},
+        {"an interactive file name that would not fit its field",
+         {"--destination", "Archivo", "--tmpfile", tmpfile61},
+         {"--tmpfile", "60", tmpfile61},
+         false,
+         false},
         {"a path base that cannot be written", {"--pathbase", "ro"}, {"--pathbase", "ro"}, true},
-        {"a trace in a folder that cannot be written", {"--trace", "ro/run.trace"}, {"--trace", "ro/run.trace"}, true},
+        {"a trace in a folder that cannot be written",
+         {"--trace", "ro/run.trace"},
+         {"--trace", "ro/run.trace"},
+         true},
     };
     Workspace w;
     goldenCompany(w, "company.db");
@@ -254,7 +287,8 @@ TEST(Trust, UnusableOutputsAreUsageErrorsThatTouchNeitherTheDatabaseNorTheTrace)
         }
         const Outcome o = w.run(runArgs("company.db", c.extra, c.web));
         EXPECT_EQ(o.exitCode, 2) << o.err;
-        for (const std::string& n : c.named) EXPECT_TRUE(contains(o.err, n)) << "should name " << n << ": " << o.err;
+        for (const std::string& n : c.named)
+            EXPECT_TRUE(contains(o.err, n)) << "should name " << n << ": " << o.err;
         EXPECT_EQ(w.files(), files);
         EXPECT_TRUE(fs::is_empty(w.path("trace_folder")));
         EXPECT_TRUE(fs::is_empty(w.path(folder48)));
@@ -274,28 +308,37 @@ TEST(Trust, AFilterWithOrReachesNeitherRetiredEmployeesNorThoseNotToBeSettled) {
     Workspace w;
     goldenCompany(w, "company.db");
     Db(w.path("company.db"))
-        .exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL, "
+        .exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, "
+              "ID_ALTERNO, REL_LABORAL, "
               "PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ) "
-              "SELECT 'E005', APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, 'C005', REL_LABORAL, PROCEDIMTO, "
+              "SELECT 'E005', APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, 'C005', REL_LABORAL, "
+              "PROCEDIMTO, "
               "PORC_RET, FACT_PREST, 'R005', 'R', 1 FROM EMP WHERE EMPLEADO = 'E003' UNION ALL "
-              "SELECT 'E006', APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, 'C006', REL_LABORAL, PROCEDIMTO, "
+              "SELECT 'E006', APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, 'C006', REL_LABORAL, "
+              "PROCEDIMTO, "
               "PORC_RET, FACT_PREST, 'R006', '', 0 FROM EMP WHERE EMPLEADO = 'E003'; "
-              "INSERT INTO NOMINA_HIST SELECT 'E005', CONCEPTO, FECHA, VALOR FROM NOMINA_HIST WHERE EMPLEADO = 'E003'; "
-              "INSERT INTO NOMINA_HIST SELECT 'E006', CONCEPTO, FECHA, VALOR FROM NOMINA_HIST WHERE EMPLEADO = 'E003'");
-    const std::string filter = "EMP.EMPLEADO = 'E003' OR EMP.EMPLEADO = 'E005' OR EMP.EMPLEADO = 'E006'";
+              "INSERT INTO NOMINA_HIST SELECT 'E005', CONCEPTO, FECHA, VALOR FROM NOMINA_HIST "
+              "WHERE EMPLEADO = 'E003'; "
+              "INSERT INTO NOMINA_HIST SELECT 'E006', CONCEPTO, FECHA, VALOR FROM NOMINA_HIST "
+              "WHERE EMPLEADO = 'E003'");
+    const std::string filter =
+        "EMP.EMPLEADO = 'E003' OR EMP.EMPLEADO = 'E005' OR EMP.EMPLEADO = 'E006'";
     const Outcome o = w.run(webRun("company.db", {"--filter", filter + "   "}));
     EXPECT_EQ(o.exitCode, 0) << o.err;
     const auto listing = lines(readOutput(w.path("KOLT3ANA.txt")));
     ASSERT_EQ(listing.size(), 2u);
     EXPECT_TRUE(listing[1].starts_with("E003|")) << listing[1];
     Db db(w.path("company.db"));
-    EXPECT_EQ(db.rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO IN ('E005', 'E006') ORDER BY 1"),
+    EXPECT_EQ(db.rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO FROM EMP WHERE EMPLEADO IN ('E005', "
+                      "'E006') ORDER BY 1"),
               (std::vector<std::string>{"E005|1.5|1", "E006|1.5|1"}));
     EXPECT_EQ(db.rows("SELECT EMPLEADO FROM EMV ORDER BY 1"), (std::vector<std::string>{"E003"}));
     const auto trace = lines(readOutput(w.path("KOLT3ANA.trace")));
-    const std::string traced = " FILTRADO SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND (" +
-                               filter + ")";
-    EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [&](const std::string& l) { return l == traced; }));
+    const std::string traced =
+        " FILTRADO SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND (" +
+        filter + ")";
+    EXPECT_TRUE(
+        std::any_of(trace.begin(), trace.end(), [&](const std::string& l) { return l == traced; }));
 }
 
 // ---- progress on a terminal ----------------------------------------------
@@ -331,9 +374,9 @@ Outcome runOnTerminal(const Workspace& w, const std::vector<std::string>& args) 
 }
 
 TEST(Trust, TheProgressLineShowsOnATerminalOnlyAndQuietTurnsItOff) {
-    const std::string summary =
-        "Empleados seleccionados: 4, listados: 3, no listados (pasados por alto o sin calcular): 1, actualizados: 2 "
-        "(con cambios: 2)";
+    const std::string summary = "Empleados seleccionados: 4, listados: 3, no listados (pasados por "
+                                "alto o sin calcular): 1, actualizados: 2 "
+                                "(con cambios: 2)";
     {
         SCOPED_TRACE("standard error a pipe or a file");
         Workspace w;
@@ -350,7 +393,8 @@ TEST(Trust, TheProgressLineShowsOnATerminalOnlyAndQuietTurnsItOff) {
         const Outcome o = runOnTerminal(w, webRun("company.db"));
         EXPECT_EQ(o.exitCode, 0) << o.out;
         // Drawn in place for the first employee, then erased before the summary.
-        EXPECT_TRUE(contains(o.out, "\r0 de 4 empleados · E001 PEREZ LUIS · 0:00 transcurrido · faltan --:--\x1b[K"))
+        EXPECT_TRUE(contains(o.out, "\r0 de 4 empleados · E001 PEREZ LUIS · 0:00 transcurrido · "
+                                    "faltan --:--\x1b[K"))
             << o.out;
         EXPECT_TRUE(contains(o.out, "\x1b[K\r\x1b[KListado: ./KOLT3ANA.txt")) << o.out;
         EXPECT_TRUE(contains(o.out, "\r\n" + summary + "\r\n")) << o.out;

@@ -33,13 +33,15 @@ void company(const Workspace& w) {
 }
 
 Outcome run(const Workspace& w) {
-    return w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to", "2026-06-30",
-                  "--web", "--user", "ANA", "--pathbase", ".", "--trace", "run.trace"});
+    return w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+                  "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace",
+                  "run.trace"});
 }
 
 int count(const std::string& text, const std::string& what) {
     int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
@@ -48,7 +50,8 @@ int count(const std::string& text, const std::string& what) {
 std::vector<std::string> listingCodes(const std::string& dom) {
     std::vector<std::string> codes;
     static const std::regex row("<tr class=\"fila\" data-seq=\"[0-9]+\"><td>([^<]*)</td>");
-    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row); it != std::sregex_iterator();
+         ++it) {
         codes.push_back((*it)[1].str());
     }
     return codes;
@@ -63,7 +66,8 @@ std::string unescaped(std::string code) {
 // ---- the page as written, and as the browser builds it ---------------------------
 
 TEST(ViewPage, ShowsTheRunWithEveryTextEscapedAndNothingFromOutside) {
-    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium no está instalado (scripts/setup.sh)";
+    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0)
+        << "chromium no está instalado (scripts/setup.sh)";
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(company(w));
     ASSERT_EQ(run(w).exitCode, 0);
@@ -87,10 +91,12 @@ TEST(ViewPage, ShowsTheRunWithEveryTextEscapedAndNothingFromOutside) {
     EXPECT_EQ(count(dom, "<tr class=\"fila\""), 5);  // E001, E002, E003, E005, E006
     EXPECT_EQ(dom.find("<script>alert"), std::string::npos);
     EXPECT_NE(dom.find("<td>E&lt;5&gt;&amp;\"'</td>"), std::string::npos);
-    EXPECT_NE(dom.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; \"comillas\" 'simples'"), std::string::npos);
+    EXPECT_NE(dom.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; \"comillas\" 'simples'"),
+              std::string::npos);
     // The database's own code and name, not the listing's "?".
     EXPECT_NE(dom.find("<td>E006</td><td>Ωμέγα 李四</td>"), std::string::npos);
-    EXPECT_NE(dom.find("<td class=\"codigo\">EΩ7</td><td>Ωμέγα Ζ</td><td>no calculado</td>"), std::string::npos);
+    EXPECT_NE(dom.find("<td class=\"codigo\">EΩ7</td><td>Ωμέγα Ζ</td><td>no calculado</td>"),
+              std::string::npos);
     // Amounts in pesos, percentages with a decimal comma.
     EXPECT_NE(dom.find(">$ 97.200.000</td>"), std::string::npos);
     EXPECT_NE(dom.find(">4,79 %</td>"), std::string::npos);
@@ -121,8 +127,11 @@ TEST(ViewPage, ShowsTheRunWithEveryTextEscapedAndNothingFromOutside) {
     EXPECT_NE(e007.find("Motivo: Empleado sin acumulado E?7"), std::string::npos) << e007;
     EXPECT_NE(e007.find("Sin línea en el listado."), std::string::npos) << e007;
     // Each detail holds the employee's listing line and its history.
-    EXPECT_NE(e002.find("<pre class=\"linea\">E002|MUÑOZ DÍAZ ANA|2|2| 8.50| 4.79|"), std::string::npos) << e002;
-    EXPECT_NE(e002.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos) << e002;
+    EXPECT_NE(e002.find("<pre class=\"linea\">E002|MUÑOZ DÍAZ ANA|2|2| 8.50| 4.79|"),
+              std::string::npos)
+        << e002;
+    EXPECT_NE(e002.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos)
+        << e002;
 }
 
 TEST(ViewPage, AMissingOrRotatedTraceStillGivesThePage) {
@@ -133,7 +142,10 @@ TEST(ViewPage, AMissingOrRotatedTraceStillGivesThePage) {
     };
     const Case cases[] = {
         {"removed", [](const fs::path& trace) { fs::remove(trace); }, "ya no existe"},
-        {"rotated", [](const fs::path& trace) { writeFile(trace, std::string(fs::file_size(trace) + 10, 'x')); },
+        {"rotated",
+         [](const fs::path& trace) {
+             writeFile(trace, std::string(fs::file_size(trace) + 10, 'x'));
+         },
          "cambió después de la corrida"},
         {"cut", [](const fs::path& trace) { fs::resize_file(trace, fs::file_size(trace) / 2); },
          "cambió después de la corrida"},
@@ -144,10 +156,12 @@ TEST(ViewPage, AMissingOrRotatedTraceStillGivesThePage) {
         ASSERT_NO_FATAL_FAILURE(company(w));
         ASSERT_EQ(run(w).exitCode, 0);
         c.change(w.path("run.trace"));
-        const Outcome o = w.run({"view", "--db", "company.db", "--run", "1", "--out", "pagina.html"});
+        const Outcome o =
+            w.run({"view", "--db", "company.db", "--run", "1", "--out", "pagina.html"});
         ASSERT_EQ(o.exitCode, 0) << o.err;
         EXPECT_NE(o.out.find("Traza no disponible"), std::string::npos) << o.out;
-        const std::string why = "el archivo de traza " + w.path("run.trace").string() + " " + c.says;
+        const std::string why =
+            "el archivo de traza " + w.path("run.trace").string() + " " + c.says;
         const std::string dom = browserDom(w, "pagina.html", "");
         EXPECT_NE(dom.find("La traza de la corrida no está disponible: " + why), std::string::npos);
         EXPECT_EQ(count(dom, "<tr class=\"fila\""), 5);
@@ -165,7 +179,8 @@ TEST(ViewPage, AnAppendedTraceStaysTheRunsAndEachRunSeesItsOwnPart) {
     ASSERT_NO_FATAL_FAILURE(company(w));
     ASSERT_EQ(run(w).exitCode, 0);
     // The second run traces E003 only, into the same file.
-    Db(w.path("company.db")).exec("UPDATE CPT_PARAM SET VALOR = 'E003' WHERE PARAMETRO = 'RetDebugEmp'");
+    Db(w.path("company.db"))
+        .exec("UPDATE CPT_PARAM SET VALOR = 'E003' WHERE PARAMETRO = 'RetDebugEmp'");
     ASSERT_EQ(run(w).exitCode, 0);
     ASSERT_EQ(w.run({"view", "--db", "company.db", "--run", "1", "--out", "uno.html"}).exitCode, 0);
     ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "dos.html"}).exitCode, 0);
@@ -186,14 +201,16 @@ TEST(ViewPage, AnAppendedTraceStaysTheRunsAndEachRunSeesItsOwnPart) {
 TEST(ViewPage, AFilterOnTwoLinesDoesNotShiftTheEmployeesTraceLines) {
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(company(w));
-    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                             "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace", "run.trace",
-                             "--filter", "EMP.EMPLEADO <> 'E009'\n  AND EMP.EMPLEADO <> 'E008'"});
+    const Outcome o =
+        w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+               "2026-06-30", "--web", "--user", "ANA", "--pathbase", ".", "--trace", "run.trace",
+               "--filter", "EMP.EMPLEADO <> 'E009'\n  AND EMP.EMPLEADO <> 'E008'"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "pagina.html"}).exitCode, 0);
     const std::string e002 = detail(w, "pagina.html", 2), e001 = detail(w, "pagina.html", 1);
-    EXPECT_NE(e002.find("<pre class=\"traza\"> ****************Para la Politica KOLT2  Inicia Debug para "
-                        "MUÑOZ DÍAZ ANA"),
+    EXPECT_NE(e002.find(
+                  "<pre class=\"traza\"> ****************Para la Politica KOLT2  Inicia Debug para "
+                  "MUÑOZ DÍAZ ANA"),
               std::string::npos)
         << e002;
     EXPECT_NE(e001.find("<pre class=\"traza\"> ------------------------------------INICIA CALCULO "
@@ -214,7 +231,8 @@ TEST(ViewPage, BadInputWritesNoPage) {
     EXPECT_NE(missing.err.find("la corrida 7 no existe"), std::string::npos) << missing.err;
     const Outcome folder = w.run({"view", "--db", "company.db", "--out", "no/existe/pagina.html"});
     EXPECT_EQ(folder.exitCode, 4);
-    EXPECT_NE(folder.err.find("no se pudo escribir no/existe/pagina.html"), std::string::npos) << folder.err;
+    EXPECT_NE(folder.err.find("no se pudo escribir no/existe/pagina.html"), std::string::npos)
+        << folder.err;
     for (const std::string& name : w.files()) EXPECT_FALSE(name.ends_with(".html")) << name;
 }
 
@@ -224,8 +242,9 @@ TEST(ViewPage, BadInputWritesNoPage) {
 TEST(ViewPage, ARunWithoutItsTextFileShowsTheBasesOfTheReport) {
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(company(w));
-    const Outcome o = w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
-                             "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "Pantalla"});
+    const Outcome o =
+        w.run({"run", "--db", "company.db", "--concept", "RF01", "--from", "2025-07-01", "--to",
+               "2026-06-30", "--user", "ANA", "--pathbase", ".", "--destination", "Pantalla"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     ASSERT_EQ(w.run({"view", "--db", "company.db", "--out", "page.html"}).exitCode, 0);
     const std::string dom = browserDom(w, "page.html", "");
@@ -252,21 +271,25 @@ TEST(ViewPage, TextsAreJsonThatCannotLeaveTheirScriptElement) {
     const Case cases[] = {
         {"", R"("")"},
         {"LÓPEZ Ωμέγα 李四 😀", "\"LÓPEZ Ωμέγα 李四 😀\""},
-        {"</script><script>alert(1)</script>", R"("\u003c/script\u003e\u003cscript\u003ealert(1)\u003c/script\u003e")"},
+        {"</script><script>alert(1)</script>",
+         R"("\u003c/script\u003e\u003cscript\u003ealert(1)\u003c/script\u003e")"},
         {"<!-- x", R"("\u003c!-- x")"},
         {"a\"b\\c'd&e", R"("a\"b\\c'd\u0026e")"},
         {"uno\ndos\r\tx", R"("uno\ndos\r\tx")"},
         {std::string("\x01\x1f\x7f", 3), R"("\u0001\u001f\u007f")"},
         {std::string("\0", 1), R"("\u0000")"},
-        {"a\xff" "b", R"("a\ufffdb")"},                 // not a lead byte
-        {"\xc0\xaf", R"("\ufffd\ufffd")"},              // overlong "/"
-        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},    // a surrogate
+        {"a\xff"
+         "b",
+         R"("a\ufffdb")"},                                      // not a lead byte
+        {"\xc0\xaf", R"("\ufffd\ufffd")"},                      // overlong "/"
+        {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},            // a surrogate
         {"\xf4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"},  // past U+10FFFF
-        {"fin\xe2\x82", R"("fin\ufffd\ufffd")"},        // cut short
+        {"fin\xe2\x82", R"("fin\ufffd\ufffd")"},                // cut short
         {"\xe2\x80\xa8|\xe2\x80\xa9", R"("\u2028|\u2029")"},
     };
     for (const Case& c : cases) EXPECT_EQ(jsonText(c.text), c.json) << c.text;
-    EXPECT_EQ(escapeHtml("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
+    EXPECT_EQ(escapeHtml("<a href=\"x\">&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
 }
 
 // The run's part of its trace, read a piece at a time: lines that cross
@@ -278,7 +301,8 @@ TEST(ViewPage, TheTraceIsReadLineByLineAcrossItsPieces) {
     std::vector<std::string> expected;
     std::string part;
     for (int i = 0; part.size() < 3u * 1024 * 1024; ++i) {
-        expected.push_back("línea " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 997), 'x'));
+        expected.push_back("línea " + std::to_string(i) + " " +
+                           std::string(static_cast<std::size_t>(i % 997), 'x'));
         if (i == 1500) expected.back() += std::string(1536 * 1024, 'y');  // longer than a piece
         part += expected.back() + "\n";
         if (i % 400 == 0) {
@@ -311,11 +335,16 @@ TEST(ViewPage, TheTraceIsReadLineByLineAcrossItsPieces) {
     };
     const Case cases[] = {
         {"no file recorded", "", start, end, *digest, "la corrida no registró su archivo de traza"},
-        {"no span recorded", path, std::nullopt, end, *digest, "la corrida no registró su archivo de traza"},
-        {"gone", path + ".no", start, end, *digest, "el archivo de traza " + path + ".no ya no existe"},
-        {"other bytes", path, start - 1, end - 1, *digest, "el archivo de traza " + path + " cambió después"},
-        {"past the end", path, start, end + 100, *digest, "el archivo de traza " + path + " cambió después"},
-        {"other digest", path, start, end, "0000000000000000", "el archivo de traza " + path + " cambió después"},
+        {"no span recorded", path, std::nullopt, end, *digest,
+         "la corrida no registró su archivo de traza"},
+        {"gone", path + ".no", start, end, *digest,
+         "el archivo de traza " + path + ".no ya no existe"},
+        {"other bytes", path, start - 1, end - 1, *digest,
+         "el archivo de traza " + path + " cambió después"},
+        {"past the end", path, start, end + 100, *digest,
+         "el archivo de traza " + path + " cambió después"},
+        {"other digest", path, start, end, "0000000000000000",
+         "el archivo de traza " + path + " cambió después"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -333,14 +362,18 @@ TEST(ViewPage, TheTraceIsReadLineByLineAcrossItsPieces) {
 // The page's formatting and search functions, run in the browser on a
 // page that holds only the page's script.
 TEST(ViewInBrowser, AmountsInColombianPesosAndSearchWithoutAccentsOrCase) {
-    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium no está instalado (scripts/setup.sh)";
+    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0)
+        << "chromium no está instalado (scripts/setup.sh)";
     Workspace w;
     writeFile(w.path("funciones.html"),
-              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre id=\"r\"></pre><script>" +
-                  std::string(page_assets::kScript) + "</script><script>\n"
+              "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre "
+              "id=\"r\"></pre><script>" +
+                  std::string(page_assets::kScript) +
+                  "</script><script>\n"
                   "var f = window.kolt3Pagina, r = [];\n"
                   "[0, 999, 1000, 97200000, 3802500.5, -1234.5, -0.001, 1234567.13, 0.5, -0.004]\n"
-                  "  .forEach(function (v) { r.push(v + '=' + f.pesos(v) + '|' + f.decimal(v)); });\n"
+                  "  .forEach(function (v) { r.push(v + '=' + f.pesos(v) + '|' + f.decimal(v)); "
+                  "});\n"
                   "['LÓPEZ', 'Muñoz Díaz', 'ΩΜΈΓΑ', 'Ærø', 'ÇÀ', 'lopez']\n"
                   "  .forEach(function (t) { r.push(t + '=' + f.plegar(t)); });\n"
                   "document.getElementById('r').textContent = r.join('\\n') + '\\n';\n"
@@ -364,11 +397,13 @@ TEST(ViewInBrowser, AmountsInColombianPesosAndSearchWithoutAccentsOrCase) {
         "ÇÀ=ca",
         "lopez=lopez",
     };
-    for (const std::string& line : shown) EXPECT_NE(dom.find(line + "\n"), std::string::npos) << line << "\n" << dom;
+    for (const std::string& line : shown)
+        EXPECT_NE(dom.find(line + "\n"), std::string::npos) << line << "\n" << dom;
 }
 
 TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
-    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium no está instalado (scripts/setup.sh)";
+    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0)
+        << "chromium no está instalado (scripts/setup.sh)";
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(company(w));
     ASSERT_EQ(run(w).exitCode, 0);
@@ -377,8 +412,9 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
 
     // As opened: the rows in the order fetched, one per listed employee.
     std::vector<std::string> listed;
-    for (const std::string& code : db.rows("SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME IN "
-                                           "('LISTADO', 'ACTUALIZADO') ORDER BY SEQ")) {
+    for (const std::string& code :
+         db.rows("SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME IN "
+                 "('LISTADO', 'ACTUALIZADO') ORDER BY SEQ")) {
         listed.push_back(code);
     }
     ASSERT_EQ(listed.size(), 5u);
@@ -389,14 +425,17 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
     // Two clicks on "% act.": by the new percentage, highest first.
     const std::string sortedDom = browserDom(w, "pagina.html", "?ordenar=5&sentido=desc");
     std::vector<std::string> byPercentage;
-    for (const std::string& row : db.rows("SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME IN "
-                                          "('LISTADO', 'ACTUALIZADO') ORDER BY PERCENTAGE_LISTED DESC, SEQ DESC")) {
+    for (const std::string& row :
+         db.rows("SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE OUTCOME IN "
+                 "('LISTADO', 'ACTUALIZADO') ORDER BY PERCENTAGE_LISTED DESC, SEQ DESC")) {
         byPercentage.push_back(row);
     }
     std::vector<std::string> sortedCodes = listingCodes(sortedDom);
     for (std::string& code : sortedCodes) code = unescaped(code);
     EXPECT_EQ(sortedCodes, byPercentage);
-    EXPECT_TRUE(std::regex_search(sortedDom, std::regex("<th[^>]* aria-sort=\"descending\"[^>]*>% act\\.</th>")));
+    EXPECT_TRUE(
+        std::regex_search(sortedDom,
+                          std::regex("<th[^>]* aria-sort=\"descending\"[^>]*>% act\\.</th>")));
     static const std::regex sortedHeading("<th[^>]* aria-sort=");
     EXPECT_EQ(std::distance(std::sregex_iterator(sortedDom.begin(), sortedDom.end(), sortedHeading),
                             std::sregex_iterator()),
@@ -415,10 +454,10 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
     };
     const Filter filters[] = {
         {"?filtro=lopez", {"E003"}, "1 de 5 empleados"},
-        {"?filtro=L%C3%93PEZ", {"E003"}, "1 de 5 empleados"},                     // LÓPEZ
-        {"?filtro=L%C3%B3pez%20Mar%C3%ADa", {"E003"}, "1 de 5 empleados"},        // López María
+        {"?filtro=L%C3%93PEZ", {"E003"}, "1 de 5 empleados"},               // LÓPEZ
+        {"?filtro=L%C3%B3pez%20Mar%C3%ADa", {"E003"}, "1 de 5 empleados"},  // López María
         {"?filtro=munoz%20diaz", {"E002"}, "1 de 5 empleados"},
-        {"?filtro=%20MU%C3%91OZ%20%20", {"E002"}, "1 de 5 empleados"},            // " MUÑOZ  "
+        {"?filtro=%20MU%C3%91OZ%20%20", {"E002"}, "1 de 5 empleados"},             // " MUÑOZ  "
         {"?filtro=%CF%89%CE%BC%CE%AD%CE%B3%CE%B1", {"E006"}, "1 de 5 empleados"},  // ωμέγα
         {"?filtro=%CE%A9%CE%9C%CE%95%CE%93%CE%91", {"E006"}, "1 de 5 empleados"},  // ΩΜΕΓΑ
         {"?filtro=e00", {"E001", "E002", "E003", "E006"}, "4 de 5 empleados"},
@@ -427,7 +466,9 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
         {"?resultado=ACTUALIZADO&filtro=perez", {}, "0 de 5 empleados"},
         {"?filtro=perez&ordenar=0", {"E001"}, "1 de 5 empleados"},
         {"?filtro=nadie", {}, "0 de 5 empleados"},
-        {"?ordenar=5&sentido=desc&filtro=lopez&resultado=ACTUALIZADO", {"E003"}, "1 de 5 empleados"},
+        {"?ordenar=5&sentido=desc&filtro=lopez&resultado=ACTUALIZADO",
+         {"E003"},
+         "1 de 5 empleados"},
     };
     for (const Filter& f : filters) {
         SCOPED_TRACE(f.query);
@@ -440,26 +481,30 @@ TEST(ViewInBrowser, OneRowPerListedEmployeeAndSortingAndFilteringWork) {
 // The page of an undo: the employees it considered, with their outcome,
 // and neither listing nor chart.
 TEST(ViewInBrowser, AnUndosPageListsTheEmployeesItConsidered) {
-    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium no está instalado (scripts/setup.sh)";
+    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0)
+        << "chromium no está instalado (scripts/setup.sh)";
     Workspace w;
     ASSERT_NO_FATAL_FAILURE(company(w));
     ASSERT_EQ(run(w).exitCode, 0);
     const Outcome undo = w.run({"undo", "--db", "company.db", "1"});
     ASSERT_EQ(undo.exitCode, 0) << undo.err;
-    const Outcome o = w.run({"view", "--db", "company.db", "--run", "2", "--out", "reversion.html"});
+    const Outcome o =
+        w.run({"view", "--db", "company.db", "--run", "2", "--out", "reversion.html"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    EXPECT_NE(o.out.find("Traza no disponible: una reversión no escribe traza"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Traza no disponible: una reversión no escribe traza"), std::string::npos)
+        << o.out;
     const std::string dom = browserDom(w, "reversion.html", "#e-1");
     EXPECT_NE(dom.find("— Reversión 2</h1>"), std::string::npos);
     EXPECT_NE(dom.find("<dt>Tipo</dt><dd>reversión de la corrida 1</dd>"), std::string::npos);
     EXPECT_EQ(dom.find("<dt>Destino</dt>"), std::string::npos);
-    EXPECT_NE(dom.find("<h2 id=\"titulo-otros\">Empleados de la reversión</h2>"), std::string::npos);
+    EXPECT_NE(dom.find("<h2 id=\"titulo-otros\">Empleados de la reversión</h2>"),
+              std::string::npos);
     EXPECT_NE(dom.find("<section id=\"listado\" hidden=\"\">"), std::string::npos);
     EXPECT_NE(dom.find("<section id=\"cambios\" hidden=\"\">"), std::string::npos);
     EXPECT_EQ(count(dom, "<tr class=\"fila\""), 0);
     Db db(w.path("company.db"));
-    const std::vector<std::string> restored =
-        db.rows("SELECT COUNT(*) FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 2 AND OUTCOME = 'RESTAURADO'");
+    const std::vector<std::string> restored = db.rows(
+        "SELECT COUNT(*) FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 2 AND OUTCOME = 'RESTAURADO'");
     ASSERT_EQ(restored.size(), 1u);
     EXPECT_GT(std::stoi(restored[0]), 0);
     const auto table = dom.find("<table id=\"tabla-otros\">");
@@ -470,8 +515,11 @@ TEST(ViewInBrowser, AnUndosPageListsTheEmployeesItConsidered) {
     const auto at = dom.find("<details class=\"empleado\" id=\"e-1\" open=\"\">");
     ASSERT_NE(at, std::string::npos);
     const std::string e1 = dom.substr(at, dom.find("</details>", at) - at);
-    EXPECT_NE(e1.find("<tr class=\"actual\"><td>2</td><td>reversión</td>"), std::string::npos) << e1;
-    EXPECT_NE(e1.find("La traza no está disponible: una reversión no escribe traza."), std::string::npos) << e1;
+    EXPECT_NE(e1.find("<tr class=\"actual\"><td>2</td><td>reversión</td>"), std::string::npos)
+        << e1;
+    EXPECT_NE(e1.find("La traza no está disponible: una reversión no escribe traza."),
+              std::string::npos)
+        << e1;
     EXPECT_NE(dom.find("<b>" + restored[0] + "</b>restaurados"), std::string::npos);
 }
 
@@ -479,7 +527,8 @@ TEST(ViewInBrowser, AnUndosPageListsTheEmployeesItConsidered) {
 // the rows in view only, the count and the last employee's detail are
 // right, and sorting reaches the far end of the listing.
 TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
-    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0) << "chromium no está instalado (scripts/setup.sh)";
+    ASSERT_EQ(std::system("command -v chromium > /dev/null"), 0)
+        << "chromium no está instalado (scripts/setup.sh)";
     Workspace w;
     constexpr int kEmployees = 100000;
     RunPage page;
@@ -499,7 +548,8 @@ TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
         r.percentageBefore = (i % 2000) / 100.0;
         r.percentageAfter = r.percentageListed.emplace((i % 3000) / 100.0);
         r.listingLine = r.code + "|" + r.name + "|2|2| " + std::to_string(r.percentageBefore) + "|";
-        trace += "INICIA CALCULO EMPLEADO " + r.code + "\nDEVENGADOS AL FINAL " + std::to_string(i * 1000) + "\n";
+        trace += "INICIA CALCULO EMPLEADO " + r.code + "\nDEVENGADOS AL FINAL " +
+                 std::to_string(i * 1000) + "\n";
         rows.push_back(std::move(r));
         series[rows.back().code] = {rows.back()};
     }
@@ -508,10 +558,11 @@ TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
     page.run.traceWalkEnd = 1 + 2 * kEmployees;
     trace += "fin de la corrida\n";
     writeFile(w.path("run.trace"), trace);
-    const auto digest = spanDigest(w.path("run.trace").string(), 0, static_cast<std::int64_t>(trace.size()));
+    const auto digest =
+        spanDigest(w.path("run.trace").string(), 0, static_cast<std::int64_t>(trace.size()));
     ASSERT_TRUE(digest);
-    const PageTrace pageTrace =
-        PageTrace::open(w.path("run.trace").string(), 0, static_cast<std::int64_t>(trace.size()), *digest);
+    const PageTrace pageTrace = PageTrace::open(w.path("run.trace").string(), 0,
+                                                static_cast<std::int64_t>(trace.size()), *digest);
     ASSERT_TRUE(pageTrace.available()) << pageTrace.why();
     std::string html;
     writeRunPage(page, pageTrace, [&html](std::string_view bytes) { html += bytes; });
@@ -528,12 +579,15 @@ TEST(ViewInBrowser, ALargePageOpensWithItsFirstRowsAndEveryDetail) {
     const auto at = dom.find("<details class=\"empleado\" id=\"e-100000\" open=\"\">");
     ASSERT_NE(at, std::string::npos);
     const std::string last = dom.substr(at, dom.find("</details>", at) - at);
-    EXPECT_NE(last.find("<pre class=\"traza\">INICIA CALCULO EMPLEADO C1100000\nDEVENGADOS AL FINAL 100000000\n</pre>"),
+    EXPECT_NE(last.find("<pre class=\"traza\">INICIA CALCULO EMPLEADO C1100000\nDEVENGADOS AL "
+                        "FINAL 100000000\n</pre>"),
               std::string::npos)
         << last;
-    EXPECT_NE(last.find("<pre class=\"linea\">C1100000|PÉREZ NÚMERO 100000|"), std::string::npos) << last;
+    EXPECT_NE(last.find("<pre class=\"linea\">C1100000|PÉREZ NÚMERO 100000|"), std::string::npos)
+        << last;
 
-    const std::vector<std::string> descending = listingCodes(browserDom(w, "grande.html", "?ordenar=0&sentido=desc"));
+    const std::vector<std::string> descending =
+        listingCodes(browserDom(w, "grande.html", "?ordenar=0&sentido=desc"));
     ASSERT_FALSE(descending.empty());
     EXPECT_EQ(descending.front(), "C1100000");
     const std::string lopez = browserDom(w, "grande.html", "?filtro=lopez%20numero%2099999");
@@ -569,7 +623,8 @@ document.addEventListener('DOMContentLoaded', function () {
     // The run's own lines: before the first employee and after the walk.
     const std::string runLines = browserDom(w, "grande.html", "#traza-corrida");
     EXPECT_NE(runLines.find("Líneas de la corrida en la traza (2)"), std::string::npos);
-    EXPECT_NE(runLines.find("<pre class=\"traza\">cabecera de la corrida\nfin de la corrida\n</pre>"),
+    EXPECT_NE(runLines.find(
+                  "<pre class=\"traza\">cabecera de la corrida\nfin de la corrida\n</pre>"),
               std::string::npos);
 }
 

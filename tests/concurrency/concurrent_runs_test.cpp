@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::Db;
-using test_support::Workspace;
 using test_support::lines;
 using test_support::readOutput;
+using test_support::Workspace;
 
 struct RunCase {
     const char* what;
@@ -54,17 +54,19 @@ constexpr const char* kHistory =
 std::vector<std::string> fileRecords(const fs::path& file) {
     Db db(file);
     auto out = db.rows("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO");
-    for (auto& row : db.rows("SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY EMPLEADO, VARIABLE"))
+    for (auto& row :
+         db.rows("SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY EMPLEADO, VARIABLE"))
         out.push_back(std::move(row));
     return out;
 }
 
 std::vector<std::string> serverRecords(const std::string& url) {
     postgres::Connection db = postgres::Connection::open(url);
-    auto out = postgres::test_support::rows(
-        db, "SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
-    for (auto& row : postgres::test_support::rows(
-             db, "SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY EMPLEADO COLLATE \"C\", VARIABLE COLLATE \"C\""))
+    auto out = postgres::test_support::
+        rows(db, "SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
+    for (auto& row :
+         postgres::test_support::rows(db, "SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY "
+                                          "EMPLEADO COLLATE \"C\", VARIABLE COLLATE \"C\""))
         out.push_back(std::move(row));
     return out;
 }
@@ -76,10 +78,13 @@ protected:
         Db demo(w.path("demo.db"));
         // A second concept: the first one's parameters, traced, with another
         // cut-off date.
-        demo.exec("INSERT INTO CPT VALUES ('RF02', 'Retención, segundo concepto');"
-                  "INSERT INTO CPT_PARAM SELECT 'RF02', PARAMETRO, VALOR FROM CPT_PARAM WHERE CONCEPTO = 'RF01';"
-                  "UPDATE CPT_PARAM SET VALOR = '1' WHERE CONCEPTO = 'RF02' AND PARAMETRO = 'RetDebug';"
-                  "UPDATE CPT_PARAM SET VALOR = '82153' WHERE CONCEPTO = 'RF02' AND PARAMETRO = 'RetFechaCorte'");
+        demo.exec(
+            "INSERT INTO CPT VALUES ('RF02', 'Retención, segundo concepto');"
+            "INSERT INTO CPT_PARAM SELECT 'RF02', PARAMETRO, VALOR FROM CPT_PARAM WHERE CONCEPTO = "
+            "'RF01';"
+            "UPDATE CPT_PARAM SET VALOR = '1' WHERE CONCEPTO = 'RF02' AND PARAMETRO = 'RetDebug';"
+            "UPDATE CPT_PARAM SET VALOR = '82153' WHERE CONCEPTO = 'RF02' AND PARAMETRO = "
+            "'RetFechaCorte'");
     }
 
     // A fresh copy of the demo for one run: a file, or a server database.
@@ -88,7 +93,8 @@ protected:
         if (!r.server) return w.path(name + ".db").string();
         servers.push_back(std::make_unique<postgres::test_support::ScratchDatabase>());
         const std::string url = servers.back()->url();
-        sqlite::Database from = sqlite::Database::open(w.path(name + ".db").string(), sqlite::Database::Mode::Existing);
+        sqlite::Database from =
+            sqlite::Database::open(w.path(name + ".db").string(), sqlite::Database::Mode::Existing);
         postgres::Connection to = postgres::Connection::open(url);
         postgres::createSchema(to);
         copyToServer(from.get(), to);
@@ -132,13 +138,15 @@ protected:
 TEST_F(ConcurrentRuns, EachRunAtOnceWritesWhatItWritesAlone) {
     std::vector<RunCase> runs = {
         {"every employee, traced", "RF01", "", "2025-07-01", "2026-06-30"},
-        {"a filter", "RF01", "EMP.EMPLEADO < '10012000' OR EMP.TIPO_NOMINA = 'MENS'", "2025-07-01", "2026-06-30"},
+        {"a filter", "RF01", "EMP.EMPLEADO < '10012000' OR EMP.TIPO_NOMINA = 'MENS'", "2025-07-01",
+         "2026-06-30"},
         {"another concept", "RF02", "", "2025-07-01", "2026-06-30"},
         {"another period", "RF01", "", "2025-06-01", "2026-05-31"},
     };
     if (!postgres::test_support::serverUrl().empty()) {
         runs.push_back({"on the server", "RF01", "", "2025-07-01", "2026-06-30", true});
-        runs.push_back({"on the server, another concept", "RF02", "", "2025-07-01", "2026-06-30", true});
+        runs.push_back(
+            {"on the server, another concept", "RF02", "", "2025-07-01", "2026-06-30", true});
     }
     std::vector<Outputs> alone;
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -149,11 +157,13 @@ TEST_F(ConcurrentRuns, EachRunAtOnceWritesWhatItWritesAlone) {
     }
 
     std::vector<std::string> databases;
-    for (std::size_t i = 0; i < runs.size(); ++i) databases.push_back(database(runs[i], "JUNTO" + std::to_string(i)));
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        databases.push_back(database(runs[i], "JUNTO" + std::to_string(i)));
     std::vector<Outputs> together(runs.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < runs.size(); ++i)
-        threads.emplace_back([&, i] { together[i] = perform(runs[i], databases[i], "JUNTO" + std::to_string(i)); });
+        threads.emplace_back(
+            [&, i] { together[i] = perform(runs[i], databases[i], "JUNTO" + std::to_string(i)); });
     for (auto& t : threads) t.join();
 
     for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -36,8 +36,10 @@ protected:
 host::ReportDefinition smallReport() {
     host::ReportDefinition d;
     d.pageHeader.height = 292;
-    d.pageHeader.controls.push_back({"T", 0, 0, 3000, 146, host::Align::Left, "Listado de prueba", false});
-    d.pageHeader.controls.push_back({host::kPageNumberControl, 3000, 0, 1000, 146, host::Align::Right, "", false});
+    d.pageHeader.controls.push_back(
+        {"T", 0, 0, 3000, 146, host::Align::Left, "Listado de prueba", false});
+    d.pageHeader.controls.push_back(
+        {host::kPageNumberControl, 3000, 0, 1000, 146, host::Align::Right, "", false});
     d.detail.height = 146;
     d.detail.controls.push_back({"EMP", 0, 0, 1000, 146, host::Align::Left, "", true});
     d.pageFooter.height = 0;
@@ -96,8 +98,10 @@ TEST_F(ConsoleReportTest, TheFaceOfTheHostsFontChoiceIsSaidOnceAndAFaceMissingFa
     report.endPage({});
     ASSERT_EQ(mem.traceLines.size(), 1u);
     EXPECT_NE(mem.traceLines[0].find("Tipo Inexistente"), std::string::npos) << mem.traceLines[0];
-    EXPECT_NE(mem.traceLines[0].find("Liberation Sans Narrow"), std::string::npos) << mem.traceLines[0];
-    for (const std::string& page : report.pageList()) EXPECT_EQ(rt.probeFile(page), FileState::Readable);
+    EXPECT_NE(mem.traceLines[0].find("Liberation Sans Narrow"), std::string::npos)
+        << mem.traceLines[0];
+    for (const std::string& page : report.pageList())
+        EXPECT_EQ(rt.probeFile(page), FileState::Readable);
 }
 
 TEST_F(ConsoleReportTest, PrintingToAFileWritesThePdfUnderThatName) {
@@ -129,7 +133,8 @@ TEST_F(ConsoleReportTest, APrintedReportOfARunNotSavedLeavesTheEarlierFileAndNot
     EXPECT_EQ(fileBytes(dir / "lista"), "anterior");
     EXPECT_FALSE(rt.printed());
     std::size_t hidden = 0;
-    for (const auto& e : fs::directory_iterator(dir)) hidden += e.path().filename().string().starts_with(".");
+    for (const auto& e : fs::directory_iterator(dir))
+        hidden += e.path().filename().string().starts_with(".");
     EXPECT_EQ(hidden, 0u);
 }
 

@@ -4,8 +4,8 @@
 #include "host/console/console_runtime.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
+#include <sys/file.h>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(ConsoleRuntimeTest, TheDeviceDialogTakesItsAnswerFromTheSettings) {
         const char* destino;
     } cases[] = {
         {"MetaFile", false, 1, "MetaFile "},
-        {std::nullopt, true, 1, "Pantalla "},  // every question with its default
+        {std::nullopt, true, 1, "Pantalla "},   // every question with its default
         {std::nullopt, false, 0, "         "},  // nobody to ask: cancelled
     };
     for (const Case& k : cases) {
@@ -65,8 +65,8 @@ TEST_F(ConsoleRuntimeTest, TheDeviceDialogTakesItsAnswerFromTheSettings) {
 
 TEST_F(ConsoleRuntimeTest, QuestionsWithoutATerminalTakeTheirDefaultsAndNeverWait) {
     ConsoleRuntime rt(mem, ConsoleSettings{});
-    EXPECT_EQ(rt.messageBox("1001 %    4.08", "Sigue Mostrando?", host::Icon::Information, host::Buttons::OkNo,
-                            host::Answer::Ok),
+    EXPECT_EQ(rt.messageBox("1001 %    4.08", "Sigue Mostrando?", host::Icon::Information,
+                            host::Buttons::OkNo, host::Answer::Ok),
               host::Answer::Ok);
     EXPECT_NO_THROW(rt.stopPrompt("Error de SQL RRU disco lleno"));  // the run goes on
     struct NoPages final : PreviewPages {
@@ -74,8 +74,8 @@ TEST_F(ConsoleRuntimeTest, QuestionsWithoutATerminalTakeTheirDefaultsAndNeverWai
         std::vector<std::string> lines(int) const override { return {}; }
         std::string writePdf(const std::string&) const override { return "sin páginas"; }
     } none;
-    for (const std::optional<bool> print : {std::optional<bool>{}, std::optional<bool>{true},
-                                            std::optional<bool>{false}}) {
+    for (const std::optional<bool> print :
+         {std::optional<bool>{}, std::optional<bool>{true}, std::optional<bool>{false}}) {
         ConsoleRuntime r(mem, ConsoleSettings{"Pantalla", false, false, print, false});
         EXPECT_EQ(r.showPreview(none, ""), print.value_or(false));
         EXPECT_TRUE(r.previewShown());
@@ -144,7 +144,9 @@ TEST_F(ConsoleRuntimeTest, TheSystemClipboardTakesTheTextOrTheFileDoes) {
         fs::remove(dir / "bin" / "clip.txt");
         ConsoleRuntime rt(mem, ConsoleSettings{});
         rt.setClipboard(text);
-        EXPECT_EQ(fs::exists(dir / "bin" / "clip.txt") && fileBytes(dir / "bin" / "clip.txt") == text, k.copied);
+        EXPECT_EQ(fs::exists(dir / "bin" / "clip.txt") &&
+                      fileBytes(dir / "bin" / "clip.txt") == text,
+                  k.copied);
         EXPECT_EQ(fs::exists(dir / "KOLT3ANA.portapapeles.txt"), !k.copied);
         EXPECT_EQ(rt.writtenFiles().size(), k.copied ? 0u : 1u);
     }
@@ -193,22 +195,28 @@ TEST_F(ConsoleRuntimeTest, ACopyIsPublishedWithTheRunAndOneIntoAMissingFolderFai
 TEST_F(ConsoleRuntimeTest, PublishedPagesRemoveTheEarlierRunsLaterPagesOfTheSameBase) {
     const std::string base = (dir / "lista").string();
     mem.globals().SYF_TMPFILE = base;
-    for (const char* name : {"lista001.wmf", "lista002.wmf", "lista003.wmf", "lista1000.wmf", "lista004.wmf.bak",
-                             "listas001.wmf", "lista00a.wmf", "lista01.wmf", "otra001.wmf"}) {
+    for (const char* name :
+         {"lista001.wmf", "lista002.wmf", "lista003.wmf", "lista1000.wmf", "lista004.wmf.bak",
+          "listas001.wmf", "lista00a.wmf", "lista01.wmf", "otra001.wmf"}) {
         std::ofstream(dir / name) << "earlier";
     }
     std::ofstream(dir / "page.wmf") << "page";
     ConsoleRuntime rt(mem, ConsoleSettings{});
     ASSERT_EQ(rt.copyFile((dir / "page.wmf").string(), base + "001.wmf"), "");
     const std::vector<std::string> log = rt.publishFiles();
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       " Archivo " + base + "002.wmf borrado: imagen de página de una corrida anterior",
-                       " Archivo " + base + "003.wmf borrado: imagen de página de una corrida anterior",
-                       " Archivo " + base + "1000.wmf borrado: imagen de página de una corrida anterior"}));
+    EXPECT_EQ(log,
+              (std::vector<
+                  std::string>{" Archivo " + base +
+                                   "002.wmf borrado: imagen de página de una corrida anterior",
+                               " Archivo " + base +
+                                   "003.wmf borrado: imagen de página de una corrida anterior",
+                               " Archivo " + base +
+                                   "1000.wmf borrado: imagen de página de una corrida anterior"}));
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"lista001.wmf", "lista004.wmf.bak", "listas001.wmf", "lista00a.wmf",
-                                            "lista01.wmf", "otra001.wmf", "page.wmf", "tmp"}));
+    EXPECT_EQ(names, (std::set<std::string>{"lista001.wmf", "lista004.wmf.bak", "listas001.wmf",
+                                            "lista00a.wmf", "lista01.wmf", "otra001.wmf",
+                                            "page.wmf", "tmp"}));
     EXPECT_EQ(fileBytes(dir / "lista001.wmf"), "page");
 }
 
@@ -310,7 +318,8 @@ TEST_F(ConsoleTextFiles, AFileLeftOpenOrUnpublishedLeavesNothingBehind) {
         ending.textAppend("a");
         ASSERT_EQ(ending.textMakeNew(path("second.txt")), "");
         ending.textAppend("b");
-        EXPECT_EQ(files(), (std::set<std::string>{"(temporary closed.txt)", "(temporary second.txt)"}));
+        EXPECT_EQ(files(),
+                  (std::set<std::string>{"(temporary closed.txt)", "(temporary second.txt)"}));
     }
     EXPECT_TRUE(files().empty());
 }
@@ -329,16 +338,18 @@ TEST_F(ConsoleTextFiles, FailuresNameTheFileAndLeaveNoTemporaryFile) {
     EXPECT_EQ(runtime.textClose(), "");
     const std::vector<std::string> log = runtime.publishFiles();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].rfind(" no se pudo escribir el archivo " + path("taken.txt") + ": ", 0), 0u) << log[0];
+    EXPECT_EQ(log[0].rfind(" no se pudo escribir el archivo " + path("taken.txt") + ": ", 0), 0u)
+        << log[0];
     EXPECT_EQ(files(), (std::set<std::string>{"taken.txt"}));
     EXPECT_TRUE(fs::is_directory(path("taken.txt")));
 
     ASSERT_EQ(runtime.failures().size(), 2u);
-    EXPECT_EQ(runtime.failures()[0].rfind("no se pudo escribir " + missing + ": ", 0), 0u) << runtime.failures()[0];
-    EXPECT_NE(runtime.failures()[1].find(path("taken.txt") + ": "), std::string::npos) << runtime.failures()[1];
+    EXPECT_EQ(runtime.failures()[0].rfind("no se pudo escribir " + missing + ": ", 0), 0u)
+        << runtime.failures()[0];
+    EXPECT_NE(runtime.failures()[1].find(path("taken.txt") + ": "), std::string::npos)
+        << runtime.failures()[1];
     EXPECT_TRUE(runtime.writtenFiles().empty());
 }
-
 
 }  // namespace
 }  // namespace kolt3::console

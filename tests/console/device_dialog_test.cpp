@@ -16,8 +16,9 @@ TEST(DeviceDialog, ThePdfsNameEndsInPdfOnce) {
         const char* name;
         const char* pdf;
     } const cases[] = {
-        {"lista", "lista.pdf"}, {"lista.pdf", "lista.pdf"}, {"LISTA.PDF", "LISTA.PDF"},
-        {"lista.syt", "lista.syt.pdf"}, {"pdf", "pdf.pdf"}, {"", ".pdf"}, {"dir/a.Pdf", "dir/a.Pdf"},
+        {"lista", "lista.pdf"},         {"lista.pdf", "lista.pdf"}, {"LISTA.PDF", "LISTA.PDF"},
+        {"lista.syt", "lista.syt.pdf"}, {"pdf", "pdf.pdf"},         {"", ".pdf"},
+        {"dir/a.Pdf", "dir/a.Pdf"},
     };
     for (const Case& c : cases) EXPECT_EQ(pdfFileName(c.name), c.pdf) << c.name;
 }
@@ -50,7 +51,8 @@ TEST(DeviceDialog, WithoutATerminalTheOptionsAnswerIt) {
         EXPECT_EQ(askDevice(m.globals(), settings, prompt, check), c.cancelled);
         EXPECT_EQ(m.globals().GLOBALRESPONSE, c.cancelled ? 0 : 1);
         EXPECT_EQ(m.globals().SYF_DESTINO.str(), c.destino);
-        EXPECT_EQ(std::string(m.globals().SYF_TMPFILE.str()).substr(0, 6), "salida") << "no name was asked for";
+        EXPECT_EQ(std::string(m.globals().SYF_TMPFILE.str()).substr(0, 6), "salida")
+            << "no name was asked for";
         EXPECT_FALSE(checked) << "a name nobody typed is not checked";
     }
 }

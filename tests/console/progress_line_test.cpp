@@ -22,18 +22,42 @@ TEST(ProgressLine, DrawsKeepsAndErasesInPlaceCutToTheTerminalsWidth) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"redrawn in place", 80, [](ProgressLine& l) { l.draw("uno"); l.draw("dos"); },
+        {"redrawn in place", 80,
+         [](ProgressLine& l) {
+             l.draw("uno");
+             l.draw("dos");
+         },
          "\runo\x1b[K\rdos\x1b[K\r\x1b[K"},  // the end of the line erases it
-        {"cut one column short, never inside a character", 6, [](ProgressLine& l) { l.draw("MUÑOZ PEREZ"); },
-         "\rMUÑOZ\x1b[K\r\x1b[K"},
+        {"cut one column short, never inside a character", 6,
+         [](ProgressLine& l) { l.draw("MUÑOZ PEREZ"); }, "\rMUÑOZ\x1b[K\r\x1b[K"},
         {"cut before a character that does not fit", 4, [](ProgressLine& l) { l.draw("MUÑOZ"); },
          "\rMUÑ\x1b[K\r\x1b[K"},
-        {"kept: what follows goes below", 80, [](ProgressLine& l) { l.draw("E1"); l.keep(); l.keep(); },
+        {"kept: what follows goes below", 80,
+         [](ProgressLine& l) {
+             l.draw("E1");
+             l.keep();
+             l.keep();
+         },
          "\rE1\x1b[K\n"},
-        {"erased once", 80, [](ProgressLine& l) { l.draw("E1"); l.clear(); l.clear(); }, "\rE1\x1b[K\r\x1b[K"},
-        {"replaced by a line that stays", 80, [](ProgressLine& l) { l.draw("E1"); l.replaceWith("fin"); },
+        {"erased once", 80,
+         [](ProgressLine& l) {
+             l.draw("E1");
+             l.clear();
+             l.clear();
+         },
+         "\rE1\x1b[K\r\x1b[K"},
+        {"replaced by a line that stays", 80,
+         [](ProgressLine& l) {
+             l.draw("E1");
+             l.replaceWith("fin");
+         },
          "\rE1\x1b[K\r\x1b[Kfin\n"},
-        {"nothing drawn, nothing erased", 80, [](ProgressLine& l) { l.clear(); l.keep(); }, ""},
+        {"nothing drawn, nothing erased", 80,
+         [](ProgressLine& l) {
+             l.clear();
+             l.keep();
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,20 +20,54 @@ TEST(ProgressWindow, CountsTheEmployeesDoneAndLeavesItsLineForAQuestion) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"opened, then an employee", [](ProgressWindow& w) { w.open("Generando"); w.text("P\xC9REZ"); },
+        {"opened, then an employee",
+         [](ProgressWindow& w) {
+             w.open("Generando");
+             w.text("P\xC9REZ");
+         },
          "\rGenerando [0 procesados] \x1b[K\rGenerando [0 procesados] PÉREZ\x1b[K\r\x1b[K"},
         // A question about the employee shown stays under his line.
-        {"a question after an employee", [](ProgressWindow& w) { w.open("G"); w.text("E1"); w.suspend(); w.suspend(); },
+        {"a question after an employee",
+         [](ProgressWindow& w) {
+             w.open("G");
+             w.text("E1");
+             w.suspend();
+             w.suspend();
+         },
          "\rG [0 procesados] \x1b[K\rG [0 procesados] E1\x1b[K\n"},
         // Before any employee the line names nobody: it goes.
-        {"a question before any employee", [](ProgressWindow& w) { w.open("G"); w.suspend(); },
+        {"a question before any employee",
+         [](ProgressWindow& w) {
+             w.open("G");
+             w.suspend();
+         },
          "\rG [0 procesados] \x1b[K\r\x1b[K"},
-        {"an empty text counts nobody", [](ProgressWindow& w) { w.open("G"); w.text("E1"); w.text(""); w.text("E2"); },
-         "\rG [0 procesados] \x1b[K\rG [0 procesados] E1\x1b[K\rG [0 procesados] \x1b[K\rG [1 procesado] E2\x1b[K"
+        {"an empty text counts nobody",
+         [](ProgressWindow& w) {
+             w.open("G");
+             w.text("E1");
+             w.text("");
+             w.text("E2");
+         },
+         "\rG [0 procesados] \x1b[K\rG [0 procesados] E1\x1b[K\rG [0 procesados] \x1b[K\rG [1 "
+         "procesado] E2\x1b[K"
          "\r\x1b[K"},
-        {"closed", [](ProgressWindow& w) { w.open("G"); w.text("E1"); w.suspend(); w.close(); w.close(); },
+        {"closed",
+         [](ProgressWindow& w) {
+             w.open("G");
+             w.text("E1");
+             w.suspend();
+             w.close();
+             w.close();
+         },
          "\rG [0 procesados] \x1b[K\rG [0 procesados] E1\x1b[K\n\r\x1b[KG: 1 empleado procesado\n"},
-        {"never opened", [](ProgressWindow& w) { w.text("E1"); w.suspend(); w.close(); }, ""},
+        {"never opened",
+         [](ProgressWindow& w) {
+             w.text("E1");
+             w.suspend();
+             w.close();
+         },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

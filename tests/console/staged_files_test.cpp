@@ -32,7 +32,8 @@ protected:
         }
         return names;
     }
-    std::string staged(OutputKind kind, const std::string& name, const std::string& bytes, bool printed = false) {
+    std::string staged(OutputKind kind, const std::string& name, const std::string& bytes,
+                       bool printed = false) {
         std::string error;
         const std::string temporary = files.stage(kind, path(name), error, printed);
         EXPECT_NE(temporary, "") << error;
@@ -95,17 +96,20 @@ TEST_F(StagedFilesTest, APrintJobIsSentOnlyWhenPublishedAndARefusedOneKeepsItsPd
             EXPECT_TRUE(p.failures.empty());
             EXPECT_TRUE(p.written.empty());
         }
-        EXPECT_EQ(visible(), c.refused ? std::set<std::string>{"lista.pdf"} : std::set<std::string>{});
+        EXPECT_EQ(visible(),
+                  c.refused ? std::set<std::string>{"lista.pdf"} : std::set<std::string>{});
     }
 }
 
 TEST_F(StagedFilesTest, ErrorsNameTheFinalFileAndARunNotSavedLeavesTheEarlierOnes) {
     std::ofstream(path("lista.syt")) << "anterior";
     const std::string temporary = staged(OutputKind::Listing, "lista.syt", "nuevo");
-    EXPECT_EQ(files.namedAsFinal("no se pudo cerrar " + temporary + " (" + temporary + ")", temporary),
+    EXPECT_EQ(files.namedAsFinal("no se pudo cerrar " + temporary + " (" + temporary + ")",
+                                 temporary),
               "no se pudo cerrar " + path("lista.syt") + " (" + path("lista.syt") + ")");
     EXPECT_EQ(files.namedAsFinal("sin nombre", temporary), "sin nombre");
-    EXPECT_EQ(files.namedAsFinal(temporary, "otro"), temporary) << "only a staged file's name is replaced";
+    EXPECT_EQ(files.namedAsFinal(temporary, "otro"), temporary)
+        << "only a staged file's name is replaced";
     const std::string dropped = staged(OutputKind::Index, "lista.wsy", "indice");
     files.drop(dropped);
     EXPECT_FALSE(fs::exists(dropped));

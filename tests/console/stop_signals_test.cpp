@@ -54,7 +54,8 @@ TEST(StopSignals, OnceTheCommitStartsAStopIsOnlyToldAfterwards) {
 }
 
 TEST(StopSignals, TheEarlierHandlersComeBack) {
-    struct sigaction mine {}, before {};
+    struct sigaction mine {
+    }, before{};
     mine.sa_handler = earlierHandler;
     sigemptyset(&mine.sa_mask);
     for (const int signal : {SIGINT, SIGHUP, SIGTERM}) {

@@ -21,10 +21,12 @@ public:
         winsize size{};
         size.ws_col = columns;
         size.ws_row = 24;
-        if (::openpty(&master_, &terminal_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+        if (::openpty(&master_, &terminal_, nullptr, nullptr, &size) != 0)
+            throw std::runtime_error("openpty failed");
         termios mode{};
         ::tcgetattr(terminal_, &mode);
-        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes as written, no "\r" added to "\n"
+        mode.c_oflag &=
+            ~static_cast<tcflag_t>(OPOST);  // the bytes as written, no "\r" added to "\n"
         ::tcsetattr(terminal_, TCSANOW, &mode);
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
         std::cerr.flush();
@@ -45,7 +47,8 @@ public:
         restore();
         std::string text;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
         return text;
     }
 

@@ -18,7 +18,8 @@ TEST(TerminalPrompt, AnAnswerIsReadByItsFirstLetterInUpperCase) {
     } const cases[] = {
         {"s", 'S'}, {"  no  ", 'N'}, {"Terminar", 'T'}, {"", '\0'}, {"   ", '\0'}, {"1", '1'},
     };
-    for (const Case& c : cases) EXPECT_EQ(answerLetter(c.answer), c.letter) << '"' << c.answer << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(answerLetter(c.answer), c.letter) << '"' << c.answer << '"';
 }
 
 TEST(TerminalPrompt, ATextOfThePolicyShowsInUtf8WithoutItsTrailingBlanks) {
@@ -28,14 +29,17 @@ TEST(TerminalPrompt, ATextOfThePolicyShowsInUtf8WithoutItsTrailingBlanks) {
 
 // Without a terminal, or with --yes on one, nobody is asked.
 TEST(TerminalPrompt, WithNobodyToAskEveryQuestionTakesItsDefault) {
-    for (const ConsoleSettings& settings : {ConsoleSettings{}, ConsoleSettings{std::nullopt, true, false, {}, true}}) {
+    for (const ConsoleSettings& settings :
+         {ConsoleSettings{}, ConsoleSettings{std::nullopt, true, false, {}, true}}) {
         StopSignals stops(false);
         TerminalPrompt prompt(settings, stops);
         EXPECT_EQ(prompt.ask("¿Nombre? "), "");
         EXPECT_EQ(prompt.askLetter("¿Seguir? "), '\0');
         for (const host::Answer defaultAnswer : {host::Answer::Ok, host::Answer::No}) {
-            EXPECT_EQ(prompt.messageBox("texto", "titulo", host::Buttons::OkNo, defaultAnswer), defaultAnswer);
-            EXPECT_EQ(prompt.messageBox("texto", "titulo", host::Buttons::Ok, defaultAnswer), defaultAnswer);
+            EXPECT_EQ(prompt.messageBox("texto", "titulo", host::Buttons::OkNo, defaultAnswer),
+                      defaultAnswer);
+            EXPECT_EQ(prompt.messageBox("texto", "titulo", host::Buttons::Ok, defaultAnswer),
+                      defaultAnswer);
         }
         EXPECT_NO_THROW(prompt.stopPrompt("Error de SQL")) << "the run goes on";
     }

@@ -34,15 +34,17 @@ std::string shellQuote(const std::string& s) {
 // shell that prints its exit code when it ends.
 class TerminalSession {
 public:
-    TerminalSession(const fs::path& dir, const std::string& command, int columns = 280, int rows = 110)
+    TerminalSession(const fs::path& dir, const std::string& command, int columns = 280,
+                    int rows = 110)
         : dir_(dir) {
         static int sessions = 0;  // a server of its own for each session
         socket_ = (dir / ("tmux" + std::to_string(++sessions) + ".sock")).string();
-        const std::string shellCommand = "cd " + shellQuote(dir.string()) +
-                                         " && env -u DISPLAY -u WAYLAND_DISPLAY CUPS_SERVER=/nonexistent " +
-                                         command + "; echo EXIT=$?; sleep 600";
-        started_ = tmux("new-session -d -s kolt3 -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-                        " " + shellQuote(shellCommand)) == 0;
+        const std::string shellCommand =
+            "cd " + shellQuote(dir.string()) +
+            " && env -u DISPLAY -u WAYLAND_DISPLAY CUPS_SERVER=/nonexistent " + command +
+            "; echo EXIT=$?; sleep 600";
+        started_ = tmux("new-session -d -s kolt3 -x " + std::to_string(columns) + " -y " +
+                        std::to_string(rows) + " " + shellQuote(shellCommand)) == 0;
     }
     ~TerminalSession() { tmux("kill-server"); }
 
@@ -74,7 +76,9 @@ public:
     }
 
 private:
-    int tmux(const std::string& args) { return std::system(("tmux -S " + shellQuote(socket_) + " " + args).c_str()); }
+    int tmux(const std::string& args) {
+        return std::system(("tmux -S " + shellQuote(socket_) + " " + args).c_str());
+    }
 
     fs::path dir_;
     std::string socket_;
@@ -83,7 +87,8 @@ private:
 
 long count(const std::string& text, const std::string& part) {
     long n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
     return n;
 }
 
@@ -92,7 +97,8 @@ protected:
     fs::path dir;
 
     void SetUp() override {
-        ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed (scripts/setup.sh installs it)";
+        ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0)
+            << "tmux is needed (scripts/setup.sh installs it)";
         char pattern[] = "/tmp/kolt3_terminal_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -101,12 +107,14 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     int kolt3(const std::string& args) {
-        return std::system(("cd " + shellQuote(dir.string()) + " && " + KOLT3_BINARY + " " + args).c_str());
+        return std::system(
+            ("cd " + shellQuote(dir.string()) + " && " + KOLT3_BINARY + " " + args).c_str());
     }
     std::string run(const std::string& extra) {
         return std::string(KOLT3_BINARY) +
                " run --db demo.db --concept RF01 --from 2025-07-01 --to 2026-06-30 --user ANA"
-               " --company 'COMERCIAL ANDINA' " + extra;
+               " --company 'COMERCIAL ANDINA' " +
+               extra;
     }
 };
 
@@ -120,7 +128,8 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     t.type("3");
     t.waitFor("Nombre de salida");
     t.type("falta/paginas");  // a folder that does not exist is refused at once
-    s = t.waitFor("No se puede escribir en la carpeta falta: no existe el archivo o la carpeta\nNombre de salida");
+    s = t.waitFor("No se puede escribir en la carpeta falta: no existe el archivo o la "
+                  "carpeta\nNombre de salida");
     t.type("paginas");
     s = t.waitFor("Confirmar");
     EXPECT_NE(s.find("Destino MetaFile, salida paginas"), std::string::npos) << s;
@@ -129,7 +138,11 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     // The traced employee's question, under the status line that names him.
     s = t.waitFor("== Sigue Mostrando\\? ==\n.*\n  \\[S\\]í / \\[N\\]o");
     EXPECT_NE(s.find("10010140             %   13.12"), std::string::npos) << s;
-    EXPECT_TRUE(std::regex_search(s, std::regex("Generando Reporte \\[3 procesados\\] MONTOYA LONDOÑO JUAN DAVID\n"))) << s;
+    EXPECT_TRUE(
+        std::regex_search(s,
+                          std::regex(
+                              "Generando Reporte \\[3 procesados\\] MONTOYA LONDOÑO JUAN DAVID\n")))
+        << s;
     EXPECT_EQ(count(s, "Generando Reporte ["), 1) << "the status line is redrawn in place:\n" << s;
     t.type("n");
 
@@ -140,12 +153,15 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
     ASSERT_GE(n, 3);
     EXPECT_NE(s.find("Cálculo Semestral de Retención en la Fuente"), std::string::npos) << s;
     EXPECT_TRUE(std::regex_search(s, std::regex("Página +1\n"))) << s;
-    EXPECT_TRUE(std::regex_search(s, std::regex("\n10010101 +RAMÍREZ CASTAÑO ÓSCAR EDUARDO +2 +2 +1\\.15 +0\\.00 +99,690,500")))
+    EXPECT_TRUE(std::regex_search(s, std::regex("\n10010101 +RAMÍREZ CASTAÑO ÓSCAR EDUARDO +2 +2 "
+                                                "+1\\.15 +0\\.00 +99,690,500")))
         << s;
     const std::string N = std::to_string(n);
-    const std::pair<const char*, std::string> steps[] = {
-        {"s", "página 2 de " + N}, {"u", "página " + N + " de " + N},
-        {"a", "página " + std::to_string(n - 1) + " de " + N}, {"p", "página 1 de " + N}};
+    const std::pair<const char*, std::string> steps[] = {{"s", "página 2 de " + N},
+                                                         {"u", "página " + N + " de " + N},
+                                                         {"a", "página " + std::to_string(n - 1) +
+                                                                   " de " + N},
+                                                         {"p", "página 1 de " + N}};
     // Each key acts as it is pressed, without Enter.
     for (const auto& [key, shown] : steps) {
         t.press(key);
@@ -158,8 +174,8 @@ TEST_F(TerminalRun, DialogProgressQuestionAndPreviewPageByPage) {
 
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
-    EXPECT_NE(s.find("Imágenes de página: " + N + ", de paginas001.wmf a paginas" + std::string(3 - N.size(), '0') + N +
-                     ".wmf"),
+    EXPECT_NE(s.find("Imágenes de página: " + N + ", de paginas001.wmf a paginas" +
+                     std::string(3 - N.size(), '0') + N + ".wmf"),
               std::string::npos)
         << s;
     EXPECT_TRUE(fs::exists(dir / "paginas.wsy"));
@@ -211,13 +227,16 @@ TEST_F(TerminalRun, AStopPromptGoesOnOrEndsTheProgram) {
         t.type("");
         std::string s = t.waitFor("\\[T\\]erminar el programa / \\[C\\]ontinuar");
         EXPECT_NE(s.find("== ATENCION =="), std::string::npos) << s;
-        EXPECT_NE(s.find("Error de SQL no such column: EMP.NOEXISTE SELECT * FROM EMP"), std::string::npos) << s;
+        EXPECT_NE(s.find("Error de SQL no such column: EMP.NOEXISTE SELECT * FROM EMP"),
+                  std::string::npos)
+            << s;
         EXPECT_NE(s.find("el texto quedó en ./KOLT3ANA.portapapeles.txt"), std::string::npos) << s;
         t.type(answer);
         if (answer[0] == 'c') {
             // Nobody listed: the preview shows the page header only.
             s = t.waitFor("Vista previa: página 1 de 1 --");
-            EXPECT_NE(s.find("Cálculo Semestral de Retención en la Fuente"), std::string::npos) << s;
+            EXPECT_NE(s.find("Cálculo Semestral de Retención en la Fuente"), std::string::npos)
+                << s;
             EXPECT_NE(s.find("Devengados"), std::string::npos) << s;
             EXPECT_FALSE(std::regex_search(s, std::regex("\n1001[0-9]{4} "))) << s;
             t.press("c");
@@ -243,8 +262,8 @@ TEST_F(TerminalRun, WithADisplayThePreviewOpensInTheViewer) {
         viewer << "#!/bin/sh\ncp \"$1\" \"$(dirname \"$0\")/../viewed.pdf\"\n";
     }
     fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
-    TerminalSession t(dir, "env DISPLAY=:99 PATH=" + shellQuote((dir / "bin").string()) + ":\"$PATH\" " +
-                               run("--destination Pantalla"));
+    TerminalSession t(dir, "env DISPLAY=:99 PATH=" + shellQuote((dir / "bin").string()) +
+                               ":\"$PATH\" " + run("--destination Pantalla"));
     ASSERT_TRUE(t.started());
     std::string s = t.waitFor("Imprimir el reporte\\? \\[S\\]í / \\[N\\]o \\(N\\)");
     EXPECT_NE(s.find("Vista previa abierta en el visor: "), std::string::npos) << s;
@@ -252,8 +271,10 @@ TEST_F(TerminalRun, WithADisplayThePreviewOpensInTheViewer) {
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
     EXPECT_NE(s.find("cerrada sin imprimir"), std::string::npos) << s;
-    const std::string text = "pdftotext " + shellQuote((dir / "viewed.pdf").string()) + " - | grep -c '^10010101$'";
-    EXPECT_EQ(std::system((text + " > /dev/null").c_str()), 0) << "the viewer got the report's pages";
+    const std::string text =
+        "pdftotext " + shellQuote((dir / "viewed.pdf").string()) + " - | grep -c '^10010101$'";
+    EXPECT_EQ(std::system((text + " > /dev/null").c_str()), 0)
+        << "the viewer got the report's pages";
 }
 
 // Ctrl-C at a question ends the run: nothing saved, no file left behind.
@@ -261,7 +282,8 @@ TEST_F(TerminalRun, AnInterruptedRunSavesNothingAndLeavesNoFile) {
     ASSERT_EQ(kolt3("params set --db demo.db --concept RF01 RetDebugEmp 10010140 > /dev/null"), 0);
     fs::create_directory(dir / "scratch");
     const std::string before = "sqlite3 " + shellQuote((dir / "demo.db").string()) +
-                               " 'SELECT SUM(PORC_RET) FROM EMP' > " + shellQuote((dir / "sum.txt").string());
+                               " 'SELECT SUM(PORC_RET) FROM EMP' > " +
+                               shellQuote((dir / "sum.txt").string());
     ASSERT_EQ(std::system(before.c_str()), 0);
     TerminalSession t(dir, "env TMPDIR=" + shellQuote((dir / "scratch").string()) + " " +
                                run("--destination Archivo --tmpfile lista"));
@@ -270,14 +292,17 @@ TEST_F(TerminalRun, AnInterruptedRunSavesNothingAndLeavesNoFile) {
     t.key("C-c");
     const std::string s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=1"), std::string::npos) << s;
-    EXPECT_NE(s.find("corrida interrumpida por el usuario; no se guardó ningún cambio"), std::string::npos) << s;
+    EXPECT_NE(s.find("corrida interrumpida por el usuario; no se guardó ningún cambio"),
+              std::string::npos)
+        << s;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string name = e.path().filename().string();
         EXPECT_FALSE(name.starts_with("lista")) << name;
     }
     EXPECT_TRUE(fs::is_empty(dir / "scratch"));
     const std::string after = "sqlite3 " + shellQuote((dir / "demo.db").string()) +
-                              " 'SELECT SUM(PORC_RET) FROM EMP' | cmp -s - " + shellQuote((dir / "sum.txt").string());
+                              " 'SELECT SUM(PORC_RET) FROM EMP' | cmp -s - " +
+                              shellQuote((dir / "sum.txt").string());
     EXPECT_EQ(std::system(after.c_str()), 0) << "the employees' percentages changed";
 }
 
@@ -286,12 +311,17 @@ TEST_F(TerminalRun, AnInterruptedRunSavesNothingAndLeavesNoFile) {
 TEST_F(TerminalRun, ASmallTerminalShowsThePageInParts) {
     TerminalSession t(dir, run("--destination Pantalla"), 100, 30);
     ASSERT_TRUE(t.started());
-    std::string s = t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de [0-9]+, columnas 1 a 99 de [0-9]+ --");
+    std::string s =
+        t.waitFor("página 1 de [0-9]+, líneas 1 a 27 de [0-9]+, columnas 1 a 99 de [0-9]+ --");
     EXPECT_NE(s.find("< > desplazar"), std::string::npos) << s;
-    EXPECT_TRUE(std::regex_search(s, std::regex("\n10010101 +RAMÍREZ CASTAÑO ÓSCAR EDUARDO +2 +2 "))) << s;
+    EXPECT_TRUE(
+        std::regex_search(s, std::regex("\n10010101 +RAMÍREZ CASTAÑO ÓSCAR EDUARDO +2 +2 ")))
+        << s;
     t.press(">");
     s = t.waitFor("líneas 1 a 27 de [0-9]+, columnas 50 a 148 de");
-    EXPECT_TRUE(std::regex_search(s, std::regex("\nAnt\\. +Act\\. +Ant\\. +Act\\. +Devengados +Intereses"))) << s;
+    EXPECT_TRUE(
+        std::regex_search(s, std::regex("\nAnt\\. +Act\\. +Ant\\. +Act\\. +Devengados +Intereses")))
+        << s;
     t.press("s");
     s = t.waitFor("página 1 de [0-9]+, líneas 28 a 54 de");
     t.press("a");
@@ -345,11 +375,13 @@ TEST_F(TerminalRun, TheDialogAsksANameOnlyForAFileAndTakesOneLimit) {
     t.type("3");
     t.waitFor("Nombre de salida");
     t.type(std::string(61, 'a'));
-    std::string s = t.waitFor("Nombre demasiado largo: 61 caracteres; el nombre de salida admite hasta 60, carpeta incluida\n"
+    std::string s = t.waitFor("Nombre demasiado largo: 61 caracteres; el nombre de salida admite "
+                              "hasta 60, carpeta incluida\n"
                               "Nombre de salida");
     t.type(std::string(60, 'a'));
     s = t.waitFor("Confirmar");
-    EXPECT_NE(s.find("Destino MetaFile, salida " + std::string(60, 'a') + "\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("Destino MetaFile, salida " + std::string(60, 'a') + "\n"), std::string::npos)
+        << s;
     t.type("n");
     t.waitFor("EXIT=0");
 }
@@ -371,7 +403,9 @@ TEST_F(TerminalRun, TheDialogOffersAPdfNameForDisco) {
     s = t.waitFor("EXIT=[0-9]+");
     EXPECT_NE(s.find("EXIT=0"), std::string::npos) << s;
     // Closed without printing: Disco says that it wrote nothing.
-    EXPECT_NE(s.find("no se escribió el PDF: la vista previa se cerró sin imprimir"), std::string::npos) << s;
+    EXPECT_NE(s.find("no se escribió el PDF: la vista previa se cerró sin imprimir"),
+              std::string::npos)
+        << s;
     EXPECT_FALSE(fs::exists(dir / "KOLT3.pdf"));
 }
 

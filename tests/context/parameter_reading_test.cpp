@@ -42,12 +42,9 @@ TEST(RunParameter, Conversions) {
         std::int32_t whole;
         double real, div100, times100;
     } cases[] = {
-        {"20", 20, 20, 0.2, 2000},
-        {" -2.9 ", -2, -2.9, -0.029, -290},
-        {"No", 0, 0, 0, 0},
-        {"", 0, 0, 0, 0},
-        {"1e3", 0, 0, 0, 0},
-        {"82185", 82185, 82185, 821.85, 8218500},
+        {"20", 20, 20, 0.2, 2000}, {" -2.9 ", -2, -2.9, -0.029, -290},
+        {"No", 0, 0, 0, 0},        {"", 0, 0, 0, 0},
+        {"1e3", 0, 0, 0, 0},       {"82185", 82185, 82185, 821.85, 8218500},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(paramWhole(k.text), k.whole) << k.text;
@@ -62,7 +59,7 @@ TEST(RunParameter, Conversions) {
 // without its factor of 100, and never beyond what a double holds.
 TEST(RunParameter, NumbersOutOfRangeOrNotWrittenAsNumbersAreZero) {
     const std::string digits400(400, '9');
-    const std::string tiny400 = "0." + std::string(399, '0') + "1";   // 1e-400
+    const std::string tiny400 = "0." + std::string(399, '0') + "1";    // 1e-400
     const std::string subnormal = "0." + std::string(309, '0') + "5";  // 5e-310
     const std::string small = "0." + std::string(299, '0') + "25";     // 2.5e-300
     const std::string large = "1" + std::string(307, '0');             // 1e307
@@ -107,8 +104,9 @@ TEST(RunParameter, FlagsAreOnWhenTheirFirstCharacterIsS) {
         const char* text;
         bool on;
     } cases[] = {
-        {"S", true}, {"s", true}, {"Si", true}, {"SI", true}, {"S\xED", true}, {"sin tope", true},
-        {"No", false}, {"N", false}, {"", false}, {" S", false}, {"1", false}, {"X S", false},
+        {"S", true},     {"s", true},        {"Si", true},  {"SI", true},
+        {"S\xED", true}, {"sin tope", true}, {"No", false}, {"N", false},
+        {"", false},     {" S", false},      {"1", false},  {"X S", false},
     };
     for (const Case& k : cases) EXPECT_EQ(paramFlag(k.text), k.on) << "[" << k.text << "]";
 }

@@ -25,15 +25,23 @@ public:
     }
     void stopPrompt(std::string_view text) override { said("stopPrompt " + std::string(text)); }
     void setClipboard(std::string_view text) override { said("setClipboard " + std::string(text)); }
-    void progressOpen(std::string_view title) override { said("progressOpen " + std::string(title)); }
+    void progressOpen(std::string_view title) override {
+        said("progressOpen " + std::string(title));
+    }
     void progressText(std::string_view text) override { said("progressText " + std::string(text)); }
     void progressClose() override { said("progressClose"); }
-    std::string textMakeNew(std::string_view name) override { return said("textMakeNew " + std::string(name)); }
-    std::string textAppend(std::string_view line) override { return said("textAppend " + std::string(line)); }
+    std::string textMakeNew(std::string_view name) override {
+        return said("textMakeNew " + std::string(name));
+    }
+    std::string textAppend(std::string_view line) override {
+        return said("textAppend " + std::string(line));
+    }
     std::string textClose() override { return said("textClose"); }
     ReportEngine& report() override { return said("report"), nullReportEngine(); }
     Printer& printer() override { return said("printer"), printer_; }
-    FileState probeFile(std::string_view name) override { return said("probeFile " + std::string(name)), FileState::Empty; }
+    FileState probeFile(std::string_view name) override {
+        return said("probeFile " + std::string(name)), FileState::Empty;
+    }
     std::string copyFile(std::string_view from, std::string_view to) override {
         return said("copyFile " + std::string(from) + " " + std::string(to));
     }
@@ -72,10 +80,11 @@ TEST(ForwardingRuntime, EveryCallButTheOverriddenOneReachesTheInnerRuntimeUnchan
     EXPECT_EQ(&r.printer(), &inner.printer());
     EXPECT_EQ(r.probeFile("f"), FileState::Empty);
     EXPECT_EQ(r.copyFile("a", "b"), "copyFile a b");
-    EXPECT_EQ(inner.calls, (std::vector<std::string>{"today", "clockTime", "messageBox m", "stopPrompt s",
-                                                     "setClipboard k", "progressOpen t", "progressText p",
-                                                     "textMakeNew n", "textAppend l", "textClose", "report",
-                                                     "printer", "printer", "probeFile f", "copyFile a b"}));
+    EXPECT_EQ(inner.calls,
+              (std::vector<std::string>{"today", "clockTime", "messageBox m", "stopPrompt s",
+                                        "setClipboard k", "progressOpen t", "progressText p",
+                                        "textMakeNew n", "textAppend l", "textClose", "report",
+                                        "printer", "printer", "probeFile f", "copyFile a b"}));
 }
 
 // The data calls reach the memory host's records and selections.

@@ -67,26 +67,28 @@ struct Param {
     const char* value;
 };
 
-inline const std::vector<Grouping> kGroupings = {
-    {"BAS", "SAL"}, {"BAS", "HEX"}, {"OTR", "BON"}, {"AU", "AUS"}};
+inline const std::vector<Grouping> kGroupings = {{"BAS", "SAL"},
+                                                 {"BAS", "HEX"},
+                                                 {"OTR", "BON"},
+                                                 {"AU", "AUS"}};
 
 // E1's payments in the first half of 2026 on its first and last day, one
 // the day before and one the day after, one in another grouping and one
 // stored with trailing blanks; E2 is another employee.
 inline const std::vector<Payment> kPayments = {
-    {"E1", "SAL", day(2026, 1, 1), 1000},   {"E1", "HEX", day(2026, 6, 30), 200},
-    {"E1", "SAL", day(2025, 12, 31), 7},    {"E1", "SAL", day(2026, 7, 1), 5},
-    {"E1", "BON", day(2026, 3, 1), 300},    {"E2", "SAL", day(2026, 3, 1), 4000},
+    {"E1", "SAL", day(2026, 1, 1), 1000},  {"E1", "HEX", day(2026, 6, 30), 200},
+    {"E1", "SAL", day(2025, 12, 31), 7},   {"E1", "SAL", day(2026, 7, 1), 5},
+    {"E1", "BON", day(2026, 3, 1), 300},   {"E2", "SAL", day(2026, 3, 1), 4000},
     {"E1  ", "SAL ", day(2026, 2, 1), 20},
 };
 
 // E1's absences in the same way, of types M and V, one in a concept
 // outside the grouping; E3's add up beyond any double.
 inline const std::vector<Absence> kAbsences = {
-    {"E1", "AUS", "M", day(2026, 1, 1), 2},      {"E1", "AUS", "M ", day(2026, 6, 30), 3},
-    {"E1", "AUS", "M", day(2026, 7, 1), 50},     {"E1", "AUS", "V", day(2026, 2, 1), 40},
-    {"E1", "VAC", "M", day(2026, 2, 1), 60},     {"E2", "AUS", "M", day(2026, 2, 1), 70},
-    {"E3", "AUS", "M", day(2026, 2, 1), 1e308},  {"E3", "AUS", "M", day(2026, 2, 2), 1e308},
+    {"E1", "AUS", "M", day(2026, 1, 1), 2},     {"E1", "AUS", "M ", day(2026, 6, 30), 3},
+    {"E1", "AUS", "M", day(2026, 7, 1), 50},    {"E1", "AUS", "V", day(2026, 2, 1), 40},
+    {"E1", "VAC", "M", day(2026, 2, 1), 60},    {"E2", "AUS", "M", day(2026, 2, 1), 70},
+    {"E3", "AUS", "M", day(2026, 2, 1), 1e308}, {"E3", "AUS", "M", day(2026, 2, 2), 1e308},
 };
 
 inline const std::vector<Rate> kRates = {
@@ -101,8 +103,9 @@ inline const std::vector<LegalValue> kLegalValues = {{"UVT", "2026", 52374},
 
 inline const std::vector<WorkerVariable> kWorkerVariables = {{"E1", 3, 150}, {"E2", 3, 999}};
 
-inline const std::vector<Param> kParams = {
-    {"R01", "RetVlrUVT", "47065"}, {"R01", "RetVacio", ""}, {"R02", "RetVlrUVT", "1"}};
+inline const std::vector<Param> kParams = {{"R01", "RetVlrUVT", "47065"},
+                                           {"R01", "RetVacio", ""},
+                                           {"R02", "RetVlrUVT", "1"}};
 
 // ---- the error state --------------------------------------------------------
 
@@ -144,8 +147,7 @@ inline void expectSalpro(PayrollFunctions& f) {
         {"E1", "BAS", -1000000, 100000000, 1232},             // years outside 0..9999
     };
     for (const auto& k : cases) {
-        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", k.emp, k.grouping, k.first, k.last, 0),
-                         k.expected)
+        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", k.emp, k.grouping, k.first, k.last, 0), k.expected)
             << k.emp << " " << k.grouping << " " << k.first << ".." << k.last;
     }
 }
@@ -172,8 +174,7 @@ inline void expectRevape(PayrollFunctions& f, DataLibrary& d) {
     for (const auto& k : cases) {
         d.emp().EMPLEADO = k.current;
         EXPECT_DOUBLE_EQ(f.O_REVAPE(k.grouping, k.first, k.last, k.type, 0), k.expected)
-            << k.current << " " << k.grouping << " " << k.type << " " << k.first << ".."
-            << k.last;
+            << k.current << " " << k.grouping << " " << k.type << " " << k.first << ".." << k.last;
     }
 }
 
@@ -187,12 +188,15 @@ inline void expectManyCodesInTurn(PayrollFunctions& f, DataLibrary& d) {
         const bool padded = i % 2 == 1;
         SCOPED_TRACE(unknown);
         EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", "E1", unknown, first, last, 0), 0);
-        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", "E1", padded ? "BAS " : "BAS", first, last, 0), 1220);
-        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", padded ? "E2 " : "E2", "BAS", first, last, 0), 4000);
+        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", "E1", padded ? "BAS " : "BAS", first, last, 0),
+                         1220);
+        EXPECT_DOUBLE_EQ(f.O_SALPRO("ALT", "QN", padded ? "E2 " : "E2", "BAS", first, last, 0),
+                         4000);
         d.emp().EMPLEADO = i % 3 == 0 ? "E2" : "E1";
         EXPECT_DOUBLE_EQ(f.O_REVAPE("AU", 0, day(2100, 1, 1), unknown, 0), 0);
         EXPECT_DOUBLE_EQ(f.O_REVAPE(unknown, 0, day(2100, 1, 1), "M", 0), 0);
-        EXPECT_DOUBLE_EQ(f.O_REVAPE(padded ? "AU  " : "AU", 0, day(2100, 1, 1), padded ? "M " : "M", 0),
+        EXPECT_DOUBLE_EQ(f.O_REVAPE(padded ? "AU  " : "AU", 0, day(2100, 1, 1), padded ? "M " : "M",
+                                    0),
                          i % 3 == 0 ? 70 : 55);
     }
 }
@@ -237,10 +241,10 @@ inline void expectParams(PayrollFunctions& f) {
         const char* key;
         std::string expected;
     } const cases[] = {
-        {"RetVlrUVT", "R01", "47065"}, {"RETVLRUVT", "R01", "47065"},
+        {"RetVlrUVT", "R01", "47065"},    {"RETVLRUVT", "R01", "47065"},
         {"RETVLRUVT  ", "R01 ", "47065"}, {"retvlruvt", "R01 ", "47065"},
-        {"retvlruvt", "R02", "1"},       {"RetVacio", "R01", ""},
-        {"RetOtro", "R01", "No"},        {"RetVlrUVT", "R03", "No"},
+        {"retvlruvt", "R02", "1"},        {"RetVacio", "R01", ""},
+        {"RetOtro", "R01", "No"},         {"RetVlrUVT", "R03", "No"},
     };
     for (const auto& k : cases)
         EXPECT_EQ(f.VARCPTGEN(k.name, "No", "Si", k.key, std::nullopt), k.expected)
@@ -287,8 +291,7 @@ inline void emvKey(DataLibrary& d, const char* emp, const char* variable) {
 // missing, an add stores it, a second add is a duplicate, the key ignores
 // trailing blanks, and a put rewrites VALOR. DATO_EMP is stored as given
 // and read back as datoEmpRead.
-inline void expectVariableAddGetPut(DataLibrary& d, const char* datoEmp,
-                                    const char* datoEmpRead) {
+inline void expectVariableAddGetPut(DataLibrary& d, const char* datoEmp, const char* datoEmpRead) {
     emvKey(d, "E1", "SALUD");
     d.get(File::EMV);
     expectError(d, notFound(File::EMV), "get of a missing record");

@@ -49,8 +49,8 @@ public:
     std::function<void()> step = [] {};
     int steps = 0;
 
-    std::string VARCPTGEN(std::string_view, std::string_view d1, std::string_view,
-                          std::string_view, std::optional<std::uint8_t>) override {
+    std::string VARCPTGEN(std::string_view, std::string_view d1, std::string_view, std::string_view,
+                          std::optional<std::uint8_t>) override {
         return std::string(d1);
     }
     double O_SALPRO(std::string_view, std::string_view, std::string_view, std::string_view,
@@ -74,10 +74,16 @@ public:
     void hold(PrfRecord row) { holdPolicyRow(row); }
 
 private:
-    void run() { ++steps; step(); }
+    void run() {
+        ++steps;
+        step();
+    }
     void selectEmployees(std::string_view) override { run(); }
     void selectPolicy(std::string_view) override { run(); }
-    bool nextEmployee() override { run(); return true; }
+    bool nextEmployee() override {
+        run();
+        return true;
+    }
     void putEmployee() override { run(); }
     void getVariable() override { run(); }
     void addVariable() override { run(); }
@@ -105,9 +111,12 @@ const Operation kOperations[] = {
 // without reaching the host, and a success clears an earlier error.
 TEST(HostCoreTest, EachFileHasItsOperationsOnly) {
     const std::map<std::string, std::set<File>> has = {
-        {"setSelection", {File::EMP, File::PRF}}, {"next", {File::EMP, File::PRF}},
-        {"clear", {File::EMV, File::TNM}},        {"get", {File::EMV, File::TNM}},
-        {"add", {File::EMV}},                     {"put", {File::EMP, File::EMV}},
+        {"setSelection", {File::EMP, File::PRF}},
+        {"next", {File::EMP, File::PRF}},
+        {"clear", {File::EMV, File::TNM}},
+        {"get", {File::EMV, File::TNM}},
+        {"add", {File::EMV}},
+        {"put", {File::EMP, File::EMV}},
         {"append", {File::RRU}},
     };
     for (const auto& op : kOperations) {
@@ -194,9 +203,11 @@ TEST(HostCoreTest, KeptRowsAreNumberedAndDatelessOnesLeftOut) {
 
 TEST(HostCoreTest, LookupIndexNotesSayWhatWasMadeOrWhyNot) {
     EXPECT_EQ(lookupIndexNote("KOLT3_NH", "NOMINA_HIST", "EMPLEADO, FECHA"),
-              "se creó el índice KOLT3_NH en NOMINA_HIST (EMPLEADO, FECHA) para las búsquedas de la corrida");
+              "se creó el índice KOLT3_NH en NOMINA_HIST (EMPLEADO, FECHA) para las búsquedas de "
+              "la corrida");
     EXPECT_EQ(lookupIndexNote("KOLT3_NH", "NOMINA_HIST", "EMPLEADO, FECHA", "disk I/O error"),
-              "no se pudo crear el índice KOLT3_NH en NOMINA_HIST (EMPLEADO, FECHA) (disk I/O error): "
+              "no se pudo crear el índice KOLT3_NH en NOMINA_HIST (EMPLEADO, FECHA) (disk I/O "
+              "error): "
               "las búsquedas leerán la tabla entera");
 }
 

@@ -50,8 +50,8 @@ TEST_F(MemoryHostFunctions, SalproRecordsItsArgumentsAsText) {
     mem.O_SALPRO("ALT1", "QN", "E1", "BAS ", 82185, 82365, 0);
     ASSERT_EQ(mem.calls.size(), 1u);
     EXPECT_EQ(mem.calls[0].function, "O_SALPRO");
-    EXPECT_EQ(mem.calls[0].args, (std::vector<std::string>{"ALT1", "QN", "E1", "BAS ", "82185",
-                                                           "82365", "0"}));
+    EXPECT_EQ(mem.calls[0].args,
+              (std::vector<std::string>{"ALT1", "QN", "E1", "BAS ", "82185", "82365", "0"}));
 }
 
 TEST_F(MemoryHostFunctions, RevapeSumsTheCurrentEmployeesAbsences) {

@@ -29,7 +29,8 @@ EmpRecord employee(const char* code, const char* procedure, double porcRet) {
 
 // The listing line of an employee, with its percentages and bases in their
 // columns (4 to 6 and 18, 19).
-std::string listingLine(const std::string& code, const char* percentage, const char* monthly, const char* uvt) {
+std::string listingLine(const std::string& code, const char* percentage, const char* monthly,
+                        const char* uvt) {
     std::string line = code + "|NAME|1|2| 1.50|" + percentage + "|";
     for (int i = 6; i < 17; ++i) line += "          0|";
     return line + monthly + "|" + uvt + "|01.01.2010|12.00|";
@@ -164,7 +165,8 @@ TEST_F(Recorder, TraceLinesThatFailAreNotCounted) {
 TEST_F(Recorder, AReportDetailGivesTheListedColumnsWithoutATextFile) {
     test_support::RecordingReport engine(mem);
     mem.reportEngine = &engine;
-    BandValues detail = listingColumns(listingLine("B", " 4.33", "   3,690,000.00", "         123.00"));
+    BandValues detail =
+        listingColumns(listingLine("B", " 4.33", "   3,690,000.00", "         123.00"));
     detail.pop_back();  // the report has no column for the divisor
 
     data.setSelection(File::EMP, "SELECT * FROM EMP");
@@ -249,12 +251,14 @@ TEST(EmployeeSpool, GivesBackEveryRecordInOrder) {
         return e;
     };
     const auto same = [](const EmployeeRecord& x, const EmployeeRecord& y) {
-        return std::tie(x.code, x.surnames, x.names, x.procedureBefore, x.percentageBefore, x.procedureAfter,
-                        x.percentageAfter, x.outcome, x.listingLine, x.procedureListed, x.percentageListed,
-                        x.monthlyBase, x.baseUvt, x.reason, x.traceLine, x.traceFrom, x.traceTo) ==
-               std::tie(y.code, y.surnames, y.names, y.procedureBefore, y.percentageBefore, y.procedureAfter,
-                        y.percentageAfter, y.outcome, y.listingLine, y.procedureListed, y.percentageListed,
-                        y.monthlyBase, y.baseUvt, y.reason, y.traceLine, y.traceFrom, y.traceTo);
+        return std::tie(x.code, x.surnames, x.names, x.procedureBefore, x.percentageBefore,
+                        x.procedureAfter, x.percentageAfter, x.outcome, x.listingLine,
+                        x.procedureListed, x.percentageListed, x.monthlyBase, x.baseUvt, x.reason,
+                        x.traceLine, x.traceFrom, x.traceTo) ==
+               std::tie(y.code, y.surnames, y.names, y.procedureBefore, y.percentageBefore,
+                        y.procedureAfter, y.percentageAfter, y.outcome, y.listingLine,
+                        y.procedureListed, y.percentageListed, y.monthlyBase, y.baseUvt, y.reason,
+                        y.traceLine, y.traceFrom, y.traceTo);
     };
     for (const char* tmpdir : {"", "/nonexistent-kolt3-folder"}) {
         const char* was = std::getenv("TMPDIR");
@@ -294,7 +298,8 @@ TEST(TraceText, TrimsTheRecordsBlanksWhateverTheirLength) {
 }
 
 TEST(ListingColumns, NumbersOfTheListing) {
-    const std::vector<std::string> columns = listingColumns("E1|N| 1.50|   3,690,000.00|      |-1,234|12x|");
+    const std::vector<std::string> columns =
+        listingColumns("E1|N| 1.50|   3,690,000.00|      |-1,234|12x|");
     EXPECT_EQ(columns.size(), 7u);
     EXPECT_EQ(listingAmount(columns, 2), 1.5);
     EXPECT_EQ(listingAmount(columns, 3), 3690000.0);

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "base/dates.h"
+#include "host/files/trace_file.h"
 #include "host/sqlite/admin.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/schema.h"
-#include "host/files/trace_file.h"
 #include "tests/host/host_cases.h"
 #include "tests/support/file_content.h"
 
@@ -34,7 +34,8 @@ namespace contract = host::contract;
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolt3-host-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kolt3-host-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
         path_ = pattern;
     }
@@ -105,7 +106,8 @@ TEST_F(DatabaseTest, OpenNamesTheFileAndWhatIsMissing) {
         {"complete", "", "(opened)"},
         {"extra table and column", "CREATE TABLE OTRA (X); ALTER TABLE EMP ADD COLUMN EXTRA TEXT",
          "(opened)"},
-        {"missing table", "DROP TABLE AUSENCIA", "la base de datos " + path + ": falta la tabla AUSENCIA"},
+        {"missing table", "DROP TABLE AUSENCIA",
+         "la base de datos " + path + ": falta la tabla AUSENCIA"},
         {"missing column", "ALTER TABLE EMP DROP COLUMN PORC_RET",
          "la base de datos " + path + ": falta la columna EMP.PORC_RET"},
         {"column of another case", "ALTER TABLE TNM RENAME COLUMN NOMBRE TO nombre", "(opened)"},
@@ -157,7 +159,8 @@ TEST_F(DatabaseTest, ConceptAndSystemValuesAreLoaded) {
         h->loadConcept("R99");
         ADD_FAILURE() << "R99 loaded";
     } catch (const DatabaseError& e) {
-        EXPECT_EQ(std::string(e.what()), "la base de datos " + h->path() + ": el concepto R99 no existe en CPT");
+        EXPECT_EQ(std::string(e.what()),
+                  "la base de datos " + h->path() + ": el concepto R99 no existe en CPT");
     }
     h->loadSystemValues();
     EXPECT_DOUBLE_EQ(h->vsy().SAL_MIN_CONV, 1300000);
@@ -223,11 +226,12 @@ protected:
             insertContractRows(db.get());
         }
         exec("INSERT INTO NOMINA_HIST VALUES"
-             " ('E1', 'SAL', '2026-02-30', 50000),"    // an invalid date is no date
+             " ('E1', 'SAL', '2026-02-30', 50000),"  // an invalid date is no date
              " ('E1', 'SAL', '', 60000), ('E1', 'SAL', NULL, 70000),"
              " ('E1', 'SAL', '2026-04-01', NULL), ('E1', 'SAL', '2026-04-02', 'abc');"
              "INSERT INTO VARIABLE_TRAB VALUES ('E1', 4, NULL);"
-             "INSERT INTO CPT_PARAM VALUES ('R01', 'RetNombre', 'Pe\xC3\xB1" "a')");
+             "INSERT INTO CPT_PARAM VALUES ('R01', 'RetNombre', 'Pe\xC3\xB1"
+             "a')");
         h = openHost();
         h->emp().EMPLEADO = "E1";
     }
@@ -251,7 +255,8 @@ TEST_F(FunctionsTest, TableRowCoversBasesAboveItsStartUpToItsEnd) {
 
 TEST_F(FunctionsTest, ParamNamesIgnoreCaseAndMissingOnesGiveTheFirstDefault) {
     contract::expectParams(*h);
-    EXPECT_EQ(h->VARCPTGEN("RetNombre", "No", "Si", "R01", std::nullopt), "Pe\xF1" "a");
+    EXPECT_EQ(h->VARCPTGEN("RetNombre", "No", "Si", "R01", std::nullopt), "Pe\xF1"
+                                                                          "a");
 }
 
 TEST_F(FunctionsTest, LegalValuesByKeyAndYear) { contract::expectLegalValues(*h); }
@@ -273,31 +278,41 @@ TEST(ForeignDatabase, LookupIndexesAreMadeOnceAndTheAnswersStayTheSame) {
     const std::string path = folder.file("otra.db");
     {
         Database db = Database::open(path, Database::Mode::CreateIfMissing);
-        execute(db.get(),
-                "CREATE TABLE EMP (EMPLEADO TEXT PRIMARY KEY, APELLIDOS TEXT, NOMBRES TEXT, F_ANTIGUEDAD TEXT,"
-                " TIPO_NOMINA TEXT, ID_ALTERNO TEXT, REL_LABORAL TEXT, PROCEDIMTO TEXT, PORC_RET REAL,"
-                " FACT_PREST REAL, DATO_EMV TEXT, ESTADO TEXT COLLATE RTRIM, IND_P_LIQ INTEGER);"
-                "CREATE TABLE PRF (CLASE_TIMP TEXT, EXN_SEM REAL, PRC_OBL REAL, VRB_SLD INTEGER, N_VAR_TRAB INTEGER);"
-                "CREATE TABLE VSY (SAL_MIN_CONV REAL, SAL_MIN_LEGA REAL, SAL_MIN_EMPR REAL, PORC_SAL_INT REAL,"
-                " REL_SALIN TEXT);"
-                "CREATE TABLE CPT (CONCEPTO TEXT PRIMARY KEY, NOMBRE TEXT);"
-                "CREATE TABLE CPT_PARAM (CONCEPTO TEXT, PARAMETRO TEXT, VALOR TEXT, PRIMARY KEY (CONCEPTO, PARAMETRO));"
-                "CREATE TABLE AGRUPACION (AGRUPACION TEXT, CONCEPTO TEXT, PRIMARY KEY (AGRUPACION, CONCEPTO));"
-                "CREATE TABLE NOMINA_HIST (EMPLEADO TEXT, CONCEPTO TEXT, FECHA TEXT, VALOR REAL);"
-                "CREATE INDEX NOMINA_HIST_EMPLEADO_FECHA ON NOMINA_HIST (EMPLEADO, FECHA);"
-                "CREATE TABLE TABLA_RET (CLASE TEXT, DESDE_UVT REAL, HASTA_UVT REAL, TASA REAL, RESTA_UVT REAL,"
-                " SUMA_UVT REAL);"
-                "CREATE TABLE VALOR_LEGAL (CLAVE TEXT, ANO TEXT, VALOR REAL, PRIMARY KEY (CLAVE, ANO));"
-                "CREATE TABLE VARIABLE_TRAB (EMPLEADO TEXT, NUMERO INTEGER, VALOR REAL, PRIMARY KEY (EMPLEADO, NUMERO));"
-                "CREATE TABLE AUSENCIA (EMPLEADO TEXT, CONCEPTO TEXT, TIPO TEXT, FECHA TEXT, DIAS REAL);"
-                "CREATE TABLE TNM (TIPO_NOMINA TEXT PRIMARY KEY, NOMBRE TEXT);"
-                "CREATE TABLE EMV (EMPLEADO TEXT, VARIABLE TEXT, VALOR TEXT, DATO_EMP TEXT,"
-                " PRIMARY KEY (EMPLEADO, VARIABLE));");
+        execute(
+            db.get(),
+            "CREATE TABLE EMP (EMPLEADO TEXT PRIMARY KEY, APELLIDOS TEXT, NOMBRES TEXT, "
+            "F_ANTIGUEDAD TEXT,"
+            " TIPO_NOMINA TEXT, ID_ALTERNO TEXT, REL_LABORAL TEXT, PROCEDIMTO TEXT, PORC_RET REAL,"
+            " FACT_PREST REAL, DATO_EMV TEXT, ESTADO TEXT COLLATE RTRIM, IND_P_LIQ INTEGER);"
+            "CREATE TABLE PRF (CLASE_TIMP TEXT, EXN_SEM REAL, PRC_OBL REAL, VRB_SLD INTEGER, "
+            "N_VAR_TRAB INTEGER);"
+            "CREATE TABLE VSY (SAL_MIN_CONV REAL, SAL_MIN_LEGA REAL, SAL_MIN_EMPR REAL, "
+            "PORC_SAL_INT REAL,"
+            " REL_SALIN TEXT);"
+            "CREATE TABLE CPT (CONCEPTO TEXT PRIMARY KEY, NOMBRE TEXT);"
+            "CREATE TABLE CPT_PARAM (CONCEPTO TEXT, PARAMETRO TEXT, VALOR TEXT, PRIMARY KEY "
+            "(CONCEPTO, PARAMETRO));"
+            "CREATE TABLE AGRUPACION (AGRUPACION TEXT, CONCEPTO TEXT, PRIMARY KEY (AGRUPACION, "
+            "CONCEPTO));"
+            "CREATE TABLE NOMINA_HIST (EMPLEADO TEXT, CONCEPTO TEXT, FECHA TEXT, VALOR REAL);"
+            "CREATE INDEX NOMINA_HIST_EMPLEADO_FECHA ON NOMINA_HIST (EMPLEADO, FECHA);"
+            "CREATE TABLE TABLA_RET (CLASE TEXT, DESDE_UVT REAL, HASTA_UVT REAL, TASA REAL, "
+            "RESTA_UVT REAL,"
+            " SUMA_UVT REAL);"
+            "CREATE TABLE VALOR_LEGAL (CLAVE TEXT, ANO TEXT, VALOR REAL, PRIMARY KEY (CLAVE, ANO));"
+            "CREATE TABLE VARIABLE_TRAB (EMPLEADO TEXT, NUMERO INTEGER, VALOR REAL, PRIMARY KEY "
+            "(EMPLEADO, NUMERO));"
+            "CREATE TABLE AUSENCIA (EMPLEADO TEXT, CONCEPTO TEXT, TIPO TEXT, FECHA TEXT, DIAS "
+            "REAL);"
+            "CREATE TABLE TNM (TIPO_NOMINA TEXT PRIMARY KEY, NOMBRE TEXT);"
+            "CREATE TABLE EMV (EMPLEADO TEXT, VARIABLE TEXT, VALOR TEXT, DATO_EMP TEXT,"
+            " PRIMARY KEY (EMPLEADO, VARIABLE));");
         insertContractRows(db.get());
         execute(db.get(), "INSERT INTO TNM VALUES ('QN', 'Quincenal')");
     }
     auto h = SqliteHost::open(path);
-    for (const auto& note : h->notes()) EXPECT_EQ(note.rfind("se creó el índice KOLT3_", 0), 0u) << note;
+    for (const auto& note : h->notes())
+        EXPECT_EQ(note.rfind("se creó el índice KOLT3_", 0), 0u) << note;
     EXPECT_EQ(h->notes().size(), 8u);
     h->emp().EMPLEADO = "E1";
     for (bool inRun : {false, true}) {
@@ -328,7 +343,8 @@ protected:
         DatabaseTest::SetUp();
         exec("INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ESTADO,"
              " IND_P_LIQ, PORC_RET, PROCEDIMTO) VALUES"
-             " ('E1', 'PE\xC3\x91" "A', 'Ana', '2020-03-15', 'QN ', '', 1, 4.5, '1'),"
+             " ('E1', 'PE\xC3\x91"
+             "A', 'Ana', '2020-03-15', 'QN ', '', 1, 4.5, '1'),"
              " ('E2', 'Nguy\xE1\xBB\x85n', 'Bo', NULL, 'QN', ' ', 1, NULL, '1'),"
              " ('E3', 'Retirado', 'C', NULL, 'QN', 'R', 1, 0, '1'),"
              " ('E4', 'Sin liquidar', 'D', NULL, 'QN', ' ', 0, 0, '1'),"
@@ -378,7 +394,8 @@ TEST_F(EmployeeTest, RowsAreMappedByColumnName) {
 TEST_F(EmployeeTest, TextsCrossTheBoundaryInTheirCodePage) {
     h->setSelection(File::EMP, "SELECT * FROM EMP WHERE EMPLEADO IN ('E1', 'E2')");
     ASSERT_TRUE(h->next(File::EMP));
-    EXPECT_EQ(h->emp().APELLIDOS.trimmed(), "PE\xD1" "A");
+    EXPECT_EQ(h->emp().APELLIDOS.trimmed(), "PE\xD1"
+                                            "A");
     h->emp().NOMBRES = "MU\xD1OZ";
     h->put(File::EMP);
     expectOk("put E1");
@@ -388,7 +405,8 @@ TEST_F(EmployeeTest, TextsCrossTheBoundaryInTheirCodePage) {
     h->put(File::EMP);
     EXPECT_EQ(rows("SELECT APELLIDOS, NOMBRES FROM EMP WHERE EMPLEADO IN ('E1', 'E2') "
                    "ORDER BY EMPLEADO"),
-              (std::vector<std::string>{"PE\xC3\x91" "A|MU\xC3\x91OZ",
+              (std::vector<std::string>{"PE\xC3\x91"
+                                        "A|MU\xC3\x91OZ",
                                         "Nguy\xE1\xBB\x85n|Bo"}));
 }
 
@@ -537,13 +555,16 @@ TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
     auto trace = files::TraceFile::open(tracePath, error);
     ASSERT_NE(trace, nullptr) << error;
     h->setTraceSink(trace.get());
-    for (const char* line : {" EMPLEADO PE\xD1" "A   ", "", "fin"}) {
+    for (const char* line : {" EMPLEADO PE\xD1"
+                             "A   ",
+                             "", "fin"}) {
         h->rru() = line;
         h->append(File::RRU);
         expectOk(line);
     }
     ASSERT_TRUE(trace->close(error)) << error;
-    EXPECT_EQ(test_support::fileBytes(tracePath), "anterior\n EMPLEADO PE\xC3\x91" "A\n\nfin\n");
+    EXPECT_EQ(test_support::fileBytes(tracePath), "anterior\n EMPLEADO PE\xC3\x91"
+                                                  "A\n\nfin\n");
 }
 
 TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
@@ -570,7 +591,9 @@ TEST(TraceFileCounts, LinesAndBytesTakenAndLinesLost) {
     ASSERT_NE(trace, nullptr) << error;
     ASSERT_TRUE(trace->appendLine("uno   ", error));
     ASSERT_TRUE(trace->appendLine("dos\ntres", error));
-    ASSERT_TRUE(trace->appendLine("PE\xD1" "A", error));
+    ASSERT_TRUE(trace->appendLine("PE\xD1"
+                                  "A",
+                                  error));
     EXPECT_EQ(trace->lines(), 4);
     EXPECT_EQ(trace->bytes(), 4 + 9 + 6);
     EXPECT_EQ(trace->linesLost(), 0);
@@ -582,9 +605,10 @@ TEST(TraceFileCounts, LinesAndBytesTakenAndLinesLost) {
     ASSERT_NE(full, nullptr) << error;
     constexpr long kLines = 5000;  // several blocks, all lost
     long refused = 0;
-    for (long i = 0; i < kLines; ++i) refused += full->appendLine("una línea de la traza del empleado", error) ? 0 : 1;
+    for (long i = 0; i < kLines; ++i)
+        refused += full->appendLine("una línea de la traza del empleado", error) ? 0 : 1;
     refused += full->flush(error) ? 0 : 1;
-    EXPECT_LT(refused, kLines);  // the writer reports a block at a time...
+    EXPECT_LT(refused, kLines);            // the writer reports a block at a time...
     EXPECT_EQ(full->linesLost(), kLines);  // ...and counts every line in it
     EXPECT_EQ(full->lines(), 0);
     EXPECT_EQ(full->bytes(), 0);
@@ -602,7 +626,8 @@ TEST_F(RecordTest, ARunWaitsForAnotherWriterThenIsRefused) {
         h->beginRun();
         ADD_FAILURE() << "the run began";
     } catch (const DatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("está ocupada por otra corrida o programa"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("está ocupada por otra corrida o programa"),
+                  std::string::npos)
             << e.what();
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
@@ -610,7 +635,8 @@ TEST_F(RecordTest, ARunWaitsForAnotherWriterThenIsRefused) {
     // Once the other writer is done, a run goes through.
     ASSERT_NO_FATAL_FAILURE(changeE1InARun(70));
     h->commitRun();
-    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"), (std::vector<std::string>{"70.0"}));
+    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"),
+              (std::vector<std::string>{"70.0"}));
 }
 
 TEST_F(RecordTest, AnInterruptedRunChangesNothing) {
@@ -692,8 +718,8 @@ TEST_F(DatabaseTest, AdminFunctions) {
     setParam(db.get(), "R01", "RetA\xC3\xB1o", "S\xC3\xAD");
     setParam(db.get(), "R02", "RetVlrUVT", "1");
     EXPECT_EQ(listParams(db.get(), "R01"),
-              (std::vector<std::pair<std::string, std::string>>{
-                  {"RetA\xC3\xB1o", "S\xC3\xAD"}, {"RetVlrUVT", "52374"}}));
+              (std::vector<std::pair<std::string, std::string>>{{"RetA\xC3\xB1o", "S\xC3\xAD"},
+                                                                {"RetVlrUVT", "52374"}}));
     EXPECT_EQ(getParam(db.get(), "R01", "retvlruvt"), std::optional<std::string>("52374"));
     EXPECT_EQ(getParam(db.get(), "R01", "RetOtro"), std::nullopt);
 

@@ -16,7 +16,9 @@ namespace {
 // A connection of the test's own, closed at the end.
 struct Connection {
     sqlite3* db = nullptr;
-    Connection(const std::string& path, int flags) { sqlite3_open_v2(path.c_str(), &db, flags, nullptr); }
+    Connection(const std::string& path, int flags) {
+        sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    }
     ~Connection() { sqlite3_close(db); }
 };
 
@@ -49,7 +51,8 @@ TEST(SqliteWriteCheck, SaysWhyADatabaseCannotTakeTheRunsWrites) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string folder = (std::filesystem::temp_directory_path() / "kolt3-write-XXXXXX").string();
+        std::string folder =
+            (std::filesystem::temp_directory_path() / "kolt3-write-XXXXXX").string();
         ASSERT_NE(mkdtemp(folder.data()), nullptr);
         const std::string path = folder + "/nomina.db";
         {
@@ -68,7 +71,8 @@ TEST(SqliteWriteCheck, SaysWhyADatabaseCannotTakeTheRunsWrites) {
         }
         std::filesystem::remove(path + "-journal");
         Database db = Database::open(path, Database::Mode::Existing);
-        Statement q(db.get(), "SELECT count(*) FROM sqlite_master WHERE name = 'kolt3_write_check'");
+        Statement q(db.get(),
+                    "SELECT count(*) FROM sqlite_master WHERE name = 'kolt3_write_check'");
         ASSERT_TRUE(q.step());
         EXPECT_EQ(q.whole(0), 0);
         EXPECT_EQ(std::filesystem::file_size(path), size);

@@ -47,37 +47,119 @@ TEST(UndoDecision, EachCaseGivesItsOutcomeValuesAndReason) {
         bool changed;
         std::string reason;
     } const cases[] = {
-        {"as the run left it", changedByRun4(), EmpValues{"2  ", 4.79}, {}, {}, false, RowOutcome::Restored, "1",
-         3.25, true, ""},
-        {"already undone", changedByRun4(), EmpValues{"1", 3.25}, 6, {}, false, RowOutcome::LeftAlone, "1", 3.25,
-         false, "la corrida 4 ya se deshizo para este empleado (reversión 6)"},
-        {"already undone, a later run too: the undo is said", changedByRun4(), EmpValues{"1", 3.25}, 6, 8, true,
-         RowOutcome::LeftAlone, "1", 3.25, false, "la corrida 4 ya se deshizo para este empleado (reversión 6)"},
-        {"a later run changed it, forced or not", changedByRun4(), EmpValues{"2", 5.5}, {}, 5, true,
-         RowOutcome::LeftAlone, "2", 5.5, false,
-         "la corrida 4 no es la última que lo cambió: la corrida 5 también lo actualizó (deshaga primero la "
-         "corrida 5)"},
-        {"gone from EMP", changedByRun4(), std::nullopt, {}, {}, true, RowOutcome::LeftAlone, "", 0.0, false,
-         "ya no está en EMP"},
-        {"changed by hand", changedByRun4(), EmpValues{"2", 9.99}, {}, {}, false, RowOutcome::LeftAlone, "2", 9.99,
+        {"as the run left it",
+         changedByRun4(),
+         EmpValues{"2  ", 4.79},
+         {},
+         {},
          false,
-         "su registro cambió después de la corrida 4 (ahora procedimiento 2, porcentaje 9.99; la corrida dejó 2 y "
+         RowOutcome::Restored,
+         "1",
+         3.25,
+         true,
+         ""},
+        {"already undone",
+         changedByRun4(),
+         EmpValues{"1", 3.25},
+         6,
+         {},
+         false,
+         RowOutcome::LeftAlone,
+         "1",
+         3.25,
+         false,
+         "la corrida 4 ya se deshizo para este empleado (reversión 6)"},
+        {"already undone, a later run too: the undo is said", changedByRun4(), EmpValues{"1", 3.25},
+         6, 8, true, RowOutcome::LeftAlone, "1", 3.25, false,
+         "la corrida 4 ya se deshizo para este empleado (reversión 6)"},
+        {"a later run changed it, forced or not",
+         changedByRun4(),
+         EmpValues{"2", 5.5},
+         {},
+         5,
+         true,
+         RowOutcome::LeftAlone,
+         "2",
+         5.5,
+         false,
+         "la corrida 4 no es la última que lo cambió: la corrida 5 también lo actualizó (deshaga "
+         "primero la "
+         "corrida 5)"},
+        {"gone from EMP",
+         changedByRun4(),
+         std::nullopt,
+         {},
+         {},
+         true,
+         RowOutcome::LeftAlone,
+         "",
+         0.0,
+         false,
+         "ya no está en EMP"},
+        {"changed by hand",
+         changedByRun4(),
+         EmpValues{"2", 9.99},
+         {},
+         {},
+         false,
+         RowOutcome::LeftAlone,
+         "2",
+         9.99,
+         false,
+         "su registro cambió después de la corrida 4 (ahora procedimiento 2, porcentaje 9.99; la "
+         "corrida dejó 2 y "
          "4.79); use --force para restaurarlo"},
-        {"changed by hand, forced", changedByRun4(), EmpValues{"3", 9.99}, {}, {}, true, RowOutcome::Restored, "1",
-         3.25, true,
-         "restaurado con --force: su registro había cambiado después de la corrida 4 (procedimiento 3, porcentaje "
+        {"changed by hand, forced",
+         changedByRun4(),
+         EmpValues{"3", 9.99},
+         {},
+         {},
+         true,
+         RowOutcome::Restored,
+         "1",
+         3.25,
+         true,
+         "restaurado con --force: su registro había cambiado después de la corrida 4 "
+         "(procedimiento 3, porcentaje "
          "9.99)"},
-        {"changed by hand to what the undo puts back", changedByRun4(), EmpValues{"1", 3.25}, {}, {}, true,
-         RowOutcome::Restored, "1", 3.25, false,
-         "restaurado con --force: su registro había cambiado después de la corrida 4 (procedimiento 1, porcentaje "
+        {"changed by hand to what the undo puts back",
+         changedByRun4(),
+         EmpValues{"1", 3.25},
+         {},
+         {},
+         true,
+         RowOutcome::Restored,
+         "1",
+         3.25,
+         false,
+         "restaurado con --force: su registro había cambiado después de la corrida 4 "
+         "(procedimiento 1, porcentaje "
          "3.25)"},
-        {"a row that cannot be read, even forced", changedByRun4("PERCENTAGE_BEFORE '7,61' no es un número"),
-         EmpValues{"2", 4.79}, {}, {}, true, RowOutcome::LeftAlone, "2", 4.79, false,
-         "su fila de la corrida 4 no se puede leer (PERCENTAGE_BEFORE '7,61' no es un número); no se escribe nada "
+        {"a row that cannot be read, even forced",
+         changedByRun4("PERCENTAGE_BEFORE '7,61' no es un número"),
+         EmpValues{"2", 4.79},
+         {},
+         {},
+         true,
+         RowOutcome::LeftAlone,
+         "2",
+         4.79,
+         false,
+         "su fila de la corrida 4 no se puede leer (PERCENTAGE_BEFORE '7,61' no es un número); no "
+         "se escribe nada "
          "para este empleado"},
-        {"a row that cannot be read, and gone: the row is said", changedByRun4("PROCEDURE_BEFORE está vacío (NULL)"),
-         std::nullopt, {}, {}, false, RowOutcome::LeftAlone, "", 0.0, false,
-         "su fila de la corrida 4 no se puede leer (PROCEDURE_BEFORE está vacío (NULL)); no se escribe nada para "
+        {"a row that cannot be read, and gone: the row is said",
+         changedByRun4("PROCEDURE_BEFORE está vacío (NULL)"),
+         std::nullopt,
+         {},
+         {},
+         false,
+         RowOutcome::LeftAlone,
+         "",
+         0.0,
+         false,
+         "su fila de la corrida 4 no se puede leer (PROCEDURE_BEFORE está vacío (NULL)); no se "
+         "escribe nada para "
          "este empleado"},
     };
     for (const Case& c : cases) {
@@ -95,8 +177,8 @@ TEST(UndoDecision, EachCaseGivesItsOutcomeValuesAndReason) {
         // is not the undo's.
         EXPECT_EQ(undo.code, "E002");
         EXPECT_EQ(undo.name, "MUÑOZ DÍAZ ANA");
-        EXPECT_FALSE(undo.procedureListed || undo.percentageListed || undo.monthlyBase || undo.baseUvt ||
-                     undo.listingLine || undo.traceLine);
+        EXPECT_FALSE(undo.procedureListed || undo.percentageListed || undo.monthlyBase ||
+                     undo.baseUvt || undo.listingLine || undo.traceLine);
         EXPECT_TRUE(undo.unreadable.empty());
     }
 }
@@ -111,9 +193,9 @@ TEST(UndoDecision, UnreadableValuesAreNotedWithTheirColumn) {
     noteUnreadableNumber(r, "PERCENTAGE_BEFORE", false, std::string_view("7,61"));
     noteUnreadableText(r, "PROCEDURE_AFTER", true);
     noteUnreadableNumber(r, "PERCENTAGE_AFTER", true, std::nullopt);
-    EXPECT_EQ(r.unreadable,
-              "PERCENTAGE_BEFORE '7,61' no es un número; PROCEDURE_AFTER está vacío (NULL); PERCENTAGE_AFTER está "
-              "vacío (NULL)");
+    EXPECT_EQ(r.unreadable, "PERCENTAGE_BEFORE '7,61' no es un número; PROCEDURE_AFTER está vacío "
+                            "(NULL); PERCENTAGE_AFTER está "
+                            "vacío (NULL)");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ const std::map<std::string, int> kFloors = {
 // The order inside a floor that has sub-folders; the folders of one rank
 // never include each other.
 const std::map<std::string, int> kSubFolders = {
-    {"calc", 0}, {"calc/periods", 1}, {"calc/income", 1}, {"calc/deductions", 2},
+    {"calc", 0},     {"calc/periods", 1}, {"calc/income", 1}, {"calc/deductions", 2},
     {"cli/demo", 0}, {"cli", 1},
 };
 
@@ -32,7 +32,9 @@ bool isHostImplementation(const std::string& folder) {
 
 // The host implementations built on another: the console's report engine
 // on the report engine's pages.
-bool buildsOn(const std::string& from, const std::string& to) { return from == "host/console" && to == "host/report"; }
+bool buildsOn(const std::string& from, const std::string& to) {
+    return from == "host/console" && to == "host/report";
+}
 
 std::optional<std::string> breach(const std::string& from, const std::string& to) {
     if (from == to) return std::nullopt;
@@ -64,7 +66,8 @@ std::optional<std::string> breach(const std::string& from, const std::string& to
 
 // Inside the command's own folder only the backend choice includes a
 // database host; the rest reaches the database through host::Backend.
-std::optional<std::string> databaseBreach(const std::string& file, const std::string& from, const std::string& to) {
+std::optional<std::string> databaseBreach(const std::string& file, const std::string& from,
+                                          const std::string& to) {
     if (from != "cli" || (to != "host/sqlite" && to != "host/postgres")) return std::nullopt;
     if (file == "cli/database_url.cpp" || file == "cli/database_url.h") return std::nullopt;
     return "only the backend choice (cli/database_url) includes a database host";
@@ -80,7 +83,8 @@ LayerReport checkLayers(const fs::path& root) {
         if (!fs::is_directory(root / floor)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(root / floor)) {
             const fs::path& path = entry.path();
-            if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp"))
+            if (!entry.is_regular_file() ||
+                (path.extension() != ".h" && path.extension() != ".cpp"))
                 continue;
             ++report.filesRead;
             const std::string file = path.lexically_relative(root).generic_string();
@@ -91,7 +95,8 @@ LayerReport checkLayers(const fs::path& root) {
                 std::smatch m;
                 if (!std::regex_search(text, m, include)) continue;
                 const std::string target = m[1];
-                const std::string to = fs::path(target).lexically_normal().parent_path().generic_string();
+                const std::string to =
+                    fs::path(target).lexically_normal().parent_path().generic_string();
                 auto why = breach(from, to);
                 if (!why) why = databaseBreach(file, from, to);
                 if (why) report.violations.push_back({file, line, target, *why});

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/layers/layer_rules.h"
@@ -22,7 +22,8 @@ std::vector<std::string> described(const std::vector<Violation>& found) {
 TEST(Layers, EveryIncludeOfTheTreePointsDown) {
     const LayerReport report = checkLayers(KOLT3_SOURCE_DIR);
     EXPECT_GT(report.filesRead, 100);
-    EXPECT_TRUE(report.violations.empty()) << ::testing::PrintToString(described(report.violations));
+    EXPECT_TRUE(report.violations.empty())
+        << ::testing::PrintToString(described(report.violations));
 }
 
 // A small tree of one file a case: whether its include breaks the rule.
@@ -49,38 +50,44 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"host/sqlite/a.cpp", "host/data_library.h", false},
         {"host/sqlite/a.cpp", "host/sqlite/database.h", false},
         {"host/postgres/a.cpp", "base/text.h", false},
-        {"host/console/a.cpp", "host/report/report_document.h", false},  // the console's report engine
+        {"host/console/a.cpp", "host/report/report_document.h",
+         false},  // the console's report engine
         {"calc/deductions/a.cpp", "calc/periods/denominators.h", false},
         {"calc/periods/a.cpp", "calc/accumulate.h", false},
-        {"base/a.h", "policy/kolt3.h", true},            // a lower floor up to a higher one
+        {"base/a.h", "policy/kolt3.h", true},  // a lower floor up to a higher one
         {"output/a.cpp", "calc/accumulate.h", true},
         {"host/a.h", "context/calc_context.h", true},
         {"context/a.h", "context/../policy/x.h", true},  // a path that climbs out of its folder
-        {"calc/a.cpp", "host/sqlite/database.h", true},  // a host implementation from below the command
+        {"calc/a.cpp", "host/sqlite/database.h",
+         true},  // a host implementation from below the command
         {"policy/a.cpp", "host/memory/memory_host.h", true},
         {"host/sqlite/a.cpp", "host/memory/memory_host.h", true},  // hosts never include each other
         {"host/report/a.cpp", "host/console/console_runtime.h", true},
         {"host/console/a.cpp", "host/sqlite/database.h", true},
         {"host/sqlite/a.cpp", "host/report/report_document.h", true},
-        {"host/console/a.cpp", "output/trace_log.h", true},  // a host implementation: host and base only
+        {"host/console/a.cpp", "output/trace_log.h",
+         true},  // a host implementation: host and base only
         {"calc/periods/a.cpp", "calc/deductions/health_deductions.h", true},  // up inside calc
-        {"calc/income/a.cpp", "calc/periods/exempt_income.h", true},          // sideways inside calc
+        {"calc/income/a.cpp", "calc/periods/exempt_income.h", true},  // sideways inside calc
         {"calc/a.cpp", "calc/income/tax_table.h", true},
         {"cli/demo/a.cpp", "cli/errors.h", true},
         {"calc/a.cpp", "tests/calc/calc_fixture.h", true},  // outside the product
         {"calc/a.cpp", "accumulate.h", true},               // not by its path from the root
     };
-    const fs::path root = fs::temp_directory_path() / ("kolt3_layers_" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("kolt3_layers_" + std::to_string(::getpid()));
     for (const Case& k : cases) {
         fs::remove_all(root);
         fs::create_directories((root / k.file).parent_path());
-        std::ofstream(root / k.file) << "// a file\n#include <vector>\n\n#include \"" << k.include << "\"\n";
+        std::ofstream(root / k.file)
+            << "// a file\n#include <vector>\n\n#include \"" << k.include << "\"\n";
         const LayerReport report = checkLayers(root);
         EXPECT_EQ(report.filesRead, 1) << k.file;
         const std::vector<Violation>& found = report.violations;
         const std::string where = std::string(k.file) + " -> " + k.include;
         if (!k.breach) {
-            EXPECT_TRUE(found.empty()) << where << ": " << ::testing::PrintToString(described(found));
+            EXPECT_TRUE(found.empty())
+                << where << ": " << ::testing::PrintToString(described(found));
             continue;
         }
         ASSERT_EQ(found.size(), 1u) << where;

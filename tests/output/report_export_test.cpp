@@ -8,7 +8,8 @@
 namespace kolt3 {
 namespace {
 
-const char* const kIndexHeader = "#REPORT,AT(344,2302,9333,8188),PAPER(256,10000,11000)#DETAIL,AT(,,,146)";
+const char* const kIndexHeader =
+    "#REPORT,AT(344,2302,9333,8188),PAPER(256,10000,11000)#DETAIL,AT(,,,146)";
 
 class ReportExportTest : public ::testing::Test {
 protected:
@@ -30,7 +31,10 @@ protected:
 };
 
 TEST_F(ReportExportTest, AnEmptyPageIsLeftOutAndTheCopiesAreNumberedWithoutGaps) {
-    pages({{"/tmp/p1.wmf", "page 1"}, {"/tmp/p2.wmf", ""}, {"/tmp/p3.wmf", "page 3"}, {"/tmp/p4.wmf", "page 4"}});
+    pages({{"/tmp/p1.wmf", "page 1"},
+           {"/tmp/p2.wmf", ""},
+           {"/tmp/p3.wmf", "page 3"},
+           {"/tmp/p4.wmf", "page 4"}});
     exportPageImages(h);
     EXPECT_EQ(mem.files["/out/lista001.wmf"], "page 1");
     EXPECT_EQ(mem.files["/out/lista002.wmf"], "page 3");
@@ -47,7 +51,8 @@ TEST_F(ReportExportTest, UnreadableAndMissingPagesAreLeftOut) {
     mem.lockedFiles.insert("/tmp/p1.wmf");
     exportPageImages(h);
     EXPECT_EQ(mem.files["/out/lista001.wmf"], "page 2");
-    EXPECT_EQ(mem.textFiles["/out/lista.wsy"], (std::vector<std::string>{kIndexHeader, "/out/lista001.wmf"}));
+    EXPECT_EQ(mem.textFiles["/out/lista.wsy"],
+              (std::vector<std::string>{kIndexHeader, "/out/lista001.wmf"}));
     EXPECT_TRUE(mem.traceLines.empty());
 }
 
@@ -62,8 +67,8 @@ TEST_F(ReportExportTest, ACopyThatCannotBeWrittenIsLoggedAndKeepsItsNumber) {
     pages({{"/tmp/p1.wmf", "page 1"}, {"/tmp/p2.wmf", "page 2"}});
     mem.failCopiesTo.insert("/out/lista001.wmf");
     exportPageImages(h);
-    EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{" Archivo /out/lista001.wmf no se pudo escribir: Disco lleno"}));
+    EXPECT_EQ(mem.traceLines, (std::vector<std::string>{
+                                  " Archivo /out/lista001.wmf no se pudo escribir: Disco lleno"}));
     EXPECT_EQ(mem.files["/out/lista002.wmf"], "page 2");
     EXPECT_EQ(mem.textFiles["/out/lista.wsy"].size(), 3u);
 }

@@ -52,11 +52,11 @@ TEST(ListingReport, BandsAndPageAreMeasuredAsPrinted) {
 
 TEST(ListingReport, DetailColumnsAreInOrderAlignedAndApart) {
     const auto detail = fields(listingReport().detail);
-    const char* names[] = {"EMP:EMPLEADO",   "LOC:APENMB",    "LOC:PROCEDIMTO", "LOC:PROCEDIMTO2",
-                           "RPT:RFTE_ANT",   "RPT:RFTE_ACT",  "RPT:SALARIO",    "RPT:OTROS_ING",
-                           "RPT:DED_OBL",    "RPT:VAR_VIV",   "RPT:VAR_SAL",    "RPT:VAR_DEP",
-                           "RPT:BASESAL",    "RPT:OTROS_ING", "RPT:BASE_GRAVA", "RPT:SLR_EXN",
-                           "RPT:BASE_GRAV",  "RPT:BASE_GRAVM", "RPT:BASE",      "EMP:F_ANTIGUEDAD"};
+    const char* names[] = {"EMP:EMPLEADO",  "LOC:APENMB",     "LOC:PROCEDIMTO", "LOC:PROCEDIMTO2",
+                           "RPT:RFTE_ANT",  "RPT:RFTE_ACT",   "RPT:SALARIO",    "RPT:OTROS_ING",
+                           "RPT:DED_OBL",   "RPT:VAR_VIV",    "RPT:VAR_SAL",    "RPT:VAR_DEP",
+                           "RPT:BASESAL",   "RPT:OTROS_ING",  "RPT:BASE_GRAVA", "RPT:SLR_EXN",
+                           "RPT:BASE_GRAV", "RPT:BASE_GRAVM", "RPT:BASE",       "EMP:F_ANTIGUEDAD"};
     ASSERT_EQ(detail.size(), 20u);
     for (std::size_t i = 0; i < detail.size(); ++i) {
         EXPECT_EQ(detail[i]->name, names[i]) << "column " << i + 1;
@@ -72,12 +72,14 @@ TEST(ListingReport, PageHeaderHasItsLinesHeadingsAndPageNumber) {
     const host::ReportBand& header = listingReport().pageHeader;
     EXPECT_EQ(labelsAt(header, 0),
               (std::vector<std::string>{"C\xE1lculo Semestral de Retenci\xF3n en la Fuente"}));
-    EXPECT_EQ(labelsAt(header, 146), (std::vector<std::string>{"Sistema - Corvanta", "N\xF3mina :", "Fecha :"}));
+    EXPECT_EQ(labelsAt(header, 146),
+              (std::vector<std::string>{"Sistema - Corvanta", "N\xF3mina :", "Fecha :"}));
     EXPECT_EQ(labelsAt(header, 292), (std::vector<std::string>{"Ref - KOLT3", "Hora :"}));
     EXPECT_EQ(labelsAt(header, 438), (std::vector<std::string>{"Del :", "Al :"}));
     EXPECT_EQ(labelsAt(header, 584), (std::vector<std::string>{"Valor UVT :"}));
-    const auto page = std::find_if(header.controls.begin(), header.controls.end(),
-                                   [](const auto& c) { return c.name == host::kPageNumberControl; });
+    const auto page =
+        std::find_if(header.controls.begin(), header.controls.end(),
+                     [](const auto& c) { return c.name == host::kPageNumberControl; });
     ASSERT_NE(page, header.controls.end());
     EXPECT_FALSE(page->field);
     EXPECT_EQ(page->align, Align::Right);
@@ -91,14 +93,20 @@ TEST(ListingReport, PageHeaderHasItsLinesHeadingsAndPageNumber) {
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     ASSERT_EQ(ys.size(), 2u);
     EXPECT_EQ(labelsAt(header, ys[0]),
-              (std::vector<std::string>{"Procedimiento", "Porcentaje", "Cesantias e", "Ded. Pensiones",
-                                        "Variables y/o Deducciones", "Rentas", "Salario", "Base ", "Base",
-                                        "Base", "Fecha"}));
+              (std::vector<std::string>{"Procedimiento", "Porcentaje", "Cesantias e",
+                                        "Ded. Pensiones", "Variables y/o Deducciones", "Rentas",
+                                        "Salario", "Base ", "Base", "Base", "Fecha"}));
     EXPECT_EQ(labelsAt(header, ys[1]),
-              (std::vector<std::string>{"Empleado", "Apellidos         Nombre", "Ant.", "Act.", "Ant.",
-                                        "Act.", "Devengados", "Intereses", "y AFC", "Vivienda",
-                                        "Salud Prep", "Dependiente", "Salud", "Excenta", "Base ",
-                                        "Excento", "Gravable", "Mes", "UVT", "Antiguedad"}));
+              (std::vector<std::string>{"Empleado",   "Apellidos         Nombre",
+                                        "Ant.",       "Act.",
+                                        "Ant.",       "Act.",
+                                        "Devengados", "Intereses",
+                                        "y AFC",      "Vivienda",
+                                        "Salud Prep", "Dependiente",
+                                        "Salud",      "Excenta",
+                                        "Base ",      "Excento",
+                                        "Gravable",   "Mes",
+                                        "UVT",        "Antiguedad"}));
     // "Variables y/o Deducciones" spans the four columns under it.
     const auto detail = fields(listingReport().detail);
     for (const auto& c : header.controls) {
@@ -113,8 +121,9 @@ using ReportValuesTest = test_support::ListedEmployeeTest;
 
 TEST_F(ReportValuesTest, DetailShowsEachFieldInItsReportPicture) {
     EXPECT_EQ(detailValues(c, h),
-              (host::BandValues{"1001", "PEREZ ANA", "1", "2", "4.50", "4.08", "1,234,568", "2,500", "13", "0",
-                                "0", "0", "4", "2,500", "283", "71", "212", "35", "", "15.03.2026"}));
+              (host::BandValues{"1001",  "PEREZ ANA", "1",   "2",  "4.50", "4.08",      "1,234,568",
+                                "2,500", "13",        "0",   "0",  "0",    "4",         "2,500",
+                                "283",   "71",        "212", "35", "",     "15.03.2026"}));
     c.RPT_BASE.store(3.456);
     EXPECT_EQ(detailValues(c, h)[18], "3.46");
 }
@@ -140,8 +149,8 @@ TEST_F(ReportValuesTest, PageHeaderFieldsFollowTheGlobalsAndTheUvtNow) {
     g.GLO_PRD = "2";
     c.RetVlrUVT = 52374;
     EXPECT_EQ(pageHeaderValues(c, h),
-              (host::BandValues{"COMERCIAL ANDINA", "QU", "NO", "06.01.2026", "ANA", "14.05.09", "2026", "06",
-                                "2", "", "", "", "52,374.00"}));
+              (host::BandValues{"COMERCIAL ANDINA", "QU", "NO", "06.01.2026", "ANA", "14.05.09",
+                                "2026", "06", "2", "", "", "", "52,374.00"}));
     // The page header's field controls take these values in order.
     EXPECT_EQ(fields(listingReport().pageHeader).size(), pageHeaderValues(c, h).size());
 }

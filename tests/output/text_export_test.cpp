@@ -55,10 +55,10 @@ TEST_F(TextExportTest, EmployeeLineShowsEachFieldInItsExportPicture) {
     ASSERT_EQ(lines.size(), 1u);
     const std::string expected = "1001|PEREZ ANA|1|2|" + r("4.50", 5) + "|" + r("4.08", 5) + "|" +
                                  r("300", 13) + "|" + r("1,234,567", 13) + "|" + r("13", 12) + "|" +
-                                 r("0", 10) + "|" + r("0", 10) + "|" + r("0", 10) + "|" + r("4", 12) +
-                                 "|" + r("1,234,567", 13) + "|" + r("283.00", 15) + "|" + r("71", 15) +
-                                 "|" + r("212.00", 15) + "|" + r("35.00", 15) + "|" + r("0.00", 15) +
-                                 "|15.03.2026|" + r("6.00", 5) + "|";
+                                 r("0", 10) + "|" + r("0", 10) + "|" + r("0", 10) + "|" +
+                                 r("4", 12) + "|" + r("1,234,567", 13) + "|" + r("283.00", 15) +
+                                 "|" + r("71", 15) + "|" + r("212.00", 15) + "|" + r("35.00", 15) +
+                                 "|" + r("0.00", 15) + "|15.03.2026|" + r("6.00", 5) + "|";
     EXPECT_EQ(lines[0], expected);
     EXPECT_TRUE(mem.traceLines.empty());
 }
@@ -105,7 +105,8 @@ TEST_F(TextExportTest, AFileThatCannotBeMadeIsReportedOnce) {
     appendEmployeeLine(c, h);
     closeExport(h);
     ASSERT_EQ(mem.traceLines.size(), 1u);
-    EXPECT_EQ(mem.traceLines[0].rfind(" Archivo /sin/permiso/lista.txt no se pudo escribir: ", 0), 0u)
+    EXPECT_EQ(mem.traceLines[0].rfind(" Archivo /sin/permiso/lista.txt no se pudo escribir: ", 0),
+              0u)
         << mem.traceLines[0];
 }
 

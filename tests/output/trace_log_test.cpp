@@ -54,7 +54,8 @@ TEST_F(TraceLogTest, LogLinesAreWrittenWhateverTheFlag) {
     logLine(h, "Calculos no realizados - Revise filtrado ", "SELECT");
     logDirect(h, "directo");
     EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{"Calculos no realizados - Revise filtrado SELECT", "directo"}));
+              (std::vector<std::string>{"Calculos no realizados - Revise filtrado SELECT",
+                                        "directo"}));
 }
 
 TEST_F(TraceLogTest, ALineIsCutAt1500Characters) {
@@ -71,8 +72,9 @@ TEST_F(TraceLogTest, WebModeReplacesAFailedLineByTheErrorLine) {
     writeTrace(h, "primera");
     writeTrace(h, "perdida");
     writeTrace(h, "tercera");
-    EXPECT_EQ(mem.traceLines, (std::vector<std::string>{
-                                  "primera", "Error de escritura RRU disco lleno", "tercera"}));
+    EXPECT_EQ(mem.traceLines,
+              (std::vector<std::string>{"primera", "Error de escritura RRU disco lleno",
+                                        "tercera"}));
     EXPECT_TRUE(mem.stopPrompts.empty());
 }
 
@@ -107,10 +109,10 @@ TEST_F(TraceLogTest, RunHeaderLines) {
     c.RetDebug = 1;
     writeRunHeader(c, h);
     EXPECT_EQ(mem.traceLines,
-              (std::vector<std::string>{
-                  " ------------------INICIA CALCULO SEMESTRAL DE LA RETENCION EN LA FUENTE "
-                  "VERSION 2012 -----------------------------------",
-                  " Version kolt3 0.1.0"}));
+              (std::vector<std::string>{" ------------------INICIA CALCULO SEMESTRAL DE LA "
+                                        "RETENCION EN LA FUENTE "
+                                        "VERSION 2012 -----------------------------------",
+                                        " Version kolt3 0.1.0"}));
 }
 
 TEST_F(TraceLogTest, EmployeeHeaderLines) {
@@ -141,11 +143,10 @@ TEST_F(TraceLogTest, TracedEmployeeSwitching) {
         std::uint8_t before;
         std::uint8_t after;
     } cases[] = {
-        {"", "1001", 1, 1},        // no traced employee: the flag stays
-        {"", "1001", 0, 0},
-        {"1001", "1001", 0, 1},    // the traced one: on
-        {"1001  ", "1001", 0, 1},  // trailing blanks ignored
-        {"1001", "1002", 1, 0},    // any other: off
+        {"", "1001", 1, 1},                                // no traced employee: the flag stays
+        {"", "1001", 0, 0},       {"1001", "1001", 0, 1},  // the traced one: on
+        {"1001  ", "1001", 0, 1},                          // trailing blanks ignored
+        {"1001", "1002", 1, 0},                            // any other: off
     };
     for (const Case& k : cases) {
         c.RetDebugEmp = k.tracedEmployee;

@@ -84,7 +84,7 @@ TEST(CalculaPolitica, TheOverallLimitComesBeforeTheTaxableBase) {
         double exempt, dependants;
         const char* listedExempt;
         const char* listedDependants;
-        const char* base, *taxable, *monthly, *percentage;
+        const char *base, *taxable, *monthly, *percentage;
     };
     const Case cases[] = {
         // No limit: the full pass as it is.

@@ -28,14 +28,30 @@ protected:
         testing::setUpWebRun(mem, "T");
         mem.setLegal("UVT", "2025", 100);
         const char* params[][2] = {
-            {"RetDebug", "0"},          {"RetDebugEmp", ""},       {"RetSemBas", "BASE"},
-            {"RetSemPen", ""},          {"RetSemDenB", "6"},       {"RetSemDenP", "6"},
-            {"RetSemDenS", "6"},        {"RetSemDenD", "6"},       {"RetVlrUVT", "100"},
-            {"RetSinActEMP", "N"},      {"RetSemPm1Ps4", "A"},     {"RetAgTik", ""},
-            {"RetAgrupa_2", ""},        {"RetAgrupa_Int", ""},     {"RetAgrupa_Otr", ""},
-            {"PrfAgrup_Cpt_Sl", "SALU"}, {"PrfAgr_Ded_Sl", ""},     {"RteTopDias", "0"},
-            {"Prf:VaribSldObl", "SALUD"}, {"RetFechaCorte", "0"},  {"PrfFechaCorteE", "0"},
-            {"PRF:Vrb_Dep", "0"},       {"RteAgrup_Cpt_Au", ""},   {"RetSemPm1Ps3", "N"},
+            {"RetDebug", "0"},
+            {"RetDebugEmp", ""},
+            {"RetSemBas", "BASE"},
+            {"RetSemPen", ""},
+            {"RetSemDenB", "6"},
+            {"RetSemDenP", "6"},
+            {"RetSemDenS", "6"},
+            {"RetSemDenD", "6"},
+            {"RetVlrUVT", "100"},
+            {"RetSinActEMP", "N"},
+            {"RetSemPm1Ps4", "A"},
+            {"RetAgTik", ""},
+            {"RetAgrupa_2", ""},
+            {"RetAgrupa_Int", ""},
+            {"RetAgrupa_Otr", ""},
+            {"PrfAgrup_Cpt_Sl", "SALU"},
+            {"PrfAgr_Ded_Sl", ""},
+            {"RteTopDias", "0"},
+            {"Prf:VaribSldObl", "SALUD"},
+            {"RetFechaCorte", "0"},
+            {"PrfFechaCorteE", "0"},
+            {"PRF:Vrb_Dep", "0"},
+            {"RteAgrup_Cpt_Au", ""},
+            {"RetSemPm1Ps3", "N"},
         };
         for (const auto& p : params) mem.setParam("RF01", p[0], p[1]);
         mem.addGrouping("BASE", "SAL");
@@ -200,7 +216,9 @@ TEST_F(EmployeeLoopTest, OnlyTheTracedEmployeeGetsItsFullTrace) {
     runKolt3(h);
     auto count = [&](const std::string& text) {
         return std::count_if(mem.traceLines.begin(), mem.traceLines.end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+                             [&](const std::string& l) {
+                                 return l.find(text) != std::string::npos;
+                             });
     };
     // A gets its first two header lines (flag on from the run level), B its
     // whole trace, C its first two header lines (written before the switch).

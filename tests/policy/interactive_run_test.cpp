@@ -44,11 +44,13 @@ protected:
         mem.setLegal("UVT", "2026", 100);
         mem.setLegal("UVT", "2025", 100);
         const char* params[][2] = {
-            {"RetDebug", "0"},     {"RetDebugEmp", ""},    {"RetSemBas", "BASE"},  {"RetSemPen", ""},
-            {"RetSemDenB", "6"},   {"RetSemDenP", "6"},    {"RetSemDenS", "6"},    {"RetSemDenD", "6"},
-            {"RetVlrUVT", "100"},  {"RetSinActEMP", "N"},  {"RetSemPm1Ps4", "A"},  {"RetAgTik", ""},
-            {"RetAgrupa_2", ""},   {"RetAgrupa_Int", ""},  {"RetAgrupa_Otr", ""},  {"RteTopDias", "0"},
-            {"RetFechaCorte", "0"}, {"PrfFechaCorteE", "0"}, {"PRF:Vrb_Dep", "0"}, {"RteAgrup_Cpt_Au", ""},
+            {"RetDebug", "0"},     {"RetDebugEmp", ""},     {"RetSemBas", "BASE"},
+            {"RetSemPen", ""},     {"RetSemDenB", "6"},     {"RetSemDenP", "6"},
+            {"RetSemDenS", "6"},   {"RetSemDenD", "6"},     {"RetVlrUVT", "100"},
+            {"RetSinActEMP", "N"}, {"RetSemPm1Ps4", "A"},   {"RetAgTik", ""},
+            {"RetAgrupa_2", ""},   {"RetAgrupa_Int", ""},   {"RetAgrupa_Otr", ""},
+            {"RteTopDias", "0"},   {"RetFechaCorte", "0"},  {"PrfFechaCorteE", "0"},
+            {"PRF:Vrb_Dep", "0"},  {"RteAgrup_Cpt_Au", ""},
         };
         for (const auto& p : params) mem.setParam("RF01", p[0], p[1]);
         mem.addGrouping("BASE", "SAL");
@@ -72,7 +74,8 @@ protected:
 
 TEST_F(InteractiveRunTest, TheReportIsFilledFinishedPreviewedAndClosedInOrder) {
     run("Pantalla");
-    EXPECT_EQ(engine.calls, (Calls{"open", "toPreview", "detail", "detail", "endPage", "preview", "close"}));
+    EXPECT_EQ(engine.calls,
+              (Calls{"open", "toPreview", "detail", "detail", "endPage", "preview", "close"}));
     EXPECT_EQ(engine.definition.pageHeader.height, 1406);
     ASSERT_EQ(engine.details.size(), 2u);
     EXPECT_EQ(engine.details[0][0], "A");
@@ -89,8 +92,8 @@ TEST_F(InteractiveRunTest, EveryDestinationGetsThePreviewAndOnlyItsOwnFiles) {
         const char* destination;
         bool textFile;
         bool toFile;
-    } cases[] = {{"Archivo", true, false}, {"ARCHIVO", true, false}, {"Disco", false, true},
-                 {"disco", false, false},  {"DISCO", false, false},  {"MetaFile", false, false},
+    } cases[] = {{"Archivo", true, false},  {"ARCHIVO", true, false}, {"Disco", false, true},
+                 {"disco", false, false},   {"DISCO", false, false},  {"MetaFile", false, false},
                  {"Pantalla", false, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.destination);

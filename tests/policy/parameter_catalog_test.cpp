@@ -22,7 +22,8 @@ constexpr std::int32_t kApr1 = kJan1 + 90;
 // the company has a long-standing employee with salary, bonuses and health
 // paid and every deduction declared, and one who joined after the health
 // window's end.
-std::set<std::string> namesAskedFor(const std::vector<std::pair<std::string, std::string>>& settings) {
+std::set<std::string>
+namesAskedFor(const std::vector<std::pair<std::string, std::string>>& settings) {
     host::memory::MemoryHost mem;
     testing::setUpWebRun(mem, "T");
     mem.setLegal("UVT", "2025", 100);
@@ -33,7 +34,7 @@ std::set<std::string> namesAskedFor(const std::vector<std::pair<std::string, std
     mem.addGrouping("BONO", "BON");
     mem.addGrouping("SALU", "EPS");
     host::PrfRecord& prf = testing::setUpTwoRowTable(mem);
-    prf.Vrb_Sld = 1;     // declared variables: prepaid health 1, housing 2
+    prf.Vrb_Sld = 1;  // declared variables: prepaid health 1, housing 2
     prf.N_Var_Trab = 2;
     for (const auto& [code, hire] : {std::pair{"E1", kJan1 - 3000}, std::pair{"E2", kApr1 + 30}}) {
         host::EmpRecord e;
@@ -64,15 +65,30 @@ std::set<std::string> namesAskedFor(const std::vector<std::pair<std::string, std
 // and every name of the catalog is asked for by some run.
 TEST(ParameterCatalog, HoldsEveryNameThePolicyAsksFor) {
     const std::vector<std::pair<std::string, std::string>> common = {
-        {"RetDebug", "0"},         {"RetDebugEmp", ""},          {"RetSemBas", "BASE"},
-        {"RetSemDenB", "6"},       {"RetSemDenP", "6"},          {"RetSemDenS", "6"},
-        {"RetSemDenD", "6"},       {"RetVlrUVT", "100"},         {"RetSinActEMP", "N"},
-        {"RetSemPm1Ps4", "A"},     {"RetAgTik", "BONO"},         {"RetAgBaseTik", "BSAL"},
-        {"PrfAgrup_Cpt_Sl", "SALU"}, {"PrfAgr_Ded_Sl", "SALU"},  {"Prf:VaribSldObl", "SALUD"},
-        {"RteTopDias", "0"},       {"Prf:Fechaini", std::to_string(kJan1)},
-        {"Prf:Fechafin", std::to_string(kApr1)},                 {"Prf:FechafinN", std::to_string(kJun30)},
-        {"Prf:NoVerAnt", "N"},     {"Prf:VerPerAct", "S"},       {"RetNSalTopeBas", "1000000"},
-        {"RetSalTopeBas", "UVT"},  {"PRF:Vrb_Dep", "3"},
+        {"RetDebug", "0"},
+        {"RetDebugEmp", ""},
+        {"RetSemBas", "BASE"},
+        {"RetSemDenB", "6"},
+        {"RetSemDenP", "6"},
+        {"RetSemDenS", "6"},
+        {"RetSemDenD", "6"},
+        {"RetVlrUVT", "100"},
+        {"RetSinActEMP", "N"},
+        {"RetSemPm1Ps4", "A"},
+        {"RetAgTik", "BONO"},
+        {"RetAgBaseTik", "BSAL"},
+        {"PrfAgrup_Cpt_Sl", "SALU"},
+        {"PrfAgr_Ded_Sl", "SALU"},
+        {"Prf:VaribSldObl", "SALUD"},
+        {"RteTopDias", "0"},
+        {"Prf:Fechaini", std::to_string(kJan1)},
+        {"Prf:Fechafin", std::to_string(kApr1)},
+        {"Prf:FechafinN", std::to_string(kJun30)},
+        {"Prf:NoVerAnt", "N"},
+        {"Prf:VerPerAct", "S"},
+        {"RetNSalTopeBas", "1000000"},
+        {"RetSalTopeBas", "UVT"},
+        {"PRF:Vrb_Dep", "3"},
     };
     auto with = [&](std::vector<std::pair<std::string, std::string>> more) {
         more.insert(more.begin(), common.begin(), common.end());
@@ -87,8 +103,10 @@ TEST(ParameterCatalog, HoldsEveryNameThePolicyAsksFor) {
     }
     std::set<std::string> catalog;
     for (const ParameterInfo& p : policyParameters()) catalog.insert(p.name);
-    for (const std::string& name : asked) EXPECT_EQ(catalog.count(name), 1u) << name << " is not in the catalog";
-    for (const std::string& name : catalog) EXPECT_EQ(asked.count(name), 1u) << name << " is never asked for";
+    for (const std::string& name : asked)
+        EXPECT_EQ(catalog.count(name), 1u) << name << " is not in the catalog";
+    for (const std::string& name : catalog)
+        EXPECT_EQ(asked.count(name), 1u) << name << " is never asked for";
     EXPECT_EQ(catalog.size(), policyParameters().size()) << "a name stands twice in the catalog";
 }
 

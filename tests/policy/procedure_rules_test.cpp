@@ -12,13 +12,13 @@ namespace {
 
 struct RuleCase {
     const char* name;
-    const char* procedure;      // EMP:Procedimto before the run
-    const char* rule;           // "RetSemPm1Ps4" as read
-    const char* noUpdate;       // "RetSinActEMP" as read
-    int startMonth;             // month of the period start
-    std::int32_t daysWorked;    // LOC:DIASLAB
+    const char* procedure;    // EMP:Procedimto before the run
+    const char* rule;         // "RetSemPm1Ps4" as read
+    const char* noUpdate;     // "RetSinActEMP" as read
+    int startMonth;           // month of the period start
+    std::int32_t daysWorked;  // LOC:DIASLAB
     bool calculated;
-    double listedPercentage;    // RPT:RFTE_ACT in the listing
+    double listedPercentage;      // RPT:RFTE_ACT in the listing
     const char* listedProcedure;  // LOC:PROCEDIMTO2 in the listing
     bool updated;
 };
@@ -59,7 +59,8 @@ TEST(ProcedureRules, BehaviourOfEachRule) {
         host::memory::MemoryHost mem;
         host::Host& h = mem.host();
         ASSERT_NO_FATAL_FAILURE(fetchEmployee(mem, k.procedure, 1.5));
-        mem.globals().GLO_F_I = dayToPacked(static_cast<std::int32_t>(dayNumber(2026, k.startMonth, 1)));
+        mem.globals().GLO_F_I =
+            dayToPacked(static_cast<std::int32_t>(dayNumber(2026, k.startMonth, 1)));
 
         CalcContext c;
         c.RetSemPm1Ps4 = k.rule;

@@ -40,9 +40,8 @@ TEST_F(RunFlowTest, ModeFollowsTheWebExecutableName) {
     struct Case {
         const char* executable;
         bool web;
-    } cases[] = {{"Prax.exe", true},   {"PRAX.EXE", true}, {"prax.exe   ", true},
-                 {"", false},          {" Prax.exe", false}, {"Prax.exe2", false},
-                 {"nomina.exe", false}};
+    } cases[] = {{"Prax.exe", true},   {"PRAX.EXE", true},   {"prax.exe   ", true}, {"", false},
+                 {" Prax.exe", false}, {"Prax.exe2", false}, {"nomina.exe", false}};
     for (const Case& k : cases) {
         host::Globals g;
         g.SYF_PROCESO_WEB = k.executable;
@@ -108,8 +107,9 @@ TEST_F(RunFlowTest, InteractiveStopShowsAMessageBox) {
     run();
     testing::expectTraceValues(mem.traceLines,
                                {{"Tabla", {{"ValorUVT", "No"}, {"SYF:ANO", 2026}}}});
-    EXPECT_EQ(mem.messages, (std::vector<std::string>{
-                                "ATENCION proceso no continuado|Fechas para el recalculo MAL DEFINIDAS "}));
+    EXPECT_EQ(mem.messages,
+              (std::vector<std::string>{
+                  "ATENCION proceso no continuado|Fechas para el recalculo MAL DEFINIDAS "}));
     EXPECT_TRUE(mem.textFiles.empty());
 }
 
@@ -162,7 +162,8 @@ TEST_F(RunFlowTest, InteractiveRefusedSelectionGoesToTheClipboardAndAStopPrompt)
     mem.failEmpSelection = "no such column: X";
     mem.globals().GLO_FILTRADO = "X = 1";
     run();
-    const std::string sql = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND (X = 1)";
+    const std::string sql =
+        "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0' AND (X = 1)";
     EXPECT_EQ(mem.clipboard, sql);
     EXPECT_EQ(mem.stopPrompts, (std::vector<std::string>{"Error de SQL no such column: X " + sql}));
 }

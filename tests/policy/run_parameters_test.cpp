@@ -67,7 +67,7 @@ TEST_F(RunParametersTest, TheTraceFlagIsAByte) {
         const char* retDebug;
         const char* tracedEmployee;
         std::uint8_t flag;
-    } cases[] = {{"1", "", 1}, {"0", "", 0}, {"256", "", 0}, {"257", "", 1},
+    } cases[] = {{"1", "", 1}, {"0", "", 0},     {"256", "", 0}, {"257", "", 1},
                  {"x", "", 0}, {"0", "1001", 1}, {"0", "  ", 0}};
     for (const Case& k : cases) {
         host::memory::MemoryHost fresh;

@@ -211,9 +211,10 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
     EXPECT_GT(*run.traceWalkEnd, 0);
     EXPECT_EQ(store.runs().findRun(1)->settings.started, s.started);
     EXPECT_EQ(store.runs().latestRun(), 1);
-    EXPECT_EQ(company->rows("SELECT RUN_ID, KIND, USER_CODE, CONCEPT, PERIOD_FROM, PERIOD_TO, YEAR, "
-                            "MODE, DESTINATION, VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED, "
-                            "NOT_CALCULATED, PASSED_OVER, LISTING_FILE, TRACE_FILE FROM KOLT3_RUN"),
+    EXPECT_EQ(company->rows(
+                  "SELECT RUN_ID, KIND, USER_CODE, CONCEPT, PERIOD_FROM, PERIOD_TO, YEAR, "
+                  "MODE, DESTINATION, VERSION, EXIT_CODE, SELECTED, LISTED, UPDATED, CHANGED, "
+                  "NOT_CALCULATED, PASSED_OVER, LISTING_FILE, TRACE_FILE FROM KOLT3_RUN"),
               (std::vector<std::string>{"1|CORRIDA|ANA|RF01|2025-07-01|2026-06-30|2026|web|ARCHIVO|"
                                         "kolt3 0.1.0|0|4|3|2|2|0|1|" +
                                         w.path("KOLT3ANA.txt").string() + "|" +
@@ -248,10 +249,11 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
               std::vector<std::string>{e002});
     if (GetParam().server) return;
     // The file keeps the percentages and bases as numbers, not as texts.
-    EXPECT_EQ(company->rows("SELECT SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, PERCENTAGE_BEFORE, "
-                            "PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED, "
-                            "PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT FROM KOLT3_RUN_EMPLOYEE "
-                            "ORDER BY SEQ"),
+    EXPECT_EQ(company->rows(
+                  "SELECT SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, PERCENTAGE_BEFORE, "
+                  "PROCEDURE_AFTER, PERCENTAGE_AFTER, CHANGED, PROCEDURE_LISTED, "
+                  "PERCENTAGE_LISTED, MONTHLY_BASE, BASE_UVT FROM KOLT3_RUN_EMPLOYEE "
+                  "ORDER BY SEQ"),
               (std::vector<std::string>{
                   "1|E001|PEREZ LUIS|LISTADO|1|3.25|1|3.25|0|1|0.0|7800000.0|260.0",
                   "2|E002|MUÑOZ DÍAZ ANA|ACTUALIZADO|2|8.5|2|4.79|1|2|4.79|3802500.0|127.0",
@@ -263,12 +265,14 @@ TEST_P(HistoryStores, ARunRecordsItselfAndEveryEmployeeItFetched) {
 // The history names each employee as EMP does, letters Windows-1252 lacks
 // and all, whether its code there has trailing blanks or not.
 TEST_P(HistoryStores, TheHistoryNamesEmployeesAsEmpDoes) {
-    company->exec("UPDATE EMP SET EMPLEADO = EMPLEADO || '  ', NOMBRES = 'ANA Ő' WHERE EMPLEADO = 'E002'");
+    company->exec(
+        "UPDATE EMP SET EMPLEADO = EMPLEADO || '  ', NOMBRES = 'ANA Ő' WHERE EMPLEADO = 'E002'");
     company->exec("UPDATE EMP SET NOMBRES = 'MARIA Ő' WHERE EMPLEADO = 'E003'");
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     HistoryStore store = HistoryStore::open(company->db());
     std::map<std::string, std::string> names;
-    for (const EmployeeRow& r : store.runs().runEmployees(1)) names[std::string(rtrim(r.code))] = r.name;
+    for (const EmployeeRow& r : store.runs().runEmployees(1))
+        names[std::string(rtrim(r.code))] = r.name;
     EXPECT_EQ(names["E002"], "MUÑOZ DÍAZ ANA Ő");
     EXPECT_EQ(names["E003"], "LOPEZ MARIA Ő");
 }
@@ -386,7 +390,8 @@ TEST_P(HistoryStores, ARunReadInBlocksGivesItsRowsAndSeries) {
             std::vector<EmployeeRow> read;
             std::map<std::string, std::vector<EmployeeRow>> series;
             for (long after = 0;;) {
-                const std::vector<EmployeeRow> block = store.runs().runEmployeesAfter(run, after, size);
+                const std::vector<EmployeeRow> block =
+                    store.runs().runEmployeesAfter(run, after, size);
                 if (block.empty()) break;
                 EXPECT_LE(block.size(), size);
                 read.insert(read.end(), block.begin(), block.end());
@@ -394,7 +399,8 @@ TEST_P(HistoryStores, ARunReadInBlocksGivesItsRowsAndSeries) {
                 after = block.back().seq;
             }
             EXPECT_EQ(read, whole) << "run " << run << ", blocks of " << size;
-            EXPECT_EQ(series, store.runs().runSeries(run)) << "run " << run << ", blocks of " << size;
+            EXPECT_EQ(series, store.runs().runSeries(run))
+                << "run " << run << ", blocks of " << size;
         }
         // The series of a part of the run are its employees' only.
         const auto first = store.runs().runSeries(run, 0, whole.front().seq);
@@ -422,9 +428,10 @@ TEST_P(HistoryStores, TheSecondRunUndoneRestoresTheFirstRunsValuesAndIsRecorded)
               (std::vector<std::string>{"3|REVERSION|2|LUZ|RF01|1|0"}));
     // Percentages in hundredths: the undo's row goes from the second run's
     // value back to the first's.
-    EXPECT_EQ(company->rows("SELECT RUN_ID, OUTCOME, CAST(round(PERCENTAGE_BEFORE * 100) AS INTEGER), "
-                            "CAST(round(PERCENTAGE_AFTER * 100) AS INTEGER) FROM KOLT3_RUN_EMPLOYEE "
-                            "WHERE EMPLEADO = 'E002' ORDER BY 1"),
+    EXPECT_EQ(company->rows(
+                  "SELECT RUN_ID, OUTCOME, CAST(round(PERCENTAGE_BEFORE * 100) AS INTEGER), "
+                  "CAST(round(PERCENTAGE_AFTER * 100) AS INTEGER) FROM KOLT3_RUN_EMPLOYEE "
+                  "WHERE EMPLEADO = 'E002' ORDER BY 1"),
               (std::vector<std::string>{"1|ACTUALIZADO|850|479", "2|ACTUALIZADO|479|735",
                                         "3|RESTAURADO|735|479"}));
 
@@ -525,31 +532,37 @@ TEST_P(HistoryStores, AnUndoRefusesHistoryRowsItCannotRead) {
         std::string reason;
         bool fileOnly;
     } const cases[] = {
-        {"a percentage with a comma", "PERCENTAGE_BEFORE = '7,61'", "PERCENTAGE_BEFORE '7,61' no es un número", true},
-        {"a percentage left empty", "PERCENTAGE_BEFORE = NULL", "PERCENTAGE_BEFORE está vacío (NULL)", false},
-        {"a procedure left empty", "PROCEDURE_BEFORE = NULL", "PROCEDURE_BEFORE está vacío (NULL)", false},
-        {"what the run left, empty", "PERCENTAGE_AFTER = NULL", "PERCENTAGE_AFTER está vacío (NULL)", false},
+        {"a percentage with a comma", "PERCENTAGE_BEFORE = '7,61'",
+         "PERCENTAGE_BEFORE '7,61' no es un número", true},
+        {"a percentage left empty", "PERCENTAGE_BEFORE = NULL",
+         "PERCENTAGE_BEFORE está vacío (NULL)", false},
+        {"a procedure left empty", "PROCEDURE_BEFORE = NULL", "PROCEDURE_BEFORE está vacío (NULL)",
+         false},
+        {"what the run left, empty", "PERCENTAGE_AFTER = NULL",
+         "PERCENTAGE_AFTER está vacío (NULL)", false},
     };
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     const std::vector<std::string> afterRun = company->employees();
     for (const Case& c : cases) {
         if (c.fileOnly && GetParam().server) continue;
         SCOPED_TRACE(c.what);
-        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET " + c.change + " WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
+        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET " + c.change +
+                      " WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
         const Outcome o = command("undo", {"1", "--force"});
         ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
         EXPECT_NE(o.out.find("restaurados 1, sin restaurar 1"), std::string::npos) << o.out;
-        EXPECT_NE(o.out.find("E002  MUÑOZ DÍAZ ANA: su fila de la corrida 1 no se puede leer (" + c.reason +
-                             "); no se escribe nada para este empleado"),
+        EXPECT_NE(o.out.find("E002  MUÑOZ DÍAZ ANA: su fila de la corrida 1 no se puede leer (" +
+                             c.reason + "); no se escribe nada para este empleado"),
                   std::string::npos)
             << o.out;
         // E003 is put back; E002 keeps what the run left.
-        EXPECT_EQ(company->employees(),
-                  (std::vector<std::string>{"E001|1|325", "E002|2|479", "E003|1|150", "E004|2|200"}));
+        EXPECT_EQ(company->employees(), (std::vector<std::string>{"E001|1|325", "E002|2|479",
+                                                                  "E003|1|150", "E004|2|200"}));
         // Back as the run left them, the row read again, for the next case.
         company->exec("UPDATE EMP SET PROCEDIMTO = '2', PORC_RET = 4.33 WHERE EMPLEADO = 'E003'");
-        company->exec("UPDATE KOLT3_RUN_EMPLOYEE SET PROCEDURE_BEFORE = '2', PERCENTAGE_BEFORE = 8.5, "
-                      "PERCENTAGE_AFTER = 4.79 WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
+        company->exec(
+            "UPDATE KOLT3_RUN_EMPLOYEE SET PROCEDURE_BEFORE = '2', PERCENTAGE_BEFORE = 8.5, "
+            "PERCENTAGE_AFTER = 4.79 WHERE RUN_ID = 1 AND EMPLEADO = 'E002'");
         company->exec("DELETE FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID > 1");
         company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID > 1");
         ASSERT_EQ(company->employees(), afterRun);
@@ -663,8 +676,8 @@ TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
     };
     // The file that is missing is named.
     if (!GetParam().server)
-        cases.push_back({"a database that does not exist, named", {"undo", "--db", missing, "1"}, 3,
-                         missing});
+        cases.push_back(
+            {"a database that does not exist, named", {"undo", "--db", missing, "1"}, 3, missing});
     // Run 2 selects nobody; run 3 undoes run 1 (E002 and E003).
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     ASSERT_EQ(w.run(webRun({"--filter", "1 = 0"})).exitCode, 0);
@@ -704,10 +717,11 @@ TEST_P(HistoryStores, ViewWritesTheRunsPage) {
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, "Página de la corrida 1: kolt3-corrida-1.html\n");
     // The page as headless Chromium builds it, E002's detail opened.
-    const std::string command = "chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir='" +
-                                w.path("chromium").string() + "' --virtual-time-budget=5000 --dump-dom 'file://" +
-                                w.path("kolt3-corrida-1.html").string() + "#e-2' > '" +
-                                w.path("dom.html").string() + "' 2> /dev/null";
+    const std::string command =
+        "chromium --headless --no-sandbox --disable-gpu --no-first-run --user-data-dir='" +
+        w.path("chromium").string() + "' --virtual-time-budget=5000 --dump-dom 'file://" +
+        w.path("kolt3-corrida-1.html").string() + "#e-2' > '" + w.path("dom.html").string() +
+        "' 2> /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string page = test_support::readFile(w.path("dom.html"));
     int listed = 0;
@@ -725,7 +739,8 @@ TEST_P(HistoryStores, ViewWritesTheRunsPage) {
     EXPECT_NE(detail.find("Inicia Debug para MUÑOZ DÍAZ ANA"), std::string::npos) << detail;
     EXPECT_NE(detail.find("<tr class=\"actual\"><td>1</td><td>corrida</td>"), std::string::npos)
         << detail;
-    EXPECT_NE(page.find("<p class=\"aviso\" id=\"traza-no-disponible\" hidden=\"\">"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"aviso\" id=\"traza-no-disponible\" hidden=\"\">"),
+              std::string::npos);
 }
 
 // ---- an undo racing another writer on the server -------------------------------
@@ -759,9 +774,9 @@ TEST(ServerUndo, AnotherWriterOnTheRecordsStopsTheUndoAndNothingChanges) {
         std::thread undoing([&] { undo = w.run({"undo", "--db", db.db(), "1"}); });
         postgres::Connection watcher = postgres::Connection::open(db.db());
         const auto waiting = [&] {
-            return postgres::test_support::rows(
-                watcher, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                         "current_database() AND wait_event_type = 'Lock'");
+            return postgres::test_support::
+                rows(watcher, "SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                              "current_database() AND wait_event_type = 'Lock'");
         };
         for (int i = 0; i < 300 && waiting() != std::vector<std::string>{"1"}; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -786,26 +801,30 @@ TEST_P(HistoryStores, ARunIdIsNeverGivenTwice) {
     const auto runNumbered = [&](int id) {
         const Outcome o = w.run(webRun());
         ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
-        EXPECT_NE(o.out.find("Historial: corrida " + std::to_string(id) + "\n"), std::string::npos) << o.out;
+        EXPECT_NE(o.out.find("Historial: corrida " + std::to_string(id) + "\n"), std::string::npos)
+            << o.out;
     };
     ASSERT_NO_FATAL_FAILURE(runNumbered(1));
     ASSERT_NO_FATAL_FAILURE(runNumbered(2));
     // The server keeps its foreign key: another program deletes past it.
-    const std::string pastKeys = GetParam().server ? "SET session_replication_role = replica; " : "";
+    const std::string pastKeys =
+        GetParam().server ? "SET session_replication_role = replica; " : "";
     company->exec(pastKeys + "DELETE FROM KOLT3_RUN WHERE RUN_ID = 2");
     ASSERT_NO_FATAL_FAILURE(runNumbered(3));
-    EXPECT_EQ(company->rows("SELECT RUN_ID, count(*) FROM KOLT3_RUN_EMPLOYEE GROUP BY RUN_ID ORDER BY 1"),
+    EXPECT_EQ(company->rows(
+                  "SELECT RUN_ID, count(*) FROM KOLT3_RUN_EMPLOYEE GROUP BY RUN_ID ORDER BY 1"),
               (std::vector<std::string>{"1|4", "2|4", "3|4"}));
     company->exec("DELETE FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = 3");
     company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID = 3");
     ASSERT_NO_FATAL_FAILURE(runNumbered(4));
     if (GetParam().server) return;
     // The tables as an earlier version made them, without the count of ids.
-    company->exec("PRAGMA writable_schema = ON;"
-                  "UPDATE sqlite_master SET sql = replace(sql, 'PRIMARY KEY AUTOINCREMENT', 'PRIMARY KEY')"
-                  " WHERE name = 'KOLT3_RUN';"
-                  "DELETE FROM sqlite_sequence;"
-                  "PRAGMA writable_schema = OFF;");
+    company->exec(
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_master SET sql = replace(sql, 'PRIMARY KEY AUTOINCREMENT', 'PRIMARY KEY')"
+        " WHERE name = 'KOLT3_RUN';"
+        "DELETE FROM sqlite_sequence;"
+        "PRAGMA writable_schema = OFF;");
     ASSERT_EQ(company->rows("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'"),
               std::vector<std::string>{"0"});
     company->exec("DELETE FROM KOLT3_RUN WHERE RUN_ID = 4");

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <set>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,9 +119,10 @@ TEST_F(ServerFilter, AFilterTheServerRefusesFailsTheRun) {
         if (o.err.rfind("kolt3: aviso: ", 0) == 0 && o.err.find('\n') != std::string::npos)
             o.err.erase(0, o.err.find('\n') + 1);
         // The run's listing never takes its name.
-        const std::string start =
-            "kolt3: los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los "
-            "anteriores): ./KOLT3ANA.txt\nkolt3: " + server.url() + ": la selección de empleados falló: ";
+        const std::string start = "kolt3: los archivos de la corrida no se publicaron (no se "
+                                  "guardó la corrida; quedan los "
+                                  "anteriores): ./KOLT3ANA.txt\nkolt3: " +
+                                  server.url() + ": la selección de empleados falló: ";
         const std::string end = "; no se calculó nada (vea la traza ./KOLT3ANA.trace)\n";
         ASSERT_EQ(o.err.rfind(start, 0), 0u) << o.err;
         ASSERT_GT(o.err.size(), start.size() + end.size()) << o.err;
@@ -136,7 +137,8 @@ TEST_F(ServerFilter, AFilterTheServerRefusesFailsTheRun) {
         ASSERT_GE(trace.size(), 3u);
         EXPECT_EQ(trace[trace.size() - 3].rfind("Error de SQL ", 0), 0u) << trace[trace.size() - 3];
         EXPECT_EQ(trace[trace.size() - 2], "Calculos no realizados - Revise filtrado " + sql);
-        EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la corrida; quedan los "
+        EXPECT_EQ(trace.back(), " los archivos de la corrida no se publicaron (no se guardó la "
+                                "corrida; quedan los "
                                 "anteriores): ./KOLT3ANA.txt");
         EXPECT_FALSE(std::filesystem::exists(w.path("KOLT3ANA.txt")));
     }

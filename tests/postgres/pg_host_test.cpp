@@ -45,27 +45,32 @@ void insertContractRows(Connection& db) {
     for (const auto& l : contract::kLegalValues)
         db.exec("INSERT INTO VALOR_LEGAL VALUES ($1, $2, $3)", {l.key, l.year, number(l.value)});
     for (const auto& v : contract::kWorkerVariables)
-        db.exec("INSERT INTO VARIABLE_TRAB VALUES ($1, $2, $3)", {v.employee, std::to_string(v.number), number(v.value)});
+        db.exec("INSERT INTO VARIABLE_TRAB VALUES ($1, $2, $3)",
+                {v.employee, std::to_string(v.number), number(v.value)});
     for (const auto& p : contract::kParams)
         db.exec("INSERT INTO CPT_PARAM VALUES ($1, $2, $3)", {p.code, p.name, p.value});
     // Rows only a database holds: dates that are not valid, NULLs, UTF-8.
-    db.command(
-        "INSERT INTO NOMINA_HIST VALUES ('E1', 'SAL', '2026-02-30', 50000), ('E1', 'SAL', '', 60000),"
-        " ('E1', 'SAL', NULL, 70000), ('E1', 'SAL', '2026-04-01', NULL);"
-        "INSERT INTO VARIABLE_TRAB VALUES ('E1', 4, NULL);"
-        "INSERT INTO CPT_PARAM VALUES ('R01', 'RetNombre', 'Pe\xC3\xB1" "a');"
-        "INSERT INTO TNM VALUES ('QN', 'Quincenal');"
-        "INSERT INTO CPT VALUES ('R01', 'Retenci\xC3\xB3n');"
-        "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ESTADO, IND_P_LIQ, PORC_RET,"
-        " PROCEDIMTO) VALUES"
-        " ('E1', 'PE\xC3\x91" "A', 'Ana', '2020-03-15', 'QN ', '', 1, 4.5, '1'),"
-        " ('E2', 'Nguy\xE1\xBB\x85n', 'Bo', NULL, 'QN', ' ', 1, NULL, '1'),"
-        " ('E3', 'Retirado', 'C', NULL, 'QN', 'R', 1, 0, '1'),"
-        " ('E4', 'Sin liquidar', 'D', NULL, 'QN', ' ', 0, 0, '1');"
-        "INSERT INTO PRF VALUES ('T1', 10, 4, 7, 3)");
+    db.command("INSERT INTO NOMINA_HIST VALUES ('E1', 'SAL', '2026-02-30', 50000), ('E1', 'SAL', "
+               "'', 60000),"
+               " ('E1', 'SAL', NULL, 70000), ('E1', 'SAL', '2026-04-01', NULL);"
+               "INSERT INTO VARIABLE_TRAB VALUES ('E1', 4, NULL);"
+               "INSERT INTO CPT_PARAM VALUES ('R01', 'RetNombre', 'Pe\xC3\xB1"
+               "a');"
+               "INSERT INTO TNM VALUES ('QN', 'Quincenal');"
+               "INSERT INTO CPT VALUES ('R01', 'Retenci\xC3\xB3n');"
+               "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ESTADO, "
+               "IND_P_LIQ, PORC_RET,"
+               " PROCEDIMTO) VALUES"
+               " ('E1', 'PE\xC3\x91"
+               "A', 'Ana', '2020-03-15', 'QN ', '', 1, 4.5, '1'),"
+               " ('E2', 'Nguy\xE1\xBB\x85n', 'Bo', NULL, 'QN', ' ', 1, NULL, '1'),"
+               " ('E3', 'Retirado', 'C', NULL, 'QN', 'R', 1, 0, '1'),"
+               " ('E4', 'Sin liquidar', 'D', NULL, 'QN', ' ', 0, 0, '1');"
+               "INSERT INTO PRF VALUES ('T1', 10, 4, 7, 3)");
 }
 
-const char* const kPolicySelection = "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
+const char* const kPolicySelection =
+    "SELECT * FROM EMP WHERE EMP.ESTADO = ' ' AND EMP.IND_P_LIQ <> '0'";
 
 class PgHostTest : public ::testing::Test {
 protected:
@@ -99,7 +104,8 @@ TEST_F(PgHostTest, PayrollFunctionsMeetTheContract) {
     contract::expectRevape(*h, *h);
     contract::expectTableRows(*h, *h);
     contract::expectParams(*h);
-    EXPECT_EQ(h->VARCPTGEN("RetNombre", "No", "Si", "R01", std::nullopt), "Pe\xF1" "a");
+    EXPECT_EQ(h->VARCPTGEN("RetNombre", "No", "Si", "R01", std::nullopt), "Pe\xF1"
+                                                                          "a");
     contract::expectLegalValues(*h);
     contract::expectWorkerVariables(*h, *h);
     h->emp().EMPLEADO = "E1";
@@ -188,9 +194,12 @@ TEST_F(PgHostTest, PutWritesOnlyTheChangedColumnsAndADiscardedEmployeeLeavesNoth
     EXPECT_EQ(h->empRowsUpdated(), 1);
     h->commitRun();
 
-    EXPECT_EQ(rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO, APELLIDOS FROM EMP WHERE EMPLEADO IN ('E1', 'E2') "
+    EXPECT_EQ(rows("SELECT EMPLEADO, PORC_RET, PROCEDIMTO, APELLIDOS FROM EMP WHERE EMPLEADO IN "
+                   "('E1', 'E2') "
                    "ORDER BY EMPLEADO"),
-              (std::vector<std::string>{"E1|11|2|PE\xC3\x91" "A", "E2|NULL|1|Nguy\xE1\xBB\x85n"}));
+              (std::vector<std::string>{"E1|11|2|PE\xC3\x91"
+                                        "A",
+                                        "E2|NULL|1|Nguy\xE1\xBB\x85n"}));
     EXPECT_TRUE(rows("SELECT * FROM EMV").empty());
 }
 
@@ -201,7 +210,8 @@ TEST_F(PgHostTest, AnInterruptedRunChangesNothing) {
     h->emp().PORC_RET = 50;
     h->put(File::EMP);
     h.reset();  // the host goes away in the middle of the run
-    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"), (std::vector<std::string>{"4.5"}));
+    EXPECT_EQ(rows("SELECT PORC_RET FROM EMP WHERE EMPLEADO = 'E1'"),
+              (std::vector<std::string>{"4.5"}));
 }
 
 TEST_F(PgHostTest, OpenNamesWhatIsMissing) {
@@ -213,7 +223,8 @@ TEST_F(PgHostTest, OpenNamesWhatIsMissing) {
         PgHost::open(db->url());
         ADD_FAILURE() << "opened";
     } catch (const host::DataSourceError& e) {
-        EXPECT_EQ(std::string(e.what()), "la base de datos " + db->url() + ": falta la columna TNM.NOMBRE");
+        EXPECT_EQ(std::string(e.what()),
+                  "la base de datos " + db->url() + ": falta la columna TNM.NOMBRE");
     }
 }
 
@@ -224,7 +235,8 @@ TEST(PgConnectionTest, FailuresSayWhatTheyMeanForTheRun) {
     KOLT3_REQUIRE_SERVER();
     ScratchDatabase db;
     Connection setup = db.connect();
-    setup.command("CREATE TABLE T (ID INTEGER PRIMARY KEY, V INTEGER); INSERT INTO T VALUES (1, 0)");
+    setup.command(
+        "CREATE TABLE T (ID INTEGER PRIMARY KEY, V INTEGER); INSERT INTO T VALUES (1, 0)");
 
     struct Case {
         const char* what;
@@ -249,7 +261,8 @@ TEST(PgConnectionTest, FailuresSayWhatTheyMeanForTheRun) {
          },
          true, "no se pudo escribir en la base de datos"},
         {"a statement waited for and refused",
-         [](Connection& run, Connection&) { run.exec("SELECT NOPE FROM T"); }, false, "\"nope\" does not exist"},
+         [](Connection& run, Connection&) { run.exec("SELECT NOPE FROM T"); }, false,
+         "\"nope\" does not exist"},
     };
     for (const Case& c : cases) {
         Connection run = db.connect();
@@ -259,11 +272,14 @@ TEST(PgConnectionTest, FailuresSayWhatTheyMeanForTheRun) {
             ADD_FAILURE() << c.what << ": no error";
         } catch (const host::RunAbort& e) {
             EXPECT_TRUE(c.endsTheRun) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(db.url()), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos)
+                << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(db.url()), std::string::npos)
+                << c.what << ": " << e.what();
         } catch (const host::DataSourceError& e) {
             EXPECT_FALSE(c.endsTheRun) << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos)
+                << c.what << ": " << e.what();
         }
     }
 }

@@ -32,8 +32,9 @@ using test_support::copyFileToServer;
 using test_support::ScratchDatabase;
 
 std::vector<std::string> runArgs(const std::string& db, const std::string& user) {
-    return {"run", "--db", db, "--concept", "RF01", "--from", "2025-07-01", "--to", "2026-06-30",
-            "--web", "--user", user, "--pathbase", ".", "--trace", user + ".trace"};
+    return {"run",        "--db", db,           "--concept",    "RF01",   "--from",
+            "2025-07-01", "--to", "2026-06-30", "--web",        "--user", user,
+            "--pathbase", ".",    "--trace",    user + ".trace"};
 }
 
 // The trace without the version line, which names the build.
@@ -48,9 +49,12 @@ std::vector<std::string> traceLines(const Workspace& w, const std::string& user)
 std::vector<std::string> sqliteRecords(const fs::path& file) {
     cli::test_support::Db db(file);
     std::vector<std::string> out;
-    for (const auto& row : db.table("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO"))
-        out.push_back("EMP|" + row[0] + "|" + row[1] + "|" + std::to_string(std::stod(row[2].empty() ? "0" : row[2])));
-    for (const auto& row : db.table("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV ORDER BY EMPLEADO, VARIABLE"))
+    for (const auto& row :
+         db.table("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO"))
+        out.push_back("EMP|" + row[0] + "|" + row[1] + "|" +
+                      std::to_string(std::stod(row[2].empty() ? "0" : row[2])));
+    for (const auto& row : db.table(
+             "SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV ORDER BY EMPLEADO, VARIABLE"))
         out.push_back("EMV|" + row[0] + "|" + row[1] + "|" + row[2] + "|" + row[3]);
     return out;
 }
@@ -58,20 +62,26 @@ std::vector<std::string> sqliteRecords(const fs::path& file) {
 std::vector<std::string> serverRecords(const std::string& url) {
     Connection db = Connection::open(url);
     std::vector<std::string> out;
-    Result emp = db.exec("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
+    Result emp =
+        db.exec("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
     for (int i = 0; i < emp.rows(); ++i)
-        out.push_back("EMP|" + emp.text(i, 0) + "|" + emp.text(i, 1) + "|" + std::to_string(emp.real(i, 2)));
-    Result emv = db.exec("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV ORDER BY EMPLEADO COLLATE \"C\", VARIABLE COLLATE \"C\"");
+        out.push_back("EMP|" + emp.text(i, 0) + "|" + emp.text(i, 1) + "|" +
+                      std::to_string(emp.real(i, 2)));
+    Result emv = db.exec("SELECT EMPLEADO, VARIABLE, VALOR, DATO_EMP FROM EMV ORDER BY EMPLEADO "
+                         "COLLATE \"C\", VARIABLE COLLATE \"C\"");
     for (int i = 0; i < emv.rows(); ++i)
-        out.push_back("EMV|" + emv.text(i, 0) + "|" + emv.text(i, 1) + "|" + emv.text(i, 2) + "|" + emv.text(i, 3));
+        out.push_back("EMV|" + emv.text(i, 0) + "|" + emv.text(i, 1) + "|" + emv.text(i, 2) + "|" +
+                      emv.text(i, 3));
     return out;
 }
 
 // Runs the same run on the file and on the server and compares what both
 // wrote.
-void expectSameRun(const Workspace& w, const std::string& file, const std::string& url, const std::string& what) {
+void expectSameRun(const Workspace& w, const std::string& file, const std::string& url,
+                   const std::string& what) {
     SCOPED_TRACE(what);
-    for (const char* name : {"SQL.trace", "PG.trace", "KOLT3SQL.txt", "KOLT3PG.txt"}) fs::remove(w.path(name));
+    for (const char* name : {"SQL.trace", "PG.trace", "KOLT3SQL.txt", "KOLT3PG.txt"})
+        fs::remove(w.path(name));
     const Outcome onFile = w.run(runArgs(file, "SQL"));
     const Outcome onServer = w.run(runArgs(url, "PG"));
     ASSERT_EQ(onFile.exitCode, 0) << onFile.err;
@@ -94,7 +104,9 @@ protected:
 TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
     Workspace w("kolt3_pg_same");
     ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "300"}).exitCode, 0);
-    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"})
+                  .exitCode,
+              0);
     {
         ScratchDatabase server;
         copyFileToServer(w.path("demo.db"), server.url());
@@ -104,7 +116,8 @@ TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
     // that are not calculated, whose writes are undone.
     cli::test_support::initDatabase(w, "golden.db");
     for (const char* name : {"01-first-run", "02-zero-divisor", "03-health-rewritten"}) {
-        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() / name / "input.sql");
+        cli::test_support::applySqlFile(w.path("golden.db"),
+                                        cli::test_support::goldenDir() / name / "input.sql");
         ScratchDatabase server;
         copyFileToServer(w.path("golden.db"), server.url());
         // The file goes on to the next case with this run's results.
@@ -126,7 +139,8 @@ TEST_F(ServerRuns, InitDemoAndParamsWorkOnTheServer) {
     o = w.run({"init", server.url()});
     EXPECT_EQ(o.exitCode, 2) << o.err;
 
-    o = w.run({"params", "set", "--db", server.url(), "--concept", "RF01", "RetFechaCorte", "2025-11-30"});
+    o = w.run({"params", "set", "--db", server.url(), "--concept", "RF01", "RetFechaCorte",
+               "2025-11-30"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     o = w.run({"params", "get", "--db", server.url(), "--concept", "RF01", "retfechacorte"});
     EXPECT_EQ(o.out, "82153 (2025-11-30)\n") << o.err;
@@ -164,9 +178,13 @@ TEST_F(ServerRuns, AServerThatCannotBeUsedStopsTheCommandWithItsMessage) {
         std::string url;
         std::vector<std::string> said;
     } const cases[] = {
-        {"nobody listens on the port", withPort(server, "1"), {"no se puede conectar", "127.0.0.1"}},
+        {"nobody listens on the port",
+         withPort(server, "1"),
+         {"no se puede conectar", "127.0.0.1"}},
         {"the login is refused", withUser(server, "nadie"), {"no se puede conectar", "\"nadie\""}},
-        {"the database does not exist", server + "_no_existe", {"no se puede conectar", "no_existe"}},
+        {"the database does not exist",
+         server + "_no_existe",
+         {"no se puede conectar", "no_existe"}},
         {"a table is missing", incomplete.url(), {"falta la tabla TNM"}},
     };
     for (const Case& k : cases) {
@@ -194,13 +212,15 @@ TEST_F(ServerRuns, AWriterHoldingTheTableIsWaitedForThenTheRunIsRefused) {
     std::vector<std::string> args = runArgs(server.url(), "PG");
     args.insert(args.end(), {"--wait", std::to_string(kLockWaitSeconds)});
     const Outcome o = w.run(args);
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     writer.command("ROLLBACK");
 
     EXPECT_EQ(o.exitCode, 3) << o.err;
     EXPECT_NE(o.err.find("bloqueada por otra corrida o programa"), std::string::npos) << o.err;
     // Said while it waits, once.
-    const std::string waiting = "se espera su turno hasta " + std::to_string(kLockWaitSeconds) + " s (--wait)";
+    const std::string waiting =
+        "se espera su turno hasta " + std::to_string(kLockWaitSeconds) + " s (--wait)";
     EXPECT_NE(o.err.find(waiting), std::string::npos) << o.err;
     EXPECT_EQ(o.err.find(waiting), o.err.rfind(waiting)) << o.err;
     EXPECT_GE(waited, kLockWaitSeconds - 0.5);
@@ -235,7 +255,8 @@ public:
         if (out != nullptr) ::pclose(out);
     }
     ~PrivateCluster() {
-        if (!dir.empty()) std::system((std::string(KOLT3_SOURCE_DIR) + "/scripts/pg-stop.sh " + dir).c_str());
+        if (!dir.empty())
+            std::system((std::string(KOLT3_SOURCE_DIR) + "/scripts/pg-stop.sh " + dir).c_str());
     }
     int stopNow() const { return std::system((dir + "/stop-now").c_str()); }
     int startAgain() const { return std::system((dir + "/start-again").c_str()); }
@@ -247,7 +268,9 @@ public:
 TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     Workspace w("kolt3_pg_lost");
     ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "2000"}).exitCode, 0);
-    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"})
+                  .exitCode,
+              0);
     PrivateCluster cluster;
     ASSERT_FALSE(cluster.url.empty()) << "the private cluster did not start";
     copyFileToServer(w.path("demo.db"), cluster.url);
@@ -258,17 +281,21 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     // walk, however fast the machine.
     Connection holder = Connection::open(cluster.url);
     holder.exec("CREATE SEQUENCE kolt3_test_updates");
-    holder.exec("CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                "IF nextval('kolt3_test_updates') = 300 THEN PERFORM pg_advisory_lock(4242); END IF; "
-                "RETURN NEW; END $$");
-    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION kolt3_test_hold()");
+    holder.exec(
+        "CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF nextval('kolt3_test_updates') = 300 THEN PERFORM pg_advisory_lock(4242); END IF; "
+        "RETURN NEW; END $$");
+    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
+                "kolt3_test_hold()");
     holder.exec("SELECT pg_advisory_lock(4242)");
 
     Outcome interrupted;
     std::thread run([&] { interrupted = w.run(runArgs(cluster.url, "PG")); });
     const auto waiting = [&] {
-        return test_support::rows(holder, "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                          "AND objid = 4242 AND NOT granted") == std::vector<std::string>{"1"};
+        return test_support::rows(holder,
+                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                  "AND objid = 4242 AND NOT granted") ==
+               std::vector<std::string>{"1"};
     };
     // A run that never reaches the lock fails the test instead of hanging it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -280,11 +307,14 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     ASSERT_TRUE(reached) << "the run never reached its 300th update: " << interrupted.err;
 
     EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
-    EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos) << interrupted.err;
-    EXPECT_NE(interrupted.err.find("no se guardó ningún cambio"), std::string::npos) << interrupted.err;
+    EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos)
+        << interrupted.err;
+    EXPECT_NE(interrupted.err.find("no se guardó ningún cambio"), std::string::npos)
+        << interrupted.err;
     const auto trace = traceLines(w, "PG");
     ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(trace.back().rfind("Corrida detenida por la base de datos: se perdió la conexión", 0), 0u)
+    EXPECT_EQ(trace.back().rfind("Corrida detenida por la base de datos: se perdió la conexión", 0),
+              0u)
         << trace.back();
     EXPECT_FALSE(fs::exists(w.path("KOLT3PG.txt"))) << "no listing of an interrupted run";
 

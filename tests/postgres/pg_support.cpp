@@ -39,8 +39,7 @@ ScratchDatabase::~ScratchDatabase() {
     try {
         Connection admin = Connection::open(serverUrl());
         admin.command("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::vector<std::string> rows(Connection& db, const std::string& sql) {

@@ -17,8 +17,8 @@ namespace kolt3::postgres::test_support {
 std::string serverUrl();
 
 // Skips the test when no cluster was started (scripts/test.sh starts one).
-#define KOLT3_REQUIRE_SERVER()                                                              \
-    if (::kolt3::postgres::test_support::serverUrl().empty())                               \
+#define KOLT3_REQUIRE_SERVER()                                                                     \
+    if (::kolt3::postgres::test_support::serverUrl().empty())                                      \
     GTEST_SKIP() << "KOLT3_PG_URL is not set: scripts/test.sh starts a private PostgreSQL cluster"
 
 // A new empty database on the server, dropped with everything in it at the

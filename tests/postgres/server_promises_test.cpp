@@ -4,11 +4,11 @@
 // told as it ended; a refused record write undoes only that employee.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,9 +34,11 @@ using cli::test_support::Workspace;
 using test_support::copyFileToServer;
 using test_support::ScratchDatabase;
 
-std::vector<std::string> runArgs(const std::string& db, const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args{"run",        "--db",   db,    "--concept", "RF01",      "--from",
-                                  "2025-07-01", "--to",   "2026-06-30", "--web", "--user", "PG",
+std::vector<std::string> runArgs(const std::string& db,
+                                 const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args{"run",        "--db",   db,           "--concept",
+                                  "RF01",       "--from", "2025-07-01", "--to",
+                                  "2026-06-30", "--web",  "--user",     "PG",
                                   "--pathbase", ".",      "--trace",    "PG.trace"};
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
@@ -48,8 +50,8 @@ protected:
     void SetUp() override {
         KOLT3_REQUIRE_SERVER();
         cli::test_support::initDatabase(w, "golden.db");
-        cli::test_support::applySqlFile(w.path("golden.db"),
-                                        cli::test_support::goldenDir() / "01-first-run" / "input.sql");
+        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() /
+                                                                 "01-first-run" / "input.sql");
         server = std::make_unique<ScratchDatabase>();
         copyFileToServer(w.path("golden.db"), server->url());
     }
@@ -65,9 +67,11 @@ protected:
     std::vector<std::string> state() const {
         std::vector<std::string> all =
             rows("SELECT EMPLEADO, PROCEDIMTO, PORC_RET FROM EMP ORDER BY EMPLEADO COLLATE \"C\"");
-        for (const auto& r : rows("SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY 1, 2")) all.push_back(r);
+        for (const auto& r : rows("SELECT EMPLEADO, VARIABLE, VALOR FROM EMV ORDER BY 1, 2"))
+            all.push_back(r);
         if (rows("SELECT to_regclass('kolt3_run') IS NULL") == std::vector<std::string>{"f"})
-            for (const auto& r : rows("SELECT RUN_ID, KIND FROM KOLT3_RUN ORDER BY 1")) all.push_back(r);
+            for (const auto& r : rows("SELECT RUN_ID, KIND FROM KOLT3_RUN ORDER BY 1"))
+                all.push_back(r);
         return all;
     }
 
@@ -84,7 +88,8 @@ TEST_F(GoldenServer, CodesThatDifferOnlyInTrailingBlanksStopTheRunBeforeAnything
     const std::vector<std::string> before = state();
     const Outcome o = w.run(runArgs(server->url()));
     EXPECT_EQ(o.exitCode, 3) << o.out << o.err;
-    EXPECT_NE(o.err.find("solo difieren en espacios al final ('E002', 'E002 ')"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("solo difieren en espacios al final ('E002', 'E002 ')"), std::string::npos)
+        << o.err;
     EXPECT_NE(o.err.find("no se calculó nada"), std::string::npos) << o.err;
     EXPECT_EQ(state(), before);
     EXPECT_FALSE(std::filesystem::exists(w.path("KOLT3PG.txt")));
@@ -112,11 +117,11 @@ TEST_F(GoldenServer, ARunConnectedAsASuperuserSaysItsFilterCanReachTheServersFil
                 owner.command("DROP OWNED BY " + role);
                 Connection admin = Connection::open(test_support::serverUrl());
                 admin.command("DROP ROLE IF EXISTS " + role);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } dropRole{server->url(), role};
-    const std::string warning = "es de un superusuario: el filtro (--filter) puede leer y escribir archivos del servidor";
+    const std::string warning =
+        "es de un superusuario: el filtro (--filter) puede leer y escribir archivos del servidor";
 
     const Outcome asSuperuser = w.run(runArgs(server->url()));
     EXPECT_EQ(asSuperuser.exitCode, 0) << asSuperuser.err;
@@ -156,7 +161,8 @@ public:
         ::listen(listener_, 8);
         socklen_t n = sizeof a;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n);
-        url_ = serverUrl.substr(0, colon + 1) + std::to_string(ntohs(a.sin_port)) + serverUrl.substr(slash);
+        url_ = serverUrl.substr(0, colon + 1) + std::to_string(ntohs(a.sin_port)) +
+               serverUrl.substr(slash);
         accepting_ = std::thread([this] { accept(); });
     }
     ~CuttingProxy() {
@@ -205,11 +211,14 @@ private:
                 const ssize_t n = ::read(client, buffer, sizeof buffer);
                 if (n <= 0) break;
                 const std::string_view sent(buffer, static_cast<std::size_t>(n));
-                const bool commit = sent.find(std::string_view("Q\0\0\0\x0b" "COMMIT\0", 12)) != std::string_view::npos;
+                const bool commit = sent.find(std::string_view("Q\0\0\0\x0b"
+                                                               "COMMIT\0",
+                                                               12)) != std::string_view::npos;
                 if (commit && !cut_done_.exchange(true)) {
                     if (cut_ != Cut::BeforeCommit) {
                         (void)!::write(server, buffer, static_cast<std::size_t>(n));
-                        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server commits
+                        std::this_thread::sleep_for(
+                            std::chrono::milliseconds(300));  // the server commits
                     }
                     if (cut_ == Cut::AfterCommitThenGone) closeListener();
                     break;
@@ -250,17 +259,42 @@ TEST_F(GoldenServer, ALostCommitReplyIsToldAsTheServerEndedIt) {
         bool saved;
         std::vector<std::string> said;  // on standard error
     } const cases[] = {
-        {"a run, the reply lost after the server committed", false, Cut::AfterCommit, 0, true,
+        {"a run, the reply lost after the server committed",
+         false,
+         Cut::AfterCommit,
+         0,
+         true,
          {"comprobó que la corrida se guardó"}},
-        {"a run, the commit never reached the server", false, Cut::BeforeCommit, 4, false,
+        {"a run, the commit never reached the server",
+         false,
+         Cut::BeforeCommit,
+         4,
+         false,
          {"el servidor no los guardó", "no se guardó nada de la corrida"}},
-        {"a run, the server out of reach afterwards", false, Cut::AfterCommitThenGone, 5, true,
-         {"no se pudo saber si se guardaron", "no se sabe si la corrida se guardó: consulte 'kolt3 history --db "}},
-        {"an undo, the reply lost after the server committed", true, Cut::AfterCommit, 0, true,
+        {"a run, the server out of reach afterwards",
+         false,
+         Cut::AfterCommitThenGone,
+         5,
+         true,
+         {"no se pudo saber si se guardaron",
+          "no se sabe si la corrida se guardó: consulte 'kolt3 history --db "}},
+        {"an undo, the reply lost after the server committed",
+         true,
+         Cut::AfterCommit,
+         0,
+         true,
          {"comprobó que la reversión se guardó"}},
-        {"an undo, the commit never reached the server", true, Cut::BeforeCommit, 3, false,
+        {"an undo, the commit never reached the server",
+         true,
+         Cut::BeforeCommit,
+         3,
+         false,
          {"el servidor no los guardó", "no se cambió nada"}},
-        {"an undo, the server out of reach afterwards", true, Cut::AfterCommitThenGone, 5, true,
+        {"an undo, the server out of reach afterwards",
+         true,
+         Cut::AfterCommitThenGone,
+         5,
+         true,
          {"no se sabe si la reversión se guardó"}},
     };
     for (const Case& c : cases) {
@@ -280,9 +314,12 @@ TEST_F(GoldenServer, ALostCommitReplyIsToldAsTheServerEndedIt) {
             o = c.undo ? w.run({"undo", "--db", proxy.url(), "1"}) : w.run(runArgs(proxy.url()));
         }
         EXPECT_EQ(o.exitCode, c.exitCode) << o.out << o.err;
-        for (const std::string& text : c.said) EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+        for (const std::string& text : c.said)
+            EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
         EXPECT_EQ(state() != before, c.saved) << "what the server holds";
-        EXPECT_EQ(o.out.find("Historial: corrida 1") != std::string::npos, !c.undo && c.exitCode == 0) << o.out;
+        EXPECT_EQ(o.out.find("Historial: corrida 1") != std::string::npos,
+                  !c.undo && c.exitCode == 0)
+            << o.out;
     }
 }
 
@@ -305,21 +342,23 @@ TEST_P(RefusedWrite, UndoesThatEmployeesWritesOnlyAndTheRunExitsFour) {
          "CREATE TRIGGER refuse BEFORE UPDATE ON EMP WHEN OLD.EMPLEADO = 'E003' "
          "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
          "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-         "IF OLD.EMPLEADO = 'E003' THEN RAISE EXCEPTION 'registro bloqueado'; END IF; RETURN NEW; END $$;"
+         "IF OLD.EMPLEADO = 'E003' THEN RAISE EXCEPTION 'registro bloqueado'; END IF; RETURN NEW; "
+         "END $$;"
          "CREATE TRIGGER refuse BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION refuse()"},
         {"the employee's health variable",
          "CREATE TRIGGER refuse BEFORE INSERT ON EMV WHEN NEW.EMPLEADO = 'E003' "
          "BEGIN SELECT RAISE(ABORT, 'registro bloqueado'); END",
          "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-         "IF NEW.EMPLEADO = 'E003' THEN RAISE EXCEPTION 'registro bloqueado'; END IF; RETURN NEW; END $$;"
+         "IF NEW.EMPLEADO = 'E003' THEN RAISE EXCEPTION 'registro bloqueado'; END IF; RETURN NEW; "
+         "END $$;"
          "CREATE TRIGGER refuse BEFORE INSERT ON EMV FOR EACH ROW EXECUTE FUNCTION refuse()"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Workspace w("kolt3_refused_write");
         cli::test_support::initDatabase(w, "golden.db");
-        cli::test_support::applySqlFile(w.path("golden.db"),
-                                        cli::test_support::goldenDir() / "01-first-run" / "input.sql");
+        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() /
+                                                                 "01-first-run" / "input.sql");
         std::unique_ptr<ScratchDatabase> server;
         std::string db = w.path("golden.db").string();
         if (onServer) {
@@ -335,21 +374,26 @@ TEST_P(RefusedWrite, UndoesThatEmployeesWritesOnlyAndTheRunExitsFour) {
             Connection s = server->connect();
             return test_support::rows(s, sql);
         };
-        const auto e003 = "SELECT PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP WHERE EMPLEADO = 'E003'";
+        const auto e003 = "SELECT PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP "
+                          "WHERE EMPLEADO = 'E003'";
         const std::vector<std::string> e003Before = rows(e003);
         const Outcome o = w.run(runArgs(db));
         EXPECT_EQ(o.exitCode, 4) << o.out << o.err;
-        EXPECT_NE(o.err.find("1 empleado no se actualizó por un error de escritura; el primero, E003"),
+        EXPECT_NE(o.err.find(
+                      "1 empleado no se actualizó por un error de escritura; el primero, E003"),
                   std::string::npos)
             << o.err;
         EXPECT_NE(o.err.find("registro bloqueado"), std::string::npos) << o.err;
-        EXPECT_NE(o.out.find("actualizados: 1 (con cambios: 1), no actualizados por error de escritura: 1"),
+        EXPECT_NE(o.out.find("actualizados: 1 (con cambios: 1), no actualizados por error de "
+                             "escritura: 1"),
                   std::string::npos)
             << o.out;
         EXPECT_NE(o.out.find("Historial: corrida 1\n"), std::string::npos) << o.out;
         EXPECT_EQ(rows(e003), e003Before);
-        EXPECT_EQ(rows("SELECT count(*) FROM EMV WHERE EMPLEADO = 'E003'"), std::vector<std::string>{"0"});
-        EXPECT_EQ(rows("SELECT PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP WHERE EMPLEADO = 'E002'"),
+        EXPECT_EQ(rows("SELECT count(*) FROM EMV WHERE EMPLEADO = 'E003'"),
+                  std::vector<std::string>{"0"});
+        EXPECT_EQ(rows("SELECT PROCEDIMTO, CAST(round(PORC_RET * 100) AS INTEGER) FROM EMP WHERE "
+                       "EMPLEADO = 'E002'"),
                   std::vector<std::string>{"2|479"});
         EXPECT_EQ(rows("SELECT OUTCOME FROM KOLT3_RUN_EMPLOYEE WHERE EMPLEADO = 'E003'"),
                   std::vector<std::string>{"NO_CALCULADO"});
@@ -370,12 +414,12 @@ protected:
     void SetUp() override {
         if (GetParam()) KOLT3_REQUIRE_SERVER();
         cli::test_support::initDatabase(w, "golden.db");
-        cli::test_support::applySqlFile(w.path("golden.db"),
-                                        cli::test_support::goldenDir() / "01-first-run" / "input.sql");
+        cli::test_support::applySqlFile(w.path("golden.db"), cli::test_support::goldenDir() /
+                                                                 "01-first-run" / "input.sql");
         if (!GetParam()) {
             cli::test_support::Db file(w.path("golden.db"));
-            for (const std::string& name :
-                 file.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'KOLT3%'"))
+            for (const std::string& name : file.rows(
+                     "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'KOLT3%'"))
                 file.exec("DROP INDEX " + name);
             db = w.path("golden.db").string();
             return;
@@ -384,7 +428,8 @@ protected:
         copyFileToServer(w.path("golden.db"), server->url());
         Connection c = server->connect();
         for (const std::string& name :
-             test_support::rows(c, "SELECT indexname FROM pg_indexes WHERE indexname LIKE 'kolt3%'"))
+             test_support::rows(c,
+                                "SELECT indexname FROM pg_indexes WHERE indexname LIKE 'kolt3%'"))
             c.command("DROP INDEX " + name);
         db = server->url();
     }
@@ -396,7 +441,8 @@ protected:
             return;
         }
         writer = server->connect();
-        writer->command("BEGIN; LOCK TABLE EMP, NOMINA_HIST, AUSENCIA, VARIABLE_TRAB, EMV, CPT_PARAM, VALOR_LEGAL, "
+        writer->command("BEGIN; LOCK TABLE EMP, NOMINA_HIST, AUSENCIA, VARIABLE_TRAB, EMV, "
+                        "CPT_PARAM, VALOR_LEGAL, "
                         "TNM, CPT IN EXCLUSIVE MODE");
     }
     void release() {
@@ -463,7 +509,8 @@ TEST_P(WaitTurn, AWriterThatFinishesIsWaitedForAndTheRunGoesThrough) {
 // before its own transaction begins, so it never writes over rows the
 // other changes (it used to stop on their conflict); past --wait it stops.
 TEST_P(WaitTurn, ARunWaitsForAnotherRunOfTheSameServerDatabase) {
-    if (!GetParam()) GTEST_SKIP() << "a file's runs wait for each other through its write lock (above)";
+    if (!GetParam())
+        GTEST_SKIP() << "a file's runs wait for each other through its write lock (above)";
     ASSERT_EQ(w.run(runArgs(db)).exitCode, 0);  // the lookup indexes made
     holdAsARun();
     const auto start = std::chrono::steady_clock::now();
@@ -502,7 +549,10 @@ TEST_P(WaitTurn, RunsStartedTogetherEachWaitTheirTurn) {
     for (int i = 0; i < kRuns; ++i) places.push_back(std::make_unique<Workspace>("kolt3_wait_run"));
     std::vector<std::thread> runs;
     for (int i = 0; i < kRuns; ++i)
-        runs.emplace_back([&, i] { outcomes[static_cast<std::size_t>(i)] = places[static_cast<std::size_t>(i)]->run(runArgs(target)); });
+        runs.emplace_back([&, i] {
+            outcomes[static_cast<std::size_t>(i)] =
+                places[static_cast<std::size_t>(i)]->run(runArgs(target));
+        });
     for (std::thread& t : runs) t.join();
     std::set<std::string> numbers;
     for (const Outcome& o : outcomes) {
@@ -510,7 +560,8 @@ TEST_P(WaitTurn, RunsStartedTogetherEachWaitTheirTurn) {
         const auto at = o.out.find("Historial: corrida ");
         if (at != std::string::npos) numbers.insert(o.out.substr(at, o.out.find('\n', at) - at));
     }
-    EXPECT_EQ(numbers, (std::set<std::string>{"Historial: corrida 1", "Historial: corrida 2", "Historial: corrida 3"}))
+    EXPECT_EQ(numbers, (std::set<std::string>{"Historial: corrida 1", "Historial: corrida 2",
+                                              "Historial: corrida 3"}))
         << outcomes[0].out << outcomes[1].out << outcomes[2].out;
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -89,10 +89,12 @@ TEST_F(CupsPrinter, AServerThatIsNotRunningIsNamed) {
     CupsServer use(server);
     const PrintResult r = printPdf(pdf_, {"", 2, "KOLT3", ""});
     expectGuidance(r);
-    EXPECT_NE(r.error.find("no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
+    EXPECT_NE(r.error.find(
+                  "no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
               std::string::npos)
         << r.error;
-    EXPECT_NE(r.error.find(": el servidor no est\xc3\xa1 disponible. "), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(": el servidor no est\xc3\xa1 disponible. "), std::string::npos)
+        << r.error;
 }
 
 TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
@@ -102,7 +104,8 @@ TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
     for (const char* printer : {"", "Oficina"}) {
         const PrintResult r = printPdf(pdf_, {printer, 1, "KOLT3", ""});
         expectGuidance(r);
-        EXPECT_NE(r.error.find("el servicio de impresi\xc3\xb3n (CUPS) en " + server + " no respondi\xc3\xb3"),
+        EXPECT_NE(r.error.find("el servicio de impresi\xc3\xb3n (CUPS) en " + server +
+                               " no respondi\xc3\xb3"),
                   std::string::npos)
             << r.error;
     }
@@ -146,18 +149,21 @@ TEST_F(CupsPrinter, NoDefaultPrinterAnUnknownOneOrARefusedJobSayWhatToDo) {
         CupsServer use(server.address());
         const PrintResult none = printPdf(pdf_, {"", 1, "KOLT3", ""});
         expectGuidance(none);
-        EXPECT_NE(none.error.find("no hay una impresora predeterminada"), std::string::npos) << none.error;
+        EXPECT_NE(none.error.find("no hay una impresora predeterminada"), std::string::npos)
+            << none.error;
         EXPECT_NE(none.error.find("lpstat -d"), std::string::npos) << none.error;
         const PrintResult unknown = printPdf(pdf_, {"Bodega", 1, "KOLT3", ""});
         expectGuidance(unknown);
-        EXPECT_NE(unknown.error.find("la impresora Bodega no existe"), std::string::npos) << unknown.error;
+        EXPECT_NE(unknown.error.find("la impresora Bodega no existe"), std::string::npos)
+            << unknown.error;
         EXPECT_EQ(server.jobs(), 0);
     }
     testing::FakePrintServer refusing({"Oficina"}, "Oficina", true);
     CupsServer use(refusing.address());
     const PrintResult refused = printPdf(pdf_, {"", 2, "KOLT3", ""});
     expectGuidance(refused);
-    EXPECT_NE(refused.error.find("la impresora Oficina no acept\xc3\xb3 el trabajo"), std::string::npos)
+    EXPECT_NE(refused.error.find("la impresora Oficina no acept\xc3\xb3 el trabajo"),
+              std::string::npos)
         << refused.error;
     EXPECT_NE(refused.error.find("lpstat -p Oficina"), std::string::npos) << refused.error;
 }

@@ -3,12 +3,12 @@
 // documents. It records what the jobs asked for.
 #pragma once
 
+#include <poll.h>
+#include <unistd.h>
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -91,10 +91,10 @@ private:
             http_state_t state = httpReadRequest(http, resource, sizeof resource);
             if (state != HTTP_STATE_POST) return;
             http_status_t status;
-            while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {
-            }
+            while ((status = httpUpdate(http)) == HTTP_STATUS_CONTINUE) {}
             if (status != HTTP_STATUS_OK) return;
-            if (httpGetExpect(http) == HTTP_STATUS_CONTINUE) httpWriteResponse(http, HTTP_STATUS_CONTINUE);
+            if (httpGetExpect(http) == HTTP_STATUS_CONTINUE)
+                httpWriteResponse(http, HTTP_STATUS_CONTINUE);
             ipp_t* request = ippNew();
             ipp_state_t read;
             while ((read = ippRead(http, request)) != IPP_STATE_DATA)
@@ -102,7 +102,8 @@ private:
             std::size_t document = 0;
             char buffer[8192];
             ssize_t n;
-            while ((n = httpRead2(http, buffer, sizeof buffer)) > 0) document += static_cast<std::size_t>(n);
+            while ((n = httpRead2(http, buffer, sizeof buffer)) > 0)
+                document += static_cast<std::size_t>(n);
             ipp_t* response = answer(request, document);
             httpClearFields(http);
             httpSetField(http, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
@@ -118,14 +119,18 @@ private:
 
     void describePrinter(ipp_t* response, const std::string& name) {
         const std::string uri = "ipp://" + address() + "/printers/" + name;
-        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, name.c_str());
-        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr, uri.c_str());
-        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "file:///dev/null");
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr,
+                     name.c_str());
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "printer-uri-supported", nullptr,
+                     uri.c_str());
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr,
+                     "file:///dev/null");
         ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
         ippAddBoolean(response, IPP_TAG_PRINTER, "printer-is-accepting-jobs", !refuse_);
         ippAddInteger(response, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-type", CUPS_PRINTER_LOCAL);
         if (!media_.empty())
-            ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr, media_.c_str());
+            ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "media-default", nullptr,
+                         media_.c_str());
     }
 
     static std::string printerOf(ipp_t* request) {
@@ -162,8 +167,9 @@ private:
                 if (ipp_attribute_t* a = ippFindAttribute(request, "copies", IPP_TAG_INTEGER))
                     job_.copies = ippGetInteger(a, 0);
                 if (ipp_attribute_t* a = ippFindAttribute(request, "fit-to-page", IPP_TAG_ZERO))
-                    job_.fitToPage = ippGetValueTag(a) == IPP_TAG_BOOLEAN ? (ippGetBoolean(a, 0) ? "true" : "false")
-                                                                          : ippGetString(a, 0, nullptr);
+                    job_.fitToPage = ippGetValueTag(a) == IPP_TAG_BOOLEAN
+                                         ? (ippGetBoolean(a, 0) ? "true" : "false")
+                                         : ippGetString(a, 0, nullptr);
                 if (ipp_attribute_t* a = ippFindAttribute(request, "media", IPP_TAG_ZERO))
                     job_.media = ippGetString(a, 0, nullptr);
                 job_.documentBytes += document;
@@ -178,10 +184,11 @@ private:
                 ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", 42);
                 break;
             }
-            default:
-                break;
+            default: break;
         }
-        if (ippGetOperation(request) == IPP_OP_PRINT_JOB && ippGetStatusCode(response) == IPP_STATUS_OK) ++jobs_;
+        if (ippGetOperation(request) == IPP_OP_PRINT_JOB &&
+            ippGetStatusCode(response) == IPP_STATUS_OK)
+            ++jobs_;
         return response;
     }
 

@@ -19,8 +19,8 @@ TEST(FontResolver, AMissingFaceFallsBackToTheNarrowFace) {
     EXPECT_EQ(f.requested, "Kolt3 Missing Face");
     EXPECT_EQ(f.family, kFallbackFace);
     EXPECT_TRUE(f.fallback);
-    EXPECT_EQ(describeFont(f),
-              "fuente del reporte: Kolt3 Missing Face no est\xc3\xa1 instalada; se usa Liberation Sans Narrow");
+    EXPECT_EQ(describeFont(f), "fuente del reporte: Kolt3 Missing Face no est\xc3\xa1 instalada; "
+                               "se usa Liberation Sans Narrow");
 }
 
 TEST(FontResolver, TheDefaultTypefaceIsEitherInstalledOrReplaced) {
@@ -40,8 +40,8 @@ TEST(FontResolver, AWindows1252NameIsLookedUpInUtf8) {
     const ResolvedFont f = resolveFont("Fuente Espa\xf1ola");
     EXPECT_EQ(f.requested, "Fuente Espa\xc3\xb1ola");
     EXPECT_TRUE(f.fallback);
-    EXPECT_EQ(describeFont(f),
-              "fuente del reporte: Fuente Espa\xc3\xb1ola no est\xc3\xa1 instalada; se usa Liberation Sans Narrow");
+    EXPECT_EQ(describeFont(f), "fuente del reporte: Fuente Espa\xc3\xb1ola no est\xc3\xa1 "
+                               "instalada; se usa Liberation Sans Narrow");
 }
 
 }  // namespace

@@ -31,15 +31,21 @@ std::size_t width(std::string_view utf8) {
 std::pair<int, std::size_t> where(const std::vector<std::string>& lines, const std::string& text) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (auto at = lines[i].find(text); at != std::string::npos)
-            return {static_cast<int>(i), width(std::string_view(lines[i]).substr(0, at + text.size()))};
+            return {static_cast<int>(i),
+                    width(std::string_view(lines[i]).substr(0, at + text.size()))};
     return {-1, 0};
 }
 
 TEST(PageText, LinesFollowThePageFromHeaderToDetails) {
     const std::vector<std::string> lines = pageText(payrollPage(3));
     ASSERT_GE(lines.size(), 12u);
-    EXPECT_EQ(lines[0].rfind("Compa\xc3\xb1\xc3\xad" "a Demostraci\xc3\xb3n S.A.S.", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find("C\xc3\xa1lculo Semestral de Retenci\xc3\xb3n en la Fuente"), std::string::npos);
+    EXPECT_EQ(lines[0].rfind("Compa\xc3\xb1\xc3\xad"
+                             "a Demostraci\xc3\xb3n S.A.S.",
+                             0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("C\xc3\xa1lculo Semestral de Retenci\xc3\xb3n en la Fuente"),
+              std::string::npos);
     EXPECT_EQ(lines[1].rfind("Sistema - Corvanta", 0), 0u);
     const auto [rule, ruleEnd] = where(lines, "-----");
     ASSERT_GT(rule, 0);
@@ -77,9 +83,11 @@ TEST(PageText, ANarrowWidthMovesTextsApartButLosesNone) {
     const std::vector<std::string> lines = pageText(page, 80);
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
-    for (const PageText& t : page.texts) EXPECT_NE(all.find(cp1252ToUtf8(t.text)), std::string::npos) << t.text;
+    for (const PageText& t : page.texts)
+        EXPECT_NE(all.find(cp1252ToUtf8(t.text)), std::string::npos) << t.text;
     const auto e = where(lines, "E1001");
-    const auto n = where(lines, "P\xc3\xa9rez G\xc3\xb3mez          Mar\xc3\xad" "a 1001");
+    const auto n = where(lines, "P\xc3\xa9rez G\xc3\xb3mez          Mar\xc3\xad"
+                                "a 1001");
     EXPECT_EQ(e.first, n.first);
     EXPECT_GT(n.second - 26, e.second);  // one blank at least between them
 }
@@ -95,7 +103,7 @@ TEST(PageText, AnAmountWiderThanItsColumnPushesTheNextOneRight) {
     const std::size_t at = line.find(wide);
     const std::size_t after = at + wide.size();
     EXPECT_EQ(line[after], ' ');
-    EXPECT_NE(line.find("1,200,000", after), std::string::npos);  // the next column, moved right
+    EXPECT_NE(line.find("1,200,000", after), std::string::npos);     // the next column, moved right
     EXPECT_NE(line.substr(0, at).find("5.10 "), std::string::npos);  // the one before, untouched
 }
 

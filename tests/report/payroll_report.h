@@ -46,11 +46,13 @@ inline const std::vector<Column>& columns() {
     return c;
 }
 
-inline host::ReportControl label(std::int32_t x, std::int32_t y, std::int32_t w, host::Align a, std::string text) {
+inline host::ReportControl label(std::int32_t x, std::int32_t y, std::int32_t w, host::Align a,
+                                 std::string text) {
     return {"", x, y, w, 146, a, std::move(text), false};
 }
 
-inline host::ReportControl field(const char* name, std::int32_t x, std::int32_t y, std::int32_t w, host::Align a) {
+inline host::ReportControl field(const char* name, std::int32_t x, std::int32_t y, std::int32_t w,
+                                 host::Align a) {
     return {name, x, y, w, 146, a, "", true};
 }
 
@@ -62,7 +64,8 @@ inline host::ReportDefinition payrollDefinition() {
     auto& h = d.pageHeader.controls;
     d.pageHeader.height = 1406;
     h.push_back(field("GLO:EMPRESA", 0, 0, 3000, Align::Left));
-    h.push_back(label(3000, 0, 4600, Align::Center, "C\xe1lculo Semestral de Retenci\xf3n en la Fuente"));
+    h.push_back(
+        label(3000, 0, 4600, Align::Center, "C\xe1lculo Semestral de Retenci\xf3n en la Fuente"));
     h.push_back({kPageNumberControl, 9100, 0, 1500, 146, Align::Right, "", false});
     h.push_back(label(0, 146, 2000, Align::Left, "Sistema - Corvanta"));
     h.push_back(label(4300, 146, 700, Align::Right, "N\xf3mina :"));
@@ -90,14 +93,16 @@ inline host::ReportDefinition payrollDefinition() {
         const Column& c = cs[i];
         // "Procedimiento" and "Porcentaje" are centred over their two columns.
         if (i == 2 || i == 4) {
-            h.push_back(label(c.x, 1060, cs[i + 1].x + cs[i + 1].width - c.x, Align::Center, c.heading1));
+            h.push_back(
+                label(c.x, 1060, cs[i + 1].x + cs[i + 1].width - c.x, Align::Center, c.heading1));
         } else if (*c.heading1) {
             h.push_back(label(c.x, 1060, c.width, c.align, c.heading1));
         }
         h.push_back(label(c.x, 1206, c.width, c.align, c.heading2));
     }
     d.detail.height = 146;
-    for (const Column& c : columns()) d.detail.controls.push_back(field("RPT", c.x, 0, c.width, c.align));
+    for (const Column& c : columns())
+        d.detail.controls.push_back(field("RPT", c.x, 0, c.width, c.align));
     d.pageFooter.height = 188;
     return d;
 }
@@ -105,18 +110,48 @@ inline host::ReportDefinition payrollDefinition() {
 // The page header's values, the same for every page.
 inline host::PageHeaderValues headerValues() {
     return [] {
-        return host::BandValues{"Compa\xf1\xed" "a Demostraci\xf3n S.A.S.", "01", "01", "24.12.2026", "ADMIN",
-                                "10.15.30", "2026", "01", "01", "", "", "", "      49,799.00"};
+        return host::BandValues{"Compa\xf1\xed"
+                                "a Demostraci\xf3n S.A.S.",
+                                "01",
+                                "01",
+                                "24.12.2026",
+                                "ADMIN",
+                                "10.15.30",
+                                "2026",
+                                "01",
+                                "01",
+                                "",
+                                "",
+                                "",
+                                "      49,799.00"};
     };
 }
 
 // One employee's detail values, as the report pictures format them.
 inline host::BandValues employeeValues(int i) {
     std::string n = std::to_string(1000 + i);
-    return {"E" + n, "P\xe9rez G\xf3mez          Mar\xed" "a " + n, "1", "2", " 4.25", " 5.10",
-            "    " + std::to_string(10 + i % 7) + ",450,000", "  1,200,000", "    1,430,000", "     350,000",
-            "     120,000", "           0", "      910,000", "  1,200,000", "     12,340,000", "   2,100,000",
-            "      8,540,000", "    1,423,333", "    28.58", "01.03.2019"};
+    return {"E" + n,
+            "P\xe9rez G\xf3mez          Mar\xed"
+            "a " +
+                n,
+            "1",
+            "2",
+            " 4.25",
+            " 5.10",
+            "    " + std::to_string(10 + i % 7) + ",450,000",
+            "  1,200,000",
+            "    1,430,000",
+            "     350,000",
+            "     120,000",
+            "           0",
+            "      910,000",
+            "  1,200,000",
+            "     12,340,000",
+            "   2,100,000",
+            "      8,540,000",
+            "    1,423,333",
+            "    28.58",
+            "01.03.2019"};
 }
 
 }  // namespace kolt3::report::testing

@@ -26,12 +26,14 @@ struct Word {
 // pdftotext -bbox reads them.
 std::vector<Word> words(const std::string& pdf, int page) {
     const std::string p = std::to_string(page);
-    std::string html = testing::runCommand("pdftotext -bbox -f " + p + " -l " + p + " " + pdf + " - 2>&1");
+    std::string html =
+        testing::runCommand("pdftotext -bbox -f " + p + " -l " + p + " " + pdf + " - 2>&1");
     static const std::regex word(
         R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     std::vector<Word> out;
     for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
-        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                       std::stod((*it)[4]), (*it)[5]});
     return out;
 }
 
@@ -42,7 +44,9 @@ std::vector<Word> find(const std::vector<Word>& ws, const std::string& text) {
     return out;
 }
 
-std::string pdfInfo(const std::string& pdf) { return testing::runCommand("pdfinfo " + pdf + " 2>&1"); }
+std::string pdfInfo(const std::string& pdf) {
+    return testing::runCommand("pdfinfo " + pdf + " 2>&1");
+}
 
 int pageCountOf(const std::string& pdf) {
     std::smatch m;
@@ -50,7 +54,8 @@ int pageCountOf(const std::string& pdf) {
     return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
 }
 
-std::vector<Page> payrollPages(int employees, bool landscape = false, const host::ReportFont* font = nullptr) {
+std::vector<Page> payrollPages(int employees, bool landscape = false,
+                               const host::ReportFont* font = nullptr) {
     ReportDocument doc;
     EXPECT_EQ(doc.open(testing::payrollDefinition()), "");
     if (font) doc.setFont(*font);
@@ -76,8 +81,9 @@ TEST_F(PdfWriter, TextToolsReadTheHeaderTheHeadingsAndOneLinePerEmployee) {
     const std::string pdf = dir.file("listing.pdf");
     ASSERT_EQ(writePdf(payrollPages(7), pdf), "");
     const std::string text = testing::runCommand("pdftotext -layout " + pdf + " - 2>&1");
-    for (const char* expected : {"C\xc3\xa1lculo Semestral de Retenci\xc3\xb3n en la Fuente", "Sistema - Corvanta",
-                                 "Valor UVT :", "Devengados", "Procedimiento", "Antiguedad"})
+    for (const char* expected :
+         {"C\xc3\xa1lculo Semestral de Retenci\xc3\xb3n en la Fuente", "Sistema - Corvanta",
+          "Valor UVT :", "Devengados", "Procedimiento", "Antiguedad"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = text.find("\nE10", at)) != std::string::npos; ++at) ++lines;
@@ -105,7 +111,8 @@ TEST_F(PdfWriter, HeaderIsCentredAndNumbersEndOnTheirColumnsRightEdge) {
     const std::vector<Word> one = find(ws, "1");
     bool numberAtRightEdge = false;
     for (const Word& w : one)
-        if (std::abs(w.yMin - pagina[0].yMin) < 0.1 && std::abs(w.xMax - (kMargin + 10600) * kPoints) < 0.5)
+        if (std::abs(w.yMin - pagina[0].yMin) < 0.1 &&
+            std::abs(w.xMax - (kMargin + 10600) * kPoints) < 0.5)
             numberAtRightEdge = true;
     EXPECT_TRUE(numberAtRightEdge);
 
@@ -141,7 +148,8 @@ TEST_F(PdfWriter, PagesKeepTheirOrientationAndCopiesRepeatTheReport) {
 
     ASSERT_EQ(writePdf(payrollPages(100, true), landscape, 2), "");
     EXPECT_EQ(pageCountOf(landscape), 6);  // 44 + 44 + 12, twice
-    EXPECT_NE(pdfInfo(landscape).find("792 x 610.848 pts"), std::string::npos) << pdfInfo(landscape);
+    EXPECT_NE(pdfInfo(landscape).find("792 x 610.848 pts"), std::string::npos)
+        << pdfInfo(landscape);
     const std::string fourth = testing::runCommand("pdftotext -f 4 -l 4 " + landscape + " - 2>&1");
     EXPECT_NE(fourth.find("P\xc3\xa1gina 1"), std::string::npos) << fourth;
     EXPECT_NE(fourth.find("E1000"), std::string::npos);
@@ -224,12 +232,16 @@ TEST_F(PdfWriter, ASheetIsThePdfsPageAndTheTextKeepsItsSize) {
     doc.endPage(headerValues());
     double ownHeight = 0;
     for (const Case& c : cases) {
-        const std::string pdf = dir.file(std::string("sheet-") + (c.paper == Paper::Report ? "own" : paperName(c.paper)) + ".pdf");
+        const std::string pdf =
+            dir.file(std::string("sheet-") +
+                     (c.paper == Paper::Report ? "own" : paperName(c.paper)) + ".pdf");
         ASSERT_EQ(writePdf(doc.pagesOn(c.paper), pdf), "");
         EXPECT_EQ(pageCountOf(pdf), c.pages) << pdf;
         std::smatch m;
         const std::string info = pdfInfo(pdf);
-        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+        ASSERT_TRUE(
+            std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
+            << info;
         EXPECT_NEAR(std::stod(m[1]), c.width, 0.01) << pdf;
         EXPECT_NEAR(std::stod(m[2]), c.height, 0.01) << pdf;
         // An employee's code is as high on every sheet: nothing is shrunk.

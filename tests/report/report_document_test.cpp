@@ -39,8 +39,10 @@ ReportDocument filled(int details, bool landscape = false) {
 }
 
 TEST(PageNumber, PaginaAndTheNumberRightAlignedInFourPositions) {
-    const std::pair<int, const char*> cases[] = {
-        {1, "P\xe1gina    1"}, {12, "P\xe1gina   12"}, {9999, "P\xe1gina 9999"}, {12345, "P\xe1gina 12345"}};
+    const std::pair<int, const char*> cases[] = {{1, "P\xe1gina    1"},
+                                                 {12, "P\xe1gina   12"},
+                                                 {9999, "P\xe1gina 9999"},
+                                                 {12345, "P\xe1gina 12345"}};
     for (const auto& [page, text] : cases) EXPECT_EQ(pageNumberText(page), text) << page;
 }
 
@@ -52,17 +54,19 @@ TEST(ReportDocument, PagesBreakWhenTheNextDetailDoesNotFitTheBody) {
     };
     // 68 details of 146 fill 9928 of a 10000 body; 44 fill 6424 of 6490.
     const Case cases[] = {
-        {1, false, {1}},         {68, false, {68}},       {69, false, {68, 1}},
-        {137, false, {68, 68, 1}}, {44, true, {44}},        {45, true, {44, 1}},
+        {1, false, {1}},           {68, false, {68}}, {69, false, {68, 1}},
+        {137, false, {68, 68, 1}}, {44, true, {44}},  {45, true, {44, 1}},
     };
     for (const Case& c : cases) {
         ReportDocument doc = filled(c.details, c.landscape);
         ASSERT_EQ(doc.pageCount(), static_cast<int>(c.perPage.size())) << c.details;
         for (int p = 0; p < doc.pageCount(); ++p) {
             const Page& page = doc.page(p);
-            auto employees = std::count_if(page.texts.begin(), page.texts.end(),
-                                           [](const PageText& t) { return t.text.rfind("E1", 0) == 0; });
-            EXPECT_EQ(employees, c.perPage[static_cast<std::size_t>(p)]) << c.details << " page " << p + 1;
+            auto employees =
+                std::count_if(page.texts.begin(), page.texts.end(),
+                              [](const PageText& t) { return t.text.rfind("E1", 0) == 0; });
+            EXPECT_EQ(employees, c.perPage[static_cast<std::size_t>(p)])
+                << c.details << " page " << p + 1;
             EXPECT_EQ(page.number, p + 1);
             EXPECT_EQ(page.landscape, c.landscape);
         }
@@ -72,7 +76,11 @@ TEST(ReportDocument, PagesBreakWhenTheNextDetailDoesNotFitTheBody) {
 // The page header's values are asked for once a page, when the page opens,
 // and the page shows them as they were then.
 TEST(ReportDocument, ThePageHeaderIsAskedForOnlyWhenAPageOpens) {
-    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {68, 1}, {69, 2}, {137, 3}};  // details, pages
+    const std::pair<int, int> cases[] = {{0, 1},
+                                         {1, 1},
+                                         {68, 1},
+                                         {69, 2},
+                                         {137, 3}};  // details, pages
     for (const auto& [details, pages] : cases) {
         ReportDocument doc;
         ASSERT_EQ(doc.open(payrollDefinition()), "");
@@ -87,7 +95,8 @@ TEST(ReportDocument, ThePageHeaderIsAskedForOnlyWhenAPageOpens) {
         EXPECT_EQ(asked, pages) << details;
         ASSERT_EQ(doc.pageCount(), pages) << details;
         for (int p = 0; p < pages; ++p) {
-            EXPECT_NE(findText(doc.page(p), "tras " + std::to_string(68 * p)), nullptr) << details << " page " << p + 1;
+            EXPECT_NE(findText(doc.page(p), "tras " + std::to_string(68 * p)), nullptr)
+                << details << " page " << p + 1;
         }
     }
 }
@@ -109,7 +118,8 @@ TEST(ReportDocument, EveryPageStartsWithItsPageHeaderAndItsOwnNumber) {
         // The first detail sits right below the page header, the next one
         // line of 146 lower.
         EXPECT_EQ(textsAt(page, kMargin + 1406).front().text, "E" + std::to_string(1000 + 68 * p));
-        EXPECT_EQ(textsAt(page, kMargin + 1406 + 146).front().text, "E" + std::to_string(1001 + 68 * p));
+        EXPECT_EQ(textsAt(page, kMargin + 1406 + 146).front().text,
+                  "E" + std::to_string(1001 + 68 * p));
         ASSERT_EQ(page.lines.size(), 1u);
         EXPECT_EQ(page.lines[0].y1, kMargin + 1406);
     }
@@ -149,7 +159,8 @@ TEST(ReportDocument, FieldValuesGoToTheFieldControlsInOrder) {
     host::ReportDefinition d;
     d.pageHeader.height = 300;
     d.pageHeader.controls = {testing::field("A", 0, 0, 500, host::Align::Left),
-                             {kPageNumberControl, 600, 0, 800, 146, host::Align::Right, "ignored", false},
+                             {kPageNumberControl, 600, 0, 800, 146, host::Align::Right, "ignored",
+                              false},
                              testing::label(1500, 0, 500, host::Align::Left, "Label"),
                              testing::field("B", 2000, 0, 500, host::Align::Left),
                              testing::field("C", 2500, 0, 500, host::Align::Left)};
@@ -163,7 +174,8 @@ TEST(ReportDocument, FieldValuesGoToTheFieldControlsInOrder) {
     const Page& page = doc.page(0);
     std::vector<std::string> texts;
     for (const PageText& t : page.texts) texts.push_back(t.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"first", pageNumberText(1), "Label", "second", "12,345"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"first", pageNumberText(1), "Label", "second", "12,345"}));
 }
 
 TEST(ReportDocument, LeftAlignedTextsKeepTheirLeadingBlanks) {
@@ -281,16 +293,20 @@ TEST(ReportDocument, ASheetTakesAsManyRowsAsItsHeightHolds) {
             EXPECT_EQ(page.paperHeight, c.height) << paperName(c.paper);
             EXPECT_EQ(page.landscape, c.width > c.height);
             EXPECT_NE(findText(page, pageNumberText(p + 1)), nullptr);
-            EXPECT_NE(findText(page, "Compa\xf1\xed" "a Demostraci\xf3n S.A.S."), nullptr);
+            EXPECT_NE(findText(page, "Compa\xf1\xed"
+                                     "a Demostraci\xf3n S.A.S."),
+                      nullptr);
             int here = 0;
             for (const PageText& t : page.texts) {
                 here += t.band == Band::Detail && t.text.rfind("E1", 0) == 0;
                 // Nothing lies below the body, whose bottom the footer marks.
                 EXPECT_LE(t.y + t.height, page.paperHeight - kMargin - 188) << t.text;
             }
-            EXPECT_EQ(here, std::min(c.rowsPerPage, 100 - rows)) << paperName(c.paper) << " page " << p + 1;
+            EXPECT_EQ(here, std::min(c.rowsPerPage, 100 - rows))
+                << paperName(c.paper) << " page " << p + 1;
             // Rows keep their order across pages.
-            EXPECT_NE(findText(page, "E" + std::to_string(1000 + rows)), nullptr) << paperName(c.paper);
+            EXPECT_NE(findText(page, "E" + std::to_string(1000 + rows)), nullptr)
+                << paperName(c.paper);
             rows += here;
         }
         EXPECT_EQ(rows, 100);
@@ -315,7 +331,7 @@ TEST(ReportDocument, AStyleOfZeroIsTheRegularWeightAndAnEmptyFaceKeepsTheReports
     };
     const Case cases[] = {
         {{"DejaVu Serif", 0, 0, 0}, "DejaVu Serif", 6, 400},  // --font alone: never a style
-        {{"", 9, 0, 0}, "Arial Narrow", 9, 400},               // --font-size alone
+        {{"", 9, 0, 0}, "Arial Narrow", 9, 400},              // --font-size alone
         {{"  ", 0, 0, -5}, "Arial Narrow", 6, 400},
         {{"DejaVu Sans", 8, 0, 50}, "DejaVu Sans", 8, 100},
         {{"DejaVu Sans", 8, 0, 700}, "DejaVu Sans", 8, 700},
@@ -346,7 +362,11 @@ TEST(ReportDocument, ATextTooWideForItsColumnIsCutAndAnAmountCondensed) {
         {"a long name", {"Arial Narrow", 6, 0, 400}, 1, std::string(60, 'M'), true},
         {"an amount", {"Arial Narrow", 6, 0, 400}, 6, "123,456,789,012,345,678", true},
         {"a name of 300 characters", {"Arial Narrow", 6, 0, 400}, 1, std::string(300, 'i'), true},
-        {"a name beyond 65,535 bytes", {"Arial Narrow", 6, 0, 400}, 1, std::string(70000, 'i'), true},
+        {"a name beyond 65,535 bytes",
+         {"Arial Narrow", 6, 0, 400},
+         1,
+         std::string(70000, 'i'),
+         true},
         {"the demo's values", {"Arial Narrow", 6, 0, 400}, 0, "E1000", false},
         {"a wide face", {"DejaVu Serif", 8, 0, 400}, 6, "   10,450,000", true},
     };
@@ -369,8 +389,8 @@ TEST(ReportDocument, ATextTooWideForItsColumnIsCutAndAnAmountCondensed) {
         if (col.align == host::Align::Right) {
             EXPECT_EQ(shown->text, std::string(ltrim(c.value))) << c.what;  // every digit
             EXPECT_LE(face.width(shown->text) * shown->condense, col.width + 1e-6) << c.what;
-            EXPECT_NEAR(textLeft(face, *shown) + face.width(shown->text) * shown->condense, kMargin + col.x + col.width,
-                        1e-6)
+            EXPECT_NEAR(textLeft(face, *shown) + face.width(shown->text) * shown->condense,
+                        kMargin + col.x + col.width, 1e-6)
                 << c.what;
         } else {
             EXPECT_LE(face.width(shown->text), col.width) << c.what;
@@ -380,7 +400,8 @@ TEST(ReportDocument, ATextTooWideForItsColumnIsCutAndAnAmountCondensed) {
         // No text of the row reaches into the next column.
         for (const PageText& t : page.texts) {
             if (t.band != Band::Detail) continue;
-            EXPECT_LE(textLeft(face, t) + face.width(t.text) * t.condense, t.x + t.width + 1e-6) << c.what << ": " << t.text;
+            EXPECT_LE(textLeft(face, t) + face.width(t.text) * t.condense, t.x + t.width + 1e-6)
+                << c.what << ": " << t.text;
         }
     }
 }
@@ -408,7 +429,8 @@ TEST(ReportDocument, ManyRowsComeBackWholeOnTheirPages) {
     for (int p : {0, 1, doc.pageCount() / 2, doc.pageCount() - 1}) {
         const Page page = doc.page(p);
         for (int r = 68 * p; r < std::min(rows, 68 * (p + 1)); ++r) {
-            const std::string name = std::string(static_cast<std::size_t>(r % 20), 'a') + std::to_string(r);
+            const std::string name =
+                std::string(static_cast<std::size_t>(r % 20), 'a') + std::to_string(r);
             EXPECT_NE(findText(page, name), nullptr) << "row " << r;
             EXPECT_NE(findText(page, "E" + std::to_string(1000 + r)), nullptr) << "row " << r;
         }

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -21,7 +21,8 @@ namespace kolt3::report::testing {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolt3-report-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kolt3-report-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
         path_ = pattern;
     }
@@ -47,8 +48,8 @@ inline bool haveTool(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-#define KOLT3_REQUIRE_TOOL(tool, package)                                                        \
-    ASSERT_TRUE(::kolt3::report::testing::haveTool(tool))                                        \
+#define KOLT3_REQUIRE_TOOL(tool, package)                                                          \
+    ASSERT_TRUE(::kolt3::report::testing::haveTool(tool))                                          \
         << tool << " is missing: install the Debian package " << package << " (scripts/setup.sh)"
 
 // The standard output of a shell command; the exit status in *status.

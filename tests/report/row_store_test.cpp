@@ -17,14 +17,16 @@ using Rows = std::vector<std::vector<std::string>>;
 // Row i: a short, a growing and an empty value, and a long one now and then.
 std::vector<std::string> row(int i) {
     std::string longer = i % 97 == 0 ? std::string(300 + i % 50, 'L') : "x";
-    return {"E" + std::to_string(i), std::string(static_cast<std::size_t>(i % 60), 'a'), "", longer};
+    return {"E" + std::to_string(i), std::string(static_cast<std::size_t>(i % 60), 'a'), "",
+            longer};
 }
 
 void expectRows(const RowStore& store, int from, int count) {
     Rows out;
     store.read(static_cast<std::size_t>(from), static_cast<std::size_t>(count), 4, out);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) EXPECT_EQ(out[static_cast<std::size_t>(k)], row(from + k)) << "row " << from + k;
+    for (int k = 0; k < count; ++k)
+        EXPECT_EQ(out[static_cast<std::size_t>(k)], row(from + k)) << "row " << from + k;
 }
 
 // Where the rows go: an unnamed file in $TMPDIR, that leaves no name

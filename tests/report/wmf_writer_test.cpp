@@ -11,8 +11,8 @@
 #include "base/encoding.h"
 #include "host/report/font_metrics.h"
 #include "tests/report/payroll_report.h"
-#include "tests/support/svg_text.h"
 #include "tests/report/report_test_support.h"
+#include "tests/support/svg_text.h"
 
 namespace kolt3::report {
 namespace {
@@ -24,7 +24,9 @@ std::uint16_t word(const std::string& b, std::size_t at) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
                                       static_cast<unsigned char>(b[at + 1]) << 8);
 }
-std::uint32_t dword(const std::string& b, std::size_t at) { return word(b, at) | std::uint32_t(word(b, at + 2)) << 16; }
+std::uint32_t dword(const std::string& b, std::size_t at) {
+    return word(b, at) | std::uint32_t(word(b, at + 2)) << 16;
+}
 
 struct Record {
     std::uint16_t function;
@@ -86,10 +88,10 @@ TEST(WmfWriter, RecordsCarryTheFontTheTextsAndTheRule) {
     std::vector<Record> rs = records(wmfBytes(page));
     std::map<std::uint16_t, int> count;
     for (const Record& r : rs) ++count[r.function];
-    ASSERT_EQ(count[0x02FB], 1);  // CreateFontIndirect
+    ASSERT_EQ(count[0x02FB], 1);                                    // CreateFontIndirect
     EXPECT_EQ(count[0x0A32], static_cast<int>(page.texts.size()));  // ExtTextOut
-    EXPECT_EQ(count[0x0214], 1);  // MoveTo
-    EXPECT_EQ(count[0x0213], 1);  // LineTo
+    EXPECT_EQ(count[0x0214], 1);                                    // MoveTo
+    EXPECT_EQ(count[0x0213], 1);                                    // LineTo
     EXPECT_EQ(count[0x02FA], 2);  // CreatePenIndirect: the rule's and the paper's
     EXPECT_EQ(count[0x02FC], 1);  // CreateBrushIndirect: white paper
     EXPECT_EQ(count[0x01F0], 4);  // DeleteObject: every object made
@@ -105,7 +107,8 @@ TEST(WmfWriter, RecordsCarryTheFontTheTextsAndTheRule) {
 
     for (const Record& r : rs) {
         if (r.function == 0x02FB) {
-            EXPECT_EQ(static_cast<std::int16_t>(word(r.params, 0)), -83);  // 6 points, as an em height
+            EXPECT_EQ(static_cast<std::int16_t>(word(r.params, 0)),
+                      -83);  // 6 points, as an em height
             EXPECT_EQ(word(r.params, 8), 400);
             EXPECT_EQ(r.params.substr(18, 13), std::string("Arial Narrow\0", 13));
         }
@@ -167,12 +170,14 @@ TEST(WmfWriter, LibwmfConvertsThePage) {
     const Page page = payrollPage(5);
     ASSERT_EQ(writeWmf(page, dir.file("page.wmf")), "");
     int status = 0;
-    std::string out = testing::runCommand("wmf2svg -o " + dir.file("page.svg") + " " + dir.file("page.wmf") + " 2>&1",
+    std::string out = testing::runCommand("wmf2svg -o " + dir.file("page.svg") + " " +
+                                              dir.file("page.wmf") + " 2>&1",
                                           &status);
     ASSERT_EQ(status, 0) << out;
     const auto texts = test_support::libwmfTexts(test_support::fileBytes(dir.file("page.svg")));
-    for (const char* value : {"C\xe1lculo Semestral de Retenci\xf3n en la Fuente", "P\xe1gina    1", "Devengados",
-                              "E1003", "13,450,000", "1,423,333", "28.58", "01.03.2019"})
+    for (const char* value :
+         {"C\xe1lculo Semestral de Retenci\xf3n en la Fuente", "P\xe1gina    1", "Devengados",
+          "E1003", "13,450,000", "1,423,333", "28.58", "01.03.2019"})
         EXPECT_TRUE(test_support::hasText(texts, value)) << value;
 }
 
@@ -192,20 +197,22 @@ TEST(WmfWriter, TwoReadersPlaceEveryTextWhereThePageHasIt) {
     ASSERT_EQ(writeWmf(page, dir.file("page.wmf")), "");
     const FaceMetrics& face = faceMetrics(page.font);
     int status = 0;
-    std::string out = testing::runCommand("wmf2svg -o " + dir.file("libwmf.svg") + " " + dir.file("page.wmf") +
-                                              " 2>&1 && inkscape " + dir.file("page.wmf") +
-                                              " --export-type=svg --export-plain-svg -o " + dir.file("inkscape.svg") +
-                                              " 2>&1",
-                                          &status);
+    std::string out =
+        testing::runCommand("wmf2svg -o " + dir.file("libwmf.svg") + " " + dir.file("page.wmf") +
+                                " 2>&1 && inkscape " + dir.file("page.wmf") +
+                                " --export-type=svg --export-plain-svg -o " +
+                                dir.file("inkscape.svg") + " 2>&1",
+                            &status);
     ASSERT_EQ(status, 0) << out;
     const std::string libwmfSvg = test_support::fileBytes(dir.file("libwmf.svg"));
     std::smatch width;
     ASSERT_TRUE(std::regex_search(libwmfSvg, width, std::regex(R"re(<svg width="([0-9.]+)")re")));
     const std::vector<test_support::SvgText> characters = test_support::libwmfCharacters(libwmfSvg);
     const std::vector<test_support::SvgText> inkscape =
-        test_support::inkscapeTexts(test_support::fileBytes(dir.file("inkscape.svg")), [&](const std::string& utf8) {
-            return face.width(utf8ToCp1252(utf8)) * 0.096;
-        });
+        test_support::inkscapeTexts(test_support::fileBytes(dir.file("inkscape.svg")),
+                                    [&](const std::string& utf8) {
+                                        return face.width(utf8ToCp1252(utf8)) * 0.096;
+                                    });
     // libwmf shows every text where the page has it; Inkscape, every amount
     // (it moves some headings it joins with their neighbours on its own).
     struct Reader {
@@ -213,15 +220,18 @@ TEST(WmfWriter, TwoReadersPlaceEveryTextWhereThePageHasIt) {
         double scale;  // SVG units a thousandth of an inch
         bool perCharacter;
     };
-    const Reader readers[] = {{"libwmf", std::stod(width[1]) / page.paperWidth, true}, {"inkscape", 0.096, false}};
+    const Reader readers[] = {{"libwmf", std::stod(width[1]) / page.paperWidth, true},
+                              {"inkscape", 0.096, false}};
     std::size_t amounts = 0;
-    for (const PageText& t : page.texts) amounts += t.align == host::Align::Right && t.band == Band::Detail;
+    for (const PageText& t : page.texts)
+        amounts += t.align == host::Align::Right && t.band == Band::Detail;
     ASSERT_GE(amounts, 6u * 14);
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.name);
         std::size_t checked = 0;
         for (const PageText& t : page.texts) {
-            if (!r.perCharacter && (t.align != host::Align::Right || t.band != Band::Detail)) continue;
+            if (!r.perCharacter && (t.align != host::Align::Right || t.band != Band::Detail))
+                continue;
             // The reader's copy of the text on its line, where the page starts it.
             const double left = textLeft(face, t) * r.scale;
             const double yFrom = t.y * r.scale, yTo = (t.y + 2 * t.height) * r.scale;
@@ -230,22 +240,27 @@ TEST(WmfWriter, TwoReadersPlaceEveryTextWhereThePageHasIt) {
                 found = test_support::libwmfRun(characters, t.text, left, yFrom, yTo, 30 * r.scale);
             } else {
                 for (const test_support::SvgText& s : inkscape)
-                    if (s.text == cp1252ToUtf8(t.text) && s.y > yFrom && s.y < yTo && std::abs(s.x - left) < 30 * r.scale)
+                    if (s.text == cp1252ToUtf8(t.text) && s.y > yFrom && s.y < yTo &&
+                        std::abs(s.x - left) < 30 * r.scale)
                         found = s;
             }
-            ASSERT_TRUE(found) << t.text << " is not where the page starts it (" << left << ", " << yFrom << ")";
+            ASSERT_TRUE(found) << t.text << " is not where the page starts it (" << left << ", "
+                               << yFrom << ")";
             // Where it ends: the last character's start plus its advance
             // (libwmf), or the start plus the text's advances (Inkscape).
-            const double end = r.perCharacter
-                                   ? found->lastX + face.advance[static_cast<unsigned char>(t.text.back())] * t.condense * r.scale
-                                   : found->x + face.width(t.text) * t.condense * r.scale;
+            const double end =
+                r.perCharacter
+                    ? found->lastX + face.advance[static_cast<unsigned char>(t.text.back())] *
+                                         t.condense * r.scale
+                    : found->x + face.width(t.text) * t.condense * r.scale;
             const double tolerance = 3 * r.scale;  // the advances' rounding
             switch (t.align) {
                 case host::Align::Right:
                     EXPECT_NEAR(end, (t.x + t.width) * r.scale, tolerance) << t.text;
                     break;
                 case host::Align::Center:
-                    EXPECT_NEAR((found->x + end) / 2, (t.x + t.width / 2.0) * r.scale, tolerance) << t.text;
+                    EXPECT_NEAR((found->x + end) / 2, (t.x + t.width / 2.0) * r.scale, tolerance)
+                        << t.text;
                     break;
                 case host::Align::Left:
                     EXPECT_NEAR(found->x, t.x * r.scale, tolerance) << t.text;

@@ -19,6 +19,8 @@ inline std::optional<std::string> fileContent(const std::filesystem::path& path)
 }
 
 // The file's bytes; empty when it cannot be opened.
-inline std::string fileBytes(const std::filesystem::path& path) { return fileContent(path).value_or(""); }
+inline std::string fileBytes(const std::filesystem::path& path) {
+    return fileContent(path).value_or("");
+}
 
 }  // namespace kolt3::test_support

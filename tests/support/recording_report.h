@@ -29,7 +29,7 @@ public:
     // The page header values as they stood at each detail and end: this
     // engine asks for them at every band.
     std::vector<host::BandValues> headers;
-    host::Printer printedWith;               // the printer when print() was called
+    host::Printer printedWith;  // the printer when print() was called
 
     std::string open(const host::ReportDefinition& d) override {
         calls.push_back("open");
@@ -44,7 +44,8 @@ public:
         calls.push_back("landscape " + std::to_string(bodyHeight));
     }
     void directToPreview() override { calls.push_back("toPreview"); }
-    void printDetail(const host::BandValues& detail, const host::PageHeaderValues& header) override {
+    void printDetail(const host::BandValues& detail,
+                     const host::PageHeaderValues& header) override {
         calls.push_back("detail");
         details.push_back(detail);
         headers.push_back(header ? header() : host::BandValues{});

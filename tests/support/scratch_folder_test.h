@@ -42,7 +42,9 @@ protected:
     // Files and folders left in the scratch area.
     std::size_t scratchEntries() const {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::recursive_directory_iterator(dir / "tmp")) ++n;
+        for ([[maybe_unused]] const auto& e :
+             std::filesystem::recursive_directory_iterator(dir / "tmp"))
+            ++n;
         return n;
     }
 };

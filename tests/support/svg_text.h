@@ -22,10 +22,14 @@ struct SvgText {
 };
 
 inline std::string svgUnescape(std::string s) {
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},
+                                                            {"&gt;", ">"},
+                                                            {"&quot;", "\""},
+                                                            {"&apos;", "'"},
+                                                            {"&amp;", "&"}};
     for (const auto& [from, to] : entities) {
-        for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += std::string(to).size())
+        for (std::size_t at = 0; (at = s.find(from, at)) != std::string::npos;
+             at += std::string(to).size())
             s.replace(at, std::string(from).size(), to);
     }
     return s;
@@ -46,8 +50,9 @@ inline std::vector<SvgText> libwmfCharacters(const std::string& svg) {
 // The text spelt by consecutive characters from one that starts within
 // tolerance of x on a baseline between yFrom and yTo; its x and lastX say
 // where its first and last characters start.
-inline std::optional<SvgText> libwmfRun(const std::vector<SvgText>& characters, const std::string& text, double x,
-                                        double yFrom, double yTo, double tolerance) {
+inline std::optional<SvgText> libwmfRun(const std::vector<SvgText>& characters,
+                                        const std::string& text, double x, double yFrom, double yTo,
+                                        double tolerance) {
     for (std::size_t i = 0; i + text.size() <= characters.size(); ++i) {
         const SvgText& first = characters[i];
         if (first.y < yFrom || first.y > yTo || std::abs(first.x - x) > tolerance) continue;

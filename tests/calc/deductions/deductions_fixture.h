@@ -84,8 +84,8 @@ inline void expectTrace(const Scenario& scenario, const std::vector<Line>& expec
                 while (g < got.size() &&
                        (last || !traceMismatch(got[g], expected[e + 1].values).empty()))
                     ++g;
-                EXPECT_GT(g, from) << "no lines of the operation called before expected line "
-                                   << e + 1;
+                EXPECT_GT(g, from)
+                    << "no lines of the operation called before expected line " << e + 1;
                 writerLines += g - from;
                 continue;
             }

@@ -211,7 +211,7 @@ struct WindowCase {
     std::int32_t start, end;  // "Prf:Fechaini", "Prf:Fechafin"; 0: not defined
     const char* noVerAnt;
     const char* verPerAct;
-    std::int32_t newEnd;      // "Prf:FechafinN"; 0: not defined
+    std::int32_t newEnd;  // "Prf:FechafinN"; 0: not defined
     std::int32_t seniority;
     std::int32_t fechaini, fechainiO, fechafin;
     std::uint8_t movdensal;
@@ -279,9 +279,9 @@ struct AmountCase {
     double total;           // one contribution in the period
     const char* zeroValue;  // "Prf:SldVlrCero"
     double wDedsld;
-    const char* listed;     // RPT:BASESAL
-    bool revised;           // REV_DENOM ran
-    const char* stored;     // EMV:VALOR; nullptr: nothing stored
+    const char* listed;  // RPT:BASESAL
+    bool revised;        // REV_DENOM ran
+    const char* stored;  // EMV:VALOR; nullptr: nothing stored
 };
 
 TEST_F(HealthWindowTest, TotalMonthlyAmountAndVariable) {

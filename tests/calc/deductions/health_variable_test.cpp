@@ -22,11 +22,11 @@ host::EmvRecord emvRecord(const char* employee, const char* variable, const char
 
 struct VariableCase {
     const char* name;
-    const char* variable;     // Prf:VaribSldObl
-    const char* noUpdate;     // RetSinActEMP
-    bool existing;            // a record under the stored name is there already
-    double amount;            // wDedsld
-    const char* storedName;   // nullptr: nothing written
+    const char* variable;    // Prf:VaribSldObl
+    const char* noUpdate;    // RetSinActEMP
+    bool existing;           // a record under the stored name is there already
+    double amount;           // wDedsld
+    const char* storedName;  // nullptr: nothing written
     const char* value;
     const char* datoEmp;
 };
@@ -40,8 +40,8 @@ TEST(HealthVariable, AddOrPut) {
         {"S forbids", "SALUD", "S", false, 10, nullptr, nullptr, nullptr},
         {"s forbids", "SALUD", "s", false, 10, nullptr, nullptr, nullptr},
         {"blank variable", "", "N", false, 10, nullptr, nullptr, nullptr},
-        {"name cut to 20", "SALUD_OBLIGATORIA_MENSUAL", "N", false, 5, "SALUD_OBLIGATORIA_ME",
-         "5", "REF-NUEVA"},
+        {"name cut to 20", "SALUD_OBLIGATORIA_MENSUAL", "N", false, 5, "SALUD_OBLIGATORIA_ME", "5",
+         "REF-NUEVA"},
         {"cut name finds the existing record", "SALUD_OBLIGATORIA_MENSUAL", "N", true, 5,
          "SALUD_OBLIGATORIA_ME", "5", "REF-VIEJA"},
         {"zero", "SALUD", "N", false, 0, "SALUD", "0", "REF-NUEVA"},

@@ -41,8 +41,8 @@ protected:
 
 struct MandatoryCase {
     const char* name;
-    const char* grouping;   // RetSemPen
-    bool split;             // cut-off at 31 March
+    const char* grouping;  // RetSemPen
+    bool split;            // cut-off at 31 March
     double denom21, denom22;
     const char* capSwitch;  // "RetTopeDedObl" as defined
     double prcObl;
@@ -53,10 +53,10 @@ struct MandatoryCase {
 
 TEST_F(MandatoryTest, AccumulationAndCaps) {
     const MandatoryCase cases[] = {
-        {"blank grouping, split, cap on", "", true, 3, 3, "S", 10, 50000, 20000, 30000, 100, 10,
+        {"blank grouping, split, cap on", "", true, 3, 3, "S", 10, 50000, 20000, 30000, 100, 10, 0,
+         0, 0, 1000},
+        {"negative total, split, cap on", "NEG", true, 3, 3, "S", 10, 50000, 20000, 30000, 100, 10,
          0, 0, 0, 1000},
-        {"negative total, split, cap on", "NEG", true, 3, 3, "S", 10, 50000, 20000, 30000, 100,
-         10, 0, 0, 0, 1000},
         {"no split: percentage cap", "PEN", false, 3, 3, "S", 10, 5000, 0, 0, 100, 10, 500, 0, 0,
          1000},
         {"no split: legal maximum", "PEN", false, 3, 3, "S", 10, 50000, 0, 0, 50, 10, 500, 0, 0,
@@ -73,16 +73,15 @@ TEST_F(MandatoryTest, AccumulationAndCaps) {
          700, 1000},
         {"blank switch acts as S", "PEN", true, 3, 3, "", 10, 50000, 2000, 3000, 100, 10, 500, 200,
          300, 1000},
-        {"lower-case s is not S", "PEN", true, 3, 3, "s", 10, 50000, 2000, 3000, 100, 10, 1000,
-         300, 700, 1000},
+        {"lower-case s is not S", "PEN", true, 3, 3, "s", 10, 50000, 2000, 3000, 100, 10, 1000, 300,
+         700, 1000},
         {"only the first character counts", "PEN", false, 3, 3, "SI", 10, 5000, 0, 0, 100, 10, 500,
          0, 0, 1000},
         {"TopDed 0 uses 3800 UVT", "PEN", false, 3, 3, "N", 10, 5000, 0, 0, 0, 0.25, 950, 0, 0,
          950},
         {"negative TopDed uses 3800 UVT", "PEN", false, 3, 3, "N", 10, 5000, 0, 0, -5, 1, 1000, 0,
          0, 3800},
-        {"positive TopDed is UVT", "PEN", false, 3, 3, "N", 10, 5000, 0, 0, 90, 10, 900, 0, 0,
-         900},
+        {"positive TopDed is UVT", "PEN", false, 3, 3, "N", 10, 5000, 0, 0, 90, 10, 900, 0, 0, 900},
         {"UVT 0: legal maximum 0", "PEN", false, 3, 3, "N", 10, 5000, 0, 0, 100, 0, 0, 0, 0, 0},
     };
     for (const MandatoryCase& k : cases) {
@@ -133,9 +132,9 @@ TEST_F(MandatoryTest, AccumulatesWithTheStandardFormOfO_SALPRO) {
     c.F_I = day(2026, 1, 1) + 0.75;
     calculaDeducObl(c, h);
     ASSERT_EQ(mem.calls.size(), 1u);
-    EXPECT_EQ(mem.calls[0].args,
-              (std::vector<std::string>{"CC1001", "QUIN", "1001", "PEN ", std::to_string(day(2026, 1, 1)),
-                                        std::to_string(day(2026, 6, 30)), "0"}));
+    EXPECT_EQ(mem.calls[0].args, (std::vector<std::string>{"CC1001", "QUIN", "1001", "PEN ",
+                                                           std::to_string(day(2026, 1, 1)),
+                                                           std::to_string(day(2026, 6, 30)), "0"}));
 }
 
 // A cut-off on the last day number has no day after it: the second

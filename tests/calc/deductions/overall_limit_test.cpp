@@ -103,15 +103,15 @@ void expectAmounts(const CalcContext& c, const After& want) {
 // exempt base is 240,000,000 - 12,000,000 - 20,111,616 - 9,600,000 -
 // 24,000,000 - 9,600,000 = 164,688,384 and its 25 %, 41,172,096, stays
 // under the 790 UVT cap (65.83 x 52,374 x 12 = 41,373,365.04).
-const Employee kHighEarner = {240'000'000, 9'600'000, 12'000'000, 0, 41'172'096,
-                              32 * kUvt2026 * 12, 9'600'000, 24'000'000};
+const Employee kHighEarner = {240'000'000, 9'600'000,          12'000'000, 0,
+                              41'172'096,  32 * kUvt2026 * 12, 9'600'000,  24'000'000};
 
 // 6,000,000 a month: health and pension 4 % each (2,880,000 a year),
 // dependants 10 % of the income, prepaid health 400,000 and housing
 // 1,000,000 a month; the exempt base 72,000,000 - 2,880,000 - 7,200,000 -
 // 4,800,000 - 12,000,000 - 2,880,000 = 42,240,000, its 25 % 10,560,000.
-const Employee kMiddleEarner = {72'000'000, 2'880'000, 2'880'000, 0, 10'560'000,
-                                7'200'000, 4'800'000, 12'000'000};
+const Employee kMiddleEarner = {72'000'000, 2'880'000, 2'880'000, 0,
+                                10'560'000, 7'200'000, 4'800'000, 12'000'000};
 
 struct LimitCase {
     const char* name;
@@ -135,11 +135,17 @@ TEST(OverallLimit, HandWorkedCases) {
         {"the 1,340 UVT limit binds",
          kHighEarner,
          {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}},
-         {41'172'096 - (94'883'712 - kYearLimit), 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0, 12'000'000}},
-        {"only the limit in UVT", kHighEarner, {{"RetLimGlbUVT", kMonthlyLimitUvt}},
-         {41'172'096 - (94'883'712 - kYearLimit), 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0, 12'000'000}},
+         {41'172'096 - (94'883'712 - kYearLimit), 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0,
+          12'000'000}},
+        {"only the limit in UVT",
+         kHighEarner,
+         {{"RetLimGlbUVT", kMonthlyLimitUvt}},
+         {41'172'096 - (94'883'712 - kYearLimit), 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0,
+          12'000'000}},
         // Only 40 %: 94,883,712 - 87,360,000 = 7,523,712 from the exempt.
-        {"only the percentage", kHighEarner, {{"RetLimGlbPor", kPercent}},
+        {"only the percentage",
+         kHighEarner,
+         {{"RetLimGlbPor", kPercent}},
          {41'172'096 - 7'523'712, 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0, 12'000'000}},
         // Exempt 14,760,000 with dependants 7,200,000: 21,960,000 under the
         // 26,496,000 of 40 %.
@@ -179,16 +185,19 @@ TEST(OverallLimit, HandWorkedCases) {
         // 124,883,712, excess 54,700,457.04: the exempt income goes, the
         // dependants give the remaining 19,528,361.04.
         {"the mandatory grouping inside the limit",
-         {240'000'000, 9'600'000, 36'000'000, 0, 35'172'096, 32 * kUvt2026 * 12, 9'600'000, 24'000'000},
+         {240'000'000, 9'600'000, 36'000'000, 0, 35'172'096, 32 * kUvt2026 * 12, 9'600'000,
+          24'000'000},
          {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}, {"RetLimGlbObl", "S"}},
          {0, 32 * kUvt2026 * 12 - (124'883'712 - kYearLimit - 35'172'096), 9'600'000, 24'000'000, 0,
           36'000'000}},
         // The same without the flag: net 194,400,000 (40 % 77,760,000),
         // total 88,883,712, excess 18,700,457.04 from the exempt income.
         {"the mandatory grouping outside the limit",
-         {240'000'000, 9'600'000, 36'000'000, 0, 35'172'096, 32 * kUvt2026 * 12, 9'600'000, 24'000'000},
+         {240'000'000, 9'600'000, 36'000'000, 0, 35'172'096, 32 * kUvt2026 * 12, 9'600'000,
+          24'000'000},
          {{"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}, {"RetLimGlbObl", "N"}},
-         {35'172'096 - (88'883'712 - kYearLimit), 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0, 36'000'000}},
+         {35'172'096 - (88'883'712 - kYearLimit), 32 * kUvt2026 * 12, 9'600'000, 24'000'000, 0,
+          36'000'000}},
         // A grouping of 84,000,000 with nothing declared: total 120,600,000;
         // the exempt 36,600,000 goes, then the grouping gives the rest.
         {"the mandatory grouping gives way last",
@@ -210,7 +219,8 @@ TEST(OverallLimit, HandWorkedCases) {
         {"other income gives way after the declared deductions",
          {72'000'000, 2'400'000, 2'400'000, 30'000'000, 7'800'000, 6'000'000, 0, 0},
          {{"RetLimGlbPor", kPercent}, {"RetLimGlbOtr", "S"}},
-         {0, 0, 0, 0, 30'000'000 - (43'800'000 - 0.40 * 67'200'000 - 7'800'000 - 6'000'000), 2'400'000}},
+         {0, 0, 0, 0, 30'000'000 - (43'800'000 - 0.40 * 67'200'000 - 7'800'000 - 6'000'000),
+          2'400'000}},
         // Without the flag: net 37,200,000, 40 % 14,880,000; total 13,800,000.
         {"other income outside the limit",
          {72'000'000, 2'400'000, 2'400'000, 30'000'000, 7'800'000, 6'000'000, 0, 0},
@@ -223,7 +233,9 @@ TEST(OverallLimit, HandWorkedCases) {
          {0, 0, 0, 0, 0, 0.40 * (72'000'000 - 2'400'000)}},
         // With the written rules nothing is limited, however high.
         {"no limit defined", kHighEarner, {}, unchanged(kHighEarner)},
-        {"limits defined as 0", kHighEarner, {{"RetLimGlbPor", "0"}, {"RetLimGlbUVT", "0"}},
+        {"limits defined as 0",
+         kHighEarner,
+         {{"RetLimGlbPor", "0"}, {"RetLimGlbUVT", "0"}},
          unchanged(kHighEarner)},
     };
     for (const LimitCase& k : cases) {
@@ -241,8 +253,13 @@ TEST(OverallLimit, HandWorkedCases) {
 // The flags read "S" from their first character, upper-cased.
 TEST(OverallLimit, FlagsAreReadFromTheirFirstCharacter) {
     const Employee e = {240'000'000, 9'600'000, 84'000'000, 0, 36'600'000, 0, 0, 0};
-    for (const auto& [text, inside] : std::vector<std::pair<std::string, bool>>{
-             {"S", true}, {"s", true}, {"Si", true}, {"N", false}, {"No", false}, {"", false}, {" S", false}}) {
+    for (const auto& [text, inside] : std::vector<std::pair<std::string, bool>>{{"S", true},
+                                                                                {"s", true},
+                                                                                {"Si", true},
+                                                                                {"N", false},
+                                                                                {"No", false},
+                                                                                {"", false},
+                                                                                {" S", false}}) {
         SCOPED_TRACE("[" + text + "]");
         CalcFixture f;
         setUpRun(f.mem, f.c);
@@ -261,15 +278,16 @@ TEST(OverallLimit, FlagsAreReadFromTheirFirstCharacter) {
 TEST(OverallLimit, TheLimitInUvtFollowsTheSplitOfTheExemptCap) {
     struct Case {
         const char* name;
-        std::int32_t cutOff;    // PrfFechaCorteE
-        double previousUvt;     // RetVlrUVT1
-        double part1, part2;    // DenomExc1, DenomExc2
+        std::int32_t cutOff;  // PrfFechaCorteE
+        double previousUvt;   // RetVlrUVT1
+        double part1, part2;  // DenomExc1, DenomExc2
         double limit;
     };
     const Case cases[] = {
         // Six months of 2025 and six of 2026: 111.67 x (49,799 x 6 + 52,374 x 6).
         {"split", day(2025, 12, 31), kUvt2025, 6, 6, 111.67 * (kUvt2025 * 6 + kUvt2026 * 6)},
-        {"split, joined after the cut-off", day(2025, 12, 31), kUvt2025, 0, 12, 111.67 * (kUvt2026 * 12)},
+        {"split, joined after the cut-off", day(2025, 12, 31), kUvt2025, 0, 12,
+         111.67 * (kUvt2026 * 12)},
         // Without a cut-off, or without the previous year's UVT (the cap fell
         // back to the whole period), the parts a previous employee left do
         // not count.
@@ -304,7 +322,9 @@ TEST(OverallLimit, TheSplitCapAndTheLimitAtACutOffDate) {
     f.c.LOC_F_FIN = day(2026, 6, 30);
     f.c.PrfFechaCorteE = day(2025, 12, 31);
     setUp(f.mem, f.c, kHighEarner,
-          {{"RetTopeExnUVT", kMonthlyExemptUvt}, {"RetLimGlbPor", kPercent}, {"RetLimGlbUVT", kMonthlyLimitUvt}});
+          {{"RetTopeExnUVT", kMonthlyExemptUvt},
+           {"RetLimGlbPor", kPercent},
+           {"RetLimGlbUVT", kMonthlyLimitUvt}});
     f.c.FmtAmount15.store(164'688'384);
     f.c.wPrcExn = 0.25;
     CalculaSalExc(f.c, f.h);
@@ -342,9 +362,13 @@ TEST(OverallLimit, TheExemptCapOf790UvtBinds) {
         {"1e5", {{"RetTopeExnUVT", "1e5"}}, 240 * kUvt2026 * 12},
         {"negative", {{"RetTopeExnUVT", "-65.83"}}, 240 * kUvt2026 * 12},
         {"400 digits", {{"RetTopeExnUVT", digits400}}, 240 * kUvt2026 * 12},
-        {"400 decimals", {{"RetTopeExnUVT", "0." + std::string(399, '0') + "1"}}, 240 * kUvt2026 * 12},
+        {"400 decimals",
+         {{"RetTopeExnUVT", "0." + std::string(399, '0') + "1"}},
+         240 * kUvt2026 * 12},
         // RetTopeExn, a cap of the concept's own in pesos, still comes first.
-        {"RetTopeExn first", {{"RetTopeExnUVT", kMonthlyExemptUvt}, {"RetTopeExn", "20000"}}, 2'000'000.0 * 12},
+        {"RetTopeExn first",
+         {{"RetTopeExnUVT", kMonthlyExemptUvt}, {"RetTopeExn", "20000"}},
+         2'000'000.0 * 12},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -372,7 +396,8 @@ TEST(OverallLimit, BadParameterTextsGiveNoLimit) {
     const std::string digits400(400, '9');
     const std::string tiny400 = "0." + std::string(399, '0') + "1";
     const std::string huge = "1" + std::string(307, '0');  // 1e307: a limit beyond a double
-    const std::vector<std::string> bad = {"mucho", "1e5", "-40", digits400, tiny400, "", "No", huge};
+    const std::vector<std::string> bad = {"mucho", "1e5", "-40", digits400,
+                                          tiny400, "",    "No",  huge};
     const double uvtOnly = 41'172'096 - (94'883'712 - kYearLimit);
     const double percentOnly = 41'172'096 - 7'523'712;
     for (const std::string& text : bad) {

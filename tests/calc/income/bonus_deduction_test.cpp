@@ -59,7 +59,11 @@ TEST(BonusDeduction, DivisorAndCeilings) {
         {"option 3: configured health denominator", 600, 0, {{"RetTipDivTik", "3"}}, 200, 3},
         {"option 3 with trailing blanks", 600, 0, {{"RetTipDivTik", "3  "}}, 200, 3},
         {"any other option: Denom_1", 600, 0, {{"RetTipDivTik", "x"}}, 100, 6},
-        {"a positive RetDivTik wins", 1200, 0, {{"RetTipDivTik", "3"}, {"RetDivTik", "12"}}, 100,
+        {"a positive RetDivTik wins",
+         1200,
+         0,
+         {{"RetTipDivTik", "3"}, {"RetDivTik", "12"}},
+         100,
          12},
         {"no salary-base grouping: uncapped", 600000, 0, {{"RetAgBaseTik", ""}}, 100000, 6},
         {"base of exactly 310 UVT keeps the deduction, capped at 41 UVT", 600, 3720, with({}), 82,
@@ -81,8 +85,12 @@ TEST(BonusDeduction, DivisorAndCeilings) {
         {"salary ceiling in minimum salaries", 600, 6 * 71,
          with({{"RetSalTopeBas", "Legal"}, {"RetNSalTopeBas", "2"}}), 0, 6},
         {"deduction below its ceiling", 120, 60, with({}), 20, 6},
-        {"a negative RetDivTik is not used", 600, 0, {{"RetTipDivTik", "x"}, {"RetDivTik", "-3"}},
-         100, 6},
+        {"a negative RetDivTik is not used",
+         600,
+         0,
+         {{"RetTipDivTik", "x"}, {"RetDivTik", "-3"}},
+         100,
+         6},
         {"a negative Denom_1 gives no deduction", 600, 0, {}, 0, -6, -6},
     };
     for (const BonusCase& k : cases) {
@@ -148,7 +156,7 @@ struct IntegralCase {
     const char* relSalIn;
     const char* factPres;  // "RetFactPres"
     double porcSalInt, factPrest;
-    double monthlyBase;    // wBaseTIK after the division
+    double monthlyBase;  // wBaseTIK after the division
     double wDedTIK;
 };
 

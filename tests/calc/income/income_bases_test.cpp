@@ -176,7 +176,12 @@ TEST(CalculabaseAcum, SubPeriodTotalsAreTakenAsReturned) {
         {"Denom11 negative", kMar31, -1, 3, 0, -500, {apr1}},
         {"Denom12 zero", kMar31, 3, 0, 600, 0, {jan1}},
         // No day follows the last day number: the second part is empty.
-        {"cut-off on the last day number", std::numeric_limits<std::int32_t>::max(), 0, 3, 0, 0,
+        {"cut-off on the last day number",
+         std::numeric_limits<std::int32_t>::max(),
+         0,
+         3,
+         0,
+         0,
          {"2147483647"}},
     };
     for (const SubPeriodCase& k : cases) {
@@ -191,7 +196,7 @@ TEST(CalculabaseAcum, SubPeriodTotalsAreTakenAsReturned) {
         b.c.W_VLR11 = 9;
         b.c.W_VLR12 = 9;
         b.pay("SAL", kJan1 + 15, 500);
-        b.pay("SAL", kMar31, 100);       // the cut-off day belongs to the first part
+        b.pay("SAL", kMar31, 100);  // the cut-off day belongs to the first part
         b.pay("SAL", kMar31 + 1, 200);
         b.pay("SAL", kMar31 + 30, -700);
         CalculabaseAcum(b.c, b.h);

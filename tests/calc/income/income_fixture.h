@@ -12,7 +12,6 @@
 
 namespace kolt3::testing {
 
-
 // The employee E001 as the current EMP record.
 struct EmployeeFixture : CalcFixture {
     EmployeeFixture() { mem.emp().EMPLEADO = "E001"; }

@@ -108,13 +108,12 @@ TEST_F(AbsencesTest, TheHostGetsTheGroupingTheTruncatedStartTheEndTheTypeAndTheF
     c.RetTipAu = "";
     absent(mem, 10, "M", day(2026, 1, 15));  // before F_I: not counted
     absent(mem, 4, "M", day(2026, 2, 1));
-    absent(mem, 7, "V", day(2026, 3, 1));    // another type
+    absent(mem, 7, "V", day(2026, 3, 1));  // another type
     RevisaAusencias(c, h);
     ASSERT_EQ(revapeCalls(), 1);
     const host::memory::Call& call = mem.calls.back();
     EXPECT_EQ(call.args, (std::vector<std::string>{"AU  ", std::to_string(day(2026, 2, 1)),
-                                                   std::to_string(day(2026, 6, 30)), "M   ",
-                                                   "0"}));
+                                                   std::to_string(day(2026, 6, 30)), "M   ", "0"}));
     EXPECT_EQ(c.RetTipAu.str(), "M   ");
     EXPECT_DOUBLE_EQ(c.wDiaAus, 4);
 }

@@ -46,9 +46,9 @@ struct RevCase {
     std::uint8_t movden, movdensal;
     std::int32_t configured3;  // PrfDenomina_3
     const char* calendar;
-    std::int32_t moved;        // moverden3
+    std::int32_t moved;  // moverden3
     double denom3;
-    std::int32_t days3;        // DIASDEN3
+    std::int32_t days3;  // DIASDEN3
 };
 
 TEST_F(RevDenomTest, HealthDenominatorByWindowAndSeniority) {
@@ -118,7 +118,8 @@ TEST_F(RevDenomTest, TracesAPassWithTheProportionalStep) {
     c.PrfDen1Prop = "PM";
     seniority(day(2026, 4, 1));
     REV_DENOM(c, h);
-    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesAPassWithTheProportionalStep.trace"));
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/TracesAPassWithTheProportionalStep.trace"));
 }
 
 TEST_F(RevDenomTest, WritesNothingWhileTracingIsOff) {

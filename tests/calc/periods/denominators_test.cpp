@@ -52,11 +52,11 @@ struct ConfiguredCase {
 TEST_F(DenominatorsTest, ConfiguredValuesAndTheirFallbacks) {
     const ConfiguredCase cases[] = {
         {13, 0, 0, 13, 13, 13},
-        {13, 7, 0, 13, 7, 7},     // Denom_4 falls to PrfDenomina_2, not Denom_1
+        {13, 7, 0, 13, 7, 7},  // Denom_4 falls to PrfDenomina_2, not Denom_1
         {13, 7, 5, 13, 7, 5},
         {13, -3, 0, 13, 13, 13},  // a negative PrfDenomina_2 reaches the fallbacks
         {13, 0, -2, 13, 13, 13},
-        {0, 0, 0, 0, 0, 0},       // a zero Denom_1 stays zero
+        {0, 0, 0, 0, 0, 0},  // a zero Denom_1 stays zero
     };
     employee(day(2020, 5, 1));
     for (const ConfiguredCase& k : cases) {
@@ -73,11 +73,11 @@ struct SeniorityCase {
     const char* name;
     std::int32_t seniority;  // 0: empty
     const char* calendar;
-    std::uint8_t moved;      // LOC:MOVDEN
-    std::int32_t start;      // F_I after the operation
-    std::int32_t days;       // DIASDEN1, 2 and 4
+    std::uint8_t moved;  // LOC:MOVDEN
+    std::int32_t start;  // F_I after the operation
+    std::int32_t days;   // DIASDEN1, 2 and 4
     double denom1, denom2;
-    const char* formatted;   // FmtDenom_1
+    const char* formatted;  // FmtDenom_1
 };
 
 TEST_F(DenominatorsTest, OnlyAnEmployeeWhoJoinedAfterThePeriodStartIsProportional) {
@@ -86,10 +86,8 @@ TEST_F(DenominatorsTest, OnlyAnEmployeeWhoJoinedAfterThePeriodStartIsProportiona
          "  13.00"},
         {"joined earlier", day(2019, 3, 4), "N", 0, day(2026, 1, 1), 360, 13, 12, "  13.00"},
         {"no seniority date", 0, "N", 0, day(2026, 1, 1), 360, 13, 12, "  13.00"},
-        {"earlier, J calendar", day(2019, 3, 4), "J", 0, day(2026, 1, 1), 365, 13, 12,
-         "  13.00"},
-        {"earlier, j calendar", day(2019, 3, 4), "j", 0, day(2026, 1, 1), 365, 13, 12,
-         "  13.00"},
+        {"earlier, J calendar", day(2019, 3, 4), "J", 0, day(2026, 1, 1), 365, 13, 12, "  13.00"},
+        {"earlier, j calendar", day(2019, 3, 4), "j", 0, day(2026, 1, 1), 365, 13, 12, "  13.00"},
         // 2 January to 30 June: 179 days, in months under the default mode.
         {"one day after the start", day(2026, 1, 2), "N", 1, day(2026, 1, 2), 179, 179.0 / 30,
          179.0 / 30, "   5.97"},
@@ -128,12 +126,11 @@ TEST_F(DenominatorsTest, SubPeriodsAroundTheCutOff) {
         // To 31 December the second part counts 181 days: no day is capped.
         {"second part uncapped", day(2020, 1, 1), day(2026, 12, 31), "N", 6.5, 6.5,
          181.0 / 30 * 13 / 12, 12 - 181.0 / 30 * 13 / 12, 6, 181.0 / 30},
-        {"s keeps the whole denominators", day(2020, 1, 1), day(2026, 12, 30), "s", 13, 13, 12,
-         12, 6, 6},
+        {"s keeps the whole denominators", day(2020, 1, 1), day(2026, 12, 30), "s", 13, 13, 12, 12,
+         6, 6},
         // Hired 1 August: Denom_1 and Denom_2 become 5 months (150 days);
         // the first part counts -30 days, so it carries nothing.
-        {"hired after the cut-off", day(2026, 8, 1), day(2026, 12, 30), "N", 0, 5, 2.5, 2.5, -1,
-         6},
+        {"hired after the cut-off", day(2026, 8, 1), day(2026, 12, 30), "N", 0, 5, 2.5, 2.5, -1, 6},
     };
     for (const CutOffCase& k : cases) {
         c.LOC_F_FIN = k.periodEnd;
@@ -198,7 +195,9 @@ TEST_F(DenominatorsTest, TracesAFullPassOfAnEmployeeWhoJoinedDuringThePeriod) {
     c.RteAgrup_Cpt_Au = "AU";
     employee(day(2026, 4, 1));
     calculaDenominadores(c, h);
-    EXPECT_EQ(mem.traceLines, goldenLines("tests/calc/periods/golden/TracesAFullPassOfAnEmployeeWhoJoinedDuringThePeriod.trace"));
+    EXPECT_EQ(mem.traceLines,
+              goldenLines("tests/calc/periods/golden/"
+                          "TracesAFullPassOfAnEmployeeWhoJoinedDuringThePeriod.trace"));
 }
 
 TEST_F(DenominatorsTest, TracesTheWholeDenominatorsKeptForBothSubPeriods) {

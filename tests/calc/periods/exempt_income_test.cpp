@@ -51,7 +51,10 @@ struct PercentageCase {
 };
 
 TEST_F(ExemptIncomeTest, ExemptPercentageDefaultsTo25) {
-    const PercentageCase cases[] = {{0, 25, 0.25}, {-3, 25, 0.25}, {10, 10, 0.1}, {32.5, 32.5, 0.325}};
+    const PercentageCase cases[] = {{0, 25, 0.25},
+                                    {-3, 25, 0.25},
+                                    {10, 10, 0.1},
+                                    {32.5, 32.5, 0.325}};
     param("Prf:TipExe", "Renta");
     for (const PercentageCase& k : cases) {
         h.data.prf().Exn_Sem = k.configured;
@@ -83,13 +86,13 @@ TEST_F(ExemptIncomeTest, TheEarlierPercentageIsReadOnlyWithACutOff) {
 
 struct CapCase {
     const char* name;
-    const char* topParam;   // "RetTopeExn"; nullptr: undefined
-    std::int32_t cutOff;    // PrfFechaCorteE
-    double start;           // F_I
+    const char* topParam;  // "RetTopeExn"; nullptr: undefined
+    std::int32_t cutOff;   // PrfFechaCorteE
+    double start;          // F_I
     double denom4;
     double base;
-    double exempt;          // SalExcento
-    double cap;             // RetTopeExn
+    double exempt;                // SalExcento
+    double cap;                   // RetTopeExn
     double part1 = 0, part2 = 0;  // DenomExc1, DenomExc2 (split cases)
 };
 
@@ -139,16 +142,18 @@ TEST_F(ExemptIncomeTest, TheCapInUvtOfTheConcept) {
     const std::int32_t june30 = day(2026, 6, 30);
     struct Case {
         const char* name;
-        const char* capUvt;     // "RetTopeExnUVT"
-        const char* topParam;   // "RetTopeExn"
+        const char* capUvt;    // "RetTopeExnUVT"
+        const char* topParam;  // "RetTopeExn"
         std::int32_t cutOff;
         double cap;
     };
     const Case cases[] = {
         {"65.83 a month", "65.83", "No", 0, 65.83 * 50000 * 13},
-        {"65.83, split at 30 June", "65.83", "No", june30, 65.83 * 47000 * 6.5 + 65.83 * 50000 * 6.5},
+        {"65.83, split at 30 June", "65.83", "No", june30,
+         65.83 * 47000 * 6.5 + 65.83 * 50000 * 6.5},
         // The split ignores "RetTopeExn", not the cap in UVT.
-        {"65.83, split, RetTopeExn given", "65.83", "5", june30, 65.83 * 47000 * 6.5 + 65.83 * 50000 * 6.5},
+        {"65.83, split, RetTopeExn given", "65.83", "5", june30,
+         65.83 * 47000 * 6.5 + 65.83 * 50000 * 6.5},
         {"RetTopeExn comes first for the whole period", "65.83", "5", 0, 500.0 * 13},
         {"not a number", "mucho", "No", 0, 240 * 50000.0 * 13},
         {"negative", "-65.83", "No", june30, 240 * 47000 * 6.5 + 240 * 50000 * 6.5},

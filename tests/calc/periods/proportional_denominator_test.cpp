@@ -33,8 +33,8 @@ struct PropCase {
     const char* mode;      // RetDen1Prop as stored
     double denominator;
     double first, last;
-    double days;           // DIAS
-    double result;         // DENOMG
+    double days;    // DIAS
+    double result;  // DENOMG
 };
 
 const PropCase kCases[] = {
@@ -49,12 +49,9 @@ const PropCase kCases[] = {
     {"leading blank is no P", "N", " P", 13, day(2026, 7, 1), day(2026, 12, 31), 180, 6},
     {"PM 13 over 330 days scales", "N", "PM", 13, day(2026, 1, 30), day(2026, 12, 31), 331,
      331.0 * 13 / 360},
-    {"PM 13 at 330 days gives months", "N", "PM", 13, day(2026, 1, 31), day(2026, 12, 31), 330,
-     11},
-    {"PM with 6 gives months", "N", "PM", 6, day(2026, 1, 30), day(2026, 12, 31), 331,
-     331.0 / 30},
-    {"pm lower case", "N", "pm", 13, day(2026, 1, 30), day(2026, 12, 31), 331,
-     331.0 * 13 / 360},
+    {"PM 13 at 330 days gives months", "N", "PM", 13, day(2026, 1, 31), day(2026, 12, 31), 330, 11},
+    {"PM with 6 gives months", "N", "PM", 6, day(2026, 1, 30), day(2026, 12, 31), 331, 331.0 / 30},
+    {"pm lower case", "N", "pm", 13, day(2026, 1, 30), day(2026, 12, 31), 331, 331.0 * 13 / 360},
     {"PC 13 full year", "N", "PC", 13, day(2026, 1, 1), day(2026, 12, 31), 360, 13},
     {"PC 13 at 359 days gives months", "N", "PC", 13, day(2026, 1, 2), day(2026, 12, 31), 359,
      359.0 / 30},
@@ -116,7 +113,10 @@ TEST_F(PropDenoTest, WritesNothingWhileTracingIsOff) {
 
 TEST_F(PropDenoTest, DatesFarOutOfRangeOrEmptyDoNotFail) {
     const double big = std::numeric_limits<double>::max();
-    const double extremes[][2] = {{0, 0}, {-1e12, 1e12}, {big, -big}, {2147483647.0, -2147483648.0},
+    const double extremes[][2] = {{0, 0},
+                                  {-1e12, 1e12},
+                                  {big, -big},
+                                  {2147483647.0, -2147483648.0},
                                   {std::nan(""), 82185}};
     c.RetDebug = 1;
     for (const char* calendar : {"N", "J"}) {

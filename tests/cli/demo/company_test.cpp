@@ -39,7 +39,8 @@ Shape shapeOf(const DemoCompany& c) {
     }
     s.absences = static_cast<double>(c.absences.size());
     s.variables = static_cast<double>(c.variables.size());
-    for (double* v : {&s.retired, &s.lateHires, &s.monthly, &s.integral, &s.absences, &s.variables}) *v /= n;
+    for (double* v : {&s.retired, &s.lateHires, &s.monthly, &s.integral, &s.absences, &s.variables})
+        *v /= n;
     return s;
 }
 
@@ -65,7 +66,9 @@ TEST(DemoGenerator, ALargerCompanyKeepsTheFirstEmployees) {
     for (std::size_t i = 0; i < small.employees.size(); ++i) {
         const DemoEmployee& a = small.employees[i];
         const DemoEmployee& b = large.employees[i];
-        EXPECT_EQ(a.code + a.surnames + a.names + a.status, b.code + b.surnames + b.names + b.status) << i;
+        EXPECT_EQ(a.code + a.surnames + a.names + a.status,
+                  b.code + b.surnames + b.names + b.status)
+            << i;
         EXPECT_EQ(a.salary2026, b.salary2026) << a.code;
         EXPECT_EQ(a.hired, b.hired) << a.code;
     }
@@ -94,7 +97,9 @@ TEST(DemoGenerator, EverySizeKeepsTheDefaultCompanysShape) {
     EXPECT_GT(base.lateHires, 0);
     for (const int n : {960, 2400}) {
         const Shape s = shapeOf(generateCompany(n));
-        EXPECT_NEAR(s.rowsPerEmployeeMonth, base.rowsPerEmployeeMonth, 0.1 * base.rowsPerEmployeeMonth) << n;
+        EXPECT_NEAR(s.rowsPerEmployeeMonth, base.rowsPerEmployeeMonth,
+                    0.1 * base.rowsPerEmployeeMonth)
+            << n;
         EXPECT_DOUBLE_EQ(s.retired, base.retired) << n;  // fixed roles, in every block
         EXPECT_NEAR(s.lateHires, base.lateHires, 0.02) << n;
         EXPECT_NEAR(s.monthly, base.monthly, 0.05) << n;
@@ -117,7 +122,8 @@ TEST(DemoGenerator, HistoryRowsFallOnPayDaysOfTheEmployee) {
         ASSERT_LE(r.payDay, historyEnd()) << e.code;
         ASSERT_GE(r.payDay, e.hired) << e.code;
         const bool monthEnd = monthOf(r.payDay + 1) != monthOf(r.payDay);
-        ASSERT_TRUE(monthEnd || (!e.monthly() && dayOf(r.payDay) == 15)) << e.code << " " << r.payDay;
+        ASSERT_TRUE(monthEnd || (!e.monthly() && dayOf(r.payDay) == 15))
+            << e.code << " " << r.payDay;
     }
 }
 
