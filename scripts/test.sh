@@ -3,6 +3,8 @@
 # as an optimised build (release), once under the address and undefined-
 # behaviour sanitizers (sanitizers), the concurrent runs once more under the
 # thread sanitizer (thread); then each fuzz target (fuzz) for a short time.
+# After the release build's tests, scripts/lint.sh checks the formatter and
+# clang-tidy over the tree.
 # A private PostgreSQL cluster serves the tests of the PostgreSQL host; it
 # is stopped however the script ends.
 set -euo pipefail
@@ -22,6 +24,9 @@ for preset in release sanitizers thread; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  # How the code is written: the formatter and clang-tidy, on the release
+  # build's compile commands.
+  if [ "$preset" = release ]; then scripts/lint.sh build-test; fi
 done
 
 # The fuzz targets, 20 seconds each, as many at once as there are cores.
