@@ -9,15 +9,15 @@
 #include <functional>
 #include <string>
 
-#include "host/data_library.h"
+#include "host/forwarding_data_library.h"
 
 namespace kolt3::cli {
 
-class WatchedData final : public host::DataLibrary {
+class WatchedData final : public host::ForwardingDataLibrary {
 public:
     using EmployeeFetched = std::function<void(const host::EmpRecord&)>;
     explicit WatchedData(host::DataLibrary& host, EmployeeFetched onEmployee = {})
-        : host_(host), onEmployee_(std::move(onEmployee)) {}
+        : ForwardingDataLibrary(host), onEmployee_(std::move(onEmployee)) {}
 
     // Employees with a write that failed, and the first of them (its code,
     // in the host's text) with the error.
@@ -27,28 +27,9 @@ public:
     // Employee records written back in units that were kept.
     long employeesWritten() const { return written_; }
 
-    host::Globals& globals() override { return host_.globals(); }
-    host::EmpRecord& emp() override { return host_.emp(); }
-    host::PrfRecord& prf() override { return host_.prf(); }
-    host::VsyRecord& vsy() override { return host_.vsy(); }
-    host::CptRecord& cpt() override { return host_.cpt(); }
-    host::TimRecord& tim() override { return host_.tim(); }
-    host::EmvRecord& emv() override { return host_.emv(); }
-    host::TnmRecord& tnm() override { return host_.tnm(); }
-    Text<1500>& rru() override { return host_.rru(); }
-    void setSelection(host::File file, std::string_view sql) override {
-        host_.setSelection(file, sql);
-    }
     bool next(host::File file) override;
-    void clear(host::File file) override { host_.clear(file); }
-    void get(host::File file) override { host_.get(file); }
     void add(host::File file) override;
     void put(host::File file) override;
-    void append(host::File file) override { host_.append(file); }
-    std::string errorText() const override { return host_.errorText(); }
-    int errorCode() const override { return host_.errorCode(); }
-    std::string fileInError() const override { return host_.fileInError(); }
-    std::string dataSourceMessage() const override { return host_.dataSourceMessage(); }
     void beginEmployee() override;
     void keepEmployee() override;
     void discardEmployee() override;
@@ -57,7 +38,6 @@ private:
     void afterWrite(host::File file);
     void countFailure(const std::string& employee, const std::string& error);
 
-    host::DataLibrary& host_;
     EmployeeFetched onEmployee_;
     bool inUnit_ = false;
     bool unitFailed_ = false;

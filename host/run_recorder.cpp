@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "base/text.h"
+#include "host/forwarding_data_library.h"
+#include "host/forwarding_runtime.h"
 #include "host/listing_columns.h"
 #include "host/log_lines.h"
 #include "host/trace_sink.h"
@@ -191,53 +193,40 @@ struct RecorderState {
     }
 };
 
-class RecordingData final : public DataLibrary {
+class RecordingData final : public ForwardingDataLibrary {
 public:
-    RecordingData(DataLibrary& inner, RecorderState& state) : inner_(inner), state_(state) {}
+    RecordingData(DataLibrary& inner, RecorderState& state)
+        : ForwardingDataLibrary(inner), state_(state) {}
 
-    Globals& globals() override { return inner_.globals(); }
-    EmpRecord& emp() override { return inner_.emp(); }
-    PrfRecord& prf() override { return inner_.prf(); }
-    VsyRecord& vsy() override { return inner_.vsy(); }
-    CptRecord& cpt() override { return inner_.cpt(); }
-    TimRecord& tim() override { return inner_.tim(); }
-    EmvRecord& emv() override { return inner_.emv(); }
-    TnmRecord& tnm() override { return inner_.tnm(); }
-    Text<1500>& rru() override { return inner_.rru(); }
-
-    void setSelection(File file, std::string_view sql) override { inner_.setSelection(file, sql); }
     bool next(File file) override {
-        const bool fetched = inner_.next(file);
+        const bool fetched = inner().next(file);
         if (file == File::EMP) {
             state_.current = false;
-            if (fetched) state_.fetched(inner_.emp());
+            if (fetched) state_.fetched(inner().emp());
             else state_.walkEnded();
         }
         return fetched;
     }
-    void clear(File file) override { inner_.clear(file); }
-    void get(File file) override { inner_.get(file); }
-    void add(File file) override { inner_.add(file); }
     void put(File file) override {
-        inner_.put(file);
+        inner().put(file);
         if (file != File::EMP) return;
         EmployeeRecord* e = state_.employee();
         if (e == nullptr) return;
-        if (inner_.errorCode() != 0) {
-            e->reason = "no se pudo actualizar EMP: " + inner_.errorText() + " " +
-                        inner_.dataSourceMessage();
+        if (inner().errorCode() != 0) {
+            e->reason = "no se pudo actualizar EMP: " + inner().errorText() + " " +
+                        inner().dataSourceMessage();
             return;
         }
         state_.written = true;
-        e->procedureAfter = std::string(inner_.emp().Procedimto.trimmed());
-        e->percentageAfter = inner_.emp().PORC_RET;
+        e->procedureAfter = std::string(inner().emp().Procedimto.trimmed());
+        e->percentageAfter = inner().emp().PORC_RET;
     }
     void append(File file) override {
-        inner_.append(file);
-        if (file != File::RRU || inner_.errorCode() != 0) return;
+        inner().append(file);
+        if (file != File::RRU || inner().errorCode() != 0) return;
         // Only the lines of an employee in progress say anything.
         if (state_.position && (state_.employee() == nullptr || state_.closed)) return;
-        const std::string_view record = inner_.rru().str();
+        const std::string_view record = inner().rru().str();
         // Without the trace's writer, the lines are counted here: a record
         // that holds a line feed (a filter typed on two lines) takes more
         // than one line of the file.
@@ -247,17 +236,12 @@ public:
         state_.logged(record);
     }
 
-    std::string errorText() const override { return inner_.errorText(); }
-    int errorCode() const override { return inner_.errorCode(); }
-    std::string fileInError() const override { return inner_.fileInError(); }
-    std::string dataSourceMessage() const override { return inner_.dataSourceMessage(); }
-
     void beginEmployee() override {
-        inner_.beginEmployee();
+        inner().beginEmployee();
         if (state_.current) state_.opened = true;
     }
     void keepEmployee() override {
-        inner_.keepEmployee();
+        inner().keepEmployee();
         EmployeeRecord* e = state_.employee();
         if (e == nullptr || !state_.opened || state_.closed) return;
         state_.closed = true;
@@ -271,7 +255,7 @@ public:
         }
     }
     void discardEmployee() override {
-        inner_.discardEmployee();
+        inner().discardEmployee();
         EmployeeRecord* e = state_.employee();
         if (e == nullptr || !state_.opened || state_.closed) return;
         state_.closed = true;
@@ -285,7 +269,6 @@ public:
     }
 
 private:
-    DataLibrary& inner_;
     RecorderState& state_;
 };
 
@@ -315,22 +298,10 @@ private:
     RecorderState& state_;
 };
 
-class RecordingRuntime final : public Runtime {
+class RecordingRuntime final : public ForwardingRuntime {
 public:
     RecordingRuntime(Runtime& inner, RecorderState& state)
-        : inner_(inner), state_(state), report_(inner, state) {}
-
-    std::int32_t today() override { return inner_.today(); }
-    std::int32_t clockTime() override { return inner_.clockTime(); }
-    Answer messageBox(std::string_view text, std::string_view caption, Icon icon, Buttons buttons,
-                      Answer defaultAnswer) override {
-        return inner_.messageBox(text, caption, icon, buttons, defaultAnswer);
-    }
-    void stopPrompt(std::string_view text) override { inner_.stopPrompt(text); }
-    void setClipboard(std::string_view text) override { inner_.setClipboard(text); }
-    void progressOpen(std::string_view title) override { inner_.progressOpen(title); }
-    void progressText(std::string_view text) override { inner_.progressText(text); }
-    void progressClose() override { inner_.progressClose(); }
+        : ForwardingRuntime(inner), state_(state), report_(inner, state) {}
 
     std::string textMakeNew(std::string_view name) override {
         // The page-image index shares the text file; it is not the listing.
@@ -340,25 +311,18 @@ public:
             state_.record.listingFile = std::string(n);
             state_.record.listingLines = 0;
         }
-        return inner_.textMakeNew(name);
+        return inner().textMakeNew(name);
     }
     std::string textAppend(std::string_view line) override {
-        std::string error = inner_.textAppend(line);
+        std::string error = inner().textAppend(line);
         if (!error.empty() || index_) return error;
         ++state_.record.listingLines;
         state_.listed(rtrim(line));
         return error;
     }
-    std::string textClose() override { return inner_.textClose(); }
     ReportEngine& report() override { return report_; }
-    Printer& printer() override { return inner_.printer(); }
-    FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
-    std::string copyFile(std::string_view from, std::string_view to) override {
-        return inner_.copyFile(from, to);
-    }
 
 private:
-    Runtime& inner_;
     RecorderState& state_;
     RecordingReport report_;
     bool index_ = false;  // the text file open is the page-image index
