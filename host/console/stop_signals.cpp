@@ -1,5 +1,6 @@
 #include "host/console/stop_signals.h"
 
+#include <atomic>
 #include <iostream>
 
 #include "host/console/program_halt.h"
@@ -9,9 +10,12 @@ namespace kolt3::console {
 namespace {
 
 // Ctrl-C, a closed terminal and a request to end: the run stops at its
-// next question or employee and unwinds. Holds the signal's number.
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int signal) { interrupted = signal; }
+// next question or employee and unwinds. Holds the signal's number. An
+// atomic that needs no lock is safe in a signal handler, and runs on
+// several threads of one process read it without a race.
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+extern "C" void onInterrupt(int signal) { interrupted.store(signal, std::memory_order_relaxed); }
 
 // Why the run stopped, as the command says it.
 const char* stopReason(int signal) {
@@ -25,7 +29,7 @@ const char* stopReason(int signal) {
 }  // namespace
 
 StopSignals::StopSignals(bool onTerminal) : onTerminal_(onTerminal) {
-    interrupted = 0;
+    interrupted.store(0);
     struct sigaction action {};
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
@@ -45,16 +49,16 @@ StopSignals::~StopSignals() {
     }
 }
 
-bool StopSignals::requested() const { return interrupted != 0; }
+bool StopSignals::requested() const { return interrupted.load() != 0; }
 
 void StopSignals::haltIfRequested() {
-    if (interrupted == 0 || saving_) return;
-    const int signal = interrupted;
-    interrupted = 0;
+    if (saving_ || interrupted.load() == 0) return;
+    const int signal = interrupted.exchange(0);
+    if (signal == 0) return;
     if (onTerminal_) std::cerr << '\n';
     throw ProgramHalt(stopReason(signal));
 }
 
-int StopSignals::lateStop() const { return saving_ ? static_cast<int>(interrupted) : 0; }
+int StopSignals::lateStop() const { return saving_ ? interrupted.load() : 0; }
 
 }  // namespace kolt3::console
