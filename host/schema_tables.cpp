@@ -16,14 +16,14 @@ constexpr T big = T::BigInteger;
 
 }  // namespace
 
-const ColumnSpec& TableSpec::column(std::string_view wanted) const {
-    for (const ColumnSpec& c : columns)
+const ColumnDef& TableDef::column(std::string_view wanted) const {
+    for (const ColumnDef& c : columns)
         if (wanted == c.name) return c;
     throw std::out_of_range("no column " + std::string(wanted) + " in " + name);
 }
 
-const TableSpec& SchemaSpec::table(std::string_view wanted) const {
-    for (const TableSpec& t : tables)
+const TableDef& SchemaSpec::table(std::string_view wanted) const {
+    for (const TableDef& t : tables)
         if (wanted == t.name) return t;
     throw std::out_of_range("no table " + std::string(wanted));
 }
@@ -151,13 +151,13 @@ const SchemaSpec& historySchema() {
     return schema;
 }
 
-bool indexedAsCode(const SchemaSpec& schema, const IndexSpec& index, std::string_view column) {
+bool indexedAsCode(const SchemaSpec& schema, const IndexDef& index, std::string_view column) {
     return !index.asStored && isCode(schema.table(index.table).column(column).type);
 }
 
-std::string columnNames(const TableSpec& table, std::string_view prefix, bool withRunId) {
+std::string columnNames(const TableDef& table, std::string_view prefix, bool withRunId) {
     std::string names;
-    for (const ColumnSpec& c : table.columns) {
+    for (const ColumnDef& c : table.columns) {
         if (!withRunId && c.type == ColumnType::RunId) continue;
         if (!names.empty()) names += ", ";
         names += prefix;
@@ -168,7 +168,7 @@ std::string columnNames(const TableSpec& table, std::string_view prefix, bool wi
 
 std::vector<std::string> referenceTableNames() {
     std::vector<std::string> names;
-    for (const TableSpec& t : referenceSchema().tables) names.emplace_back(t.name);
+    for (const TableDef& t : referenceSchema().tables) names.emplace_back(t.name);
     return names;
 }
 

@@ -28,20 +28,20 @@ constexpr bool isCode(ColumnType type) {
     return type == ColumnType::Code || type == ColumnType::PaddedCode;
 }
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* name;
     ColumnType type;
     bool notNull = false;
     const char* references = nullptr;  // "TABLE (COLUMN)", or none
 };
 
-struct TableSpec {
+struct TableDef {
     const char* name;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDef> columns;
     const char* primaryKey = nullptr;  // "A, B", or none
 
     // The column of that name; throws std::out_of_range when there is none.
-    const ColumnSpec& column(std::string_view name) const;
+    const ColumnDef& column(std::string_view name) const;
 };
 
 // Where and when an index is made: the schema's indexes differ between the
@@ -52,7 +52,7 @@ enum IndexUse : unsigned {
     kServer = 4,   // made on a server with its tables, and before a run when missing
 };
 
-struct IndexSpec {
+struct IndexDef {
     const char* name;  // as the file names it; the server folds it to lower case
     const char* table;
     std::vector<const char*> columns;
@@ -64,11 +64,11 @@ struct IndexSpec {
 };
 
 struct SchemaSpec {
-    std::vector<TableSpec> tables;   // in creation order
-    std::vector<IndexSpec> indexes;  // in creation order
+    std::vector<TableDef> tables;   // in creation order
+    std::vector<IndexDef> indexes;  // in creation order
 
     // The table of that name; throws std::out_of_range when there is none.
-    const TableSpec& table(std::string_view name) const;
+    const TableDef& table(std::string_view name) const;
 };
 
 // The tables every database of the host must have (a database may have
@@ -81,12 +81,11 @@ const SchemaSpec& historySchema();
 
 // Whether an index keeps that column of its table as a code compared
 // without trailing blanks (the index must then say so).
-bool indexedAsCode(const SchemaSpec& schema, const IndexSpec& index, std::string_view column);
+bool indexedAsCode(const SchemaSpec& schema, const IndexDef& index, std::string_view column);
 
 // The names of a table's columns, in order, each after prefix, joined by
 // ", "; without the RunId column when withRunId is false.
-std::string columnNames(const TableSpec& table, std::string_view prefix = {},
-                        bool withRunId = true);
+std::string columnNames(const TableDef& table, std::string_view prefix = {}, bool withRunId = true);
 
 // The names of the reference schema's tables, in creation order.
 std::vector<std::string> referenceTableNames();

@@ -175,7 +175,7 @@ void PgRunHistory::createTables() {
     db_.exec("SELECT pg_advisory_xact_lock(hashtext('kolt3_run_history'))");
     const host::SchemaSpec& schema = host::historySchema();
     std::string sql = createTablesSql(schema);
-    for (const host::IndexSpec* index : serverIndexes(schema))
+    for (const host::IndexDef* index : serverIndexes(schema))
         sql += createIndexSql(schema, *index) + ";";
     db_.command(sql);
 }

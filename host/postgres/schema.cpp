@@ -22,7 +22,7 @@ void createSchema(Connection& db, bool withIndexes) {
     const host::SchemaSpec& schema = host::referenceSchema();
     sql += createTablesSql(schema);
     if (withIndexes)
-        for (const host::IndexSpec* index : serverIndexes(schema))
+        for (const host::IndexDef* index : serverIndexes(schema))
             sql += createIndexSql(schema, *index) + ";";
     if (own) sql += "COMMIT";
     try {
@@ -37,11 +37,11 @@ std::string checkSchema(Connection& db) {
     Result r =
         db.exec("SELECT upper(table_name), upper(column_name) FROM information_schema.columns "
                 "WHERE table_schema = current_schema()");
-    for (const host::TableSpec& t : host::referenceSchema().tables) {
+    for (const host::TableDef& t : host::referenceSchema().tables) {
         bool table = false;
         for (int i = 0; i < r.rows(); ++i) table = table || r.view(i, 0) == t.name;
         if (!table) return std::string("falta la tabla ") + t.name;
-        for (const host::ColumnSpec& column : t.columns) {
+        for (const host::ColumnDef& column : t.columns) {
             bool found = false;
             for (int i = 0; i < r.rows() && !found; ++i)
                 found = r.view(i, 0) == t.name && r.view(i, 1) == column.name;
@@ -82,10 +82,10 @@ void createWithin(Connection& db, const std::string& create, host::WaitBudget& w
 std::vector<std::string> ensureLookupIndexes(Connection& db, host::WaitBudget* wait) {
     std::vector<std::string> lines;
     const host::SchemaSpec& schema = host::referenceSchema();
-    for (const host::IndexSpec* spec : serverIndexes(schema)) {
-        const std::string name = indexName(*spec);
-        const std::string shown = indexColumnsShown(*spec);
-        const std::string create = createIndexSql(schema, *spec);
+    for (const host::IndexDef* def : serverIndexes(schema)) {
+        const std::string name = indexName(*def);
+        const std::string shown = indexColumnsShown(*def);
+        const std::string create = createIndexSql(schema, *def);
         Result found = db.exec("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND "
                                "indexname = $1",
                                {name});
@@ -93,7 +93,7 @@ std::vector<std::string> ensureLookupIndexes(Connection& db, host::WaitBudget* w
         if (wait != nullptr && wait->spent()) {
             lines.push_back(
                 host::
-                    lookupIndexNote(name, spec->table, shown,
+                    lookupIndexNote(name, def->table, shown,
                                     "la tabla sigue bloqueada por otra corrida o programa y ya se "
                                     "esperó " +
                                         std::to_string(wait->seconds()) + " s"));
@@ -102,9 +102,9 @@ std::vector<std::string> ensureLookupIndexes(Connection& db, host::WaitBudget* w
         try {
             if (wait != nullptr) createWithin(db, create, *wait);
             else db.command(create);
-            lines.push_back(host::lookupIndexNote(name, spec->table, shown));
+            lines.push_back(host::lookupIndexNote(name, def->table, shown));
         } catch (const std::runtime_error& e) {
-            lines.push_back(host::lookupIndexNote(name, spec->table, shown, e.what()));
+            lines.push_back(host::lookupIndexNote(name, def->table, shown, e.what()));
         }
     }
     if (wait != nullptr) db.command("RESET lock_timeout");

@@ -20,13 +20,13 @@ const char* columnType(host::ColumnType type);
 std::string createTablesSql(const host::SchemaSpec& schema);
 
 // The schema's indexes made on a server, in creation order.
-std::vector<const host::IndexSpec*> serverIndexes(const host::SchemaSpec& schema);
+std::vector<const host::IndexDef*> serverIndexes(const host::SchemaSpec& schema);
 
 // An index's name on the server (lower case, as the catalogue holds it),
 // its CREATE INDEX IF NOT EXISTS statement, and its columns as the user is
 // told them ("EMPLEADO, FECHA").
-std::string indexName(const host::IndexSpec& index);
-std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec& index);
-std::string indexColumnsShown(const host::IndexSpec& index);
+std::string indexName(const host::IndexDef& index);
+std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexDef& index);
+std::string indexColumnsShown(const host::IndexDef& index);
 
 }  // namespace kolt3::postgres

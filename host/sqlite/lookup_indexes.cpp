@@ -35,7 +35,7 @@ std::vector<std::vector<Column>> tableIndexes(sqlite3* db, const char* table) {
     return indexes;
 }
 
-bool serves(const std::vector<Column>& index, const host::IndexSpec& wanted) {
+bool serves(const std::vector<Column>& index, const host::IndexDef& wanted) {
     if (index.size() < wanted.columns.size()) return false;
     for (std::size_t i = 0; i < wanted.columns.size(); ++i) {
         if (!sameTextNoCase(index[i].name, wanted.columns[i])) return false;
@@ -46,7 +46,7 @@ bool serves(const std::vector<Column>& index, const host::IndexSpec& wanted) {
     return true;
 }
 
-std::string columnList(const host::IndexSpec& wanted, bool withCollation) {
+std::string columnList(const host::IndexDef& wanted, bool withCollation) {
     std::string list;
     for (const char* c : wanted.columns) {
         if (!list.empty()) list += ", ";
@@ -61,7 +61,7 @@ std::string columnList(const host::IndexSpec& wanted, bool withCollation) {
 
 std::vector<std::string> ensureLookupIndexes(sqlite3* db) {
     std::vector<std::string> lines;
-    for (const host::IndexSpec& wanted : host::referenceSchema().indexes) {
+    for (const host::IndexDef& wanted : host::referenceSchema().indexes) {
         if ((wanted.made & host::kFileRun) == 0) continue;
         bool found = false;
         for (const auto& index : tableIndexes(db, wanted.table))

@@ -20,10 +20,10 @@ const char* declaredType(ColumnType type) {
     return "";
 }
 
-std::string createTableSql(const host::TableSpec& table) {
+std::string createTableSql(const host::TableDef& table) {
     std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(table.name) + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-        const host::ColumnSpec& c = table.columns[i];
+        const host::ColumnDef& c = table.columns[i];
         if (i > 0) sql += ", ";
         sql += std::string(c.name) + " " + declaredType(c.type);
         if (c.notNull) sql += " NOT NULL";
@@ -35,7 +35,7 @@ std::string createTableSql(const host::TableSpec& table) {
 
 // The collation is explicit, so the queries of the host (which compare
 // codes with COLLATE RTRIM) use the indexes on any database.
-std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec& index) {
+std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexDef& index) {
     std::string sql =
         "CREATE INDEX IF NOT EXISTS " + std::string(index.name) + " ON " + index.table + " (";
     for (std::size_t i = 0; i < index.columns.size(); ++i) {
@@ -48,7 +48,7 @@ std::string createIndexSql(const host::SchemaSpec& schema, const host::IndexSpec
 
 std::string createIndexesSql(const host::SchemaSpec& schema) {
     std::string sql;
-    for (const host::IndexSpec& index : schema.indexes)
+    for (const host::IndexDef& index : schema.indexes)
         if ((index.made & host::kFileTables) != 0) sql += createIndexSql(schema, index) + ";";
     return sql;
 }
@@ -57,7 +57,7 @@ std::string createIndexesSql(const host::SchemaSpec& schema) {
 
 std::string createSql(const host::SchemaSpec& schema) {
     std::string sql;
-    for (const host::TableSpec& table : schema.tables) sql += createTableSql(table) + ";";
+    for (const host::TableDef& table : schema.tables) sql += createTableSql(table) + ";";
     return sql + createIndexesSql(schema);
 }
 

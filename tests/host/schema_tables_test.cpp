@@ -27,12 +27,12 @@ std::vector<std::string> keyColumns(const char* key) {
 TEST(SchemaTables, KeysAndIndexesNameColumnsOfTheirTables) {
     std::set<std::string> tables;
     for (const SchemaSpec* schema : {&referenceSchema(), &historySchema()}) {
-        for (const TableSpec& table : schema->tables) {
+        for (const TableDef& table : schema->tables) {
             SCOPED_TRACE(table.name);
             EXPECT_TRUE(tables.insert(table.name).second);
             std::set<std::string> columns;
             int runIds = 0;
-            for (const ColumnSpec& c : table.columns) {
+            for (const ColumnDef& c : table.columns) {
                 EXPECT_TRUE(columns.insert(c.name).second) << c.name;
                 runIds += c.type == ColumnType::RunId ? 1 : 0;
             }
@@ -44,7 +44,7 @@ TEST(SchemaTables, KeysAndIndexesNameColumnsOfTheirTables) {
             }
         }
         std::set<std::string> names;
-        for (const IndexSpec& index : schema->indexes) {
+        for (const IndexDef& index : schema->indexes) {
             SCOPED_TRACE(index.name);
             EXPECT_TRUE(names.insert(index.name).second);
             EXPECT_NE(index.made, 0u);
@@ -61,13 +61,13 @@ TEST(SchemaTables, LookupsFailLoudlyForUnknownNames) {
 }
 
 TEST(SchemaTables, ColumnNames) {
-    const TableSpec table{"T",
-                          {{"ID", ColumnType::RunId},
-                           {"A", ColumnType::Code},
-                           {"B", ColumnType::Real}}};
-    const TableSpec one{"U", {{"X", ColumnType::Text}}};
+    const TableDef table{"T",
+                         {{"ID", ColumnType::RunId},
+                          {"A", ColumnType::Code},
+                          {"B", ColumnType::Real}}};
+    const TableDef one{"U", {{"X", ColumnType::Text}}};
     struct Case {
-        const TableSpec* table;
+        const TableDef* table;
         std::string_view prefix;
         bool withRunId;
         std::string names;
@@ -91,7 +91,7 @@ TEST(SchemaTables, WhichIndexedColumnsAreCodes) {
                                {"N", ColumnType::Integer}}}},
                             {{"I", "T", {"CODE", "STATE", "NAME", "N"}},
                              {"J", "T", {"CODE"}, kFileRun, false, true}}};
-    const IndexSpec& i = schema.indexes[0];
+    const IndexDef& i = schema.indexes[0];
     EXPECT_TRUE(indexedAsCode(schema, i, "CODE"));
     EXPECT_TRUE(indexedAsCode(schema, i, "STATE"));
     EXPECT_FALSE(indexedAsCode(schema, i, "NAME"));
