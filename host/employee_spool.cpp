@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/temp_file.h"
 #include "host/run_recorder.h"
 
 namespace kolt3::host {
@@ -120,12 +121,8 @@ EmployeeRecord decode(std::string_view bytes) {
 
 // An unnamed file in TMPDIR (else /tmp), gone when it is closed.
 std::FILE* unnamedFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/kolt3-history-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int fd = openUnnamedTempFile("kolt3-history");
     if (fd < 0) return nullptr;
-    ::unlink(name.c_str());
     std::FILE* file = ::fdopen(fd, "w+b");
     if (file == nullptr) ::close(fd);
     return file;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/system_error.h"
+#include "base/temp_file.h"
 
 namespace kolt3::host {
 
@@ -64,10 +65,7 @@ void SelectionSpool::clear() {
     read_ = 0;
 }
 
-std::string SelectionSpool::folder() {
-    const char* dir = std::getenv("TMPDIR");
-    return dir != nullptr && *dir != '\0' ? std::string(dir) : std::string("/tmp");
-}
+std::string SelectionSpool::folder() { return tempFolder(); }
 
 std::optional<std::string> SelectionSpool::unusable() {
     SelectionSpool probe;
@@ -90,14 +88,13 @@ std::string SelectionSpool::failure(const char* what, int errorNumber) const {
 bool SelectionSpool::start(std::string& error) {
     clear();
     folder_ = folder();
-    std::string name = folder_ + (folder_.back() == '/' ? "" : "/") + "kolt3-seleccion-XXXXXX";
     errno = 0;
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    // Unnamed: gone with its descriptor, however the run ends.
+    const int fd = openUnnamedTempFile("kolt3-seleccion");
     if (fd < 0) {
         error = failure("crear", lastError());
         return false;
     }
-    ::unlink(name.c_str());  // unnamed: gone with its descriptor, however the run ends
     file_ = ::fdopen(fd, "w+b");
     if (file_ == nullptr) {
         error = failure("crear", lastError());

@@ -7,21 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "base/temp_file.h"
+
 namespace kolt3::report {
 
 namespace {
 
 constexpr std::size_t kBuffer = 1 << 20;
-
-// An unnamed file of the temporary folder: made, then unlinked at once, so
-// that nothing is left behind however the run ends.
-int unnamedFile() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kolt3-filas-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) ::unlink(pattern.c_str());
-    return fd;
-}
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -84,7 +76,7 @@ void RowStore::clear() {
 void RowStore::append(const std::vector<std::string>& values, std::size_t fields) {
     if (!tried_) {
         tried_ = true;
-        fd_ = unnamedFile();
+        fd_ = openUnnamedTempFile("kolt3-filas");
         if (fd_ >= 0) buffer_.reserve(kBuffer);
     }
     rowAt_.push_back(flushed_ + buffer_.size());
