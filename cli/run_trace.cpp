@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 namespace kolt3::cli {
 
@@ -44,36 +45,10 @@ private:
     std::uint64_t length_ = 0;
 };
 
-std::optional<std::string> readSpan(const std::string& path, std::int64_t start, std::int64_t end) {
-    const auto size = fileSize(path);
-    if (!size || start < 0 || end < start || *size < end) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(start);
-    std::string bytes(static_cast<std::size_t>(end - start), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
-    return bytes;
-}
-
 std::string hexDigest(std::uint64_t hash) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
-}
-
-// The bytes' digest in the form of the one they are compared with.
-std::string digestOf(const std::string& bytes, const std::string& like) {
-    if (like.starts_with(kWordDigest)) {
-        WordHash hash;
-        hash.add(bytes.data(), bytes.size());
-        return kWordDigest + hexDigest(hash.value());
-    }
-    std::uint64_t hash = kFnvOffset;
-    for (const char ch : bytes) {
-        hash ^= static_cast<unsigned char>(ch);
-        hash *= kFnvPrime;
-    }
-    return hexDigest(hash);
 }
 
 }  // namespace
@@ -131,34 +106,6 @@ bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end
         }
     });
     return read && hexDigest(hash) == digest;
-}
-
-RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,
-                      std::optional<std::int64_t> end, const std::string& digest) {
-    RunTrace trace;
-    if (path.empty() || !start || !end) {
-        trace.why = "la corrida no registró su archivo de traza";
-        return trace;
-    }
-    if (!fileSize(path)) {
-        trace.why = "el archivo de traza " + path + " ya no existe";
-        return trace;
-    }
-    const auto bytes = readSpan(path, *start, *end);
-    if (!bytes || digestOf(*bytes, digest) != digest) {
-        trace.why =
-            "el archivo de traza " + path + " cambió después de la corrida (rotado o reescrito)";
-        return trace;
-    }
-    trace.available = true;
-    std::size_t from = 0;
-    while (from < bytes->size()) {
-        auto eol = bytes->find('\n', from);
-        if (eol == std::string::npos) eol = bytes->size();
-        trace.lines.push_back(bytes->substr(from, eol - from));
-        from = eol + 1;
-    }
-    return trace;
 }
 
 }  // namespace kolt3::cli

@@ -1,5 +1,5 @@
-// The part of a trace file that one run appended: where it lies, its
-// digest, and its lines. The trace file is appended to by every run and may
+// The part of a trace file that one run appended: its size and its
+// digest. The trace file is appended to by every run and may
 // be rotated or removed, so a reader checks that the bytes are still the
 // run's before it uses them.
 #pragma once
@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kolt3::cli {
 
@@ -16,7 +15,7 @@ std::optional<std::int64_t> fileSize(const std::string& path);
 
 // The digest ("w" and 16 hex digits, 64 bits taken eight bytes at a time)
 // of the bytes [start, end) of a file; nothing when the file is shorter or
-// cannot be read. readRunTrace also checks the byte-wise FNV-1a digests
+// cannot be read. spanHasDigest also checks the byte-wise FNV-1a digests
 // (16 hex digits) of runs recorded before.
 std::optional<std::string> spanDigest(const std::string& path, std::int64_t start,
                                       std::int64_t end);
@@ -25,15 +24,5 @@ std::optional<std::string> spanDigest(const std::string& path, std::int64_t star
 // either form; read a block at a time.
 bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end,
                    const std::string& digest);
-
-struct RunTrace {
-    bool available = false;
-    std::string why;  // why it is not available (Spanish)
-    std::vector<std::string> lines;
-};
-
-// Reads the run's part of its trace file.
-RunTrace readRunTrace(const std::string& path, std::optional<std::int64_t> start,
-                      std::optional<std::int64_t> end, const std::string& digest);
 
 }  // namespace kolt3::cli

@@ -3,6 +3,7 @@
 // a run recorded with the older byte-wise digest still reads, and a byte
 // changed after the run is caught.
 #include "cli/run_trace.h"
+#include "cli/view_page_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,12 @@ TEST(RunTraceSpan, TheRecordedDigestIsTheOneTheReaderChecks) {
         const auto digest = spanDigest(path, start, end);
         ASSERT_TRUE(digest) << length;
         EXPECT_EQ(digest->size(), 17u) << *digest;
-        const RunTrace trace = readRunTrace(path, start, end, *digest);
-        EXPECT_TRUE(trace.available) << length << ": " << trace.why;
+        const PageTrace trace = PageTrace::open(path, start, end, *digest);
+        EXPECT_TRUE(trace.available()) << length << ": " << trace.why();
         // The older digest of the same bytes reads too.
         const std::string bytes =
             text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
-        EXPECT_TRUE(readRunTrace(path, start, end, fnv(bytes)).available) << length;
+        EXPECT_TRUE(PageTrace::open(path, start, end, fnv(bytes)).available()) << length;
     }
     // The span cut short, or one byte changed, no longer matches.
     EXPECT_FALSE(spanDigest(path, start, static_cast<std::int64_t>(text.size()) + 1));
@@ -57,9 +58,10 @@ TEST(RunTraceSpan, TheRecordedDigestIsTheOneTheReaderChecks) {
     text[static_cast<std::size_t>(start + 70'000)] ^= 1;
     writeFile(path, text);
     EXPECT_NE(spanDigest(path, start, end).value(), digest);
-    const RunTrace changed = readRunTrace(path, start, end, digest);
-    EXPECT_FALSE(changed.available);
-    EXPECT_NE(changed.why.find("cambió después de la corrida"), std::string::npos) << changed.why;
+    const PageTrace changed = PageTrace::open(path, start, end, digest);
+    EXPECT_FALSE(changed.available());
+    EXPECT_NE(changed.why().find("cambió después de la corrida"), std::string::npos)
+        << changed.why();
 }
 
 }  // namespace
