@@ -60,37 +60,29 @@ std::optional<std::int64_t> fileSize(const std::string& path) {
     return static_cast<std::int64_t>(size);
 }
 
-namespace {
-
-// Hands the bytes [start, end) of a file to add a block at a time (a
-// multiple of eight bytes but for the last): a traced run's part of the
-// file can be larger than the memory of the machine. False when the file is
-// shorter or cannot be read.
-bool readBlocks(const std::string& path, std::int64_t start, std::int64_t end,
-                const std::function<void(const char*, std::size_t)>& add) {
+bool readSpan(const std::string& path, std::int64_t start, std::int64_t end,
+              const std::function<void(std::string_view)>& piece) {
     const auto size = fileSize(path);
     if (!size || start < 0 || end < start || *size < end) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     in.seekg(start);
-    std::vector<char> block(64 * 1024);
+    std::vector<char> block(kSpanBlock);
     for (std::int64_t left = end - start; left > 0;) {
         const auto n = static_cast<std::streamsize>(
             std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
         if (!in.read(block.data(), n)) return false;
-        add(block.data(), static_cast<std::size_t>(n));
+        piece(std::string_view(block.data(), static_cast<std::size_t>(n)));
         left -= n;
     }
     return true;
 }
 
-}  // namespace
-
 std::optional<std::string> spanDigest(const std::string& path, std::int64_t start,
                                       std::int64_t end) {
     WordHash hash;
-    if (!readBlocks(path, start, end,
-                    [&hash](const char* bytes, std::size_t n) { hash.add(bytes, n); }))
+    if (!readSpan(path, start, end,
+                  [&hash](std::string_view block) { hash.add(block.data(), block.size()); }))
         return std::nullopt;
     return kWordDigest + hexDigest(hash.value());
 }
@@ -99,9 +91,9 @@ bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end
                    const std::string& digest) {
     if (digest.starts_with(kWordDigest)) return spanDigest(path, start, end) == digest;
     std::uint64_t hash = kFnvOffset;
-    const bool read = readBlocks(path, start, end, [&hash](const char* bytes, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            hash ^= static_cast<unsigned char>(bytes[i]);
+    const bool read = readSpan(path, start, end, [&hash](std::string_view block) {
+        for (const char c : block) {
+            hash ^= static_cast<unsigned char>(c);
             hash *= kFnvPrime;
         }
     });

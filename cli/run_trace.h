@@ -4,14 +4,25 @@
 // run's before it uses them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kolt3::cli {
 
 // The size of a file; nothing when it does not exist or cannot be read.
 std::optional<std::int64_t> fileSize(const std::string& path);
+
+// Hands the bytes [start, end) of a file to piece a block of kSpanBlock
+// bytes at a time (the last may be shorter): a traced run's part of the
+// file can be larger than the memory of the machine. False when the file is
+// shorter or cannot be read.
+inline constexpr std::size_t kSpanBlock = std::size_t{1} << 20;
+bool readSpan(const std::string& path, std::int64_t start, std::int64_t end,
+              const std::function<void(std::string_view)>& piece);
 
 // The digest ("w" and 16 hex digits, 64 bits taken eight bytes at a time)
 // of the bytes [start, end) of a file; nothing when the file is shorter or
