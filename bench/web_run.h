@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/dates.h"
-#include "host/database_host.h"
+#include "host/engine/database_host.h"
 #include "host/files/trace_file.h"
 
 namespace kolt3::bench {

@@ -30,11 +30,11 @@
 #include "host/console/console_report.h"
 #include "host/console/console_runtime.h"
 #include "host/data_source_error.h"
+#include "host/engine/filter_check.h"
+#include "host/engine/selection_spool.h"
 #include "host/files/trace_file.h"
-#include "host/filter_check.h"
 #include "host/host.h"
 #include "host/run_abort.h"
-#include "host/selection_spool.h"
 #include "host/trace_sink.h"
 #include "policy/kolt3.h"
 
