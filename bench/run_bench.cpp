@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/dates.h"
+#include "context/run_globals.h"
 #include "host/memory/memory_host.h"
 #include "policy/run_flow.h"
 
@@ -16,13 +17,7 @@ constexpr std::int32_t kJan1 = 82185;
 constexpr std::int32_t kJun30 = 82365;
 
 void setUpCompany(MemoryHost& mem, int employees, bool traced) {
-    kolt3::host::Globals& g = mem.globals();
-    g.SYF_PROCESO_WEB = "Prax.exe";
-    g.GLO_F_I = kolt3::dayToPacked(kJan1);
-    g.GLO_F_F = kolt3::dayToPacked(kJun30);
-    g.SYF_ANO = "2026";
-    g.GLO_USUARIO = "BENCH";
-    g.SYF_PATHBASE = "/tmp/";
+    kolt3::setRunGlobals(mem.globals(), {true, kJan1, kJun30, "2026", "BENCH", "/tmp/"});
     mem.cpt().Concepto = "RF01";
     mem.setLegal("UVT", "2026", 52374);
     const char* params[][2] = {{"RetDebug", traced ? "1" : "0"},

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "base/dates.h"
-#include "host/database_host.h"
+#include "context/run_globals.h"
+#include "host/engine/database_host.h"
 #include "host/files/trace_file.h"
 
 namespace kolt3::bench {
@@ -24,13 +25,8 @@ inline std::unique_ptr<files::TraceFile> prepareWebRun(host::DatabaseHost& db,
     auto trace = files::TraceFile::open((dir / "bench.trace").string(), error);
     if (!trace) throw std::runtime_error("bench.trace: " + error);
     db.setTraceSink(trace.get());
-    host::Globals& g = db.globals();
-    g.SYF_PROCESO_WEB = "Prax.exe";
-    g.GLO_F_I = dayToPacked(*isoToDay("2025-07-01"));
-    g.GLO_F_F = dayToPacked(*isoToDay("2026-06-30"));
-    g.SYF_ANO = "2026";
-    g.GLO_USUARIO = "BENCH";
-    g.SYF_PATHBASE = dir.string() + "/";
+    setRunGlobals(db.globals(), {true, isoToDay("2025-07-01"), isoToDay("2026-06-30"), "2026",
+                                 "BENCH", dir.string() + "/"});
     return trace;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/backend.h"
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 
 struct sqlite3;
 

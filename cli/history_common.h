@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/database_url.h"
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 
 namespace kolt3::cli {
 

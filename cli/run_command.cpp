@@ -25,16 +25,17 @@
 #include "cli/run_history_hook.h"
 #include "cli/run_progress.h"
 #include "cli/watched_data.h"
+#include "context/run_globals.h"
 #include "host/backend.h"
 #include "host/commit_unknown.h"
 #include "host/console/console_report.h"
 #include "host/console/console_runtime.h"
 #include "host/data_source_error.h"
+#include "host/engine/filter_check.h"
+#include "host/engine/selection_spool.h"
 #include "host/files/trace_file.h"
-#include "host/filter_check.h"
 #include "host/host.h"
 #include "host/run_abort.h"
-#include "host/selection_spool.h"
 #include "host/trace_sink.h"
 #include "policy/kolt3.h"
 
@@ -172,18 +173,9 @@ void checkWritable(host::Backend& db) {
 }
 
 void setGlobals(host::Globals& g, const RunOptions& o, const std::string& pathbase) {
-    if (auto day = optionDate("--from", o.from)) {
-        g.GLO_F_I = dayToPacked(*day);
-        // The report's "Del :" shows the payroll year and month the period starts in.
-        g.GLO_ANO = o.from.substr(0, 4);
-        g.GLO_MES = o.from.substr(5, 2);
-    }
-    if (auto day = optionDate("--to", o.to)) g.GLO_F_F = dayToPacked(*day);
-    g.SYF_ANO = !o.year.empty() ? o.year : (o.to.size() >= 4 ? o.to.substr(0, 4) : std::string());
+    setRunGlobals(g, {o.web, optionDate("--from", o.from), optionDate("--to", o.to), o.year, o.user,
+                      pathbase});
     g.GLO_FILTRADO = utf8ToCp1252(o.filter);
-    g.SYF_PROCESO_WEB = o.web ? "Prax.exe" : "kolt3";
-    g.SYF_PATHBASE = utf8ToCp1252(pathbase);
-    g.GLO_USUARIO = o.user;
     // Disco prints into the named file: its default name is a PDF's.
     const bool disco = o.destination && *o.destination == "Disco";
     g.SYF_TMPFILE =

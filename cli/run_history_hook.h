@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "host/database_host.h"
-#include "host/run_history.h"
-#include "host/run_recorder.h"
+#include "host/engine/database_host.h"
+#include "host/history/run_history.h"
+#include "host/history/run_recorder.h"
 #include "host/runtime.h"
 
 namespace kolt3::cli {

@@ -8,8 +8,8 @@
 #include "cli/run_history_hook.h"
 #include "host/commit_unknown.h"
 #include "host/data_source_error.h"
+#include "host/history/run_history.h"
 #include "host/run_abort.h"
-#include "host/run_history.h"
 
 namespace kolt3::cli {
 

@@ -11,8 +11,8 @@
 #include "cli/view_page.h"
 #include "cli/view_page_trace.h"
 #include "host/data_source_error.h"
+#include "host/history/run_history.h"
 #include "host/run_abort.h"
-#include "host/run_history.h"
 
 namespace kolt3::cli {
 

@@ -14,8 +14,8 @@
 #include "base/text.h"
 #include "cli/history_common.h"
 #include "cli/view_page_assets.h"
+#include "host/history/run_recorder.h"
 #include "host/listing_columns.h"
-#include "host/run_recorder.h"
 
 namespace kolt3::cli {
 

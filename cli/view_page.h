@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/view_page_trace.h"
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 
 namespace kolt3::cli {
 

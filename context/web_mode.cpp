@@ -5,7 +5,7 @@
 namespace kolt3 {
 
 bool isWebMode(const host::Globals& globals) {
-    return sameTextNoCase(globals.SYF_PROCESO_WEB, "Prax.exe");
+    return sameTextNoCase(globals.SYF_PROCESO_WEB, kWebProcess);
 }
 
 }  // namespace kolt3

@@ -16,7 +16,7 @@
 
 #include "base/encoding.h"
 #include "fuzz/fuzz_input.h"
-#include "host/filter_check.h"
+#include "host/engine/filter_check.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/sqlite_host.h"

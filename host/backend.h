@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "host/data_source_error.h"
-#include "host/database_host.h"
-#include "host/run_history.h"
-#include "host/wait_budget.h"
+#include "host/engine/database_host.h"
+#include "host/engine/wait_budget.h"
+#include "host/history/run_history.h"
 
 namespace kolt3::host {
 

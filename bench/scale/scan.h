@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/payroll_amounts.h"
+#include "host/engine/payroll_amounts.h"
 
 namespace kolt3::bench {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/engine/host_core.h"
 #include "host/host.h"
-#include "host/host_core.h"
 
 namespace kolt3::host::memory {
 

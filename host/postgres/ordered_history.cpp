@@ -2,7 +2,7 @@
 
 #include "base/dates.h"
 #include "base/text.h"
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
 
 namespace kolt3::postgres {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "host/ordered_pass.h"
-#include "host/payroll_amounts.h"
+#include "host/engine/ordered_pass.h"
+#include "host/engine/payroll_amounts.h"
 #include "host/postgres/connection.h"
 
 namespace kolt3::postgres {

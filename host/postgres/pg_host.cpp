@@ -4,10 +4,10 @@
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/data_source_error.h"
-#include "host/emp_columns.h"
+#include "host/engine/emp_columns.h"
+#include "host/engine/wait_budget.h"
 #include "host/postgres/schema.h"
 #include "host/run_abort.h"
-#include "host/wait_budget.h"
 
 #include <algorithm>
 #include <chrono>

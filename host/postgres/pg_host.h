@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/ordered_history.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "host/engine/wait_budget.h"
 #include "host/postgres/schema_sql.h"
-#include "host/wait_budget.h"
 
 namespace kolt3::postgres {
 

@@ -1,4 +1,4 @@
-// The run history on a PostgreSQL server (host/run_history.h): the same
+// The run history on a PostgreSQL server (host/history/run_history.h): the same
 // tables and columns as in the SQLite file, run ids from an identity
 // column (two runs recording at once never share one; a run rolled back
 // leaves a gap), codes compared by rtrim(). A run records itself through
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/history/run_history.h"
 #include "host/postgres/connection.h"
-#include "host/run_history.h"
 
 namespace kolt3::postgres {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <chrono>
 
-#include "host/wait_budget.h"
+#include "host/engine/wait_budget.h"
 
 #include <utility>
 
 #include "base/text.h"
 #include "host/data_source_error.h"
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
+#include "host/engine/schema_tables.h"
 #include "host/postgres/schema_sql.h"
-#include "host/schema_tables.h"
 
 namespace kolt3::postgres {
 

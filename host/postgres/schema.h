@@ -1,4 +1,4 @@
-// The schema on PostgreSQL: the tables of host/schema_tables.h, the indexes
+// The schema on PostgreSQL: the tables of host/engine/schema_tables.h, the indexes
 // the host's lookups need, and the check that a database has every table
 // and column the run needs.
 #pragma once

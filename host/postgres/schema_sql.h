@@ -1,4 +1,4 @@
-// The PostgreSQL dialect of the table descriptions (host/schema_tables.h):
+// The PostgreSQL dialect of the table descriptions (host/engine/schema_tables.h):
 // codes are text found by rtrim(), so their indexes are on that
 // expression; EMP.ESTADO is blank-padded (bpchar), so '' and ' ' both
 // match EMP.ESTADO = ' ' in a selection, as in the SQLite file; a run id is
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/schema_tables.h"
+#include "host/engine/schema_tables.h"
 
 namespace kolt3::postgres {
 

@@ -12,9 +12,9 @@
 
 #include "base/dates.h"
 #include "base/number_text.h"
+#include "host/engine/wait_budget.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/statement_watch.h"
-#include "host/wait_budget.h"
 
 namespace kolt3::sqlite {
 

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "host/database_core.h"
-#include "host/schema_tables.h"
+#include "host/engine/database_core.h"
+#include "host/engine/schema_tables.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "host/ordered_pass.h"
-#include "host/payroll_amounts.h"
+#include "host/engine/ordered_pass.h"
+#include "host/engine/payroll_amounts.h"
 #include "host/sqlite/database.h"
 
 namespace kolt3::sqlite {

@@ -1,4 +1,4 @@
-// The run history in an SQLite file (host/run_history.h): the tables made
+// The run history in an SQLite file (host/history/run_history.h): the tables made
 // beside the schema, codes compared without trailing blanks by the RTRIM
 // collation. Every function throws DatabaseError with the database's
 // message when a statement fails.
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 
 namespace kolt3::sqlite {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "host/schema_tables.h"
+#include "host/engine/schema_tables.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/schema_catalog.h"

@@ -1,11 +1,11 @@
-// The SQLite dialect of the table descriptions (host/schema_tables.h):
+// The SQLite dialect of the table descriptions (host/engine/schema_tables.h):
 // codes compare with the RTRIM collation, names of CPT_PARAM with NOCASE,
 // and a run id is an AUTOINCREMENT key, so an id is never given twice.
 #pragma once
 
 #include <string>
 
-#include "host/schema_tables.h"
+#include "host/engine/schema_tables.h"
 
 namespace kolt3::sqlite {
 

@@ -8,12 +8,12 @@
 #include "base/dates.h"
 #include "base/encoding.h"
 #include "base/text.h"
-#include "host/emp_columns.h"
+#include "host/engine/emp_columns.h"
+#include "host/engine/wait_budget.h"
 #include "host/sqlite/database_error.h"
 #include "host/sqlite/lookup_indexes.h"
 #include "host/sqlite/schema.h"
 #include "host/sqlite/schema_catalog.h"
-#include "host/wait_budget.h"
 
 namespace kolt3::sqlite {
 

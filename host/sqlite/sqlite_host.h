@@ -6,7 +6,7 @@
 // are compared without trailing blanks. The writes of a run form one
 // transaction (beginRun .. commitRun), the writes of one employee a
 // savepoint inside it.
-// The error state follows the host core (host/host_error.h).
+// The error state follows the host core (host/engine/host_error.h).
 #pragma once
 
 #include <sqlite3.h>
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/ordered_history.h"
 #include "host/trace_sink.h"

@@ -12,7 +12,7 @@
 
 #include "base/dates.h"
 #include "host/data_library.h"
-#include "host/host_error.h"
+#include "host/engine/host_error.h"
 #include "host/payroll_functions.h"
 #include "tests/support/days.h"
 

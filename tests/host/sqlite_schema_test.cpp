@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/run_recorder.h"
+#include "host/history/run_recorder.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/lookup_indexes.h"
 #include "host/sqlite/run_history.h"

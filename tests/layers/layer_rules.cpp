@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
+#include <utility>
 
 namespace kolt3::layers {
 
@@ -25,25 +27,40 @@ const std::map<std::string, int> kSubFolders = {
 
 std::string floorOf(const std::string& folder) { return folder.substr(0, folder.find('/')); }
 
-// host/sqlite, host/memory, host/console, host/report, ...
+// host/engine, host/history, host/sqlite, host/memory, host/console, ...
 bool isHostImplementation(const std::string& folder) {
     return floorOf(folder) == "host" && folder != "host";
 }
 
 // The host implementations built on another: the console's report engine
-// on the report engine's pages.
+// on the report engine's pages; every host that keeps records on the host
+// core (host/engine); the database hosts on the database engine and the run
+// history; the run history on the engine's table descriptions.
 bool buildsOn(const std::string& from, const std::string& to) {
-    return from == "host/console" && to == "host/report";
+    static const std::set<std::pair<std::string, std::string>> kBuildsOn = {
+        {"host/console", "host/report"},  {"host/memory", "host/engine"},
+        {"host/sqlite", "host/engine"},   {"host/sqlite", "host/history"},
+        {"host/postgres", "host/engine"}, {"host/postgres", "host/history"},
+        {"host/history", "host/engine"},
+    };
+    return kBuildsOn.count({from, to}) != 0;
 }
 
-std::optional<std::string> breach(const std::string& from, const std::string& to) {
+// The one interface that names what the engine and the history give: the
+// backend, through which the command opens a database's host and history.
+bool namesWhatTheHostsGive(const std::string& file, const std::string& to) {
+    return file == "host/backend.h" && (to == "host/engine" || to == "host/history");
+}
+
+std::optional<std::string> breach(const std::string& file, const std::string& from,
+                                  const std::string& to) {
     if (from == to) return std::nullopt;
     const std::string fromFloor = floorOf(from);
     const std::string toFloor = floorOf(to);
     if (to.empty()) return "includes by a path without its folder";
     if (kFloors.count(toFloor) == 0) return "includes from outside the product's folders";
     if (isHostImplementation(to)) {
-        if (buildsOn(from, to)) return std::nullopt;
+        if (buildsOn(from, to) || namesWhatTheHostsGive(file, to)) return std::nullopt;
         if (isHostImplementation(from)) return "a host implementation includes another";
         if (fromFloor != "cli") return "only the command includes a host implementation";
         return std::nullopt;
@@ -97,7 +114,7 @@ LayerReport checkLayers(const fs::path& root) {
                 const std::string target = m[1];
                 const std::string to =
                     fs::path(target).lexically_normal().parent_path().generic_string();
-                auto why = breach(from, to);
+                auto why = breach(file, from, to);
                 if (!why) why = databaseBreach(file, from, to);
                 if (why) report.violations.push_back({file, line, target, *why});
             }

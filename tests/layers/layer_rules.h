@@ -2,9 +2,13 @@
 // include points down the floors (cli, policy, calc, output, context, host,
 // base), inside calc and cli down their sub-folders, and the host
 // implementation folders (host/sqlite, host/memory, ...) include only the
-// host interfaces and base, never each other; only the command includes
-// them; inside cli's own folder only the backend choice (cli/database_url)
-// includes a database host (host/sqlite, host/postgres).
+// host interfaces and base, never each other, save what they build on: the
+// hosts on the host core and database engine (host/engine), the database
+// hosts on the run history (host/history), the history on the engine, the
+// console on the report engine. Only the command includes them, and of the
+// interfaces only the backend (host/backend.h) names the engine's and the
+// history's types; inside cli's own folder only the backend choice
+// (cli/database_url) includes a database host (host/sqlite, host/postgres).
 #pragma once
 
 #include <filesystem>

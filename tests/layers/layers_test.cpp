@@ -50,6 +50,18 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"host/sqlite/a.cpp", "host/data_library.h", false},
         {"host/sqlite/a.cpp", "host/sqlite/database.h", false},
         {"host/postgres/a.cpp", "base/text.h", false},
+        {"host/sqlite/a.cpp", "host/engine/database_core.h", false},  // the hosts' engine
+        {"host/postgres/a.cpp", "host/engine/ordered_pass.h", false},
+        {"host/sqlite/a.cpp", "host/history/run_history.h", false},  // and their history
+        {"host/postgres/a.cpp", "host/history/run_history.h", false},
+        {"host/memory/a.cpp", "host/engine/host_core.h", false},  // the host core
+        {"host/history/a.cpp", "host/engine/schema_tables.h", false},
+        {"host/engine/a.cpp", "host/records.h", false},
+        {"host/history/a.cpp", "base/text.h", false},
+        {"host/backend.h", "host/engine/database_host.h", false},  // what a backend opens
+        {"host/backend.h", "host/history/run_history.h", false},
+        {"cli/a.cpp", "host/history/run_recorder.h", false},
+        {"cli/a.cpp", "host/engine/wait_budget.h", false},
         {"host/console/a.cpp", "host/report/report_document.h",
          false},  // the console's report engine
         {"calc/deductions/a.cpp", "calc/periods/denominators.h", false},
@@ -67,6 +79,20 @@ TEST(Layers, TheCheckFindsEachKindOfBreach) {
         {"host/sqlite/a.cpp", "host/report/report_document.h", true},
         {"host/console/a.cpp", "output/trace_log.h",
          true},  // a host implementation: host and base only
+        {"host/engine/a.cpp", "host/history/run_recorder.h", true},  // below the history
+        {"host/engine/a.cpp", "host/sqlite/database.h", true},
+        {"host/history/a.cpp", "host/postgres/connection.h", true},
+        {"host/history/a.cpp", "output/trace_log.h", true},  // interfaces, base, engine only
+        {"host/engine/a.cpp", "context/calc_context.h", true},
+        {"host/memory/a.cpp", "host/history/run_recorder.h", true},
+        {"host/console/a.cpp", "host/engine/host_core.h", true},
+        {"host/files/a.cpp", "host/history/employee_spool.h", true},
+        {"host/a.cpp", "host/engine/host_core.h", true},  // only the backend names them
+        {"host/report.h", "host/history/run_history.h", true},
+        {"host/backend.h", "host/sqlite/database.h", true},
+        {"policy/a.cpp", "host/history/run_recorder.h", true},  // nothing below the command
+        {"output/a.cpp", "host/engine/database_core.h", true},
+        {"context/a.cpp", "host/engine/host_error.h", true},
         {"calc/periods/a.cpp", "calc/deductions/health_deductions.h", true},  // up inside calc
         {"calc/income/a.cpp", "calc/periods/exempt_income.h", true},  // sideways inside calc
         {"calc/a.cpp", "calc/income/tax_table.h", true},

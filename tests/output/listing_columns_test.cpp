@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "host/history/run_recorder.h"
 #include "host/memory/memory_host.h"
-#include "host/run_recorder.h"
 #include "output/report.h"
 #include "output/text_export.h"
 #include "tests/output/listed_employee.h"

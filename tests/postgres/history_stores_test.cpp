@@ -18,7 +18,7 @@
 
 #include "base/number_text.h"
 #include "cli/database_url.h"
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 #include "tests/cli/command_runner.h"
 #include "tests/postgres/pg_support.h"
 

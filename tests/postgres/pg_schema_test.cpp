@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "host/history/run_recorder.h"
 #include "host/postgres/run_history.h"
 #include "host/postgres/schema.h"
-#include "host/run_recorder.h"
 #include "tests/postgres/pg_support.h"
 
 namespace kolt3::postgres {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_core.h"
-#include "host/payroll_amounts.h"
+#include "host/engine/host_core.h"
+#include "host/engine/payroll_amounts.h"
 #include "host/trace_sink.h"
 
 namespace kolt3::host {

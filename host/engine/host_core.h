@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/data_library.h"
-#include "host/host_error.h"
+#include "host/engine/host_error.h"
 #include "host/payroll_functions.h"
 #include "host/records.h"
 

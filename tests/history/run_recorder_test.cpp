@@ -1,6 +1,6 @@
 // The run recorder between a policy and the memory host: what it keeps of
 // each employee from the calls a run makes, and that it passes every call on.
-#include "host/run_recorder.h"
+#include "host/history/run_recorder.h"
 
 #include <gtest/gtest.h>
 

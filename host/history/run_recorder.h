@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "host/data_library.h"
-#include "host/employee_spool.h"
+#include "host/history/employee_spool.h"
 #include "host/runtime.h"
 
 namespace kolt3::host {

@@ -1,4 +1,4 @@
-#include "host/selection_spool.h"
+#include "host/engine/selection_spool.h"
 
 #include <gtest/gtest.h>
 

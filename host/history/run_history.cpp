@@ -1,4 +1,4 @@
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 
 #include <deque>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "host/host_core.h"
+#include "host/engine/host_core.h"
 
 #include <utility>
 

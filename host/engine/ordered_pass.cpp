@@ -1,4 +1,4 @@
-#include "host/ordered_pass.h"
+#include "host/engine/ordered_pass.h"
 
 namespace kolt3::host {
 

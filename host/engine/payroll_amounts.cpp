@@ -1,4 +1,4 @@
-#include "host/payroll_amounts.h"
+#include "host/engine/payroll_amounts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/employee_spool.h"
+#include "host/history/employee_spool.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "base/temp_file.h"
-#include "host/run_recorder.h"
+#include "host/history/run_recorder.h"
 
 namespace kolt3::host {
 

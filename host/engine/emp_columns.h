@@ -15,9 +15,9 @@
 
 #include "base/dates.h"
 #include "base/text.h"
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
+#include "host/engine/selection_spool.h"
 #include "host/records.h"
-#include "host/selection_spool.h"
 
 namespace kolt3::host {
 

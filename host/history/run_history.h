@@ -24,8 +24,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/run_recorder.h"
-#include "host/schema_tables.h"
+#include "host/engine/schema_tables.h"
+#include "host/history/run_recorder.h"
 
 namespace kolt3::host {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/payroll_amounts.h"
+#include "host/engine/payroll_amounts.h"
 
 namespace kolt3::host {
 

@@ -1,4 +1,4 @@
-#include "host/host_error.h"
+#include "host/engine/host_error.h"
 
 #include <utility>
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "host/history_reader.h"
-#include "host/payroll_amounts.h"
+#include "host/engine/history_reader.h"
+#include "host/engine/payroll_amounts.h"
 
 namespace kolt3::host {
 

@@ -1,4 +1,4 @@
-#include "host/run_recorder.h"
+#include "host/history/run_recorder.h"
 
 #include <algorithm>
 #include <cstdlib>

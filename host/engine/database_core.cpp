@@ -1,11 +1,11 @@
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
 
 #include <limits>
 
 #include "base/encoding.h"
 #include "base/text.h"
 #include "host/data_source_error.h"
-#include "host/emp_columns.h"
+#include "host/engine/emp_columns.h"
 
 namespace kolt3::host {
 

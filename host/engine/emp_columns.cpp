@@ -1,4 +1,4 @@
-#include "host/emp_columns.h"
+#include "host/engine/emp_columns.h"
 
 namespace kolt3::host {
 

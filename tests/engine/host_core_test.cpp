@@ -1,4 +1,4 @@
-#include "host/host_core.h"
+#include "host/engine/host_core.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/data_source_error.h"
-#include "host/database_core.h"
+#include "host/engine/database_core.h"
 #include "tests/host/host_cases.h"
 
 namespace kolt3::host {

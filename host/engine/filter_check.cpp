@@ -1,4 +1,4 @@
-#include "host/filter_check.h"
+#include "host/engine/filter_check.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/run_history.h"
+#include "host/history/run_history.h"
 
 namespace kolt3::host {
 namespace {

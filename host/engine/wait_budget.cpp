@@ -1,4 +1,4 @@
-#include "host/wait_budget.h"
+#include "host/engine/wait_budget.h"
 
 #include <iostream>
 

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/database_host.h"
-#include "host/history_reader.h"
-#include "host/payroll_amounts.h"
-#include "host/selection_spool.h"
+#include "host/engine/database_host.h"
+#include "host/engine/history_reader.h"
+#include "host/engine/payroll_amounts.h"
+#include "host/engine/selection_spool.h"
 
 namespace kolt3::host {
 

@@ -1,4 +1,4 @@
-#include "host/schema_tables.h"
+#include "host/engine/schema_tables.h"
 
 #include <gtest/gtest.h>
 
