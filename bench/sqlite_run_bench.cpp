@@ -57,8 +57,7 @@ void runDemo(benchmark::State& state, bool traced) {
         kolt3::runKolt3(host);
         db->rollbackRun();  // every iteration starts from the same database
         employees = db->empRowsFetched();
-        std::string error;
-        trace->close(error);
+        static_cast<void>(trace->close());
         fs::remove(dir / "bench.trace");
     }
     rusage usage{};

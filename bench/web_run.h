@@ -21,9 +21,10 @@ inline std::unique_ptr<files::TraceFile> prepareWebRun(host::DatabaseHost& db,
                                                        const std::filesystem::path& dir) {
     db.loadConcept("RF01");
     db.loadSystemValues();
-    std::string error;
-    auto trace = files::TraceFile::open((dir / "bench.trace").string(), error);
-    if (!trace) throw std::runtime_error("bench.trace: " + error);
+    std::unique_ptr<files::TraceFile> trace;
+    if (const std::string error = files::TraceFile::open((dir / "bench.trace").string(), trace);
+        !error.empty())
+        throw std::runtime_error("bench.trace: " + error);
     db.setTraceSink(trace.get());
     setRunGlobals(db.globals(), {true, isoToDay("2025-07-01"), isoToDay("2026-06-30"), "2026",
                                  "BENCH", dir.string() + "/"});

@@ -27,10 +27,7 @@ public:
 
 private:
     // A block that cannot be written is counted by the sink.
-    void flush() {
-        std::string error;
-        trace_.flush(error);
-    }
+    void flush() { static_cast<void>(trace_.flush()); }
 
     host::TraceSink& trace_;
 };

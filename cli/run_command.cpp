@@ -63,10 +63,7 @@ std::string withSeparator(std::string path) {
 class UnwritableTrace final : public host::TraceSink {
 public:
     explicit UnwritableTrace(std::string reason) : reason_(std::move(reason)) {}
-    bool appendLine(std::string_view, std::string& error) override {
-        error = reason_;
-        return false;
-    }
+    std::string appendLine(std::string_view) override { return reason_; }
 
 private:
     std::string reason_;
@@ -76,15 +73,15 @@ private:
 class CountingTrace final : public host::TraceSink {
 public:
     explicit CountingTrace(host::TraceSink& inner) : inner_(inner) {}
-    bool appendLine(std::string_view line, std::string& error) override {
-        if (inner_.appendLine(line, error)) return true;
-        count(error);
-        return false;
+    std::string appendLine(std::string_view line) override {
+        std::string error = inner_.appendLine(line);
+        if (!error.empty()) count(error);
+        return error;
     }
-    bool flush(std::string& error) override {
-        if (inner_.flush(error)) return true;
-        count(error);
-        return false;
+    std::string flush() override {
+        std::string error = inner_.flush();
+        if (!error.empty()) count(error);
+        return error;
     }
     // The lines lost: those the sink counts, a whole block at a time, else
     // one a failed call.
@@ -231,9 +228,9 @@ void report(const console::ConsoleRuntime& runtime, const console::ConsoleReport
 void logStop(host::TraceSink& trace, const std::string& message) {
     const std::string line =
         "Corrida detenida por la base de datos: " + message + "; no se guardó ningún cambio";
-    std::string error;
-    trace.appendLine(utf8ToCp1252(line), error);
-    trace.flush(error);
+    // A line that cannot be written is counted by the sink.
+    static_cast<void>(trace.appendLine(utf8ToCp1252(line)));
+    static_cast<void>(trace.flush());
 }
 
 // Lines added to the trace (UTF-8), through the run's sink while it is
@@ -243,15 +240,15 @@ void appendToTrace(host::TraceSink& open, bool closed, const std::string& traceP
     if (lines.empty()) return;
     std::unique_ptr<files::TraceFile> again;
     host::TraceSink* sink = &open;
-    std::string error;
     if (closed) {
-        again = files::TraceFile::open(tracePath, error);
-        if (!again) return;
+        if (!files::TraceFile::open(tracePath, again).empty()) return;
         sink = again.get();
     }
-    for (const std::string& line : lines) sink->appendLine(utf8ToCp1252(line), error);
-    sink->flush(error);
-    if (again) again->close(error);
+    // A line that cannot be written is counted by the run's sink; the file
+    // opened again has nobody left to tell.
+    for (const std::string& line : lines) static_cast<void>(sink->appendLine(utf8ToCp1252(line)));
+    static_cast<void>(sink->flush());
+    if (again) static_cast<void>(again->close());
 }
 
 // The outputs of a run that saved nothing, removed before they took their
@@ -445,9 +442,7 @@ private:
     void bindHost() {
         std::error_code traceCheck;
         traceExisted_ = std::filesystem::exists(tracePath_, traceCheck);
-        std::string openError;
-        traceFile_ = files::TraceFile::open(tracePath_, openError);
-        unwritable_.emplace(openError);
+        unwritable_.emplace(files::TraceFile::open(tracePath_, traceFile_));
         trace_.emplace(traceFile_ ? static_cast<host::TraceSink&>(*traceFile_) : *unwritable_);
         db_->setTraceSink(&*trace_);
 
@@ -486,7 +481,8 @@ private:
     // when the run records itself in its own transaction (the record counts
     // on the commit going through).
     void record() {
-        traceClosed_ = !traceFile_ || traceFile_->close(closeError_);
+        if (traceFile_) closeError_ = traceFile_->close();
+        traceClosed_ = closeError_.empty();
         traceDone_ = traceFile_ != nullptr;
         // It selected nobody: nothing to keep.
         if (const auto& failure = db_->empSelectionFailure()) {
@@ -604,8 +600,8 @@ private:
         if (!traceDone_) {
             logStop(*trace_, message);
         } else {
-            std::string error;
-            if (auto again = files::TraceFile::open(tracePath_, error)) logStop(*again, message);
+            std::unique_ptr<files::TraceFile> again;
+            if (files::TraceFile::open(tracePath_, again).empty()) logStop(*again, message);
         }
         db_->rollbackRun();
     }

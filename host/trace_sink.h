@@ -25,12 +25,12 @@ inline std::string_view traceText(std::string_view record) {
 class TraceSink {
 public:
     virtual ~TraceSink() = default;
-    // Writes one trace record (Windows-1252) as a line. False, with the
-    // system's message in error, when it could not be written.
-    virtual bool appendLine(std::string_view cp1252Line, std::string& error) = 0;
-    // Writes what a buffering sink holds; false, with the system's message,
-    // when it could not.
-    virtual bool flush(std::string& /*error*/) { return true; }
+    // Writes one trace record (Windows-1252) as a line. Returns the
+    // system's message when it could not be written, empty on success.
+    [[nodiscard]] virtual std::string appendLine(std::string_view cp1252Line) = 0;
+    // Writes what a buffering sink holds. Returns the system's message when
+    // it could not, empty on success.
+    [[nodiscard]] virtual std::string flush() { return {}; }
     // The lines that could not be written so far, for a sink that counts
     // them (a buffering sink loses a whole block at once); 0 otherwise.
     virtual long linesLost() const { return 0; }

@@ -95,8 +95,7 @@ Figures runOnce(const std::string& path, bool traced, const fs::path& dir) {
     db->beginRun();
     kolt3::runKolt3(host);
     db->commitRun();
-    std::string error;
-    trace->close(error);
+    static_cast<void>(trace->close());
     f.run = seconds(t);
     f.employees = db->empRowsFetched();
     f.statements = db->statementsRun();
@@ -117,8 +116,7 @@ kolt3::bench::ScanResult scanOnly(const std::string& path, const fs::path& dir) 
         db->beginRun();
         kolt3::runKolt3(host);
         db->rollbackRun();
-        std::string error;
-        trace->close(error);
+        static_cast<void>(trace->close());
         days = db->historyDays();
     }
     scan(path, days);  // warms the caches

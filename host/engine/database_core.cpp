@@ -127,8 +127,8 @@ void DatabaseCore::getPayrollType() {
 }
 
 void DatabaseCore::appendTrace() {
-    std::string error;
-    if (traceSink_ != nullptr && !traceSink_->appendLine(rru_.str(), error))
+    if (traceSink_ == nullptr) return;
+    if (const std::string error = traceSink_->appendLine(rru_.str()); !error.empty())
         fail(writeError(File::RRU, error));
 }
 

@@ -13,13 +13,12 @@
 
 namespace kolt3::files {
 
-std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string& error) {
+std::string TraceFile::open(const std::string& path, std::unique_ptr<TraceFile>& file) {
+    file.reset();
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
-    return std::unique_ptr<TraceFile>(new TraceFile(fd, path));
+    if (fd < 0) return std::strerror(errno);
+    file.reset(new TraceFile(fd, path));
+    return {};
 }
 
 namespace {
@@ -30,16 +29,15 @@ constexpr std::size_t kBlock = 64 * 1024;
 }  // namespace
 
 TraceFile::~TraceFile() {
-    std::string error;
-    flush(error);
+    // A block that cannot be written here is counted as lost.
+    static_cast<void>(flush());
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
+std::string TraceFile::appendLine(std::string_view cp1252Line) {
     if (fd_ < 0) {
         ++lost_;
-        error = std::strerror(EBADF);
-        return false;
+        return std::strerror(EBADF);
     }
     const std::size_t before = pending_.size();
     const std::string_view line = host::traceText(cp1252Line);
@@ -70,15 +68,15 @@ bool TraceFile::appendLine(std::string_view cp1252Line, std::string& error) {
     bytes_ += static_cast<std::int64_t>(pending_.size() - before);
     // The first line goes out at once, so a file that takes no line at all
     // is reported by that line.
-    if (pending_.size() < kBlock && tried_) return true;
+    if (pending_.size() < kBlock && tried_) return {};
     tried_ = true;
-    return flush(error);
+    return flush();
 }
 
 // A block that cannot be written is reported by the line whose append
 // wrote it, its lines counted as lost, and leaves nothing pending.
-bool TraceFile::flush(std::string& error) {
-    if (pending_.empty()) return true;
+std::string TraceFile::flush() {
+    if (pending_.empty()) return {};
     const auto lose = [&] {
         lost_ += pendingLines_;
         lines_ -= pendingLines_;
@@ -88,15 +86,14 @@ bool TraceFile::flush(std::string& error) {
     };
     if (fd_ < 0) {
         lose();
-        error = std::strerror(EBADF);
-        return false;
+        return std::strerror(EBADF);
     }
     std::size_t written = 0;
     while (written < pending_.size()) {
         const ssize_t n = ::write(fd_, pending_.data() + written, pending_.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = std::strerror(n < 0 ? errno : EIO);
+            std::string error = std::strerror(n < 0 ? errno : EIO);
             // What reached the file stays counted.
             const std::size_t reached = written;
             pending_.erase(0, reached);
@@ -104,26 +101,22 @@ bool TraceFile::flush(std::string& error) {
                 static_cast<long>(std::count(pending_.begin(), pending_.end(), '\n'));
             pendingLines_ = std::min(pendingLines_, whole);
             lose();
-            return false;
+            return error;
         }
         written += static_cast<std::size_t>(n);
     }
     pending_.clear();
     pendingLines_ = 0;
-    return true;
+    return {};
 }
 
-bool TraceFile::close(std::string& error) {
-    if (fd_ < 0) return true;
-    const bool flushed = flush(error);
+std::string TraceFile::close() {
+    if (fd_ < 0) return {};
+    std::string error = flush();
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (!flushed) return false;
-    if (rc != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    if (error.empty() && rc != 0) error = std::strerror(errno);
+    return error;
 }
 
 }  // namespace kolt3::files

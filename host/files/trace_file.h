@@ -15,20 +15,21 @@ namespace kolt3::files {
 
 class TraceFile final : public host::TraceSink {
 public:
-    // Opens (or makes) the file for appending; nullptr with the system's
-    // message in error when it cannot.
-    static std::unique_ptr<TraceFile> open(const std::string& path, std::string& error);
+    // Opens (or makes) the file for appending into file. Returns the
+    // system's message when it cannot (file is then null), empty on success.
+    [[nodiscard]] static std::string open(const std::string& path,
+                                          std::unique_ptr<TraceFile>& file);
     ~TraceFile() override;
     TraceFile(const TraceFile&) = delete;
     TraceFile& operator=(const TraceFile&) = delete;
 
-    bool appendLine(std::string_view cp1252Line, std::string& error) override;
-    // Writes the pending lines; false with the system's message when they
-    // could not be written (they are then lost).
-    bool flush(std::string& error) override;
-    // Flushes and closes the file; false with the system's message when
-    // the last writes could not be completed.
-    bool close(std::string& error);
+    [[nodiscard]] std::string appendLine(std::string_view cp1252Line) override;
+    // Writes the pending lines. Returns the system's message when they could
+    // not be written (they are then lost), empty on success.
+    [[nodiscard]] std::string flush() override;
+    // Flushes and closes the file. Returns the system's message when the
+    // last writes could not be completed, empty on success.
+    [[nodiscard]] std::string close();
 
     const std::string& path() const { return path_; }
 

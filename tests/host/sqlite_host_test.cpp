@@ -551,9 +551,9 @@ TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
 
     const std::string tracePath = folder.file("traza.txt");
     std::ofstream(tracePath) << "anterior\n";
-    std::string error;
-    auto trace = files::TraceFile::open(tracePath, error);
-    ASSERT_NE(trace, nullptr) << error;
+    std::unique_ptr<files::TraceFile> trace;
+    ASSERT_EQ(files::TraceFile::open(tracePath, trace), "");
+    ASSERT_NE(trace, nullptr);
     h->setTraceSink(trace.get());
     for (const char* line : {" EMPLEADO PE\xD1"
                              "A   ",
@@ -562,16 +562,15 @@ TEST_F(RecordTest, TraceRecordsGoToTheTraceFile) {
         h->append(File::RRU);
         expectOk(line);
     }
-    ASSERT_TRUE(trace->close(error)) << error;
+    ASSERT_EQ(trace->close(), "");
     EXPECT_EQ(test_support::fileBytes(tracePath), "anterior\n EMPLEADO PE\xC3\x91"
                                                   "A\n\nfin\n");
 }
 
 TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::string error;
-    auto full = files::TraceFile::open("/dev/full", error);
-    ASSERT_NE(full, nullptr) << error;
+    std::unique_ptr<files::TraceFile> full;
+    ASSERT_EQ(files::TraceFile::open("/dev/full", full), "");
     h->setTraceSink(full.get());
     h->rru() = "perdida";
     h->append(File::RRU);
@@ -586,28 +585,27 @@ TEST_F(RecordTest, AFailedTraceAppendSetsTheErrorState) {
 TEST(TraceFileCounts, LinesAndBytesTakenAndLinesLost) {
     TempFolder folder;
     const std::string tracePath = folder.file("traza.txt");
-    std::string error;
-    auto trace = files::TraceFile::open(tracePath, error);
-    ASSERT_NE(trace, nullptr) << error;
-    ASSERT_TRUE(trace->appendLine("uno   ", error));
-    ASSERT_TRUE(trace->appendLine("dos\ntres", error));
-    ASSERT_TRUE(trace->appendLine("PE\xD1"
-                                  "A",
-                                  error));
+    std::unique_ptr<files::TraceFile> trace;
+    ASSERT_EQ(files::TraceFile::open(tracePath, trace), "");
+    ASSERT_EQ(trace->appendLine("uno   "), "");
+    ASSERT_EQ(trace->appendLine("dos\ntres"), "");
+    ASSERT_EQ(trace->appendLine("PE\xD1"
+                                "A"),
+              "");
     EXPECT_EQ(trace->lines(), 4);
     EXPECT_EQ(trace->bytes(), 4 + 9 + 6);
     EXPECT_EQ(trace->linesLost(), 0);
-    ASSERT_TRUE(trace->close(error)) << error;
+    ASSERT_EQ(trace->close(), "");
     EXPECT_EQ(test_support::fileBytes(tracePath).size(), 19u);
 
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    auto full = files::TraceFile::open("/dev/full", error);
-    ASSERT_NE(full, nullptr) << error;
+    std::unique_ptr<files::TraceFile> full;
+    ASSERT_EQ(files::TraceFile::open("/dev/full", full), "");
     constexpr long kLines = 5000;  // several blocks, all lost
     long refused = 0;
     for (long i = 0; i < kLines; ++i)
-        refused += full->appendLine("una línea de la traza del empleado", error) ? 0 : 1;
-    refused += full->flush(error) ? 0 : 1;
+        refused += full->appendLine("una línea de la traza del empleado").empty() ? 0 : 1;
+    refused += full->flush().empty() ? 0 : 1;
     EXPECT_LT(refused, kLines);            // the writer reports a block at a time...
     EXPECT_EQ(full->linesLost(), kLines);  // ...and counts every line in it
     EXPECT_EQ(full->lines(), 0);
