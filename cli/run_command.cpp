@@ -422,7 +422,8 @@ private:
         if (const auto problem = host::filterProblem(o_.filter))
             throw usageError("--filter", *problem + "; no se calculó nada");
         cli::checkOutputs(o_, tracePath_);
-        if (const auto problem = host::SelectionSpool::unusable()) throw spoolUnusable(*problem);
+        if (const std::string problem = host::SelectionSpool::probe(); !problem.empty())
+            throw spoolUnusable(problem);
     }
 
     void openDatabase() {

@@ -76,8 +76,8 @@ void DatabaseCore::startSelection() {
 }
 
 bool DatabaseCore::nextEmployee() {
-    std::string error;
-    if (!empSpool_.next(empRow_, error)) {
+    bool found = false;
+    if (const std::string error = empSpool_.next(empRow_, found); !found) {
         empCurrent_.reset();
         if (!error.empty()) fail(readError(File::EMP, error));
         return false;

@@ -67,16 +67,15 @@ void SelectionSpool::clear() {
 
 std::string SelectionSpool::folder() { return tempFolder(); }
 
-std::optional<std::string> SelectionSpool::unusable() {
-    SelectionSpool probe;
-    std::string error;
-    if (!probe.start(error)) return error;
+std::string SelectionSpool::probe() {
+    SelectionSpool spool;
+    if (std::string error = spool.start(); !error.empty()) return error;
     errno = 0;
     const std::string block(4096, '\0');
-    if (std::fwrite(block.data(), 1, block.size(), probe.file_) != block.size() ||
-        std::fflush(probe.file_) != 0)
-        return probe.failure("escribir", lastError());
-    return std::nullopt;
+    if (std::fwrite(block.data(), 1, block.size(), spool.file_) != block.size() ||
+        std::fflush(spool.file_) != 0)
+        return spool.failure("escribir", lastError());
+    return {};
 }
 
 std::string SelectionSpool::failure(const char* what, int errorNumber) const {
@@ -85,26 +84,23 @@ std::string SelectionSpool::failure(const char* what, int errorNumber) const {
            "' (TMPDIR): " + systemErrorText(errorNumber);
 }
 
-bool SelectionSpool::start(std::string& error) {
+std::string SelectionSpool::start() {
     clear();
     folder_ = folder();
     errno = 0;
     // Unnamed: gone with its descriptor, however the run ends.
     const int fd = openUnnamedTempFile("kolt3-seleccion");
-    if (fd < 0) {
-        error = failure("crear", lastError());
-        return false;
-    }
+    if (fd < 0) return failure("crear", lastError());
     file_ = ::fdopen(fd, "w+b");
     if (file_ == nullptr) {
-        error = failure("crear", lastError());
+        std::string error = failure("crear", lastError());
         ::close(fd);
-        return false;
+        return error;
     }
-    return true;
+    return {};
 }
 
-bool SelectionSpool::add(const SelectedEmployee& row, std::string& error) {
+std::string SelectionSpool::add(const SelectedEmployee& row) {
     const EmpRecord& e = row.stored;
     std::string record;
     Writer w(record);
@@ -126,30 +122,23 @@ bool SelectionSpool::add(const SelectedEmployee& row, std::string& error) {
     w.whole(static_cast<std::uint8_t>(row.key ? 1 : 0));
     if (row.key) w.text(*row.key);
     errno = 0;
-    if (file_ == nullptr || std::fwrite(record.data(), 1, record.size(), file_) != record.size()) {
-        error = failure("escribir", lastError());
-        return false;
-    }
+    if (file_ == nullptr || std::fwrite(record.data(), 1, record.size(), file_) != record.size())
+        return failure("escribir", lastError());
     ++rows_;
-    return true;
+    return {};
 }
 
-bool SelectionSpool::finish(std::string& error) {
+std::string SelectionSpool::finish() {
     errno = 0;
-    if (file_ == nullptr || std::fflush(file_) != 0) {
-        error = failure("escribir", lastError());
-        return false;
-    }
-    if (std::fseek(file_, 0, SEEK_SET) != 0) {
-        error = failure("leer", lastError());
-        return false;
-    }
+    if (file_ == nullptr || std::fflush(file_) != 0) return failure("escribir", lastError());
+    if (std::fseek(file_, 0, SEEK_SET) != 0) return failure("leer", lastError());
     read_ = 0;
-    return true;
+    return {};
 }
 
-bool SelectionSpool::next(SelectedEmployee& row, std::string& error) {
-    if (file_ == nullptr || read_ >= rows_) return false;
+std::string SelectionSpool::next(SelectedEmployee& row, bool& found) {
+    found = false;
+    if (file_ == nullptr || read_ >= rows_) return {};
     Reader r(file_);
     EmpRecord& e = row.stored;
     e.EMPLEADO = r.text();
@@ -170,12 +159,10 @@ bool SelectionSpool::next(SelectedEmployee& row, std::string& error) {
     const bool keyed = r.whole<std::uint8_t>() != 0;
     row.key.reset();
     if (keyed) row.key = r.text();
-    if (!r.ok()) {
-        error = failure("leer", std::ferror(file_) != 0 ? lastError() : EIO);
-        return false;
-    }
+    if (!r.ok()) return failure("leer", std::ferror(file_) != 0 ? lastError() : EIO);
     ++read_;
-    return true;
+    found = true;
+    return {};
 }
 
 }  // namespace kolt3::host

@@ -31,21 +31,23 @@ public:
     // The folder the spool is made in: TMPDIR, or /tmp when it is unset or
     // empty.
     static std::string folder();
-    // Why no spool can be written in folder() (the message names the folder
-    // and the system's error), or nothing: a spool is made and a block
-    // written to it, as a run would.
-    static std::optional<std::string> unusable();
+    // Makes a spool in folder() and writes a block to it, as a run would.
+    // Returns why no spool can be written there (naming the folder and the
+    // system's error), empty when one can.
+    [[nodiscard]] static std::string probe();
 
-    // Starts a new selection; false with a message naming the folder and
-    // the system's error when the temporary file cannot be made.
-    bool start(std::string& error);
-    // False with such a message when the row cannot be written (a full
-    // disk may show only at finish).
-    bool add(const SelectedEmployee& row, std::string& error);
+    // Each call below returns an error text naming the folder and the
+    // system's error, empty on success.
+
+    // Starts a new selection (makes the temporary file).
+    [[nodiscard]] std::string start();
+    // Writes a row (a full disk may show only at finish).
+    [[nodiscard]] std::string add(const SelectedEmployee& row);
     // Ends the writing; the rows are then read back in order.
-    bool finish(std::string& error);
-    // The next row; false at the end (or on a read error, with error set).
-    bool next(SelectedEmployee& row, std::string& error);
+    [[nodiscard]] std::string finish();
+    // Reads the next row into row; found is false at the end (and on a
+    // read error).
+    [[nodiscard]] std::string next(SelectedEmployee& row, bool& found);
     // Drops the rows.
     void clear();
 

@@ -294,17 +294,17 @@ void PgHost::selectEmployees(std::string_view sql) {
     nextCode_ = 0;
     ahead_.clear();
     std::string error;
-    if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
+    if (error = empSpool_.start(); !error.empty()) return fail(host::sqlError(File::EMP, error));
     std::vector<std::optional<EmpField>> fields;
     bool spooled = true;
     const auto refused = readOnlyQuery(cp1252ToUtf8(sql), [&](const Result& r) {
         if (fields.empty())
             for (int i = 0; i < r.columns(); ++i) fields.push_back(host::empField(r.columnName(i)));
         const host::SelectedEmployee row = host::readEmpRow(fields, ResultRow(r, 0));
-        if (spooled && !empSpool_.add(row, error)) spooled = false;
+        if (spooled) spooled = (error = empSpool_.add(row)).empty();
         selectionCodes_.push_back(toDb(row.stored.EMPLEADO));
     });
-    if (refused || !spooled || !empSpool_.finish(error)) {
+    if (refused || !spooled || !(error = empSpool_.finish()).empty()) {
         empSpool_.clear();
         return fail(host::sqlError(File::EMP, refused.value_or(error)));
     }

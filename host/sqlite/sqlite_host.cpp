@@ -234,10 +234,10 @@ void SqliteHost::selectEmployees(std::string_view sql) {
     // The whole selection is read now, into the spool: rows the walk
     // writes are neither fetched again nor skipped.
     std::string error;
-    if (!empSpool_.start(error)) return fail(host::sqlError(File::EMP, error));
+    if (error = empSpool_.start(); !error.empty()) return fail(host::sqlError(File::EMP, error));
     try {
         while (query.step()) {
-            if (!empSpool_.add(host::readEmpRow(fields, query), error)) {
+            if (error = empSpool_.add(host::readEmpRow(fields, query)); !error.empty()) {
                 empSpool_.clear();
                 return fail(host::sqlError(File::EMP, error));
             }
@@ -246,7 +246,7 @@ void SqliteHost::selectEmployees(std::string_view sql) {
         empSpool_.clear();
         throw;
     }
-    if (!empSpool_.finish(error)) {
+    if (error = empSpool_.finish(); !error.empty()) {
         empSpool_.clear();
         return fail(host::sqlError(File::EMP, error));
     }

@@ -83,8 +83,7 @@ TEST_F(SpoolFolder, TheSpoolIsAnUnnamedFileInTmpdirOrTmp) {
         ScopedEnv env("TMPDIR", c.tmpdir ? c.tmpdir->c_str() : nullptr);
         EXPECT_EQ(SelectionSpool::folder(), c.folder);
         SelectionSpool spool;
-        std::string error;
-        ASSERT_TRUE(spool.start(error)) << error;
+        ASSERT_EQ(spool.start(), "");
         const std::vector<std::string> open = deletedFilesOpen();
         ASSERT_EQ(open.size(), 1u);
         const std::string expectedFolder = fs::path(c.folder).lexically_normal().string();
@@ -93,18 +92,20 @@ TEST_F(SpoolFolder, TheSpoolIsAnUnnamedFileInTmpdirOrTmp) {
         EXPECT_NE(open[0].find("(deleted)"), std::string::npos) << open[0];
         EXPECT_TRUE(fs::is_empty(dir));
         // The rows come back as written, in order.
-        for (int n = 0; n < 500; ++n) ASSERT_TRUE(spool.add(employee(n), error)) << error;
-        ASSERT_TRUE(spool.finish(error)) << error;
+        for (int n = 0; n < 500; ++n) ASSERT_EQ(spool.add(employee(n)), "");
+        ASSERT_EQ(spool.finish(), "");
         SelectedEmployee row;
+        bool found = false;
         for (int n = 0; n < 500; ++n) {
-            ASSERT_TRUE(spool.next(row, error)) << n << " " << error;
+            ASSERT_EQ(spool.next(row, found), "") << n;
+            ASSERT_TRUE(found) << n;
             EXPECT_EQ(row.stored.EMPLEADO.str(), employee(n).stored.EMPLEADO.str());
             EXPECT_EQ(row.stored.APELLIDOS.trimmed(), "MU\xD1OZ");
             EXPECT_EQ(row.stored.PORC_RET, n / 4.0);
             EXPECT_EQ(row.key, employee(n).key);
         }
-        EXPECT_FALSE(spool.next(row, error));
-        EXPECT_EQ(error, "");
+        EXPECT_EQ(spool.next(row, found), "");
+        EXPECT_FALSE(found);
         spool.clear();
         EXPECT_TRUE(deletedFilesOpen().empty());
     }
@@ -128,15 +129,13 @@ TEST_F(SpoolFolder, AFolderThatTakesNoFileIsNamedWithTheSystemsError) {
             "no se puede crear el archivo temporal de la selección en la carpeta '" + c.tmpdir +
             "' (TMPDIR): " + c.error;
         SelectionSpool spool;
-        std::string error;
-        EXPECT_FALSE(spool.start(error));
-        EXPECT_EQ(error, expected);
-        EXPECT_FALSE(spool.add(employee(1), error));
-        EXPECT_EQ(SelectionSpool::unusable(), std::optional<std::string>(expected));
+        EXPECT_EQ(spool.start(), expected);
+        EXPECT_NE(spool.add(employee(1)), "");
+        EXPECT_EQ(SelectionSpool::probe(), expected);
     }
     fs::remove(file);
     ScopedEnv env("TMPDIR", dir.c_str());
-    EXPECT_EQ(SelectionSpool::unusable(), std::nullopt);
+    EXPECT_EQ(SelectionSpool::probe(), "");
     EXPECT_TRUE(deletedFilesOpen().empty()) << "the probe keeps nothing open";
     EXPECT_EQ(fs::directory_iterator(dir), fs::directory_iterator()) << "nor leaves a file";
 }
@@ -146,20 +145,19 @@ TEST_F(SpoolFolder, AFolderThatTakesNoFileIsNamedWithTheSystemsError) {
 TEST_F(SpoolFolder, AWriteTheSystemRefusesIsAFailureNamingTheFolder) {
     ScopedEnv env("TMPDIR", dir.c_str());
     SelectionSpool spool;
-    std::string error;
-    ASSERT_TRUE(spool.start(error)) << error;
+    ASSERT_EQ(spool.start(), "");
     rlimit old{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
     small.rlim_cur = 16 * 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool failed = false;
-    for (int n = 0; n < 10000 && !failed; ++n) failed = !spool.add(employee(n), error);
-    if (!failed) failed = !spool.finish(error);
+    std::string error;
+    for (int n = 0; n < 10000 && error.empty(); ++n) error = spool.add(employee(n));
+    if (error.empty()) error = spool.finish();
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(failed);
+    EXPECT_NE(error, "");
     EXPECT_EQ(error.rfind("no se puede escribir el archivo temporal de la selección en la carpeta "
                           "'" +
                               dir.string() + "' (TMPDIR): ",
