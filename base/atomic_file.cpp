@@ -132,20 +132,16 @@ std::string AtomicFile::release() {
 
 PendingFiles::~PendingFiles() { discard(); }
 
-std::string PendingFiles::reserve(const std::string& final, std::string& error) {
-    if (final.empty() || final.back() == '/') {
-        error = "falta el nombre del archivo a escribir";
-        return {};
-    }
+std::string PendingFiles::reserve(const std::string& final, std::string& temporary) {
+    temporary.clear();
+    if (final.empty() || final.back() == '/') return "falta el nombre del archivo a escribir";
     std::string temp;
     const int fd = createHidden(final, temp);
-    if (fd < 0) {
-        error = failure(final, errno);
-        return {};
-    }
+    if (fd < 0) return failure(final, errno);
     ::close(fd);
     entries_.push_back({temp, final});
-    return temp;
+    temporary = std::move(temp);
+    return {};
 }
 
 void PendingFiles::drop(const std::string& temporary) {

@@ -72,9 +72,10 @@ public:
     ~PendingFiles();
 
     // A fresh hidden name beside the final name, made as an empty file and
-    // held for it; the caller writes the content there. Returns the name,
-    // or empty with error naming the final name.
-    std::string reserve(const std::string& final, std::string& error);
+    // held for it, into temporary; the caller writes the content there.
+    // Returns an error text naming the final name (temporary is then
+    // empty), empty on success.
+    [[nodiscard]] std::string reserve(const std::string& final, std::string& temporary);
     // Removes a held file (its content could not be completed).
     void drop(const std::string& temporary);
     // Renames the held file to its final name and lets go of it. Returns an

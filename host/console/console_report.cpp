@@ -205,10 +205,9 @@ std::string ConsoleReport::print() {
     // printer has taken it, so that a refused job loses nothing.
     const std::string file =
         printer.toFile ? cp1252ToUtf8(rtrim(printer.fileName)) : runtime_.keptPdfName();
-    std::string error;
-    const std::string staged =
-        runtime_.stageFile(ConsoleRuntime::Kind::Pdf, file, error, printer.toFile);
-    if (!staged.empty()) {
+    std::string staged;
+    std::string error = runtime_.stageFile(ConsoleRuntime::Kind::Pdf, file, staged, printer.toFile);
+    if (error.empty()) {
         error = report::writePdf(document_.pagesOn(sheet), staged, printer.toFile ? copies : 1);
         if (!error.empty()) {
             error = runtime_.namedAsFinal(error, staged);

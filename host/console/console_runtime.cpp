@@ -107,9 +107,9 @@ host::FileState ConsoleRuntime::probeFile(std::string_view name) {
 
 std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to) {
     const std::string target = cp1252ToUtf8(rtrim(to));
-    std::string error;
-    const std::string temporary = stageFile(Kind::PageImage, target, error);
-    if (!temporary.empty()) {
+    std::string temporary;
+    std::string error = stageFile(Kind::PageImage, target, temporary);
+    if (error.empty()) {
         error = copyFileAtomically(cp1252ToUtf8(rtrim(from)), temporary);
         if (!error.empty()) {
             error = namedAsFinal(error, temporary);

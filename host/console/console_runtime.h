@@ -86,9 +86,9 @@ public:
     std::string keptPdfName() const;
 
     // ---- files published once the run is saved (StagedFiles) -------------
-    std::string stageFile(Kind kind, const std::string& name, std::string& error,
-                          bool printedWhenPublished = false) {
-        return staged_.stage(kind, name, error, printedWhenPublished);
+    [[nodiscard]] std::string stageFile(Kind kind, const std::string& name, std::string& temporary,
+                                        bool printedWhenPublished = false) {
+        return staged_.stage(kind, name, temporary, printedWhenPublished);
     }
     void dropStaged(const std::string& temporary) { staged_.drop(temporary); }
     void stagePrintJob(const std::string& temporary, StagedFiles::PrintJob send) {

@@ -63,12 +63,12 @@ void removeEarlierPages(const std::string& base, const std::vector<std::string>&
 
 }  // namespace
 
-std::string StagedFiles::stage(OutputKind kind, const std::string& name, std::string& error,
+std::string StagedFiles::stage(OutputKind kind, const std::string& name, std::string& temporary,
                                bool printedWhenPublished) {
-    std::string temporary = pending_.reserve(name, error);
-    if (!temporary.empty())
+    std::string error = pending_.reserve(name, temporary);
+    if (error.empty())
         staged_.push_back({temporary, {kind, name, 0}, printedWhenPublished, nullptr});
-    return temporary;
+    return error;
 }
 
 void StagedFiles::drop(const std::string& temporary) {

@@ -26,11 +26,12 @@ public:
     // Sends a PDF (its path) to the printer: an error text, empty on success.
     using PrintJob = std::function<std::string(const std::string&)>;
 
-    // The hidden name to write the output name into (UTF-8); empty when
-    // none could be made, with error naming the file. printedWhenPublished:
-    // the file is the printed report (a PDF asked for as a file).
-    std::string stage(OutputKind kind, const std::string& name, std::string& error,
-                      bool printedWhenPublished = false);
+    // The hidden name to write the output name into (UTF-8), into
+    // temporary. Returns an error text naming the file (temporary is then
+    // empty), empty on success. printedWhenPublished: the file is the
+    // printed report (a PDF asked for as a file).
+    [[nodiscard]] std::string stage(OutputKind kind, const std::string& name,
+                                    std::string& temporary, bool printedWhenPublished = false);
     // A staged file that could not be completed: removed.
     void drop(const std::string& temporary);
     // A staged PDF sent to the printer once the run is saved; when the job

@@ -23,10 +23,11 @@ std::string TextOutput::makeNew(std::string_view name) {
     broken_ = false;
     const std::string final = cp1252ToUtf8(finalName_);
     const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
-    std::string error;
-    const std::string temporary =
-        staged_.stage(index ? OutputKind::Index : OutputKind::Listing, final, error);
-    if (temporary.empty()) return fail(systemErrorText(errno));
+    std::string temporary;
+    // A file that cannot be staged is told by the system's error, as one
+    // that cannot be opened.
+    if (!staged_.stage(index ? OutputKind::Index : OutputKind::Listing, final, temporary).empty())
+        return fail(systemErrorText(errno));
     temporary_ = temporary;
     if (!file_.open(final, temporary).empty()) {
         discard();

@@ -149,11 +149,12 @@ TEST(PendingFiles, HeldFilesArePublishedDroppedOrRemovedWithTheSet) {
     { std::ofstream(kept) << "anterior"; }
     {
         PendingFiles pending;
-        std::string error;
-        const std::string a = pending.reserve(kept, error);
-        const std::string b = pending.reserve(dropped, error);
-        const std::string c = pending.reserve(abandoned, error);
-        ASSERT_EQ(error, "");
+        std::string a;
+        std::string b;
+        std::string c;
+        ASSERT_EQ(pending.reserve(kept, a), "");
+        ASSERT_EQ(pending.reserve(dropped, b), "");
+        ASSERT_EQ(pending.reserve(abandoned, c), "");
         for (const std::string& t : {a, b, c}) {
             EXPECT_EQ(fs::path(t).filename().string().front(), '.') << t;  // hidden
             EXPECT_EQ(fs::path(t).parent_path(), fs::path(kept).parent_path()) << t;
@@ -176,15 +177,16 @@ TEST(PendingFiles, HeldFilesArePublishedDroppedOrRemovedWithTheSet) {
 TEST(PendingFiles, FailuresNameTheFinalFileAndLeaveNothing) {
     report::testing::ScratchDir dir;
     PendingFiles pending;
-    std::string error;
     const std::string missing = dir.file("no/such/out.txt");
-    EXPECT_EQ(pending.reserve(missing, error), "");
+    std::string t = "anterior";
+    const std::string error = pending.reserve(missing, t);
     EXPECT_NE(error.find(missing), std::string::npos) << error;
+    EXPECT_EQ(t, "");
+    EXPECT_TRUE(pending.held().empty());
     // A folder under the final name: the rename fails, the temporary goes.
     fs::create_directories(dir.file("taken") + "/inside");
-    error.clear();
-    const std::string t = pending.reserve(dir.file("taken"), error);
-    ASSERT_NE(t, "") << error;
+    ASSERT_EQ(pending.reserve(dir.file("taken"), t), "");
+    ASSERT_NE(t, "");
     const std::string failed = pending.publish(t);
     EXPECT_NE(failed.find(dir.file("taken")), std::string::npos) << failed;
     EXPECT_FALSE(fs::exists(t));

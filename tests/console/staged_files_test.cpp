@@ -34,9 +34,9 @@ protected:
     }
     std::string staged(OutputKind kind, const std::string& name, const std::string& bytes,
                        bool printed = false) {
-        std::string error;
-        const std::string temporary = files.stage(kind, path(name), error, printed);
-        EXPECT_NE(temporary, "") << error;
+        std::string temporary;
+        EXPECT_EQ(files.stage(kind, path(name), temporary, printed), "");
+        EXPECT_NE(temporary, "");
         std::ofstream(temporary) << bytes;
         return temporary;
     }
