@@ -223,7 +223,8 @@ std::string ConsoleReport::print() {
         settings.copies = copies;
         settings.title = "KOLT3";
         runtime_.stagePrintJob(staged, [settings](const std::string& pdf) {
-            return report::printPdf(pdf, settings).error;
+            int job = 0;
+            return report::printPdf(pdf, settings, job);
         });
     }
     return {};

@@ -60,17 +60,12 @@ Paper printerPaper(const PrintSettings& settings) {
     return media ? paperOfMedia(media).value_or(Paper::Carta) : Paper::Carta;
 }
 
-PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) {
-    PrintResult result;
+std::string printPdf(const std::string& pdfPath, const PrintSettings& settings, int& job) {
+    job = 0;
     struct stat info {};
-    if (::stat(pdfPath.c_str(), &info) != 0) {
-        result.error = "no se puede imprimir el archivo " + pdfPath + ": " + systemErrorText(errno);
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.error = "no se puede imprimir " + pdfPath + ": no es un archivo";
-        return result;
-    }
+    if (::stat(pdfPath.c_str(), &info) != 0)
+        return "no se puede imprimir el archivo " + pdfPath + ": " + systemErrorText(errno);
+    if (!S_ISREG(info.st_mode)) return "no se puede imprimir " + pdfPath + ": no es un archivo";
 
     const std::string host = cupsServer();
     // A local socket is named by its path, a network server by host and port.
@@ -81,20 +76,16 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
                                    kConnectTimeoutMs, nullptr);
     if (!connection.http) {
         const std::string why = connectionError(cupsLastErrorString());
-        result.error = "no se pudo conectar con el servicio de impresión (CUPS) en " + server +
-                       ": " + why + ". Inicie el servicio de impresión" + toDisk() + kept(pdfPath);
-        return result;
+        return "no se pudo conectar con el servicio de impresión (CUPS) en " + server + ": " + why +
+               ". Inicie el servicio de impresión" + toDisk() + kept(pdfPath);
     }
 
     // A server that takes the connection but answers no request (a broken
     // or foreign service) is told apart from one without printers.
     ipp_t* answer = cupsDoRequest(connection.http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (!answer) {
-        result.error = "el servicio de impresión (CUPS) en " + server +
-                       " no respondió. Revise que el servicio esté en marcha" + toDisk() +
-                       kept(pdfPath);
-        return result;
-    }
+    if (!answer)
+        return "el servicio de impresión (CUPS) en " + server +
+               " no respondió. Revise que el servicio esté en marcha" + toDisk() + kept(pdfPath);
     ippDelete(answer);
 
     Destination destination;
@@ -102,15 +93,11 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
     destination.dest = cupsGetNamedDest(connection.http, wanted, nullptr);
     if (!destination.dest) {
         if (wanted)
-            result.error = "la impresora " + settings.printer +
-                           " no existe: vea las impresoras con lpstat -p" + toDisk() +
-                           kept(pdfPath);
-        else
-            result.error =
-                std::string("no hay una impresora predeterminada (lpstat -d la muestra): ") +
-                "elija una con lpoptions -d IMPRESORA (lpstat -p lista las impresoras)" + toDisk() +
-                kept(pdfPath);
-        return result;
+            return "la impresora " + settings.printer +
+                   " no existe: vea las impresoras con lpstat -p" + toDisk() + kept(pdfPath);
+        return std::string("no hay una impresora predeterminada (lpstat -d la muestra): ") +
+               "elija una con lpoptions -d IMPRESORA (lpstat -p lista las impresoras)" + toDisk() +
+               kept(pdfPath);
     }
 
     cups_option_t* options = nullptr;
@@ -123,15 +110,15 @@ PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings) 
         count = cupsAddOption("media", settings.media.c_str(), count, &options);
     else count = cupsAddOption("fit-to-page", "true", count, &options);
     const std::string title = settings.title.empty() ? "kolt3" : settings.title;
-    result.job = cupsPrintFile2(connection.http, destination.dest->name, pdfPath.c_str(),
-                                title.c_str(), count, options);
+    job = cupsPrintFile2(connection.http, destination.dest->name, pdfPath.c_str(), title.c_str(),
+                         count, options);
     cupsFreeOptions(count, options);
-    if (result.job == 0)
-        result.error = std::string("la impresora ") + destination.dest->name +
-                       " no aceptó el trabajo: " + cupsLastErrorString() +
-                       ". Revise su estado con lpstat -p " + destination.dest->name + toDisk() +
-                       kept(pdfPath);
-    return result;
+    if (job == 0)
+        return std::string("la impresora ") + destination.dest->name +
+               " no aceptó el trabajo: " + cupsLastErrorString() +
+               ". Revise su estado con lpstat -p " + destination.dest->name + toDisk() +
+               kept(pdfPath);
+    return {};
 }
 
 }  // namespace kolt3::report

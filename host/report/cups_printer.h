@@ -14,18 +14,15 @@ struct PrintSettings {
     std::string media;  // the sheet the pages are laid out for (paperMedia); empty: the printer's
 };
 
-struct PrintResult {
-    int job = 0;        // the CUPS job id, 0 when the job was not accepted
-    std::string error;  // Spanish, empty on success; names what to do and the kept PDF
-};
-
 // The sheet the printer holds (its default media), when it is one the
 // report can be laid out for; Carta when the printer does not say or
 // cannot be reached.
 Paper printerPaper(const PrintSettings& settings);
 
-// Sends the PDF to the printer. The PDF file is never removed here: on
-// failure the error text names it as the place where the pages are kept.
-PrintResult printPdf(const std::string& pdfPath, const PrintSettings& settings);
+// Sends the PDF to the printer; job is the CUPS job id, 0 when the job was
+// not accepted. Returns an error text (Spanish) that names what to do and
+// the kept PDF, empty on success. The PDF file is never removed here.
+[[nodiscard]] std::string printPdf(const std::string& pdfPath, const PrintSettings& settings,
+                                   int& job);
 
 }  // namespace kolt3::report

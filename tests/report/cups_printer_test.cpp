@@ -67,6 +67,18 @@ private:
     std::thread thread_;
 };
 
+// What a print call hands back: the job id and the error text.
+struct Printed {
+    int job = -1;
+    std::string error;
+};
+
+Printed print(const std::string& pdfPath, const PrintSettings& settings) {
+    Printed p;
+    p.error = printPdf(pdfPath, settings, p.job);
+    return p;
+}
+
 class CupsPrinter : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,7 +86,7 @@ protected:
         std::ofstream(pdf_) << "%PDF-1.5\n";
     }
     // Every failure says how to go on and where the pages are kept.
-    void expectGuidance(const PrintResult& r) {
+    void expectGuidance(const Printed& r) {
         EXPECT_EQ(r.job, 0);
         EXPECT_NE(r.error.find("--destination Disco"), std::string::npos) << r.error;
         EXPECT_NE(r.error.find(pdf_), std::string::npos) << r.error;
@@ -87,7 +99,7 @@ protected:
 TEST_F(CupsPrinter, AServerThatIsNotRunningIsNamed) {
     const std::string server = "127.0.0.1:" + std::to_string(closedPort());
     CupsServer use(server);
-    const PrintResult r = printPdf(pdf_, {"", 2, "KOLT3", ""});
+    const Printed r = print(pdf_, {"", 2, "KOLT3", ""});
     expectGuidance(r);
     EXPECT_NE(r.error.find(
                   "no se pudo conectar con el servicio de impresi\xc3\xb3n (CUPS) en 127.0.0.1"),
@@ -102,7 +114,7 @@ TEST_F(CupsPrinter, AServerThatAnswersNothingIsNamed) {
     const std::string server = "127.0.0.1:" + std::to_string(broken.port());
     CupsServer use(server);
     for (const char* printer : {"", "Oficina"}) {
-        const PrintResult r = printPdf(pdf_, {printer, 1, "KOLT3", ""});
+        const Printed r = print(pdf_, {printer, 1, "KOLT3", ""});
         expectGuidance(r);
         EXPECT_NE(r.error.find("el servicio de impresi\xc3\xb3n (CUPS) en " + server +
                                " no respondi\xc3\xb3"),
@@ -129,7 +141,7 @@ TEST_F(CupsPrinter, TheJobReachesThePrinterWithItsCopies) {
                           {"Nomina", 1, "na_letter_8.5x11in", "Nomina", 1, ""},
                           {"", 0, "iso_a4_210x297mm", "Oficina", 1, ""}};
     for (const Case& c : cases) {
-        const PrintResult r = printPdf(pdf_, {c.printer, c.copies, "KOLT3 listado", c.media});
+        const Printed r = print(pdf_, {c.printer, c.copies, "KOLT3 listado", c.media});
         EXPECT_EQ(r.error, "") << c.printer;
         EXPECT_EQ(r.job, 42) << c.printer;
         const testing::FakePrintServer::Job job = server.job();
@@ -147,12 +159,12 @@ TEST_F(CupsPrinter, NoDefaultPrinterAnUnknownOneOrARefusedJobSayWhatToDo) {
     {
         testing::FakePrintServer server({"Oficina"}, "");
         CupsServer use(server.address());
-        const PrintResult none = printPdf(pdf_, {"", 1, "KOLT3", ""});
+        const Printed none = print(pdf_, {"", 1, "KOLT3", ""});
         expectGuidance(none);
         EXPECT_NE(none.error.find("no hay una impresora predeterminada"), std::string::npos)
             << none.error;
         EXPECT_NE(none.error.find("lpstat -d"), std::string::npos) << none.error;
-        const PrintResult unknown = printPdf(pdf_, {"Bodega", 1, "KOLT3", ""});
+        const Printed unknown = print(pdf_, {"Bodega", 1, "KOLT3", ""});
         expectGuidance(unknown);
         EXPECT_NE(unknown.error.find("la impresora Bodega no existe"), std::string::npos)
             << unknown.error;
@@ -160,7 +172,7 @@ TEST_F(CupsPrinter, NoDefaultPrinterAnUnknownOneOrARefusedJobSayWhatToDo) {
     }
     testing::FakePrintServer refusing({"Oficina"}, "Oficina", true);
     CupsServer use(refusing.address());
-    const PrintResult refused = printPdf(pdf_, {"", 2, "KOLT3", ""});
+    const Printed refused = print(pdf_, {"", 2, "KOLT3", ""});
     expectGuidance(refused);
     EXPECT_NE(refused.error.find("la impresora Oficina no acept\xc3\xb3 el trabajo"),
               std::string::npos)
@@ -190,7 +202,7 @@ TEST_F(CupsPrinter, ThePrintersSheetIsItsDefaultMedia) {
 
 TEST_F(CupsPrinter, AMissingPdfIsNamed) {
     const std::string missing = dir_.file("none.pdf");
-    const PrintResult r = printPdf(missing, {"", 1, "KOLT3", ""});
+    const Printed r = print(missing, {"", 1, "KOLT3", ""});
     EXPECT_EQ(r.job, 0);
     EXPECT_NE(r.error.find(missing), std::string::npos) << r.error;
 }
