@@ -419,8 +419,8 @@ private:
         checkRunOptions(o_);
         pathbase_ = withSeparator(o_.pathbase);
         tracePath_ = o_.trace.empty() ? pathbase_ + "KOLT3" + o_.user + ".trace" : o_.trace;
-        if (const auto problem = host::filterProblem(o_.filter))
-            throw usageError("--filter", *problem + "; no se calculó nada");
+        if (const std::string problem = host::filterProblem(o_.filter); !problem.empty())
+            throw usageError("--filter", problem + "; no se calculó nada");
         cli::checkOutputs(o_, tracePath_);
         if (const std::string problem = host::SelectionSpool::probe(); !problem.empty())
             throw spoolUnusable(problem);

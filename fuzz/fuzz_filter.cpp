@@ -62,10 +62,10 @@ sqlite::SqliteHost& filterHost() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input in(data, size);
     const std::string filter(in.rest());
-    const auto problem = host::filterProblem(filter);
+    const std::string problem = host::filterProblem(filter);
     if (problem != host::filterProblem(filter)) std::abort();  // the same text, another answer
-    if (problem) {
-        if (problem->rfind("el filtro ", 0) != 0) std::abort();  // every refusal says what it found
+    if (!problem.empty()) {
+        if (problem.rfind("el filtro ", 0) != 0) std::abort();  // every refusal says what it found
         return 0;  // refused before the run: nothing is joined
     }
     sqlite::SqliteHost& h = filterHost();

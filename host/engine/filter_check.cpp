@@ -1,6 +1,7 @@
 #include "host/engine/filter_check.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "base/encoding.h"
 #include "base/text.h"
@@ -171,8 +172,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> filterProblem(std::string_view utf8) {
-    return FilterReader(utf8).problem();
+std::string filterProblem(std::string_view utf8) {
+    return FilterReader(utf8).problem().value_or(std::string());
 }
 
 }  // namespace kolt3::host

@@ -14,15 +14,14 @@
 // part of the parameter.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kolt3::host {
 
 // What makes the filter (UTF-8, as given) unfit, in Spanish and naming
-// what was found and where ("el filtro ..."); nothing when it is fit. An
+// what was found and where ("el filtro ..."); empty when it is fit. An
 // empty or blank filter is fit: the selection then has none.
-std::optional<std::string> filterProblem(std::string_view utf8);
+[[nodiscard]] std::string filterProblem(std::string_view utf8);
 
 }  // namespace kolt3::host

@@ -34,7 +34,7 @@ TEST(FilterCheck, OneExpressionIsFit) {
         {"PORC_RET = ? OR PORC_RET @ 2 OR PORC_RET # 3"},
     };
     for (const FitCase& c : cases) {
-        EXPECT_EQ(filterProblem(c.filter), std::nullopt) << c.filter;
+        EXPECT_EQ(filterProblem(c.filter), "") << c.filter;
     }
 }
 
@@ -99,13 +99,13 @@ TEST(FilterCheck, WhatWouldReachPastTheParenthesesIsRefusedAndNamed) {
          "el filtro tiene un parámetro ('#...') en la posición 5; un filtro no lleva parámetros"},
     };
     for (const RefusedCase& c : cases) {
-        EXPECT_EQ(filterProblem(c.filter), std::optional<std::string>(c.problem)) << c.filter;
+        EXPECT_EQ(filterProblem(c.filter), c.problem) << c.filter;
     }
 }
 
 TEST(FilterCheck, ANulCharacterIsRefused) {
     EXPECT_EQ(filterProblem(std::string_view("1=1\0) OR (1=1", 14)),
-              std::optional<std::string>("el filtro tiene un carácter nulo en la posición 4"));
+              "el filtro tiene un carácter nulo en la posición 4");
 }
 
 }  // namespace
