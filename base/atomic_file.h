@@ -22,7 +22,7 @@ public:
     // name beside it, or the name temporary (in the same folder), made anew
     // when it is there. Returns an error text naming the file, empty on
     // success.
-    std::string open(const std::string& path, const std::string& temporary = "");
+    [[nodiscard]] std::string open(const std::string& path, const std::string& temporary = "");
     // Appends bytes; after a failure further writes are ignored and commit()
     // reports the first error.
     void write(std::string_view bytes);
@@ -30,11 +30,11 @@ public:
     // discard(). Returns an error text naming the file, empty on success;
     // on failure the temporary file is removed. commit() closes a file
     // still open.
-    std::string close();
+    [[nodiscard]] std::string close();
     // Renames the file to its final name, closing it first. Returns an
     // error text naming the file, empty on success; on failure nothing is
     // left under either name.
-    std::string commit();
+    [[nodiscard]] std::string commit();
     // Drops the temporary file.
     void discard();
     // Lets go of the closed temporary file: it stays under its temporary
@@ -81,7 +81,7 @@ public:
     // Renames the held file to its final name and lets go of it. Returns an
     // error text naming the final name, empty on success; on failure the
     // temporary file is removed.
-    std::string publish(const std::string& temporary);
+    [[nodiscard]] std::string publish(const std::string& temporary);
     // Removes every file still held.
     void discard();
 
@@ -98,9 +98,9 @@ private:
 
 // The whole content written to path through an AtomicFile. Returns an error
 // text naming the file, empty on success.
-std::string writeFileAtomically(const std::string& path, std::string_view bytes);
+[[nodiscard]] std::string writeFileAtomically(const std::string& path, std::string_view bytes);
 // A copy of the file from into to, written through an AtomicFile. Returns an
 // error text naming the file that failed, empty on success.
-std::string copyFileAtomically(const std::string& from, const std::string& to);
+[[nodiscard]] std::string copyFileAtomically(const std::string& from, const std::string& to);
 
 }  // namespace kolt3

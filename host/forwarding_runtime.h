@@ -22,13 +22,17 @@ public:
     void progressOpen(std::string_view title) override { inner_.progressOpen(title); }
     void progressText(std::string_view text) override { inner_.progressText(text); }
     void progressClose() override { inner_.progressClose(); }
-    std::string textMakeNew(std::string_view name) override { return inner_.textMakeNew(name); }
-    std::string textAppend(std::string_view line) override { return inner_.textAppend(line); }
-    std::string textClose() override { return inner_.textClose(); }
+    [[nodiscard]] std::string textMakeNew(std::string_view name) override {
+        return inner_.textMakeNew(name);
+    }
+    [[nodiscard]] std::string textAppend(std::string_view line) override {
+        return inner_.textAppend(line);
+    }
+    [[nodiscard]] std::string textClose() override { return inner_.textClose(); }
     ReportEngine& report() override { return inner_.report(); }
     Printer& printer() override { return inner_.printer(); }
     FileState probeFile(std::string_view name) override { return inner_.probeFile(name); }
-    std::string copyFile(std::string_view from, std::string_view to) override {
+    [[nodiscard]] std::string copyFile(std::string_view from, std::string_view to) override {
         return inner_.copyFile(from, to);
     }
 

@@ -68,7 +68,7 @@ public:
 
     // Opens the report from its definition. Returns an error text
     // (Windows-1252, like every text the policy handles), empty on success.
-    virtual std::string open(const ReportDefinition& definition) = 0;
+    [[nodiscard]] virtual std::string open(const ReportDefinition& definition) = 0;
     // Gives every control of the report this font (SYF:SLCFONT).
     virtual void setFont(const ReportFont& font) = 0;
     // Landscape orientation with this height of the page body.
@@ -91,7 +91,7 @@ public:
     // Sends the pages to the printer with the settings of the runtime's
     // printer (copies, print to file). Returns an error text
     // (Windows-1252), empty on success.
-    virtual std::string print() = 0;
+    [[nodiscard]] virtual std::string print() = 0;
     // Closes the report; the page list is emptied and the page files the
     // engine made are removed.
     virtual void close() = 0;

@@ -50,9 +50,9 @@ public:
     // under a temporary name and takes its final name when closed (the
     // command's runtime: once the run is saved), so a file is never left
     // half-written under its name.
-    virtual std::string textMakeNew(std::string_view name) = 0;
-    virtual std::string textAppend(std::string_view line) = 0;
-    virtual std::string textClose() = 0;
+    [[nodiscard]] virtual std::string textMakeNew(std::string_view name) = 0;
+    [[nodiscard]] virtual std::string textAppend(std::string_view line) = 0;
+    [[nodiscard]] virtual std::string textClose() = 0;
 
     // The report engine of this run and the printer it prints on.
     virtual ReportEngine& report() = 0;
@@ -62,7 +62,7 @@ public:
     virtual FileState probeFile(std::string_view name) = 0;
     // Copies a file; the copy takes its name only when complete. Returns an
     // error text, empty on success.
-    virtual std::string copyFile(std::string_view from, std::string_view to) = 0;
+    [[nodiscard]] virtual std::string copyFile(std::string_view from, std::string_view to) = 0;
 };
 
 }  // namespace kolt3::host

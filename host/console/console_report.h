@@ -21,7 +21,7 @@ public:
     ConsoleReport(const ConsoleReport&) = delete;
     ConsoleReport& operator=(const ConsoleReport&) = delete;
 
-    std::string open(const host::ReportDefinition& definition) override;
+    [[nodiscard]] std::string open(const host::ReportDefinition& definition) override;
     void setFont(const host::ReportFont& font) override;
     void setLandscape(std::int32_t bodyHeight) override;
     void directToPreview() override;
@@ -30,7 +30,7 @@ public:
     void endPage(const host::PageHeaderValues& pageHeader) override;
     const std::vector<std::string>& pageList() const override { return pageList_; }
     bool preview() override;
-    std::string print() override;
+    [[nodiscard]] std::string print() override;
     void close() override;
 
     // The sheet the PDF and the printer get; Paper::Report keeps the

@@ -13,7 +13,7 @@ public:
     // A page as lines of UTF-8 text, columns lined up as on paper.
     virtual std::vector<std::string> lines(int page) const = 0;
     // The pages as a PDF; an error text (UTF-8), empty on success.
-    virtual std::string writePdf(const std::string& path) const = 0;
+    [[nodiscard]] virtual std::string writePdf(const std::string& path) const = 0;
 };
 
 }  // namespace kolt3::console

@@ -25,9 +25,9 @@ public:
 
     // The runtime's text calls: names and errors in the policy's character
     // set (Windows-1252), an error text empty on success.
-    std::string makeNew(std::string_view name);
-    std::string append(std::string_view line);
-    std::string close();
+    [[nodiscard]] std::string makeNew(std::string_view name);
+    [[nodiscard]] std::string append(std::string_view line);
+    [[nodiscard]] std::string close();
     // The file open, if any, is dropped with its staged name.
     void discard();
 

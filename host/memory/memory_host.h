@@ -133,13 +133,13 @@ public:
     void progressOpen(std::string_view title) override;
     void progressText(std::string_view text) override;
     void progressClose() override {}
-    std::string textMakeNew(std::string_view name) override;
-    std::string textAppend(std::string_view line) override;
-    std::string textClose() override;
+    [[nodiscard]] std::string textMakeNew(std::string_view name) override;
+    [[nodiscard]] std::string textAppend(std::string_view line) override;
+    [[nodiscard]] std::string textClose() override;
     ReportEngine& report() override;
     Printer& printer() override { return printerState; }
     FileState probeFile(std::string_view name) override;
-    std::string copyFile(std::string_view from, std::string_view to) override;
+    [[nodiscard]] std::string copyFile(std::string_view from, std::string_view to) override;
 
     // ---- SystemLibrary ------------------------------------------------
     void O_GETDEV() override;

@@ -15,7 +15,9 @@ namespace kolt3::report {
 // empty on success. An empty page list gives one blank page. Each text is
 // drawn glyph by glyph at the face's advances (font_metrics.h), kept as
 // text for text tools.
-std::string writePdf(const PageSource& pages, const std::string& path, int copies = 1);
-std::string writePdf(const std::vector<Page>& pages, const std::string& path, int copies = 1);
+[[nodiscard]] std::string writePdf(const PageSource& pages, const std::string& path,
+                                   int copies = 1);
+[[nodiscard]] std::string writePdf(const std::vector<Page>& pages, const std::string& path,
+                                   int copies = 1);
 
 }  // namespace kolt3::report

@@ -121,7 +121,7 @@ public:
     // Starts a new report from the definition (pages made before are
     // dropped). Returns an error text, empty on success: a band or control
     // with a negative size, or a detail band higher than the page body.
-    std::string open(const host::ReportDefinition& definition);
+    [[nodiscard]] std::string open(const host::ReportDefinition& definition);
     // Every control of the report gets this font. An empty typeface keeps
     // the definition's, a size of 0 or less its size; a weight of 0 or less
     // is the regular weight (400), others are bounded to 100..1000.

@@ -16,6 +16,6 @@ std::string wmfBytes(const Page& page);
 
 // Writes the metafile to path (temporary name, renamed when complete).
 // Returns an error text naming the file, empty on success.
-std::string writeWmf(const Page& page, const std::string& path);
+[[nodiscard]] std::string writeWmf(const Page& page, const std::string& path);
 
 }  // namespace kolt3::report

@@ -68,7 +68,9 @@ TEST(AtomicFile, FailuresNameTheFileAndLeaveNothing) {
         EXPECT_NE(error.find(c.path), std::string::npos) << c.why << ": " << error;
         EXPECT_EQ(error.rfind("no se pudo escribir el archivo ", 0), 0u) << error;
         AtomicFile file;
-        if (file.open(c.path).empty()) file.commit();
+        if (file.open(c.path).empty()) {
+            EXPECT_NE(file.commit(), "") << c.why;
+        }
         EXPECT_NE(file.errorNumber(), 0)
             << c.why;  // the system's reason, for the caller's own text
     }

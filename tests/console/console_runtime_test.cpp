@@ -291,7 +291,7 @@ TEST_F(ConsoleTextFiles, AnEarlierFileStandsUntilTheRunIsSavedAndWhenItIsNot) {
         SCOPED_TRACE(saved ? "saved" : "not saved");
         std::ofstream(path("out.txt")) << "anterior\r\n";
         ASSERT_EQ(runtime.textMakeNew(path("out.txt")), "");
-        runtime.textAppend("nuevo");
+        ASSERT_EQ(runtime.textAppend("nuevo"), "");
         EXPECT_EQ(test_support::fileBytes(path("out.txt")), "anterior\r\n");
         ASSERT_EQ(runtime.textClose(), "");
         EXPECT_EQ(test_support::fileBytes(path("out.txt")), "anterior\r\n");
@@ -312,12 +312,12 @@ TEST_F(ConsoleTextFiles, AFileLeftOpenOrUnpublishedLeavesNothingBehind) {
     {
         ConsoleRuntime ending(data, ConsoleSettings{});
         ASSERT_EQ(ending.textMakeNew(path("closed.txt")), "");
-        ending.textAppend("c");
+        ASSERT_EQ(ending.textAppend("c"), "");
         ASSERT_EQ(ending.textClose(), "");
         ASSERT_EQ(ending.textMakeNew(path("first.txt")), "");
-        ending.textAppend("a");
+        ASSERT_EQ(ending.textAppend("a"), "");
         ASSERT_EQ(ending.textMakeNew(path("second.txt")), "");
-        ending.textAppend("b");
+        ASSERT_EQ(ending.textAppend("b"), "");
         EXPECT_EQ(files(),
                   (std::set<std::string>{"(temporary closed.txt)", "(temporary second.txt)"}));
     }
@@ -334,7 +334,7 @@ TEST_F(ConsoleTextFiles, FailuresNameTheFileAndLeaveNoTemporaryFile) {
     // saved, and the trace is told.
     fs::create_directories(path("taken.txt") + "/inside");
     ASSERT_EQ(runtime.textMakeNew(path("taken.txt")), "");
-    runtime.textAppend("x");
+    ASSERT_EQ(runtime.textAppend("x"), "");
     EXPECT_EQ(runtime.textClose(), "");
     const std::vector<std::string> log = runtime.publishFiles();
     ASSERT_EQ(log.size(), 1u);
