@@ -25,9 +25,12 @@ std::string TextOutput::makeNew(std::string_view name) {
     const bool index = final.size() >= 4 && final.compare(final.size() - 4, 4, ".wsy") == 0;
     std::string temporary;
     // A file that cannot be staged is told by the system's error, as one
-    // that cannot be opened.
-    if (!staged_.stage(index ? OutputKind::Index : OutputKind::Listing, final, temporary).empty())
-        return fail(systemErrorText(errno));
+    // that cannot be opened; a refusal with no system error behind it (no
+    // name) by the staging's own words.
+    errno = 0;
+    const std::string refused =
+        staged_.stage(index ? OutputKind::Index : OutputKind::Listing, final, temporary);
+    if (!refused.empty()) return fail(errno != 0 ? systemErrorText(errno) : refused);
     temporary_ = temporary;
     if (!file_.open(final, temporary).empty()) {
         discard();

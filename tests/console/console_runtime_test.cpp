@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -343,11 +345,17 @@ TEST_F(ConsoleTextFiles, FailuresNameTheFileAndLeaveNoTemporaryFile) {
     EXPECT_EQ(files(), (std::set<std::string>{"taken.txt"}));
     EXPECT_TRUE(fs::is_directory(path("taken.txt")));
 
-    ASSERT_EQ(runtime.failures().size(), 2u);
+    // No name at all: the refusal says so, whatever error came before.
+    errno = ENOSPC;
+    EXPECT_EQ(runtime.textMakeNew("   "), "falta el nombre del archivo a escribir");
+
+    ASSERT_EQ(runtime.failures().size(), 3u);
     EXPECT_EQ(runtime.failures()[0].rfind("no se pudo escribir " + missing + ": ", 0), 0u)
         << runtime.failures()[0];
     EXPECT_NE(runtime.failures()[1].find(path("taken.txt") + ": "), std::string::npos)
         << runtime.failures()[1];
+    EXPECT_EQ(runtime.failures()[2],
+              "no se pudo escribir : falta el nombre del archivo a escribir");
     EXPECT_TRUE(runtime.writtenFiles().empty());
 }
 
