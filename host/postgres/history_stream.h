@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/payroll_amounts.h"
+#include "host/postgres/binary_copy.h"
 #include "host/postgres/connection.h"
 
 namespace kolt3::postgres {
@@ -48,19 +50,16 @@ public:
     std::size_t from() const { return from_; }
 
 private:
+    // Stops the run: r (cleared here; none: the bytes were not a copy's)
+    // says why.
     [[noreturn]] void fail(PGresult* r);
-    // Reads the next copy message into data_; false at the end of the copy.
-    bool message();
 
     Connection db_;
     std::string runName_;
     host::DayRange days_;
     std::size_t from_ = 0;
     Oid amountType_ = 0;  // 701 (float8) is copied in binary, any other as text
-    char* data_ = nullptr;
-    std::size_t size_ = 0, at_ = 0;
-    bool header_ = false;  // the copy's header was read
-    bool done_ = false;
+    std::unique_ptr<BinaryCopy> copy_;
 };
 
 }  // namespace kolt3::postgres
