@@ -273,8 +273,17 @@ std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
 
 std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after,
                                                          std::size_t limit) {
-    return rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
-                {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+    // Before the server has gathered statistics on a run's new rows (which
+    // `view` may well be asked for first), the planner guesses few rows
+    // after the block's start and reads them all through a bitmap to sort
+    // them, so each block cost as much as the rest of the run: the key's
+    // index, read in order, stops at the block's end.
+    db_.command("SET enable_bitmapscan = off");
+    std::vector<EmployeeRow> found =
+        rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
+             {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+    db_.command("RESET enable_bitmapscan");
+    return found;
 }
 
 std::vector<EmployeeRow> PgRunHistory::employeeSeries(const std::string& code) {
