@@ -38,8 +38,18 @@ HistoryStream::HistoryStream(const Connection& run, const std::string& snapshot,
     db_ = Connection::open(run.url());
     db_.command("SET application_name = 'kolt3 historial'; "
                 "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET TRANSACTION SNAPSHOT " +
-                db_.literal(snapshot) + "; SET LOCAL enable_seqscan = off; SET LOCAL jit = off");
-    amountType_ = db_.exec("SELECT VALOR FROM NOMINA_HIST LIMIT 0").columnType(0);
+                db_.literal(snapshot) +
+                "; SET LOCAL enable_seqscan = off; SET LOCAL jit = off; SET LOCAL lock_timeout = "
+                "1000");
+    // The table's lock, taken here for the copy: the run's own transaction
+    // holds its share already, so a wait means another program asks for the
+    // table whole and waits for the run; the run's connection reads on.
+    try {
+        amountType_ = db_.exec("SELECT VALOR FROM NOMINA_HIST LIMIT 0").columnType(0);
+    } catch (const host::RunAbort& e) {
+        if (db_.lastErrorState() == "55P03") throw host::DataSourceError(e.what());
+        throw;
+    }
     // Each employee's rows by the lookup index (code without trailing blanks,
     // byte order; then date), as the run's own queries of one employee read
     // them; the employees in the order of the selection.
