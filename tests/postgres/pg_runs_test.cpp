@@ -449,5 +449,71 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     }
 }
 
+TEST_F(ServerRuns, AHistoryConnectionThatWouldWaitForTheTableLeavesTheHistoryToTheRun) {
+    Workspace w("kolt3_pg_history_lock");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "300"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"})
+                  .exitCode,
+              0);
+    ScratchDatabase server;
+    copyFileToServer(w.path("demo.db"), server.url());
+
+    // The first update of EMP waits on a lock this test holds: the run has
+    // then read its first employee's history (and holds its share of
+    // NOMINA_HIST), and opens its history stream with a later employee.
+    Connection holder = Connection::open(server.url());
+    holder.exec("CREATE SEQUENCE kolt3_test_updates");
+    holder.exec("CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF nextval('kolt3_test_updates') = 1 THEN PERFORM pg_advisory_lock(4244); END IF; "
+                "RETURN NEW; END $$");
+    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
+                "kolt3_test_hold()");
+    holder.exec("SELECT pg_advisory_lock(4244)");
+
+    Outcome outcome;
+    std::thread run([&] { outcome = w.run(runArgs(server.url(), "PG")); });
+    const auto waitFor = [&](const std::string& count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (test_support::rows(holder, count) != std::vector<std::string>{"1"} &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return test_support::rows(holder, count) == std::vector<std::string>{"1"};
+    };
+    const bool paused = waitFor("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                                "objid = 4244 AND NOT granted");
+    // Another program asks for the whole table, and waits for the run.
+    Connection locker = Connection::open(server.url());
+    bool locked = false;
+    std::string lockError;
+    std::thread lock([&] {
+        try {
+            locker.command("SET lock_timeout = '30s'; BEGIN; LOCK TABLE NOMINA_HIST IN ACCESS "
+                           "EXCLUSIVE MODE");
+            locked = true;
+            locker.command("ROLLBACK");
+        } catch (const std::exception& e) {
+            lockError = e.what();
+        }
+    });
+    const bool queued =
+        waitFor("SELECT count(*) FROM pg_locks WHERE relation = 'nomina_hist'::regclass AND mode "
+                "= 'AccessExclusiveLock' AND NOT granted");
+    holder.exec("SELECT pg_advisory_unlock(4244)");
+    run.join();
+    lock.join();
+    ASSERT_TRUE(paused) << "the run never reached its first update: " << outcome.err;
+    ASSERT_TRUE(queued) << "the other program's lock was never asked for: " << lockError;
+
+    // The run went on without its stream, and the other program had the
+    // table after it.
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(locked) << lockError;
+    holder.exec("DROP TRIGGER kolt3_test_hold ON EMP");
+    const Outcome onFile = w.run(runArgs("demo.db", "SQL"));
+    ASSERT_EQ(onFile.exitCode, 0) << onFile.err;
+    EXPECT_EQ(readOutput(w.path("KOLT3PG.txt")), readOutput(w.path("KOLT3SQL.txt")));
+    EXPECT_EQ(serverRecords(server.url()), sqliteRecords(w.path("demo.db")));
+}
+
 }  // namespace
 }  // namespace kolt3::postgres
