@@ -54,7 +54,7 @@ HistoryStream::HistoryStream(const Connection& run, const std::string& snapshot,
     // byte order; then date), as the run's own queries of one employee read
     // them; the employees in the order of the selection.
     const std::string sql =
-        std::string("COPY (SELECT s.n, h.FECHA::text, rtrim(h.CONCEPTO), h.VALOR") +
+        std::string("COPY (SELECT s.n, h.FECHA::text, h.CONCEPTO::text, h.VALOR") +
         (amountType_ == kFloat8 ? "" : "::text") + " FROM unnest(" +
         db_.literal(arrayText(codes, from)) +
         "::text[]) WITH ORDINALITY AS s(code, n) CROSS JOIN LATERAL (SELECT FECHA, CONCEPTO, "
@@ -101,7 +101,10 @@ bool HistoryStream::next(Row& row) {
     if (f.size() != 4 || !f[0] || f[0]->size() != 8) fail(nullptr);
     row.position = from_ + static_cast<std::size_t>(BinaryCopy::be64(f[0]->data())) - 1;
     row.day = f[1] ? isoToDay(*f[1]) : std::nullopt;
+    // The concept's code without its trailing blanks, as rtrim() gives it.
     row.conceptCode = f[2].value_or(std::string_view());
+    while (!row.conceptCode.empty() && row.conceptCode.back() == ' ')
+        row.conceptCode.remove_suffix(1);
     row.amount = 0.0;
     if (f[3]) {
         if (amountType_ == kFloat8) {
