@@ -1,8 +1,12 @@
 #include "bench/scale/scan.h"
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 
 #include "base/dates.h"
+#include "host/data_source_error.h"
+#include "host/postgres/binary_copy.h"
 #include "host/postgres/connection.h"
 #include "host/sqlite/database.h"
 
@@ -51,26 +55,44 @@ ScanResult scanPostgres(const std::string& url, std::optional<host::DayRange> da
     auto db = postgres::Connection::open(url);
     const auto t = Clock::now();
     const host::DayRange d = scannedDays(days);
-    db.command("BEGIN");
-    db.exec("DECLARE kolt3_scan NO SCROLL CURSOR FOR SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, "
-            "rtrim(CONCEPTO), "
-            "VALOR FROM NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" >= '' AND FECHA BETWEEN $1 "
-            "AND $2 "
-            "ORDER BY rtrim(EMPLEADO) COLLATE \"C\", FECHA",
-            {dayToIso(d.first), dayToIso(d.last)});
+    // One statement streamed as the server reads it, in binary: no round
+    // trip a block, no value printed as text and read back.
+    const std::string sql =
+        "COPY (SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM "
+        "NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" >= '' AND FECHA BETWEEN " +
+        db.literal(dayToIso(d.first)) + " AND " + db.literal(dayToIso(d.last)) +
+        " ORDER BY rtrim(EMPLEADO) COLLATE \"C\", FECHA) TO STDOUT (FORMAT binary)";
+    PGconn* c = db.get();
+    PGresult* started = PQsendQuery(c, sql.c_str()) == 1 ? PQgetResult(c) : nullptr;
+    const bool copying = started != nullptr && PQresultStatus(started) == PGRES_COPY_OUT;
+    const std::string refused = copying ? "" : postgres::serverMessage(c, started);
+    PQclear(started);
+    if (!copying) throw host::DataSourceError(refused);
     ScanResult r;
     double sum = 0.0;
     std::size_t bytes = 0;
-    for (;;) {
-        postgres::Result block = db.exec("FETCH 2000 FROM kolt3_scan");
-        if (block.rows() == 0) break;
-        for (int i = 0; i < block.rows(); ++i) {
-            bytes += block.view(i, 0).size() + block.view(i, 2).size();
-            if (block.day(i, 1)) sum += block.real(i, 3);
-            ++r.rows;
+    postgres::BinaryCopy copy(c);
+    postgres::BinaryCopy::Got got;
+    while ((got = copy.next()) == postgres::BinaryCopy::Got::Row) {
+        // Each column decoded once, the texts without a copy.
+        const auto& f = copy.fields();
+        if (f.size() != 4) throw host::DataSourceError("la copia no tiene cuatro columnas");
+        bytes +=
+            f[0].value_or(std::string_view()).size() + f[2].value_or(std::string_view()).size();
+        if (f[1] && isoToDay(*f[1]) && f[3] && f[3]->size() == 8) {
+            const std::uint64_t bits = postgres::BinaryCopy::be64(f[3]->data());
+            double value = 0.0;
+            std::memcpy(&value, &bits, sizeof value);
+            sum += value;
         }
+        ++r.rows;
     }
-    db.command("COMMIT");
+    if (got == postgres::BinaryCopy::Got::Failed) {
+        PGresult* failure = copy.failure();
+        const std::string message = postgres::serverMessage(c, failure);
+        PQclear(failure);
+        throw host::DataSourceError(message);
+    }
     r.seconds = std::chrono::duration<double>(Clock::now() - t).count();
     if (sum == 0.5 && bytes == 0) r.rows = -1;
     return r;

@@ -16,7 +16,8 @@ struct ScanResult {
 
 // The rows dated within days (all rows when none), by employee code.
 ScanResult scanSqlite(const std::string& path, std::optional<host::DayRange> days);
-// The same on a PostgreSQL server, through a cursor fetched in blocks.
+// The same on a PostgreSQL server, through one binary copy streamed as the
+// server reads the rows.
 ScanResult scanPostgres(const std::string& url, std::optional<host::DayRange> days);
 
 }  // namespace kolt3::bench

@@ -86,14 +86,17 @@ std::string_view Result::view(int row, int column) const {
     return {PQgetvalue(r_, row, column), static_cast<std::size_t>(PQgetlength(r_, row, column))};
 }
 
-double Result::real(int row, int column) const {
-    if (isNull(row, column)) return 0.0;
-    const std::string_view v = view(row, column);
-    if (!numericType(PQftype(r_, column))) return finiteOrZero(textToReal(v));
+double realOf(std::string_view v, Oid type) {
+    if (!numericType(type)) return finiteOrZero(textToReal(v));
     double value = 0.0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
     if (ec != std::errc() || end != v.data() + v.size()) return 0.0;  // NaN, Infinity
     return finiteOrZero(value);
+}
+
+double Result::real(int row, int column) const {
+    if (isNull(row, column)) return 0.0;
+    return realOf(view(row, column), PQftype(r_, column));
 }
 
 std::int32_t Result::whole(int row, int column) const {

@@ -40,6 +40,7 @@ public:
     int rows() const { return r_ != nullptr ? PQntuples(r_) : 0; }
     int columns() const { return r_ != nullptr ? PQnfields(r_) : 0; }
     const char* columnName(int column) const { return PQfname(r_, column); }
+    Oid columnType(int column) const { return PQftype(r_, column); }
     long changed() const;  // rows an UPDATE, INSERT or DELETE touched
 
     bool isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
@@ -84,6 +85,7 @@ public:
 
     PGconn* get() const { return conn_; }
     const std::string& name() const { return name_; }
+    const std::string& url() const { return url_; }
 
     // One statement with its parameters.
     Result exec(const std::string& sql, const Params& params = {});
@@ -186,6 +188,10 @@ private:
     std::optional<bool> learnCommit(const std::string& xid) const;
     mutable std::string lastErrorState_;
 };
+
+// A value of a column of the given type as a real, by the reading rules
+// (NULL is the caller's: 0).
+double realOf(std::string_view text, Oid type);
 
 // A real as a parameter: the shortest text that reads back as the same
 // value.

@@ -2,7 +2,9 @@
 
 #include "base/dates.h"
 #include "base/text.h"
+#include "host/data_source_error.h"
 #include "host/engine/database_core.h"
+#include "host/run_abort.h"
 
 namespace kolt3::postgres {
 
@@ -14,6 +16,90 @@ constexpr const char* kColumns =
     "SELECT rtrim(EMPLEADO) COLLATE \"C\", FECHA, rtrim(CONCEPTO), VALOR FROM NOMINA_HIST ";
 
 }  // namespace
+
+void OrderedHistory::beginRun(std::string snapshot) {
+    endRun();
+    snapshot_ = std::move(snapshot);
+}
+
+void OrderedHistory::endRun() {
+    forget();
+    stream_.reset();
+    rowRead_ = false;
+    snapshot_.clear();
+    streamRefused_ = false;
+    lastDays_.reset();
+    next_ = 0;
+}
+
+void OrderedHistory::selection(const std::vector<std::string>* codes) {
+    selection_ = codes;
+    stream_.reset();
+    rowRead_ = false;
+    lastDays_.reset();
+    next_ = 0;
+}
+
+std::optional<std::size_t> OrderedHistory::place(const std::string& employee,
+                                                 std::size_t from) const {
+    for (std::size_t at = from; at < selection_->size(); ++at)
+        if ((*selection_)[at] == employee) return at;
+    return std::nullopt;
+}
+
+bool OrderedHistory::streamed(const std::string& employee, host::DayRange days,
+                              host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    if (selection_ == nullptr || snapshot_.empty() || streamRefused_) return false;
+    if (stream_ && (stream_->days().first != days.first || stream_->days().last != days.last)) {
+        stream_.reset();  // wider days: a new stream once they settle again
+        rowRead_ = false;
+    }
+    if (!stream_) {
+        // The first employees widen the days as their accumulations ask:
+        // they are read alone, and the stream starts with the first
+        // employee that asks for the days of the one before it.
+        const bool settled =
+            lastDays_ && lastDays_->first == days.first && lastDays_->last == days.last;
+        lastDays_ = days;
+        const std::optional<std::size_t> at = settled ? place(employee, next_) : std::nullopt;
+        if (!at) {
+            loadRange(employee, days, codes, out);
+            return true;
+        }
+        try {
+            stream_ = std::make_unique<HistoryStream>(db_, snapshot_, *selection_, *at, days);
+        } catch (const host::DataSourceError&) {
+            streamRefused_ = true;  // the cursor reads the history on the run's connection
+            return false;
+        }
+        next_ = *at;
+    }
+    const std::optional<std::size_t> at = place(employee, next_);
+    if (!at) {
+        // An employee the stream has gone by.
+        loadRange(employee, days, codes, out);
+        return true;
+    }
+    // Rows of the places before the employee's are of employees the walk
+    // left out.
+    for (;;) {
+        if (!rowRead_) {
+            if (!stream_->next(streamRow_)) break;
+            rowRead_ = true;
+        }
+        if (streamRow_.position > *at) break;
+        if (streamRow_.position < next_)
+            throw host::RunAbort("la base de datos " + db_.name() +
+                                 " dio el historial de nómina fuera de orden");
+        if (streamRow_.position == *at)
+            host::keepAmount({streamRow_.day, streamRow_.conceptCode, std::nullopt,
+                              streamRow_.amount, ++order_},
+                             codes, out);
+        rowRead_ = false;
+    }
+    next_ = *at + 1;
+    return true;
+}
 
 void OrderedHistory::forget() {
     cursor_.clear();
@@ -58,6 +144,7 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days,
     out.reset(employee, days);
     if (days.empty()) return;
     if (!db_.inTransaction()) return loadRange(employee, days, codes, out);
+    if (streamed(employee, days, codes, out)) return;
     const bool ahead = !cursor_.empty() && holds(employee, days);
     if (!ahead && !cursor_.empty() && days.first == days_.first && days.last == days_.last) {
         // An employee the pass has gone by (the server returns updated rows

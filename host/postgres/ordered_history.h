@@ -1,18 +1,26 @@
-// The payroll history read in one ordered pass alongside the employee
-// walk, as the SQLite host does it: inside the run's transaction a cursor
-// walks NOMINA_HIST by employee code (trailing blanks ignored, byte order)
-// and is fetched from in blocks; an employee the pass has gone by costs one
-// query of its own, one far ahead a new cursor. Outside a run each employee
-// is one query.
+// The payroll history read in one pass alongside the employee walk. Inside
+// a run whose selection is known, the rows come as one stream in the
+// selection's order from a second connection on the run's snapshot
+// (host/postgres/history_stream.h), once the first employees have settled
+// the days the run reads; an employee the stream has gone by, and the first
+// employees, cost a query of their own. Where no second connection can be
+// had, a cursor walks NOMINA_HIST by employee code (trailing blanks
+// ignored, byte order), as the SQLite host does it, and is fetched from in
+// blocks; an employee the pass has gone by costs one query of its own, one
+// far ahead a new cursor. Outside a run each employee is one query.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/engine/ordered_pass.h"
 #include "host/engine/payroll_amounts.h"
 #include "host/postgres/connection.h"
+#include "host/postgres/history_stream.h"
 
 namespace kolt3::postgres {
 
@@ -29,8 +37,21 @@ public:
     // The cursor is gone (the transaction or the savepoint it was opened in
     // ended): the next load opens another.
     void forget();
+    // A run begins (its transaction exported snapshot; empty: none) or ends
+    // (the stream closes with it).
+    void beginRun(std::string snapshot);
+    void endRun();
+    // The run's employee selection, in order (codes as the lookups compare
+    // them); none: the history is not streamed.
+    void selection(const std::vector<std::string>* codes);
 
 private:
+    // Takes the employee's rows from the stream, opening it when the days
+    // have settled; false when the stream cannot serve the run.
+    bool streamed(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                  host::EmployeeAmounts& out);
+    // The employee's next place in the selection from place from on.
+    std::optional<std::size_t> place(const std::string& employee, std::size_t from) const;
     // A new cursor.
     void start(const std::string& employee, host::DayRange days) override;
     void step() override;
@@ -46,6 +67,15 @@ private:
     Result block_;
     int row_ = 0;
     std::int64_t order_ = 0;  // rows in the order they came
+
+    std::string snapshot_;
+    const std::vector<std::string>* selection_ = nullptr;
+    std::unique_ptr<HistoryStream> stream_;
+    bool streamRefused_ = false;              // no second connection this run
+    std::optional<host::DayRange> lastDays_;  // the days the last employee asked for
+    std::size_t next_ = 0;                    // the first place of the selection not yet read
+    HistoryStream::Row streamRow_;            // the stream's next row, once read
+    bool rowRead_ = false;
 };
 
 }  // namespace kolt3::postgres

@@ -115,8 +115,17 @@ void PgHost::beginRun() {
     takeRunLock();
     const long waitMs =
         wait_ != nullptr ? std::max(wait_->remainingMs(), 1L) : kLockWaitSeconds * 1000L;
-    db_.command("BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = " +
-                std::to_string(waitMs));
+    const std::string begin =
+        "BEGIN ISOLATION LEVEL REPEATABLE READ; SET LOCAL lock_timeout = " + std::to_string(waitMs);
+    db_.command(begin);
+    // The run's snapshot, for the connection that streams the history.
+    try {
+        history_.beginRun(db_.exec("SELECT pg_export_snapshot()").text(0, 0));
+    } catch (const host::DataSourceError&) {
+        // A server that exports none: the history is read on this connection.
+        PQclear(PQexec(db_.get(), "ROLLBACK"));
+        db_.command(begin);
+    }
     db_.enterPipeline();
 }
 
@@ -157,7 +166,7 @@ void PgHost::releaseRunLock() {
 
 void PgHost::commitRun() {
     if (inEmployee_) keepEmployee();  // the open unit is kept, as a commit keeps a savepoint
-    history_.forget();
+    history_.endRun();
     db_.commit();
     if (db_.commitReplyLost())
         std::cerr << "kolt3: se perdió la respuesta de " << name()
@@ -169,7 +178,7 @@ void PgHost::rollbackRun() {
     inEmployee_ = false;
     unitSaved_.clear();
     unitWrites_.clear();
-    history_.forget();
+    history_.endRun();
     emvKnown_.reset();
     if (db_.get() == nullptr || PQstatus(db_.get()) != CONNECTION_OK) return;
     try {
@@ -290,6 +299,7 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
 
 void PgHost::selectEmployees(std::string_view sql) {
     startSelection();
+    history_.selection(nullptr);
     selectionCodes_.clear();
     nextCode_ = 0;
     ahead_.clear();
@@ -308,6 +318,7 @@ void PgHost::selectEmployees(std::string_view sql) {
         empSpool_.clear();
         return fail(host::sqlError(File::EMP, refused.value_or(error)));
     }
+    history_.selection(&selectionCodes_);
 }
 
 void PgHost::selectPolicy(std::string_view sql) {

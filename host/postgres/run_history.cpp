@@ -22,10 +22,6 @@ using host::RunSummary;
 namespace {
 
 const std::string kInsertInto = "INSERT INTO KOLT3_RUN_EMPLOYEE (" + host::kEmployeeColumns + ")";
-// One row.
-const std::string kInsertRow =
-    kInsertInto +
-    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17)";
 // Many rows at once, each column an array of the column's type.
 const std::string kInsertRows = [] {
     std::string sql = kInsertInto + " SELECT * FROM unnest(";
@@ -35,10 +31,6 @@ const std::string kInsertRows = [] {
                "[]";
     return sql + ")";
 }();
-
-// Rows sent before their results are read: few enough that neither side's
-// buffers fill while the other is not reading.
-constexpr std::size_t kRowsABlock = 500;
 
 std::optional<std::string> param(const std::optional<std::string>& v) { return v; }
 std::optional<std::string> param(const std::optional<double>& v) {
@@ -83,7 +75,7 @@ template <typename Value> std::string textArray(const std::vector<Value>& values
     return array + "}";
 }
 
-// The parameters of one KOLT3_RUN_EMPLOYEE row, in kInsertRow's order.
+// The parameters of one KOLT3_RUN_EMPLOYEE row, in the table's column order.
 Params rowParams(std::int64_t runId, const EmployeeRow& r) {
     return {std::to_string(runId),
             std::to_string(r.seq),
@@ -203,26 +195,21 @@ std::int64_t PgRunHistory::insertRun(RunKind kind, std::optional<std::int64_t> u
 }
 
 void PgRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {
+    if (rows.empty()) return;
+    std::vector<Params> columns(host::historySchema().table("KOLT3_RUN_EMPLOYEE").columns.size());
+    for (const EmployeeRow& r : rows) {
+        Params values = rowParams(runId, r);
+        for (std::size_t i = 0; i < values.size(); ++i) columns[i].push_back(std::move(values[i]));
+    }
+    Params arrays;
+    for (const Params& column : columns) arrays.emplace_back(textArray(column));
     if (!db_.pipelined()) {
-        // Outside a run (an undo): every row in one statement.
-        if (rows.empty()) return;
-        std::vector<Params> columns(
-            host::historySchema().table("KOLT3_RUN_EMPLOYEE").columns.size());
-        for (const EmployeeRow& r : rows) {
-            Params values = rowParams(runId, r);
-            for (std::size_t i = 0; i < values.size(); ++i)
-                columns[i].push_back(std::move(values[i]));
-        }
-        Params arrays;
-        for (const Params& column : columns) arrays.emplace_back(textArray(column));
         db_.exec(kInsertRows, arrays);
         return;
     }
-    std::size_t sent = 0;
-    for (const EmployeeRow& r : rows) {
-        db_.defer("kolt3_historia_fila", kInsertRow.c_str(), rowParams(runId, r));
-        if (++sent % kRowsABlock == 0) db_.sync();
-    }
+    // One statement a block: the server checks and indexes the rows as one
+    // insert, not as one statement each.
+    db_.defer("kolt3_historia_filas", kInsertRows.c_str(), arrays);
     db_.sync();
 }
 
@@ -286,8 +273,17 @@ std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
 
 std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after,
                                                          std::size_t limit) {
-    return rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
-                {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+    // Before the server has gathered statistics on a run's new rows (which
+    // `view` may well be asked for first), the planner guesses few rows
+    // after the block's start and reads them all through a bitmap to sort
+    // them, so each block cost as much as the rest of the run: the key's
+    // index, read in order, stops at the block's end.
+    db_.command("SET enable_bitmapscan = off");
+    std::vector<EmployeeRow> found =
+        rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 ORDER BY e.SEQ LIMIT $3",
+             {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+    db_.command("RESET enable_bitmapscan");
+    return found;
 }
 
 std::vector<EmployeeRow> PgRunHistory::employeeSeries(const std::string& code) {

@@ -40,9 +40,8 @@ private:
     std::int64_t insertRun(host::RunKind kind, std::optional<std::int64_t> undoes,
                            const host::RunSettings& settings,
                            const host::RunSummary& counts) override;
-    // Inside a run, sent in blocks in its pipeline without waiting for each
-    // row; outside (an undo), all in one statement. A refused row is
-    // reported before this returns.
+    // The rows in one statement (inside a run, through its pipeline). A
+    // refused row is reported before this returns.
     void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
     // Every EMP row read once and matched by code.
     std::vector<std::optional<EmpName>>

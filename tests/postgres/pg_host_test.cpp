@@ -122,6 +122,19 @@ TEST_F(PgHostTest, AccumulationsInsideARunAreTheSame) {
     h->rollbackRun();
 }
 
+// With the employees selected, the history comes on the run's second
+// connection once the days have settled: the same sums, codes with
+// trailing blanks, dates that are not valid and NULL amounts included.
+TEST_F(PgHostTest, AccumulationsOfASelectionInsideARunAreTheSame) {
+    h->beginRun();
+    // E2 first: the stream starts with it, and E1's rows come from it.
+    h->setSelection(File::EMP, std::string(kPolicySelection) + " ORDER BY EMPLEADO DESC");
+    contract::expectOk(*h, "selection");
+    contract::expectSalpro(*h);
+    contract::expectManyCodesInTurn(*h, *h);
+    h->rollbackRun();
+}
+
 TEST_F(PgHostTest, RecordsMeetTheContract) {
     h->beginRun();
     contract::expectVariableAddGetPut(*h, "REF\xD1   ", "REF\xD1");

@@ -3,7 +3,9 @@
 // that cannot be used stops the command with exit 3 and writes nothing; a
 // lock held by another writer is waited for, then refused; a connection
 // lost in the middle of a run rolls it back, and the run done again gives
-// the full result.
+// the full result; the history comes on a second connection, without which
+// the run is the same, and whose loss stops the run as the first's does.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/data_source_error.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/schema.h"
 #include "tests/cli/command_runner.h"
@@ -294,8 +297,9 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     const auto waiting = [&] {
         return test_support::rows(holder,
                                   "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                  "AND objid = 4242 AND NOT granted") ==
-               std::vector<std::string>{"1"};
+                                  "AND objid = 4242 AND NOT granted"
+                                  " AND database = (SELECT oid FROM pg_database WHERE datname = "
+                                  "current_database())") == std::vector<std::string>{"1"};
     };
     // A run that never reaches the lock fails the test instead of hanging it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -323,6 +327,197 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     Connection::open(cluster.url).exec("DROP TRIGGER kolt3_test_hold ON EMP");
     fs::remove(w.path("PG.trace"));
     expectSameRun(w, "demo.db", cluster.url, "the run done again");
+}
+
+// A role that may hold one connection at a time, owning a database's
+// tables, so its run can have no second connection; dropped at the end.
+class OneConnectionRole {
+public:
+    OneConnectionRole() {
+        static int made = 0;
+        name_ = "kolt3_one_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        Connection::open(test_support::serverUrl())
+            .command("CREATE ROLE " + name_ + " LOGIN NOSUPERUSER CONNECTION LIMIT 1");
+    }
+    ~OneConnectionRole() {
+        try {
+            Connection::open(test_support::serverUrl()).command("DROP ROLE IF EXISTS " + name_);
+        } catch (...) {}
+    }
+    OneConnectionRole(const OneConnectionRole&) = delete;
+    OneConnectionRole& operator=(const OneConnectionRole&) = delete;
+
+    // Gives the role the database's tables and returns its URL for them.
+    std::string own(const std::string& url) const {
+        Connection db = Connection::open(url);
+        db.command("GRANT CREATE ON SCHEMA public TO " + name_ +
+                   "; DO $$ DECLARE t text; BEGIN FOR t IN SELECT tablename FROM pg_tables "
+                   "WHERE schemaname = 'public' LOOP EXECUTE format('ALTER TABLE %I OWNER TO " +
+                   name_ + "', t); END LOOP; END $$");
+        const auto at = url.find('@');
+        return "postgresql://" + name_ + url.substr(at);
+    }
+
+private:
+    std::string name_;
+};
+
+TEST_F(ServerRuns, WithoutASecondConnectionTheHistoryIsReadOnTheRunsOwnAndTheRunIsTheSame) {
+    Workspace w("kolt3_pg_one_connection");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "300"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"})
+                  .exitCode,
+              0);
+    const OneConnectionRole role;  // outlives the database it owns tables in
+    ScratchDatabase server;
+    copyFileToServer(w.path("demo.db"), server.url());
+    const std::string url = role.own(server.url());
+    // The role's one connection is the run's: a second one is refused.
+    Connection first = Connection::open(url);
+    EXPECT_THROW(Connection::open(url), host::DataSourceError);
+    first = Connection();
+    expectSameRun(w, "demo.db", url, "a role allowed one connection");
+}
+
+TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
+    Workspace w("kolt3_pg_lost_history");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "2000"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"})
+                  .exitCode,
+              0);
+    ScratchDatabase server;
+    copyFileToServer(w.path("demo.db"), server.url());
+    const auto before = serverRecords(server.url());
+
+    // The 20th update of EMP waits on a lock this test holds: the run is
+    // then past its first employees, and its history stream (2,000
+    // employees' rows, more than the connection's buffers hold) is still
+    // being sent.
+    Connection holder = Connection::open(server.url());
+    holder.exec("CREATE SEQUENCE kolt3_test_updates");
+    holder.exec(
+        "CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF nextval('kolt3_test_updates') = 20 THEN PERFORM pg_advisory_lock(4243); END IF; "
+        "RETURN NEW; END $$");
+    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
+                "kolt3_test_hold()");
+    holder.exec("SELECT pg_advisory_lock(4243)");
+
+    Outcome interrupted;
+    std::thread run([&] { interrupted = w.run(runArgs(server.url(), "PG")); });
+    const auto waiting = [&] {
+        return test_support::rows(holder,
+                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                  "AND objid = 4243 AND NOT granted"
+                                  " AND database = (SELECT oid FROM pg_database WHERE datname = "
+                                  "current_database())") == std::vector<std::string>{"1"};
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!waiting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool reached = waiting();
+    // The stream's connection, still copying, is ended by the server.
+    const auto stream =
+        test_support::rows(holder, "SELECT state FROM pg_stat_activity WHERE application_name = "
+                                   "'kolt3 historial' AND datname = current_database()");
+    const auto ended = test_support::
+        rows(holder,
+             "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+             "'kolt3 historial' AND datname = current_database()");
+    holder.exec("SELECT pg_advisory_unlock(4243)");
+    run.join();
+    ASSERT_TRUE(reached) << "the run never reached its 20th update: " << interrupted.err;
+    EXPECT_EQ(stream, std::vector<std::string>{"active"}) << "the history is streamed";
+    EXPECT_EQ(ended, std::vector<std::string>{"t"});
+
+    EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
+    EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos)
+        << interrupted.err;
+    EXPECT_NE(interrupted.err.find("no se guardó ningún cambio"), std::string::npos)
+        << interrupted.err;
+    const auto trace = traceLines(w, "PG");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().rfind("Corrida detenida por la base de datos: se perdió la conexión", 0),
+              0u)
+        << trace.back();
+    EXPECT_FALSE(fs::exists(w.path("KOLT3PG.txt"))) << "no listing of an interrupted run";
+    holder.exec("DROP TRIGGER kolt3_test_hold ON EMP");
+    EXPECT_EQ(serverRecords(server.url()), before) << "the interrupted run changed nothing";
+    if (test_support::rows(holder, "SELECT to_regclass('kolt3_run') IS NULL") ==
+        std::vector<std::string>{"f"}) {
+        EXPECT_EQ(test_support::rows(holder, "SELECT count(*) FROM KOLT3_RUN"),
+                  std::vector<std::string>{"0"})
+            << "no run recorded";
+    }
+}
+
+TEST_F(ServerRuns, AHistoryConnectionThatWouldWaitForTheTableLeavesTheHistoryToTheRun) {
+    Workspace w("kolt3_pg_history_lock");
+    ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "300"}).exitCode, 0);
+    ASSERT_EQ(w.run({"params", "set", "--db", "demo.db", "--concept", "RF01", "RetDebug", "1"})
+                  .exitCode,
+              0);
+    ScratchDatabase server;
+    copyFileToServer(w.path("demo.db"), server.url());
+
+    // The first update of EMP waits on a lock this test holds: the run has
+    // then read its first employee's history (and holds its share of
+    // NOMINA_HIST), and opens its history stream with a later employee.
+    Connection holder = Connection::open(server.url());
+    holder.exec("CREATE SEQUENCE kolt3_test_updates");
+    holder.exec("CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF nextval('kolt3_test_updates') = 1 THEN PERFORM pg_advisory_lock(4244); END IF; "
+                "RETURN NEW; END $$");
+    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
+                "kolt3_test_hold()");
+    holder.exec("SELECT pg_advisory_lock(4244)");
+
+    Outcome outcome;
+    std::thread run([&] { outcome = w.run(runArgs(server.url(), "PG")); });
+    const auto waitFor = [&](const std::string& count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (test_support::rows(holder, count) != std::vector<std::string>{"1"} &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return test_support::rows(holder, count) == std::vector<std::string>{"1"};
+    };
+    const bool paused =
+        waitFor("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
+                "objid = 4244 AND NOT granted"
+                " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+    // Another program asks for the whole table, and waits for the run.
+    Connection locker = Connection::open(server.url());
+    bool locked = false;
+    std::string lockError;
+    std::thread lock([&] {
+        try {
+            locker.command("SET lock_timeout = '30s'; BEGIN; LOCK TABLE NOMINA_HIST IN ACCESS "
+                           "EXCLUSIVE MODE");
+            locked = true;
+            locker.command("ROLLBACK");
+        } catch (const std::exception& e) {
+            lockError = e.what();
+        }
+    });
+    const bool queued =
+        waitFor("SELECT count(*) FROM pg_locks WHERE relation = 'nomina_hist'::regclass AND mode "
+                "= 'AccessExclusiveLock' AND NOT granted"
+                " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+    holder.exec("SELECT pg_advisory_unlock(4244)");
+    run.join();
+    lock.join();
+    ASSERT_TRUE(paused) << "the run never reached its first update: " << outcome.err;
+    ASSERT_TRUE(queued) << "the other program's lock was never asked for: " << lockError;
+
+    // The run went on without its stream, and the other program had the
+    // table after it.
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_TRUE(locked) << lockError;
+    holder.exec("DROP TRIGGER kolt3_test_hold ON EMP");
+    const Outcome onFile = w.run(runArgs("demo.db", "SQL"));
+    ASSERT_EQ(onFile.exitCode, 0) << onFile.err;
+    EXPECT_EQ(readOutput(w.path("KOLT3PG.txt")), readOutput(w.path("KOLT3SQL.txt")));
+    EXPECT_EQ(serverRecords(server.url()), sqliteRecords(w.path("demo.db")));
 }
 
 }  // namespace
