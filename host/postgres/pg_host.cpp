@@ -254,8 +254,7 @@ void PgHost::discardEmployee() {
 // A selection runs as one statement of the extended protocol (so one
 // statement only) in a read-only transaction or savepoint, so nothing it
 // could do is written.
-template <typename OnRow>
-std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow onRow) {
+template <typename OnRow> std::string PgHost::readOnlyQuery(const std::string& sql, OnRow onRow) {
     // Row by row is not for a pipeline: what is pending is read first.
     beforeRead();
     const bool piped = db_.pipelined();
@@ -268,7 +267,7 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
                         "SET LOCAL enable_seqscan = on; SET LOCAL standard_conforming_strings = on"
                       : "BEGIN READ ONLY; SET LOCAL enable_seqscan = on; SET LOCAL "
                         "standard_conforming_strings = on");
-    std::optional<std::string> refused;
+    std::string refused;  // never empty once set: the server's words or ours
     PGconn* c = db_.get();
     if (PQsendQueryParams(c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) {
         refused = serverMessage(c, nullptr);
@@ -278,19 +277,19 @@ std::optional<std::string> PgHost::readOnlyQuery(const std::string& sql, OnRow o
             Result row(r);
             const ExecStatusType status = PQresultStatus(r);
             if (status == PGRES_SINGLE_TUPLE) {
-                if (!refused) onRow(row);
+                if (refused.empty()) onRow(row);
             } else if (status == PGRES_TUPLES_OK) {
-                if (!refused && row.columns() == 0) refused = host::kOnlyQueries;
+                if (refused.empty() && row.columns() == 0) refused = host::kOnlyQueries;
             } else if (status == PGRES_COMMAND_OK) {
-                if (!refused) refused = host::kOnlyQueries;
-            } else if (!refused) {
+                if (refused.empty()) refused = host::kOnlyQueries;
+            } else if (refused.empty()) {
                 refused = serverMessage(c, r);
             }
         }
     }
     if (PQstatus(c) != CONNECTION_OK)
         throw host::RunAbort("se perdió la conexión con la base de datos " + name() + ": " +
-                             refused.value_or(""));
+                             refused);
     db_.command(inRun ? "ROLLBACK TO SAVEPOINT kolt3_seleccion; RELEASE SAVEPOINT kolt3_seleccion"
                       : "ROLLBACK");
     if (piped) db_.enterPipeline();
@@ -314,9 +313,9 @@ void PgHost::selectEmployees(std::string_view sql) {
         if (spooled) spooled = (error = empSpool_.add(row)).empty();
         selectionCodes_.push_back(toDb(row.stored.EMPLEADO));
     });
-    if (refused || !spooled || !(error = empSpool_.finish()).empty()) {
+    if (!refused.empty() || !spooled || !(error = empSpool_.finish()).empty()) {
         empSpool_.clear();
-        return fail(host::sqlError(File::EMP, refused.value_or(error)));
+        return fail(host::sqlError(File::EMP, refused.empty() ? error : refused));
     }
     history_.selection(&selectionCodes_);
 }
@@ -330,7 +329,7 @@ void PgHost::selectPolicy(std::string_view sql) {
             host::readPrfColumn(row, r.columnName(i), ResultRow(r, 0), i);
         first = row;
     });
-    if (refused) return fail(host::sqlError(File::PRF, *refused));
+    if (!refused.empty()) return fail(host::sqlError(File::PRF, refused));
     holdPolicyRow(first);
 }
 

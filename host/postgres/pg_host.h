@@ -88,9 +88,10 @@ private:
     // A run begins with nothing read.
     void forgetAll();
 
-    // Runs a selection read-only, row by row; each row to onRow.
+    // Runs a selection read-only, row by row; each row to onRow. Returns
+    // why the database refused it, empty when it ran.
     template <typename OnRow>
-    std::optional<std::string> readOnlyQuery(const std::string& utf8Sql, OnRow onRow);
+    [[nodiscard]] std::string readOnlyQuery(const std::string& utf8Sql, OnRow onRow);
     bool emvExists(const std::string& employee, const std::string& variable);
 
     void loadEmployeeRows(const std::string& employee);
