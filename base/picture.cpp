@@ -58,21 +58,6 @@ bool isZeroText(std::string_view digits) {
     return digits.find_first_of("123456789") == std::string_view::npos;
 }
 
-// Whole digits in groups of three separated by ",".
-std::string grouped(std::string_view whole) {
-    std::string out;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
-        out += whole[i];
-    }
-    return out;
-}
-
-std::string padLeft(std::string text, int width, char fill) {
-    if (text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), fill);
-    return text;
-}
-
 }  // namespace
 
 Picture Picture::parse(std::string_view text) {
@@ -103,18 +88,41 @@ Picture Picture::parse(std::string_view text) {
 }
 
 std::string formatNumber(double value, const Picture& picture) {
-    std::string rounded = roundedDecimal(value, picture.decimals);
+    // The text is put together once, in its place: the sign, the whole
+    // digits grouped (or the digits zero-padded), the fraction.
+    char text[kRoundedDecimalSize];
+    const std::string_view rounded(text, writeRoundedDecimal(value, picture.decimals, text));
     if (picture.blankZero && isZeroText(rounded)) return std::string(picture.width, ' ');
     const bool negative = rounded.front() == '-';
-    const std::string_view digits = std::string_view(rounded).substr(negative ? 1 : 0);
+    const std::string_view digits = rounded.substr(negative ? 1 : 0);
+    const std::size_t sign = negative ? 1 : 0;
+    std::string out;
+    if (picture.zeroPad) {
+        const int digitsWidth = picture.width - static_cast<int>(sign);
+        const std::size_t zeros = digits.size() < static_cast<std::size_t>(digitsWidth)
+                                      ? static_cast<std::size_t>(digitsWidth) - digits.size()
+                                      : 0;
+        out.reserve(sign + zeros + digits.size());
+        if (negative) out += '-';
+        out.append(zeros, '0');
+        out.append(digits);
+        return out;
+    }
     const std::size_t point = std::min(digits.find('.'), digits.size());
     const std::string_view whole = digits.substr(0, point), fraction = digits.substr(point);
-    const std::string sign = negative ? "-" : "";
-    if (picture.zeroPad) {
-        const int digitsWidth = picture.width - static_cast<int>(sign.size());
-        return sign + padLeft(std::string(digits), digitsWidth, '0');
+    const std::size_t commas = whole.empty() ? 0 : (whole.size() - 1) / 3;
+    const std::size_t size = sign + whole.size() + commas + fraction.size();
+    const std::size_t blanks =
+        size < static_cast<std::size_t>(picture.width) ? picture.width - size : 0;
+    out.reserve(blanks + size);
+    out.append(blanks, ' ');
+    if (negative) out += '-';
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
     }
-    return padLeft(sign + grouped(whole) + std::string(fraction), picture.width, ' ');
+    out.append(fraction);
+    return out;
 }
 
 std::string format(double value, std::string_view picture) {
