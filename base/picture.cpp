@@ -87,11 +87,12 @@ Picture Picture::parse(std::string_view text) {
     }
 }
 
-std::string formatNumber(double value, const Picture& picture) {
-    // The text is put together once, in its place: the sign, the whole
-    // digits grouped (or the digits zero-padded), the fraction.
-    char text[kRoundedDecimalSize];
-    const std::string_view rounded(text, writeRoundedDecimal(value, picture.decimals, text));
+namespace {
+
+// The picture's text of a rounded decimal text, put together once, in its
+// place: the sign, the whole digits grouped (or the digits zero-padded),
+// the fraction.
+std::string formatRounded(std::string_view rounded, const Picture& picture) {
     if (picture.blankZero && isZeroText(rounded)) return std::string(picture.width, ' ');
     const bool negative = rounded.front() == '-';
     const std::string_view digits = rounded.substr(negative ? 1 : 0);
@@ -123,6 +124,14 @@ std::string formatNumber(double value, const Picture& picture) {
     }
     out.append(fraction);
     return out;
+}
+
+}  // namespace
+
+std::string formatNumber(double value, const Picture& picture) {
+    char text[kRoundedDecimalSize];
+    return formatRounded(std::string_view(text, writeRoundedDecimal(value, picture.decimals, text)),
+                         picture);
 }
 
 std::string format(double value, std::string_view picture) {
@@ -172,8 +181,15 @@ PictureText::PictureText(std::string_view picture)
                                     std::string(picture) + "\"");
 }
 
-void PictureText::store(double value) { text_ = formatNumber(value, picture_); }
+void PictureText::store(double value) {
+    // The text reads back as the rounded number itself: its grouping,
+    // padding and blanks read as nothing.
+    char text[kRoundedDecimalSize];
+    const std::string_view rounded(text, writeRoundedDecimal(value, picture_.decimals, text));
+    text_ = formatRounded(rounded, picture_);
+    value_ = textToReal(rounded);
+}
 
-double PictureText::value() const { return readPicture(text_); }
+double PictureText::value() const { return value_; }
 
 }  // namespace kolt3
