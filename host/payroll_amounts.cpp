@@ -79,9 +79,13 @@ double EmployeeAmounts::sum(const std::vector<bool>& members, DayRange r,
         });
         sorted_ = true;
     }
+    // The rows are in date order: only those of the range are looked at.
+    const auto from =
+        std::lower_bound(rows_.begin(), rows_.end(), r.first,
+                         [](const AmountRow& row, std::int32_t day) { return row.day < day; });
     double total = 0.0;
-    for (const AmountRow& row : rows_) {
-        if (row.day < r.first || row.day > r.last) continue;
+    for (auto it = from; it != rows_.end() && it->day <= r.last; ++it) {
+        const AmountRow& row = *it;
         if (row.conceptId >= members.size() || !members[row.conceptId]) continue;
         if (type && row.type != *type) continue;
         total += row.amount;
