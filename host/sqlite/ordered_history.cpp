@@ -59,9 +59,14 @@ void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::Emp
         dateText_.assign(date);
         date_ = isoToDay(date);
     }
-    host::keepAmount({date_, rtrim(textOf(s, 2)), std::nullopt, columnReal(s, 3),
-                      sqlite3_column_int64(s, 4)},
-                     codes, out);
+    if (!date_) return;  // not a valid date: in no range
+    // As keepAmount keeps a payroll row, without building one first.
+    host::AmountRow row;
+    row.day = *date_;
+    row.conceptId = codes.codeId(rtrim(textOf(s, 2)));
+    row.amount = columnReal(s, 3);
+    row.order = sqlite3_column_int64(s, 4);
+    out.add(row);
 }
 
 void OrderedHistory::load(const std::string& employee, host::DayRange days,
