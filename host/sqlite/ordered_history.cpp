@@ -92,4 +92,73 @@ void OrderedHistory::loadRange(const std::string& employee, host::DayRange days,
     sqlite3_reset(range_.get());
 }
 
+// ---- OrderedAbsences ----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kAbsenceColumns =
+    "SELECT EMPLEADO, FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS, rowid FROM AUSENCIA ";
+
+}  // namespace
+
+void OrderedAbsences::close() {
+    pass_ = Statement();
+    range_ = Statement();
+    open_ = false;
+    atEnd_ = true;
+}
+
+void OrderedAbsences::start(const std::string& employee, host::DayRange days) {
+    // Every date: a row whose date is not valid is left out as it is read.
+    if (pass_.get() == nullptr) {
+        pass_ = Statement(db_, std::string(kAbsenceColumns) + "WHERE EMPLEADO COLLATE RTRIM >= ?1 "
+                                                              "ORDER BY EMPLEADO COLLATE RTRIM");
+    }
+    pass_.reset();
+    pass_.bind(1, employee);
+    ++statements_;
+    open_ = true;
+    started(employee, days);
+    step();
+}
+
+void OrderedAbsences::step() {
+    atEnd_ = !pass_.step();
+    if (atEnd_) return;
+    const std::string_view code = rtrim(textOf(pass_.get(), 0));
+    if (code != current_) current_.assign(code);
+}
+
+void OrderedAbsences::take(sqlite3_stmt* s, host::DayRange days, host::GroupingTable& codes,
+                           host::EmployeeAmounts& out) {
+    const std::optional<std::int32_t> day = columnDay(s, 1);
+    if (!day || *day < days.first || *day > days.last) return;
+    host::keepAmount({day, textOf(s, 2), textOf(s, 3), columnReal(s, 4),
+                      sqlite3_column_int64(s, 5)},
+                     codes, out);
+}
+
+void OrderedAbsences::takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    take(pass_.get(), days_, codes, out);
+}
+
+void OrderedAbsences::load(const std::string& employee, host::DayRange days,
+                           host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    out.reset(employee, days);
+    if (days.empty()) return;
+    walk(employee, days, open_ && holds(employee, days), codes, out);
+}
+
+void OrderedAbsences::loadRange(const std::string& employee, host::DayRange days,
+                                host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    if (days.empty()) return;
+    if (range_.get() == nullptr)
+        range_ = Statement(db_, std::string(kAbsenceColumns) + "WHERE EMPLEADO = ?1 COLLATE RTRIM");
+    range_.reset();
+    range_.bind(1, employee);
+    ++statements_;
+    while (range_.step()) take(range_.get(), days, codes, out);
+    sqlite3_reset(range_.get());
+}
+
 }  // namespace kolt3::sqlite

@@ -45,4 +45,40 @@ private:
     long statements_ = 0;
 };
 
+// The absences read the same way: one statement walks AUSENCIA by
+// employee code (trailing blanks ignored) and hands each employee's rows
+// over as the walk reaches them, instead of a query an employee.
+class OrderedAbsences final : public host::OrderedPass {
+public:
+    // Absences are read over every day.
+    static constexpr host::DayRange kEveryDay{INT32_MIN, INT32_MAX};
+
+    explicit OrderedAbsences(sqlite3* db) : db_(db) {}
+
+    // The employee's absences dated within days into out, which starts
+    // again for the employee; the days beside those read, by a query of
+    // their own.
+    void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+              host::EmployeeAmounts& out) override;
+    void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                   host::EmployeeAmounts& out) override;
+    // Statements started (seeks of the pass and range reads).
+    long statements() const { return statements_; }
+    void close();
+
+private:
+    void start(const std::string& employee, host::DayRange days) override;
+    void step() override;
+    void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override;
+    // The row s stands on, when dated within days.
+    static void take(sqlite3_stmt* s, host::DayRange days, host::GroupingTable& codes,
+                     host::EmployeeAmounts& out);
+
+    sqlite3* db_;
+    Statement pass_;
+    Statement range_;
+    bool open_ = false;
+    long statements_ = 0;
+};
+
 }  // namespace kolt3::sqlite

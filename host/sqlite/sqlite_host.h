@@ -50,7 +50,9 @@ public:
     void beginRun() override;
     void commitRun() override;
     void rollbackRun() override;
-    long statementsRun() const override { return statementCount_ + history_.statements(); }
+    long statementsRun() const override {
+        return statementCount_ + history_.statements() + absencesPass_.statements();
+    }
 
     // ---- DataLibrary --------------------------------------------------
     // Savepoints; they throw DatabaseError when the database refuses.
@@ -103,6 +105,7 @@ private:
     long statementCount_ = 0;
     // One employee's history, through the ordered pass.
     OrderedHistory history_;
+    OrderedAbsences absencesPass_;
 };
 
 }  // namespace kolt3::sqlite
