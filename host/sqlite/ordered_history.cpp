@@ -161,4 +161,69 @@ void OrderedAbsences::loadRange(const std::string& employee, host::DayRange days
     sqlite3_reset(range_.get());
 }
 
+// ---- OrderedVariables ---------------------------------------------------------
+
+namespace {
+
+// As the history's walk: at most this many rows of employees not needed
+// are skipped before the pass starts again.
+constexpr int kMostVariablesSkipped = 256;
+
+}  // namespace
+
+void OrderedVariables::close() {
+    pass_ = Statement();
+    open_ = false;
+    atEnd_ = true;
+}
+
+void OrderedVariables::start(const std::string& employee) {
+    if (pass_.get() == nullptr) {
+        pass_ =
+            Statement(db_,
+                      "SELECT EMPLEADO, NUMERO, VALOR FROM VARIABLE_TRAB "
+                      "WHERE EMPLEADO COLLATE RTRIM >= ?1 ORDER BY EMPLEADO COLLATE RTRIM, NUMERO");
+    }
+    pass_.reset();
+    pass_.bind(1, employee);
+    ++statements_;
+    open_ = true;
+    from_ = employee;
+    fromIncluded_ = true;
+    step();
+}
+
+void OrderedVariables::step() {
+    atEnd_ = !pass_.step();
+    if (atEnd_) return;
+    const std::string_view code = rtrim(textOf(pass_.get(), 0));
+    if (code != current_) current_.assign(code);
+}
+
+void OrderedVariables::load(const std::string& employee,
+                            std::vector<std::pair<std::int64_t, double>>& out) {
+    out.clear();
+    const bool ahead = open_ && (employee > from_ || (fromIncluded_ && employee == from_));
+    if (!ahead) {
+        start(employee);
+    } else {
+        int skipped = 0;
+        while (!atEnd_ && current_ < employee) {
+            if (++skipped > kMostVariablesSkipped) {
+                start(employee);
+                break;
+            }
+            step();
+        }
+    }
+    sqlite3_stmt* s = pass_.get();
+    while (!atEnd_ && current_ == employee) {
+        if (sqlite3_column_type(s, 1) != SQLITE_NULL)
+            out.emplace_back(sqlite3_column_int64(s, 1), columnReal(s, 2));
+        step();
+    }
+    from_ = employee;
+    fromIncluded_ = false;
+}
+
 }  // namespace kolt3::sqlite

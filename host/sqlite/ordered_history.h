@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/ordered_pass.h"
 #include "host/payroll_amounts.h"
@@ -78,6 +80,34 @@ private:
     Statement pass_;
     Statement range_;
     bool open_ = false;
+    long statements_ = 0;
+};
+
+// The worker variables read the same way: one statement walks
+// VARIABLE_TRAB by employee code (trailing blanks ignored) and number, and
+// hands each employee's rows over as the walk reaches them.
+class OrderedVariables {
+public:
+    explicit OrderedVariables(sqlite3* db) : db_(db) {}
+
+    // The employee's variables with a number (number, value), in number
+    // order, into out.
+    void load(const std::string& employee, std::vector<std::pair<std::int64_t, double>>& out);
+    // Statements started (seeks of the pass).
+    long statements() const { return statements_; }
+    void close();
+
+private:
+    void start(const std::string& employee);
+    void step();
+
+    sqlite3* db_;
+    Statement pass_;
+    bool open_ = false;
+    bool atEnd_ = true;
+    std::string current_;        // code of the row the pass stands on
+    std::string from_;           // the pass holds the rows of every code after this one
+    bool fromIncluded_ = false;  // ... and of this one
     long statements_ = 0;
 };
 

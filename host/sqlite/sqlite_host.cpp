@@ -102,11 +102,13 @@ std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path, host::Wait
 }
 
 SqliteHost::SqliteHost(Database db)
-    : db_(std::move(db)), history_(db_.get()), absencesPass_(db_.get()) {}
+    : db_(std::move(db)), history_(db_.get()), absencesPass_(db_.get()), variablesPass_(db_.get()) {
+}
 
 SqliteHost::~SqliteHost() {
     history_.close();
     absencesPass_.close();
+    variablesPass_.close();
     statements_.clear();
     if (sqlite3_get_autocommit(db_.get()) == 0)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -161,6 +163,7 @@ void SqliteHost::commitRun() {
     inEmployee_ = false;
     history_.close();
     absencesPass_.close();
+    variablesPass_.close();
     execute("COMMIT");
 }
 
@@ -169,6 +172,7 @@ void SqliteHost::rollbackRun() {
     unitSaved_.clear();
     history_.close();
     absencesPass_.close();
+    variablesPass_.close();
     if (sqlite3_get_autocommit(db_.get()) == 0)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -361,6 +365,7 @@ void SqliteHost::forgetAll() {
     forgetRunTables();
     history_.close();
     absencesPass_.close();
+    variablesPass_.close();
 }
 
 void SqliteHost::readGroupings(host::GroupingTable& codes) {
@@ -402,13 +407,7 @@ void SqliteHost::readAbsences(const std::string& employee) {
 }
 
 void SqliteHost::readVariables(const std::string& employee) {
-    variables_.clear();
-    Use q(cached("SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM"));
-    q->bind(1, employee);
-    while (q->step()) {
-        if (q->isNull(0)) continue;
-        variables_.emplace_back(sqlite3_column_int64((*q).get(), 0), q->real(1));
-    }
+    variablesPass_.load(employee, variables_);
     variablesOf_ = employee;
     variablesLoaded_ = true;
 }

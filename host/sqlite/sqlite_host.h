@@ -51,7 +51,8 @@ public:
     void commitRun() override;
     void rollbackRun() override;
     long statementsRun() const override {
-        return statementCount_ + history_.statements() + absencesPass_.statements();
+        return statementCount_ + history_.statements() + absencesPass_.statements() +
+               variablesPass_.statements();
     }
 
     // ---- DataLibrary --------------------------------------------------
@@ -106,6 +107,7 @@ private:
     // One employee's history, through the ordered pass.
     OrderedHistory history_;
     OrderedAbsences absencesPass_;
+    OrderedVariables variablesPass_;
 };
 
 }  // namespace kolt3::sqlite
