@@ -149,6 +149,24 @@ std::string formatDate(std::int32_t day) {
     if (day <= 0) return std::string(dateWidth, ' ');
     const CivilDate c = civilDate(day);
     char buffer[32];
+    if (c.year >= 0 && c.year <= 9999 && c.day >= 0 && c.day <= 99 && c.month >= 0 &&
+        c.month <= 99) {
+        // dd.mm.yyyy without the formatting machinery: the trace writes
+        // several dates a line.
+        const auto digit = [](long long n) { return static_cast<char>('0' + n % 10); };
+        const long long y = c.year;
+        const char text[dateWidth] = {digit(c.day / 10),
+                                      digit(c.day),
+                                      '.',
+                                      digit(c.month / 10),
+                                      digit(c.month),
+                                      '.',
+                                      digit(y / 1000),
+                                      digit(y / 100),
+                                      digit(y / 10),
+                                      digit(y)};
+        return std::string(text, dateWidth);
+    }
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld", c.day, c.month,
                   static_cast<long long>(c.year));
     return buffer;
