@@ -50,27 +50,41 @@ std::size_t writeRoundedDecimal(double value, int decimals, char* out) {
     bool negative = false;
     // A value that is not finite never reaches a field: it shows as zero.
     if (std::isfinite(value) && value != 0.0) {
-        // The value at 15 significant digits, d0.d1...d14 x 10^exponent:
-        // to_chars rounds the binary value correctly and, unlike printf,
-        // never looks at the locale.
-        char buffer[40];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::scientific, significantDigits - 1)
-                             .ptr;
-        const char* p = buffer;
-        if (*p == '-') {
-            negative = true;
-            ++p;
-        }
+        // The value at 15 significant digits, d0.d1...d14 x 10^exponent.
         char digits[significantDigits + 1];
         std::size_t count = 0;
-        for (; *p != 'e'; ++p)
-            if (*p != '.') digits[count++] = *p;
-        ++p;
-        const bool negativeExponent = *p == '-';
         int exponent = 0;
-        std::from_chars(p + 1, end, exponent);
-        if (negativeExponent) exponent = -exponent;
+        const double magnitude = std::fabs(value);
+        if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+            // A whole number of at most 15 digits is its own decimal form
+            // (most amounts are): its digits, then zeros.
+            negative = value < 0;
+            auto whole = static_cast<std::uint64_t>(magnitude);
+            char reversed[significantDigits];
+            int n = 0;
+            for (; whole > 0; whole /= 10) reversed[n++] = static_cast<char>('0' + whole % 10);
+            exponent = n - 1;
+            for (int i = 0; i < n; ++i) digits[count++] = reversed[n - 1 - i];
+            while (count < static_cast<std::size_t>(significantDigits)) digits[count++] = '0';
+        } else {
+            // to_chars rounds the binary value correctly and, unlike
+            // printf, never looks at the locale.
+            char buffer[40];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::scientific, significantDigits - 1)
+                                 .ptr;
+            const char* p = buffer;
+            if (*p == '-') {
+                negative = true;
+                ++p;
+            }
+            for (; *p != 'e'; ++p)
+                if (*p != '.') digits[count++] = *p;
+            ++p;
+            const bool negativeExponent = *p == '-';
+            std::from_chars(p + 1, end, exponent);
+            if (negativeExponent) exponent = -exponent;
+        }
         // The magnitude rounded half away from zero, in units of 10^-places.
         const int kept = exponent + places + 1;
         if (kept >= significantDigits) {
