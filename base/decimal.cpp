@@ -17,71 +17,6 @@ constexpr int significantDigits = 15;
 // round; the bound keeps the texts small.
 constexpr int maxPlaces = 400;
 
-// A value at 15 significant digits: digits d0 d1 ... d14 meaning
-// d0.d1...d14 x 10^exponent.
-struct DecimalForm {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-};
-
-DecimalForm decimalForm(double value) {
-    // to_chars rounds the binary value correctly and, unlike printf, never
-    // looks at the locale.
-    char buffer[40];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::scientific, significantDigits - 1)
-                         .ptr;
-    DecimalForm form;
-    const char* p = buffer;
-    if (*p == '-') {
-        form.negative = true;
-        ++p;
-    }
-    for (; *p != 'e'; ++p)
-        if (*p != '.') form.digits += *p;
-    ++p;
-    const bool negativeExponent = *p == '-';
-    std::from_chars(p + 1, end, form.exponent);
-    if (negativeExponent) form.exponent = -form.exponent;
-    return form;
-}
-
-// Adds one to a text of decimal digits.
-void increment(std::string& digits) {
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
-            return;
-        }
-        *it = '0';
-    }
-    digits.insert(digits.begin(), '1');
-}
-
-// The magnitude rounded half away from zero, as a whole number of units of
-// 10^-places.
-std::string roundedUnits(const DecimalForm& form, int places) {
-    const int kept = form.exponent + places + 1;
-    if (kept >= significantDigits) return form.digits + std::string(kept - significantDigits, '0');
-    if (kept < 0) return "0";
-    std::string units = kept == 0 ? "0" : form.digits.substr(0, kept);
-    if (form.digits[kept] >= '5') increment(units);
-    return units;
-}
-
-// Units of 10^-places as a decimal text.
-std::string unitsText(std::string units, int places) {
-    if (places <= 0) {
-        if (units != "0") units.append(-places, '0');
-        return units;
-    }
-    if (units.size() <= static_cast<std::size_t>(places))
-        units.insert(0, places + 1 - units.size(), '0');
-    units.insert(units.size() - places, 1, '.');
-    return units;
-}
-
 // Unsigned numeric text with its decimal point moved `power` places to the
 // right, written out in full.
 std::string shiftedDigits(std::string_view t, int power) {
@@ -103,15 +38,110 @@ std::string shiftedDigits(std::string_view t, int power) {
 }  // namespace
 
 std::string roundedDecimal(double value, int decimals) {
+    char text[kRoundedDecimalSize];
+    return std::string(text, writeRoundedDecimal(value, decimals, text));
+}
+
+std::size_t writeRoundedDecimal(double value, int decimals, char* out) {
+    // On buffers: the longest text (309 whole digits, or 400 places) fits.
     const int places = std::clamp(decimals, -maxPlaces, maxPlaces);
+    char units[kRoundedDecimalSize];
+    std::size_t size = 0;
+    bool negative = false;
     // A value that is not finite never reaches a field: it shows as zero.
-    if (!std::isfinite(value) || value == 0.0) return unitsText("0", places);
-    const DecimalForm form = decimalForm(value);
-    const std::string units = roundedUnits(form, places);
-    const bool zero = units.find_first_not_of('0') == std::string::npos;
-    std::string text = unitsText(zero ? "0" : units, places);
-    if (form.negative && !zero) text.insert(0, 1, '-');
-    return text;
+    if (std::isfinite(value) && value != 0.0) {
+        // The value at 15 significant digits, d0.d1...d14 x 10^exponent.
+        char digits[significantDigits + 1];
+        std::size_t count = 0;
+        int exponent = 0;
+        const double magnitude = std::fabs(value);
+        if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+            // A whole number of at most 15 digits is its own decimal form
+            // (most amounts are): its digits, then zeros.
+            negative = value < 0;
+            auto whole = static_cast<std::uint64_t>(magnitude);
+            char reversed[significantDigits];
+            int n = 0;
+            for (; whole > 0; whole /= 10) reversed[n++] = static_cast<char>('0' + whole % 10);
+            exponent = n - 1;
+            for (int i = 0; i < n; ++i) digits[count++] = reversed[n - 1 - i];
+            while (count < static_cast<std::size_t>(significantDigits)) digits[count++] = '0';
+        } else {
+            // to_chars rounds the binary value correctly and, unlike
+            // printf, never looks at the locale.
+            char buffer[40];
+            const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                           std::chars_format::scientific, significantDigits - 1)
+                                 .ptr;
+            const char* p = buffer;
+            if (*p == '-') {
+                negative = true;
+                ++p;
+            }
+            for (; *p != 'e'; ++p)
+                if (*p != '.') digits[count++] = *p;
+            ++p;
+            const bool negativeExponent = *p == '-';
+            std::from_chars(p + 1, end, exponent);
+            if (negativeExponent) exponent = -exponent;
+        }
+        // The magnitude rounded half away from zero, in units of 10^-places.
+        const int kept = exponent + places + 1;
+        if (kept >= significantDigits) {
+            std::copy(digits, digits + count, units);
+            size = count;
+            std::fill_n(units + size, kept - significantDigits, '0');
+            size += static_cast<std::size_t>(kept - significantDigits);
+        } else if (kept < 0) {
+            units[size++] = '0';
+        } else {
+            if (kept == 0) {
+                units[size++] = '0';
+            } else {
+                std::copy(digits, digits + kept, units);
+                size = static_cast<std::size_t>(kept);
+            }
+            if (digits[kept] >= '5') {
+                std::size_t i = size;
+                while (i > 0 && units[i - 1] == '9') units[--i] = '0';
+                if (i > 0) {
+                    ++units[i - 1];
+                } else {
+                    std::copy_backward(units, units + size, units + size + 1);
+                    units[0] = '1';
+                    ++size;
+                }
+            }
+        }
+    }
+    const bool zero =
+        std::find_if(units, units + size, [](char c) { return c != '0'; }) == units + size;
+    if (zero) {
+        units[0] = '0';
+        size = 1;
+    }
+    std::size_t n = 0;
+    if (negative && !zero) out[n++] = '-';
+    if (places <= 0) {
+        std::copy(units, units + size, out + n);
+        n += size;
+        if (!zero) {
+            std::fill_n(out + n, -places, '0');
+            n += static_cast<std::size_t>(-places);
+        }
+        return n;
+    }
+    // Zeros before the units up to one whole digit, and the point before
+    // the last `places` of them.
+    const auto decimalPlaces = static_cast<std::size_t>(places);
+    const std::size_t lead = size <= decimalPlaces ? decimalPlaces + 1 - size : 0;
+    const std::size_t total = lead + size;
+    const std::size_t wholeDigits = total - decimalPlaces;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (i == wholeDigits) out[n++] = '.';
+        out[n++] = i < lead ? '0' : units[i - lead];
+    }
+    return n;
 }
 
 double roundDecimal(double value, int decimals) {

@@ -12,6 +12,11 @@ namespace kolt3 {
 // a result that rounds to zero is "0" (or "0.00"), never "-0".
 std::string roundedDecimal(double value, int decimals);
 
+// The same text written at out, which holds kRoundedDecimalSize bytes;
+// its length. For formatting without a temporary string.
+constexpr std::size_t kRoundedDecimalSize = 1024;
+std::size_t writeRoundedDecimal(double value, int decimals, char* out);
+
 // The same rounding as a number.
 double roundDecimal(double value, int decimals);
 

@@ -86,6 +86,14 @@ std::string utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
+        // A run of ASCII is the same bytes in both.
+        std::size_t ascii = 0;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+        if (ascii > 0) {
+            out.append(utf8.data(), ascii);
+            utf8.remove_prefix(ascii);
+            continue;
+        }
         const Decoded d = decodeOne(utf8);
         const int byte = d.valid ? byteOf(d.cp) : -1;
         out += byte < 0 ? '?' : static_cast<char>(byte);
@@ -104,8 +112,10 @@ bool fitsCp1252(std::string_view utf8) {
 }
 
 std::string cp1252ToUtf8(std::string_view text) {
+    // As long as the text: a short one stays in the string itself, and
+    // letters beyond ASCII grow it.
     std::string out;
-    out.reserve(text.size() * 2);
+    out.reserve(text.size());
     appendCp1252AsUtf8(out, text);
     return out;
 }
@@ -131,8 +141,17 @@ std::string_view utf8Prefix(std::string_view utf8, std::size_t n) {
 }
 
 void appendCp1252AsUtf8(std::string& out, std::string_view cp1252) {
-    // Every code point of the page lies below U+10000: at most three bytes.
-    for (const char c : cp1252) appendUtf8(out, codePoint(static_cast<unsigned char>(c)));
+    // Runs of ASCII are the same bytes in both and go in at once; every
+    // other code point of the page lies below U+10000: at most three bytes.
+    std::size_t i = 0;
+    while (i < cp1252.size()) {
+        std::size_t ascii = i;
+        while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
+        out.append(cp1252.data() + i, ascii - i);
+        if (ascii == cp1252.size()) break;
+        appendUtf8(out, codePoint(static_cast<unsigned char>(cp1252[ascii])));
+        i = ascii + 1;
+    }
 }
 
 }  // namespace kolt3

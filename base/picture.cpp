@@ -58,21 +58,6 @@ bool isZeroText(std::string_view digits) {
     return digits.find_first_of("123456789") == std::string_view::npos;
 }
 
-// Whole digits in groups of three separated by ",".
-std::string grouped(std::string_view whole) {
-    std::string out;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
-        out += whole[i];
-    }
-    return out;
-}
-
-std::string padLeft(std::string text, int width, char fill) {
-    if (text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), fill);
-    return text;
-}
-
 }  // namespace
 
 Picture Picture::parse(std::string_view text) {
@@ -102,19 +87,51 @@ Picture Picture::parse(std::string_view text) {
     }
 }
 
-std::string formatNumber(double value, const Picture& picture) {
-    std::string rounded = roundedDecimal(value, picture.decimals);
+namespace {
+
+// The picture's text of a rounded decimal text, put together once, in its
+// place: the sign, the whole digits grouped (or the digits zero-padded),
+// the fraction.
+std::string formatRounded(std::string_view rounded, const Picture& picture) {
     if (picture.blankZero && isZeroText(rounded)) return std::string(picture.width, ' ');
     const bool negative = rounded.front() == '-';
-    const std::string_view digits = std::string_view(rounded).substr(negative ? 1 : 0);
+    const std::string_view digits = rounded.substr(negative ? 1 : 0);
+    const std::size_t sign = negative ? 1 : 0;
+    std::string out;
+    if (picture.zeroPad) {
+        const int digitsWidth = picture.width - static_cast<int>(sign);
+        const std::size_t zeros = digits.size() < static_cast<std::size_t>(digitsWidth)
+                                      ? static_cast<std::size_t>(digitsWidth) - digits.size()
+                                      : 0;
+        out.reserve(sign + zeros + digits.size());
+        if (negative) out += '-';
+        out.append(zeros, '0');
+        out.append(digits);
+        return out;
+    }
     const std::size_t point = std::min(digits.find('.'), digits.size());
     const std::string_view whole = digits.substr(0, point), fraction = digits.substr(point);
-    const std::string sign = negative ? "-" : "";
-    if (picture.zeroPad) {
-        const int digitsWidth = picture.width - static_cast<int>(sign.size());
-        return sign + padLeft(std::string(digits), digitsWidth, '0');
+    const std::size_t commas = whole.empty() ? 0 : (whole.size() - 1) / 3;
+    const std::size_t size = sign + whole.size() + commas + fraction.size();
+    const std::size_t blanks =
+        size < static_cast<std::size_t>(picture.width) ? picture.width - size : 0;
+    out.reserve(blanks + size);
+    out.append(blanks, ' ');
+    if (negative) out += '-';
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+        out += whole[i];
     }
-    return padLeft(sign + grouped(whole) + std::string(fraction), picture.width, ' ');
+    out.append(fraction);
+    return out;
+}
+
+}  // namespace
+
+std::string formatNumber(double value, const Picture& picture) {
+    char text[kRoundedDecimalSize];
+    return formatRounded(std::string_view(text, writeRoundedDecimal(value, picture.decimals, text)),
+                         picture);
 }
 
 std::string format(double value, std::string_view picture) {
@@ -132,6 +149,24 @@ std::string formatDate(std::int32_t day) {
     if (day <= 0) return std::string(dateWidth, ' ');
     const CivilDate c = civilDate(day);
     char buffer[32];
+    if (c.year >= 0 && c.year <= 9999 && c.day >= 0 && c.day <= 99 && c.month >= 0 &&
+        c.month <= 99) {
+        // dd.mm.yyyy without the formatting machinery: the trace writes
+        // several dates a line.
+        const auto digit = [](long long n) { return static_cast<char>('0' + n % 10); };
+        const long long y = c.year;
+        const char text[dateWidth] = {digit(c.day / 10),
+                                      digit(c.day),
+                                      '.',
+                                      digit(c.month / 10),
+                                      digit(c.month),
+                                      '.',
+                                      digit(y / 1000),
+                                      digit(y / 100),
+                                      digit(y / 10),
+                                      digit(y)};
+        return std::string(text, dateWidth);
+    }
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld", c.day, c.month,
                   static_cast<long long>(c.year));
     return buffer;
@@ -164,8 +199,15 @@ PictureText::PictureText(std::string_view picture)
                                     std::string(picture) + "\"");
 }
 
-void PictureText::store(double value) { text_ = formatNumber(value, picture_); }
+void PictureText::store(double value) {
+    // The text reads back as the rounded number itself: its grouping,
+    // padding and blanks read as nothing.
+    char text[kRoundedDecimalSize];
+    const std::string_view rounded(text, writeRoundedDecimal(value, picture_.decimals, text));
+    text_ = formatRounded(rounded, picture_);
+    value_ = textToReal(rounded);
+}
 
-double PictureText::value() const { return readPicture(text_); }
+double PictureText::value() const { return value_; }
 
 }  // namespace kolt3

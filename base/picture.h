@@ -61,6 +61,7 @@ public:
 private:
     Picture picture_;
     std::string text_;
+    double value_ = 0.0;  // readPicture(text_), kept by store
 };
 
 }  // namespace kolt3

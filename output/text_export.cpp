@@ -52,12 +52,12 @@ std::string exported(const PictureText& field, const char* picture) {
 }  // namespace
 
 bool addColumn(std::string& line, std::string_view text) {
-    std::string next(rtrim(line));
-    next += text;
-    next += '|';
-    const bool cutOff = next.size() > kLineWidth;
-    if (cutOff) next.resize(kLineWidth);
-    line = std::move(next);
+    // In place: the line loses its trailing blanks and takes the column.
+    line.resize(rtrim(line).size());
+    line += text;
+    line += '|';
+    const bool cutOff = line.size() > kLineWidth;
+    if (cutOff) line.resize(kLineWidth);
     return cutOff;
 }
 

@@ -24,6 +24,10 @@ std::string paramName(std::string_view name) {
 // the set again.
 constexpr std::size_t kMostDbCodes = 64;
 
+// Parameter names kept found, by where the name as called lies (a power
+// of two).
+constexpr std::size_t kParamHits = 256;
+
 }  // namespace
 
 std::string toDb(std::string_view cp1252) { return cp1252ToUtf8(rtrim(cp1252)); }
@@ -138,6 +142,7 @@ void DatabaseCore::forgetRunTables() {
     codes_.clear();
     groupingsLoaded_ = false;
     params_.clear();
+    paramValues_ = nullptr;
     taxTable_.clear();
     taxTableLoaded_ = false;
     legalValues_.clear();
@@ -220,10 +225,33 @@ const std::string& DatabaseCore::dbEmployee(std::string_view cp1252) {
 
 std::string DatabaseCore::VARCPTGEN(std::string_view name, std::string_view d1, std::string_view,
                                     std::string_view key, std::optional<std::uint8_t>) {
-    const auto& values = paramsOf(toDb(key));
-    const auto found = values.find(paramName(toDb(name)));
-    if (found == values.end()) return std::string(d1);
-    return found->second;
+    // The policy reads one concept's parameters again and again: its
+    // values are found once for the key as called, and the name is put in
+    // the form they are kept by (paramName of its UTF-8) without a copy.
+    // Each name's value is then kept by the name as called.
+    if (paramValues_ == nullptr || key != paramKey_) {
+        paramValues_ = &paramsOf(toDb(key));
+        paramKey_.assign(key);
+        paramHits_.assign(kParamHits, ParamHit{});
+    }
+    // The policy names its parameters with constants: where the text lies
+    // picks the place, its bytes decide.
+    const auto at = reinterpret_cast<std::uintptr_t>(name.data()) + name.size();
+    ParamHit& hit = paramHits_[(at ^ (at >> 9)) & (kParamHits - 1)];
+    if (!hit.used || hit.name != name) {
+        paramNameKey_.clear();
+        for (const char ch : rtrim(name)) {
+            if (ch >= 'a' && ch <= 'z') paramNameKey_ += static_cast<char>(ch - 'a' + 'A');
+            else if (static_cast<unsigned char>(ch) < 0x80) paramNameKey_ += ch;
+            else appendCp1252AsUtf8(paramNameKey_, std::string_view(&ch, 1));
+        }
+        const auto found = paramValues_->find(paramNameKey_);
+        hit.used = true;
+        hit.name.assign(name);
+        hit.value = found == paramValues_->end() ? nullptr : &found->second;
+    }
+    if (hit.value == nullptr) return std::string(d1);
+    return *hit.value;
 }
 
 double DatabaseCore::O_SALPRO(std::string_view, std::string_view, std::string_view emp,

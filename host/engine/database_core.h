@@ -209,6 +209,16 @@ private:
 
     bool groupingsLoaded_ = false;
     std::map<std::string, std::map<std::string, std::string>> params_;  // by concept, by name
+    // The parameters of the key VARCPTGEN was last called with (as called),
+    // and the name it was called with as they are kept.
+    const std::map<std::string, std::string>* paramValues_ = nullptr;
+    std::string paramKey_, paramNameKey_;
+    struct ParamHit {
+        bool used = false;
+        std::string name;                    // as called
+        const std::string* value = nullptr;  // in *paramValues_; none: the default
+    };
+    std::vector<ParamHit> paramHits_;
     TaxTable taxTable_;
     bool taxTableLoaded_ = false;
     std::map<std::pair<std::string, std::string>, double> legalValues_;

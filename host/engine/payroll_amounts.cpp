@@ -14,11 +14,32 @@ DayRange DayRange::joined(DayRange r) const {
 
 // ---- GroupingTable -----------------------------------------------------------
 
+namespace {
+
+constexpr std::size_t kRecentCodes = 64;  // a power of two
+
+std::size_t recentSlot(std::string_view code) {
+    std::uint32_t h = 2166136261U;
+    for (const char ch : code) h = (h ^ static_cast<unsigned char>(ch)) * 16777619U;
+    return (h ^ (h >> 15)) & (kRecentCodes - 1);
+}
+
+}  // namespace
+
 std::uint32_t GroupingTable::codeId(std::string_view code) {
+    if (recent_.empty()) recent_.resize(kRecentCodes);
+    Recent& recent = recent_[recentSlot(code)];
+    if (recent.id != 0 && recent.code == code) return recent.id;
+    std::uint32_t id = 0;
     const auto found = ids_.find(code);
-    if (found != ids_.end()) return found->second;
-    const auto id = static_cast<std::uint32_t>(ids_.size() + 1);  // 0: no code
-    ids_.emplace(std::string(code), id);
+    if (found != ids_.end()) {
+        id = found->second;
+    } else {
+        id = static_cast<std::uint32_t>(ids_.size() + 1);  // 0: no code
+        ids_.emplace(std::string(code), id);
+    }
+    recent.code.assign(code);
+    recent.id = id;
     return id;
 }
 
@@ -37,6 +58,7 @@ const std::vector<bool>* GroupingTable::members(std::string_view grouping) const
 void GroupingTable::clear() {
     ids_.clear();
     groupings_.clear();
+    recent_.clear();
 }
 
 // ---- EmployeeAmounts ---------------------------------------------------------
@@ -57,9 +79,13 @@ double EmployeeAmounts::sum(const std::vector<bool>& members, DayRange r,
         });
         sorted_ = true;
     }
+    // The rows are in date order: only those of the range are looked at.
+    const auto from =
+        std::lower_bound(rows_.begin(), rows_.end(), r.first,
+                         [](const AmountRow& row, std::int32_t day) { return row.day < day; });
     double total = 0.0;
-    for (const AmountRow& row : rows_) {
-        if (row.day < r.first || row.day > r.last) continue;
+    for (auto it = from; it != rows_.end() && it->day <= r.last; ++it) {
+        const AmountRow& row = *it;
         if (row.conceptId >= members.size() || !members[row.conceptId]) continue;
         if (type && row.type != *type) continue;
         total += row.amount;

@@ -54,6 +54,13 @@ private:
     };
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
     std::unordered_map<std::string, std::vector<bool>, Hash, std::equal_to<>> groupings_;
+    // The codes numbered last, by a cheap hash of their bytes: the rows of
+    // a pass repeat a few codes, found here without hashing each in full.
+    struct Recent {
+        std::string code;
+        std::uint32_t id = 0;  // 0: empty
+    };
+    std::vector<Recent> recent_;
 };
 
 // One stored amount: a payroll value or the days of an absence.
@@ -72,9 +79,14 @@ public:
     void reset(std::string employee, DayRange covered);
     // Rows of more days of the same employee were read.
     void extend(DayRange more) { covered_ = covered_.joined(more); }
+    // Rows added in date order (and in table order within a date) stay
+    // sorted; only others are sorted before a sum.
     void add(const AmountRow& row) {
+        if (sorted_ && !rows_.empty()) {
+            const AmountRow& last = rows_.back();
+            sorted_ = last.day < row.day || (last.day == row.day && last.order <= row.order);
+        }
         rows_.push_back(row);
-        sorted_ = false;
     }
 
     bool holds(std::string_view employee, DayRange r) const {

@@ -101,10 +101,14 @@ std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path, host::Wait
     return host;
 }
 
-SqliteHost::SqliteHost(Database db) : db_(std::move(db)), history_(db_.get()) {}
+SqliteHost::SqliteHost(Database db)
+    : db_(std::move(db)), history_(db_.get()), absencesPass_(db_.get()), variablesPass_(db_.get()) {
+}
 
 SqliteHost::~SqliteHost() {
     history_.close();
+    absencesPass_.close();
+    variablesPass_.close();
     statements_.clear();
     if (sqlite3_get_autocommit(db_.get()) == 0)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -158,6 +162,8 @@ void SqliteHost::beginRun() {
 void SqliteHost::commitRun() {
     inEmployee_ = false;
     history_.close();
+    absencesPass_.close();
+    variablesPass_.close();
     execute("COMMIT");
 }
 
@@ -165,6 +171,8 @@ void SqliteHost::rollbackRun() {
     inEmployee_ = false;
     unitSaved_.clear();
     history_.close();
+    absencesPass_.close();
+    variablesPass_.close();
     if (sqlite3_get_autocommit(db_.get()) == 0)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -356,6 +364,8 @@ std::optional<host::TnmRecord> SqliteHost::readPayrollType(const std::string& co
 void SqliteHost::forgetAll() {
     forgetRunTables();
     history_.close();
+    absencesPass_.close();
+    variablesPass_.close();
 }
 
 void SqliteHost::readGroupings(host::GroupingTable& codes) {
@@ -393,23 +403,11 @@ double SqliteHost::readLegalValue(const std::string& key, const std::string& yea
 
 void SqliteHost::readAbsences(const std::string& employee) {
     startAbsences(employee);
-    Use q(cached("SELECT FECHA, rtrim(CONCEPTO), rtrim(TIPO), DIAS, rowid FROM AUSENCIA "
-                 "WHERE EMPLEADO = ?1 COLLATE RTRIM"));
-    q->bind(1, employee);
-    while (q->step())
-        host::keepAmount({q->day(0), q->text(1), q->text(2), q->real(3),
-                          sqlite3_column_int64((*q).get(), 4)},
-                         codes_, absences_);
+    absencesPass_.load(employee, OrderedAbsences::kEveryDay, codes_, absences_);
 }
 
 void SqliteHost::readVariables(const std::string& employee) {
-    variables_.clear();
-    Use q(cached("SELECT NUMERO, VALOR FROM VARIABLE_TRAB WHERE EMPLEADO = ?1 COLLATE RTRIM"));
-    q->bind(1, employee);
-    while (q->step()) {
-        if (q->isNull(0)) continue;
-        variables_.emplace_back(sqlite3_column_int64((*q).get(), 0), q->real(1));
-    }
+    variablesPass_.load(employee, variables_);
     variablesOf_ = employee;
     variablesLoaded_ = true;
 }

@@ -50,7 +50,10 @@ public:
     void beginRun() override;
     void commitRun() override;
     void rollbackRun() override;
-    long statementsRun() const override { return statementCount_ + history_.statements(); }
+    long statementsRun() const override {
+        return statementCount_ + history_.statements() + absencesPass_.statements() +
+               variablesPass_.statements();
+    }
 
     // ---- DataLibrary --------------------------------------------------
     // Savepoints; they throw DatabaseError when the database refuses.
@@ -103,6 +106,8 @@ private:
     long statementCount_ = 0;
     // One employee's history, through the ordered pass.
     OrderedHistory history_;
+    OrderedAbsences absencesPass_;
+    OrderedVariables variablesPass_;
 };
 
 }  // namespace kolt3::sqlite
