@@ -310,8 +310,8 @@ void Connection::awaitResult() {
     }
 }
 
-std::optional<std::string> Connection::syncRefused() {
-    std::optional<std::string> refused;
+std::string Connection::syncRefused() {
+    std::string refused;
     if (pipelined_ && !inFlight_.empty()) readPipeline(&refused);
     return refused;
 }
@@ -358,7 +358,7 @@ void Connection::sendPrepared(const char* name, const char* sql, const Params& p
     inFlight_.push_back(std::move(what));
 }
 
-void Connection::readPipeline(std::optional<std::string>* refusedOut) {
+void Connection::readPipeline(std::string* refusedOut) {
     std::vector<InFlight> sent = std::move(inFlight_);
     inFlight_.clear();
     if (PQpipelineSync(conn_) != 1)

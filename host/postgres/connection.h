@@ -114,8 +114,9 @@ public:
     // As sync(), but a deferred statement the server refused (not a lost
     // connection, a lock or a conflict) is returned with the server's
     // message instead of thrown: the transaction is then in error, until
-    // the caller rolls back to a savepoint taken before it.
-    std::optional<std::string> syncRefused();
+    // the caller rolls back to a savepoint taken before it. Empty when
+    // every statement was taken.
+    [[nodiscard]] std::string syncRefused();
     // Whether a transaction is open on the server.
     bool inTransaction() const;
 
@@ -166,7 +167,7 @@ private:
     void sendText(const std::string& sql, const Params& params, InFlight what);
     // Sends a sync and reads every result up to it; with refusedOut, a
     // deferred statement's refusal goes there instead of being thrown.
-    void readPipeline(std::optional<std::string>* refusedOut = nullptr);
+    void readPipeline(std::string* refusedOut = nullptr);
     bool prepared(const char* name) const;
 
     PGconn* conn_ = nullptr;

@@ -365,13 +365,13 @@ void PgHost::confirmUnitWrites() {
         unitSavepoint_ = true;
     }
     sendUnitWrites();
-    const std::optional<std::string> refused = db_.syncRefused();
-    if (!refused) return;
+    const std::string refused = db_.syncRefused();
+    if (refused.empty()) return;
     db_.command("ROLLBACK TO SAVEPOINT kolt3_empleado");
     history_.forget();  // a cursor opened in the savepoint is gone with it
     emvKnown_.reset();
     emvRowsLoaded_ = false;
-    throw host::DataSourceError(*refused);
+    throw host::DataSourceError(refused);
 }
 
 bool PgHost::emvExists(const std::string& employee, const std::string& variable) {

@@ -202,7 +202,7 @@ void SqliteHost::discardEmployee() {
 
 // ---- selections -------------------------------------------------------------
 
-std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statement& query) {
+std::string SqliteHost::prepareQuery(std::string_view sql, Statement& query) {
     sqlite3* db = db_.get();
     const char* end = sql.data() + sql.size();
     sqlite3_stmt* stmt = nullptr;
@@ -225,15 +225,15 @@ std::optional<std::string> SqliteHost::prepareQuery(std::string_view sql, Statem
         tail = after;
     }
     if (!isQuery(stmt)) return std::string(kOnlyQueries);
-    return std::nullopt;
+    return {};
 }
 
 void SqliteHost::selectEmployees(std::string_view sql) {
     startSelection();
     ++statementCount_;
     Statement query;
-    if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
-        return fail(host::sqlError(File::EMP, *refused));
+    if (const std::string refused = prepareQuery(cp1252ToUtf8(sql), query); !refused.empty())
+        return fail(host::sqlError(File::EMP, refused));
 
     sqlite3_stmt* s = query.get();
     std::vector<std::optional<EmpField>> fields;
@@ -262,8 +262,8 @@ void SqliteHost::selectEmployees(std::string_view sql) {
 
 void SqliteHost::selectPolicy(std::string_view sql) {
     Statement query;
-    if (const auto refused = prepareQuery(cp1252ToUtf8(sql), query))
-        return fail(host::sqlError(File::PRF, *refused));
+    if (const std::string refused = prepareQuery(cp1252ToUtf8(sql), query); !refused.empty())
+        return fail(host::sqlError(File::PRF, refused));
     if (!query.step()) return holdPolicyRow(std::nullopt);
     sqlite3_stmt* s = query.get();
     host::PrfRecord row;

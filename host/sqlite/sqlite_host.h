@@ -71,9 +71,9 @@ private:
     // whole EMP selection is read at once, into the spool.
     void selectEmployees(std::string_view sql) override;
     void selectPolicy(std::string_view sql) override;
-    // The single read-only query of a selection text, or the message that
-    // refuses it.
-    std::optional<std::string> prepareQuery(std::string_view utf8Sql, Statement& query);
+    // Prepares the single read-only query of a selection text into query;
+    // returns the message that refuses it, empty when it is fit.
+    [[nodiscard]] std::string prepareQuery(std::string_view utf8Sql, Statement& query);
     bool writeEmployee(const host::EmpRecord& now, const host::EmpRecord& was,
                        const std::string& key) override;
     // EMV is found by its key without trailing blanks.
