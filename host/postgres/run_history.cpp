@@ -292,8 +292,12 @@ std::vector<EmployeeRow> PgRunHistory::employeeSeries(const std::string& code) {
 }
 
 std::vector<EmployeeRow> PgRunHistory::seriesRows(std::int64_t runId, long after, long upTo) {
-    return rows(" WHERE rtrim(e.EMPLEADO) IN (SELECT rtrim(EMPLEADO) FROM KOLT3_RUN_EMPLOYEE WHERE "
-                "RUN_ID = $1 AND SEQ > $2 AND SEQ <= $3)"
+    // The block's codes as one array, read first: matched against it, the
+    // code's index serves every block. As a subquery (IN), a planner without
+    // statistics on the run's new rows hashed the block's codes and read the
+    // whole table for each block.
+    return rows(" WHERE rtrim(e.EMPLEADO) = ANY (ARRAY(SELECT rtrim(EMPLEADO) FROM "
+                "KOLT3_RUN_EMPLOYEE WHERE RUN_ID = $1 AND SEQ > $2 AND SEQ <= $3))"
                 " ORDER BY e.RUN_ID, e.SEQ",
                 {std::to_string(runId), std::to_string(after), std::to_string(upTo)});
 }
