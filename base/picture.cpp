@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "base/dates.h"
 #include "base/decimal.h"
@@ -134,8 +135,30 @@ std::string formatNumber(double value, const Picture& picture) {
                          picture);
 }
 
+namespace {
+
+// The pictures given as text are few and come again and again (a listing's
+// columns, a trace's fields, once a line each): each is parsed once a
+// thread, and a picture past the first few is parsed every time.
+constexpr std::size_t kMostPicturesKept = 64;
+
+Picture parsedPicture(std::string_view text) {
+    struct Parsed {
+        std::string text;
+        Picture picture;
+    };
+    thread_local std::vector<Parsed> parsed;
+    for (const Parsed& p : parsed)
+        if (p.text == text) return p.picture;
+    const Picture picture = Picture::parse(text);
+    if (parsed.size() < kMostPicturesKept) parsed.push_back({std::string(text), picture});
+    return picture;
+}
+
+}  // namespace
+
 std::string format(double value, std::string_view picture) {
-    const Picture p = Picture::parse(picture);
+    const Picture p = parsedPicture(picture);
     switch (p.kind) {
         case Picture::Kind::Date: return formatDate(truncateWhole(value));
         case Picture::Kind::Time: return formatTime(truncateWhole(value));
