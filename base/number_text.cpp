@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -28,6 +29,40 @@ std::string_view unsignedPlus(std::string_view text) {
     std::string_view t = trimBlanks(text);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     return t;
+}
+
+// A short decimal text, "-"? digits ("." digits)? with at most 15 digits,
+// read without std::from_chars: its digits as a whole number and the
+// power of ten of its places are both exact doubles, so their quotient,
+// rounded once, is the double nearest the text, as from_chars gives it.
+// Nothing for any other text.
+bool readShortDecimal(std::string_view t, double& value) {
+    constexpr int kMostDigits = 15;
+    constexpr double kPowers[kMostDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !t.empty() && t.front() == '-';
+    if (negative) i = 1;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int places = -1;  // none until the point
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (isDigit(c)) {
+            if (++count > kMostDigits) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (places >= 0) ++places;
+        } else if (c == '.' && places < 0 && count > 0) {
+            places = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || places == 0) return false;
+    double v = static_cast<double>(digits);
+    if (places > 0) v /= kPowers[places];
+    value = negative ? -v : v;
+    return true;
 }
 
 }  // namespace
@@ -64,6 +99,8 @@ bool isNumberText(std::string_view text) {
 }
 
 double textToReal(std::string_view text) {
+    // Most texts read are short amounts: those take the exact short way.
+    if (double value = 0.0; readShortDecimal(text, value)) return value;
     if (!isNumberText(text)) return 0.0;
     const std::string_view t = unsignedPlus(text);
     double value = 0.0;

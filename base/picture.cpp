@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 #include "base/dates.h"
 #include "base/decimal.h"
@@ -89,25 +90,31 @@ Picture Picture::parse(std::string_view text) {
 
 namespace {
 
-// The picture's text of a rounded decimal text, put together once, in its
-// place: the sign, the whole digits grouped (or the digits zero-padded),
-// the fraction.
-std::string formatRounded(std::string_view rounded, const Picture& picture) {
-    if (picture.blankZero && isZeroText(rounded)) return std::string(picture.width, ' ');
+// The most a picture's text of a rounded decimal text takes: the text,
+// a comma every three whole digits and the blanks of the widest picture.
+constexpr std::size_t kFormattedSize = kRoundedDecimalSize * 2 + 1000;
+
+// The picture's text of a rounded decimal text, written once at out (which
+// holds kFormattedSize bytes), in its place: the sign, the whole digits
+// grouped (or the digits zero-padded), the fraction. Its length.
+std::size_t writeFormatted(std::string_view rounded, const Picture& picture, char* out) {
+    char* at = out;
+    if (picture.blankZero && isZeroText(rounded)) {
+        std::fill_n(at, picture.width, ' ');
+        return static_cast<std::size_t>(picture.width);
+    }
     const bool negative = rounded.front() == '-';
     const std::string_view digits = rounded.substr(negative ? 1 : 0);
     const std::size_t sign = negative ? 1 : 0;
-    std::string out;
     if (picture.zeroPad) {
         const int digitsWidth = picture.width - static_cast<int>(sign);
         const std::size_t zeros = digits.size() < static_cast<std::size_t>(digitsWidth)
                                       ? static_cast<std::size_t>(digitsWidth) - digits.size()
                                       : 0;
-        out.reserve(sign + zeros + digits.size());
-        if (negative) out += '-';
-        out.append(zeros, '0');
-        out.append(digits);
-        return out;
+        if (negative) *at++ = '-';
+        at = std::fill_n(at, zeros, '0');
+        at = std::copy(digits.begin(), digits.end(), at);
+        return static_cast<std::size_t>(at - out);
     }
     const std::size_t point = std::min(digits.find('.'), digits.size());
     const std::string_view whole = digits.substr(0, point), fraction = digits.substr(point);
@@ -115,27 +122,49 @@ std::string formatRounded(std::string_view rounded, const Picture& picture) {
     const std::size_t size = sign + whole.size() + commas + fraction.size();
     const std::size_t blanks =
         size < static_cast<std::size_t>(picture.width) ? picture.width - size : 0;
-    out.reserve(blanks + size);
-    out.append(blanks, ' ');
-    if (negative) out += '-';
+    at = std::fill_n(at, blanks, ' ');
+    if (negative) *at++ = '-';
     for (std::size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) out += ',';
-        out += whole[i];
+        if (i > 0 && (whole.size() - i) % 3 == 0) *at++ = ',';
+        *at++ = whole[i];
     }
-    out.append(fraction);
-    return out;
+    at = std::copy(fraction.begin(), fraction.end(), at);
+    return static_cast<std::size_t>(at - out);
 }
 
 }  // namespace
 
 std::string formatNumber(double value, const Picture& picture) {
     char text[kRoundedDecimalSize];
-    return formatRounded(std::string_view(text, writeRoundedDecimal(value, picture.decimals, text)),
-                         picture);
+    char formatted[kFormattedSize];
+    const std::string_view rounded(text, writeRoundedDecimal(value, picture.decimals, text));
+    return std::string(formatted, writeFormatted(rounded, picture, formatted));
 }
 
+namespace {
+
+// The pictures given as text are few and come again and again (a listing's
+// columns, a trace's fields, once a line each): each is parsed once a
+// thread, and a picture past the first few is parsed every time.
+constexpr std::size_t kMostPicturesKept = 64;
+
+Picture parsedPicture(std::string_view text) {
+    struct Parsed {
+        std::string text;
+        Picture picture;
+    };
+    thread_local std::vector<Parsed> parsed;
+    for (const Parsed& p : parsed)
+        if (p.text == text) return p.picture;
+    const Picture picture = Picture::parse(text);
+    if (parsed.size() < kMostPicturesKept) parsed.push_back({std::string(text), picture});
+    return picture;
+}
+
+}  // namespace
+
 std::string format(double value, std::string_view picture) {
-    const Picture p = Picture::parse(picture);
+    const Picture p = parsedPicture(picture);
     switch (p.kind) {
         case Picture::Kind::Date: return formatDate(truncateWhole(value));
         case Picture::Kind::Time: return formatTime(truncateWhole(value));
@@ -204,7 +233,8 @@ void PictureText::store(double value) {
     // padding and blanks read as nothing.
     char text[kRoundedDecimalSize];
     const std::string_view rounded(text, writeRoundedDecimal(value, picture_.decimals, text));
-    text_ = formatRounded(rounded, picture_);
+    char formatted[kFormattedSize];
+    text_.assign(formatted, writeFormatted(rounded, picture_, formatted));
     value_ = textToReal(rounded);
 }
 

@@ -259,7 +259,7 @@ double DatabaseCore::O_SALPRO(std::string_view, std::string_view, std::string_vi
                               std::uint8_t) {
     if (rtrim(grouping).empty() || first > last) return 0.0;
     loadGroupings();
-    const std::vector<bool>* members = codes_.members(dbCode(grouping));
+    const GroupMembers* members = codes_.members(dbCode(grouping));
     if (members == nullptr) return 0.0;
     return historyOf(dbEmployee(emp), {first, last}).sum(*members, {first, last});
 }
@@ -301,7 +301,7 @@ double DatabaseCore::O_REVAPE(std::string_view grouping, std::int32_t first, std
                               std::string_view type, std::uint8_t) {
     if (rtrim(grouping).empty() || first > last) return 0.0;
     loadGroupings();
-    const std::vector<bool>* members = codes_.members(dbCode(grouping));
+    const GroupMembers* members = codes_.members(dbCode(grouping));
     if (members == nullptr) return 0.0;
     const std::uint32_t typeId = codes_.codeId(dbCode(type));
     return absencesOf(dbEmployee(emp_.EMPLEADO)).sum(*members, {first, last}, typeId);

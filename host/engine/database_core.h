@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -204,8 +205,16 @@ private:
     // from one call to the next of the same employee.
     const std::string& dbEmployee(std::string_view cp1252);
 
-    std::map<std::string, std::string, std::less<>> dbCodes_;  // by the text as called
-    std::string employeeText_, employeeDb_;                    // employeeDb_ == toDb(employeeText_)
+    // Found by a string_view, without making a string.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    // By the text as called.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> dbCodes_;
+    std::string employeeText_, employeeDb_;  // employeeDb_ == toDb(employeeText_)
 
     bool groupingsLoaded_ = false;
     std::map<std::string, std::map<std::string, std::string>> params_;  // by concept, by name

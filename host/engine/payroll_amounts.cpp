@@ -45,12 +45,12 @@ std::uint32_t GroupingTable::codeId(std::string_view code) {
 
 void GroupingTable::add(std::string_view grouping, std::string_view conceptCode) {
     const std::uint32_t id = codeId(conceptCode);
-    std::vector<bool>& members = groupings_[std::string(grouping)];
-    if (members.size() <= id) members.resize(id + 1, false);
-    members[id] = true;
+    GroupMembers& members = groupings_[std::string(grouping)];
+    if (members.size() <= id) members.resize(id + 1, 0);
+    members[id] = 1;
 }
 
-const std::vector<bool>* GroupingTable::members(std::string_view grouping) const {
+const GroupMembers* GroupingTable::members(std::string_view grouping) const {
     const auto found = groupings_.find(grouping);
     return found == groupings_.end() ? nullptr : &found->second;
 }
@@ -71,7 +71,7 @@ void EmployeeAmounts::reset(std::string employee, DayRange covered) {
     rows_.clear();
 }
 
-double EmployeeAmounts::sum(const std::vector<bool>& members, DayRange r,
+double EmployeeAmounts::sum(const GroupMembers& members, DayRange r,
                             std::optional<std::uint32_t> type) {
     if (!sorted_) {
         std::sort(rows_.begin(), rows_.end(), [](const AmountRow& a, const AmountRow& b) {
@@ -86,7 +86,7 @@ double EmployeeAmounts::sum(const std::vector<bool>& members, DayRange r,
     double total = 0.0;
     for (auto it = from; it != rows_.end() && it->day <= r.last; ++it) {
         const AmountRow& row = *it;
-        if (row.conceptId >= members.size() || !members[row.conceptId]) continue;
+        if (row.conceptId >= members.size() || members[row.conceptId] == 0) continue;
         if (type && row.type != *type) continue;
         total += row.amount;
     }

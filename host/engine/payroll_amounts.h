@@ -29,6 +29,10 @@ struct DayRange {
     DayRange joined(DayRange r) const;
 };
 
+// The concepts of a grouping: by code number, 1 for a member (bytes, not
+// bits: a sum tests one for every row it passes).
+using GroupMembers = std::vector<std::uint8_t>;
+
 // Codes (concepts, absence types) turned into small numbers, and the
 // groupings as sets of concept numbers.
 class GroupingTable {
@@ -40,7 +44,7 @@ public:
 
     // The concepts of a grouping, by code number; nullptr for a grouping
     // with no concept.
-    const std::vector<bool>* members(std::string_view grouping) const;
+    const GroupMembers* members(std::string_view grouping) const;
 
     void clear();
 
@@ -53,7 +57,7 @@ private:
         }
     };
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
-    std::unordered_map<std::string, std::vector<bool>, Hash, std::equal_to<>> groupings_;
+    std::unordered_map<std::string, GroupMembers, Hash, std::equal_to<>> groupings_;
     // The codes numbered last, by a cheap hash of their bytes: the rows of
     // a pass repeat a few codes, found here without hashing each in full.
     struct Recent {
@@ -103,7 +107,7 @@ public:
     // last, both included, in date order; of one absence type when given.
     // A sum that overflows reads as 0, like a stored value that is not
     // finite.
-    double sum(const std::vector<bool>& members, DayRange r,
+    double sum(const GroupMembers& members, DayRange r,
                std::optional<std::uint32_t> type = std::nullopt);
 
     std::size_t size() const { return rows_.size(); }

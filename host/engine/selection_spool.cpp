@@ -33,24 +33,34 @@ private:
     std::string& out_;
 };
 
+// A row as written: read from the bytes of its record.
 class Reader {
 public:
-    explicit Reader(std::FILE* f) : f_(f) {}
+    explicit Reader(std::string_view in) : in_(in) {}
     bool ok() const { return ok_; }
     std::string text() {
         const auto size = whole<std::uint32_t>();
-        std::string s(size, '\0');
-        if (ok_ && size > 0) ok_ = std::fread(s.data(), 1, size, f_) == size;
+        if (!ok_ || size > in_.size()) {
+            ok_ = false;
+            return {};
+        }
+        std::string s(in_.substr(0, size));
+        in_.remove_prefix(size);
         return s;
     }
     template <typename T> T whole() {
         T v{};
-        if (ok_) ok_ = std::fread(&v, sizeof v, 1, f_) == 1;
+        if (!ok_ || in_.size() < sizeof v) {
+            ok_ = false;
+            return v;
+        }
+        std::memcpy(&v, in_.data(), sizeof v);
+        in_.remove_prefix(sizeof v);
         return v;
     }
 
 private:
-    std::FILE* f_;
+    std::string_view in_;
     bool ok_ = true;
 };
 
@@ -102,7 +112,8 @@ std::string SelectionSpool::start() {
 
 std::string SelectionSpool::add(const SelectedEmployee& row) {
     const EmpRecord& e = row.stored;
-    std::string record;
+    // Each record starts with its size, so it is read back in one piece.
+    std::string record(sizeof(std::uint32_t), '\0');
     Writer w(record);
     w.text(e.EMPLEADO.str());
     w.text(e.APELLIDOS.str());
@@ -121,6 +132,8 @@ std::string SelectionSpool::add(const SelectedEmployee& row) {
     w.whole(e.IND_P_LIQ);
     w.whole(static_cast<std::uint8_t>(row.key ? 1 : 0));
     if (row.key) w.text(*row.key);
+    const auto size = static_cast<std::uint32_t>(record.size() - sizeof(std::uint32_t));
+    std::memcpy(record.data(), &size, sizeof size);
     errno = 0;
     if (file_ == nullptr || std::fwrite(record.data(), 1, record.size(), file_) != record.size())
         return failure("escribir", lastError());
@@ -139,7 +152,14 @@ std::string SelectionSpool::finish() {
 std::string SelectionSpool::next(SelectedEmployee& row, bool& found) {
     found = false;
     if (file_ == nullptr || read_ >= rows_) return {};
-    Reader r(file_);
+    std::uint32_t size = 0;
+    bool read = std::fread(&size, sizeof size, 1, file_) == 1;
+    if (read) {
+        buffer_.resize(size);
+        read = std::fread(buffer_.data(), 1, size, file_) == size;
+    }
+    if (!read) return failure("leer", std::ferror(file_) != 0 ? lastError() : EIO);
+    Reader r(buffer_);
     EmpRecord& e = row.stored;
     e.EMPLEADO = r.text();
     e.APELLIDOS = r.text();

@@ -60,6 +60,7 @@ private:
     std::string folder_;
     long rows_ = 0;
     long read_ = 0;
+    std::string buffer_;  // the record read last
 };
 
 }  // namespace kolt3::host

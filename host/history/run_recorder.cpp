@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/text.h"
 #include "host/forwarding_data_library.h"
@@ -18,6 +19,32 @@ namespace {
 // band, which leaves out the columns it does not print.
 std::optional<std::size_t> listedColumn(ListedValue value, bool fromDetail) {
     return fromDetail ? detailIndex(value) : lineIndex(value);
+}
+
+// The columns of a listing line as views of it, split as listingColumns
+// splits them.
+std::vector<std::string_view> columnViews(std::string_view line) {
+    std::vector<std::string_view> columns;
+    std::size_t start = 0;
+    for (std::size_t bar = line.find('|'); bar != std::string_view::npos;
+         bar = line.find('|', start)) {
+        columns.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return columns;
+}
+
+// A numeric column as listingAmount reads it.
+std::optional<double> amountOf(std::string_view column) {
+    std::string digits;
+    for (const char ch : column) {
+        if (ch != ',' && ch != ' ') digits += ch;
+    }
+    if (digits.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(digits.c_str(), &end);
+    if (end != digits.c_str() + digits.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -50,15 +77,7 @@ std::vector<std::string> listingColumns(const std::string& line) {
 
 std::optional<double> listingAmount(const std::vector<std::string>& columns, std::size_t index) {
     if (index >= columns.size()) return std::nullopt;
-    std::string digits;
-    for (const char ch : columns[index]) {
-        if (ch != ',' && ch != ' ') digits += ch;
-    }
-    if (digits.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(digits.c_str(), &end);
-    if (end != digits.c_str() + digits.size()) return std::nullopt;
-    return value;
+    return amountOf(columns[index]);
 }
 
 namespace {
@@ -156,7 +175,7 @@ struct RecorderState {
         EmployeeRecord* e = employee();
         if (e == nullptr || !opened || closed) return;
         e->listingLine = std::string(line);
-        takeColumns(*e, listingColumns(e->listingLine.value()), false);
+        takeColumns(*e, columnViews(e->listingLine.value()), false);
     }
 
     // A detail band of the printed report: the same columns as the listing
@@ -175,11 +194,13 @@ struct RecorderState {
         e->listingLine = std::move(line);
     }
 
-    static void takeColumns(EmployeeRecord& e, const std::vector<std::string>& columns,
-                            bool fromDetail) {
+    // columns: the line's (views of it) or the detail band's texts.
+    template <typename Columns>
+    static void takeColumns(EmployeeRecord& e, const Columns& columns, bool fromDetail) {
         const auto amount = [&](ListedValue value) -> std::optional<double> {
             const auto at = listedColumn(value, fromDetail);
-            return at ? listingAmount(columns, *at) : std::nullopt;
+            if (!at || *at >= columns.size()) return std::nullopt;
+            return amountOf(columns[*at]);
         };
         const auto procedure = listedColumn(ListedValue::ProcedureListed, fromDetail);
         if (procedure && *procedure < columns.size())

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace kolt3 {
 namespace {
@@ -115,6 +119,49 @@ TEST(NumberText, NumericTexts) {
         EXPECT_EQ(isNumberText(c.text), c.number) << "\"" << c.text << "\"";
         EXPECT_EQ(textToReal(c.text), c.real) << "\"" << c.text << "\"";
         EXPECT_EQ(textToWhole(c.text), c.whole) << "\"" << c.text << "\"";
+    }
+}
+
+// Every text gives the double std::from_chars gives, to the bit (the sign
+// of a zero included): short texts of up to 15 digits, which are read
+// without it, and those just past that length, which are not.
+TEST(NumberText, ShortAndLongTextsReadAsTheNearestDouble) {
+    const auto nearest = [](const std::string& text) {
+        const char* from = text.data() + (text.front() == '+' ? 1 : 0);
+        double v = 0.0;
+        std::from_chars(from, text.data() + text.size(), v);
+        return v;
+    };
+    const auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.00",
+                                      "0.1",
+                                      "0.3",
+                                      "2.675",
+                                      "-1.005",
+                                      "999999999999999",
+                                      "99999999999999.9",
+                                      "0.00000000000001",
+                                      "9007199254740993",
+                                      "0.000000000000001",
+                                      "123456789012345.6",
+                                      "+5.25"};
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string text = random() % 2 != 0 ? "-" : "";
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits));
+        for (int d = 0; d < digits; ++d) {
+            if (d == digits - point && point > 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(isNumberText(text)) << text;
+        EXPECT_TRUE(sameBits(textToReal(text), nearest(text)))
+            << text << " gives " << textToReal(text) << ", not " << nearest(text);
     }
 }
 

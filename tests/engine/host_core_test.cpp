@@ -195,7 +195,7 @@ TEST(HostCoreTest, KeptRowsAreNumberedAndDatelessOnesLeftOut) {
     keepAmount({20, "VAC", std::string_view("NOPAGA"), 4.0, 3}, codes, absences);
     keepAmount({30, "OTRO", std::nullopt, 7.0, 4}, codes, absences);
     EXPECT_EQ(absences.size(), 3u);
-    const std::vector<bool>& aus = *codes.members("AUS");
+    const GroupMembers& aus = *codes.members("AUS");
     EXPECT_EQ(absences.sum(aus, {0, 100}), 7.0);
     EXPECT_EQ(absences.sum(aus, {0, 100}, codes.codeId("PAGA")), 3.0);
     EXPECT_EQ(absences.sum(aus, {15, 100}, codes.codeId("NOPAGA")), 4.0);
