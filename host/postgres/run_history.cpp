@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "base/text.h"
@@ -310,7 +312,22 @@ std::vector<EmployeeRow> PgRunHistory::rows(const std::string& where, const Para
 }
 
 std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
-    return rows(" WHERE e.RUN_ID = $1 ORDER BY e.SEQ", {std::to_string(runId)});
+    // A block of rows a statement, through the key: libpq holds a result
+    // whole, and the whole run's beside the rows made of it was twice the
+    // run's rows in memory.
+    constexpr std::size_t kRowsAtOnce = 2000;
+    std::vector<EmployeeRow> all;
+    long after = std::numeric_limits<std::int32_t>::min();
+    for (;;) {
+        std::vector<EmployeeRow> block = runEmployeesAfter(runId, after, kRowsAtOnce);
+        if (block.empty()) break;
+        after = block.back().seq;
+        const bool last = block.size() < kRowsAtOnce;
+        all.insert(all.end(), std::make_move_iterator(block.begin()),
+                   std::make_move_iterator(block.end()));
+        if (last) break;
+    }
+    return all;
 }
 
 std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after,

@@ -302,8 +302,11 @@ TEST_P(HistoryStores, TheHistoryNamesEveryBlockAsEmpDoes) {
         ASSERT_EQ(w.run(webRun()).exitCode, 0);
         HistoryStore store = HistoryStore::open(company->db());
         std::map<std::string, std::string> names;
-        for (const EmployeeRow& r : store.runs().runEmployees(1))
+        long seq = 0;  // the run's rows, read a block at a time, each once in order
+        for (const EmployeeRow& r : store.runs().runEmployees(1)) {
+            EXPECT_EQ(r.seq, ++seq);
             names[std::string(rtrim(r.code))] = r.name;
+        }
         ASSERT_EQ(names.size(), 3100U);
         for (int i = 1; i <= 3096; ++i) {
             const std::string code =
