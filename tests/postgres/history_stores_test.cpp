@@ -317,6 +317,37 @@ TEST_P(HistoryStores, TheHistoryNamesEveryBlockAsEmpDoes) {
     }
 }
 
+// An undo of more employees than the server is asked for at once puts back
+// every one of them, across the blocks' ends.
+TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
+    const std::string copies =
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) ";
+    company->exec(copies +
+                  "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, "
+                  "ID_ALTERNO, REL_LABORAL, PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, "
+                  "IND_P_LIQ) SELECT 'G' || (10000 + i), APELLIDOS, NOMBRES, F_ANTIGUEDAD, "
+                  "TIPO_NOMINA, ID_ALTERNO, REL_LABORAL, PROCEDIMTO, PORC_RET, FACT_PREST, "
+                  "DATO_EMV, ESTADO, IND_P_LIQ FROM n, EMP WHERE EMP.EMPLEADO = 'E003'");
+    company->exec(copies +
+                  "INSERT INTO NOMINA_HIST (EMPLEADO, CONCEPTO, FECHA, VALOR) SELECT 'G' || "
+                  "(10000 + i), CONCEPTO, FECHA, VALOR FROM n, NOMINA_HIST h WHERE h.EMPLEADO = "
+                  "'E003'");
+    company->exec(copies +
+                  "INSERT INTO VARIABLE_TRAB (EMPLEADO, NUMERO, VALOR) SELECT 'G' || (10000 + i), "
+                  "NUMERO, VALOR FROM n, VARIABLE_TRAB v WHERE v.EMPLEADO = 'E003'");
+    const std::vector<std::string> before = company->employees();
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_NE(company->employees(), before);
+    const Outcome o = command("undo", {"1"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(company->employees(), before);
+    HistoryStore store = HistoryStore::open(company->db());
+    const std::optional<host::RunSummary> undo = store.runs().findRun(2);
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->kind, host::RunKind::Undo);
+    EXPECT_EQ(undo->updated, 2502);
+}
+
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     const std::vector<std::string> afterRun = company->contents();
