@@ -156,20 +156,6 @@ std::optional<std::int64_t> firstId(const Result& q) {
     return q.whole64(0, 0);
 }
 
-// The codes a block at a time, in order: one statement a block keeps the
-// server's result (held whole by libpq) small whatever the run's size.
-void forEachBlock(const std::vector<std::string>& codes,
-                  const std::function<void(const std::vector<std::string>&)>& each) {
-    constexpr std::size_t kCodesAtOnce = 2000;
-    std::vector<std::string> block;
-    for (std::size_t at = 0; at < codes.size(); at += kCodesAtOnce) {
-        const std::size_t end = std::min(codes.size(), at + kCodesAtOnce);
-        block.assign(codes.begin() + static_cast<std::ptrdiff_t>(at),
-                     codes.begin() + static_cast<std::ptrdiff_t>(end));
-        each(block);
-    }
-}
-
 }  // namespace
 
 bool PgRunHistory::hasHistory() {
@@ -415,12 +401,11 @@ std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& l
                                                             std::int64_t runId,
                                                             const std::vector<std::string>& codes) {
     std::map<std::string, std::int64_t> ids;
-    const std::string sql = "SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)";
-    forEachBlock(codes, [&](const std::vector<std::string>& block) {
-        const Result q = db_.exec(sql, {textArray(block), std::to_string(runId)});
-        for (int i = 0; i < q.rows(); ++i)
-            if (!q.isNull(i, 1)) ids.try_emplace(q.text(i, 0), q.whole64(i, 1));
-    });
+    if (codes.empty()) return ids;
+    const Result q = db_.exec("SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)",
+                              {textArray(codes), std::to_string(runId)});
+    for (int i = 0; i < q.rows(); ++i)
+        if (!q.isNull(i, 1)) ids.try_emplace(q.text(i, 0), q.whole64(i, 1));
     return ids;
 }
 
@@ -448,15 +433,14 @@ PgRunHistory::laterChanges(std::int64_t runId, const std::vector<std::string>& c
 std::map<std::string, PgRunHistory::EmpValues>
 PgRunHistory::currentValues(const std::vector<std::string>& codes) {
     std::map<std::string, EmpValues> values;
-    forEachBlock(codes, [&](const std::vector<std::string>& block) {
-        const Result q = db_.exec("SELECT c.code, e.PROCEDIMTO, e.PORC_RET FROM unnest($1::text[]) "
-                                  "WITH ORDINALITY AS c (code, i)"
-                                  " JOIN EMP e ON rtrim(e.EMPLEADO) = rtrim(c.code) ORDER BY c.i, "
-                                  "e.ctid FOR UPDATE OF e",
-                                  {textArray(block)});
-        for (int i = 0; i < q.rows(); ++i)
-            values.try_emplace(q.text(i, 0), EmpValues{q.text(i, 1), q.real(i, 2)});
-    });
+    if (codes.empty()) return values;
+    const Result q = db_.exec("SELECT c.code, e.PROCEDIMTO, e.PORC_RET FROM unnest($1::text[]) "
+                              "WITH ORDINALITY AS c (code, i)"
+                              " JOIN EMP e ON rtrim(e.EMPLEADO) = rtrim(c.code) ORDER BY c.i, "
+                              "e.ctid FOR UPDATE OF e",
+                              {textArray(codes)});
+    for (int i = 0; i < q.rows(); ++i)
+        values.try_emplace(q.text(i, 0), EmpValues{q.text(i, 1), q.real(i, 2)});
     return values;
 }
 

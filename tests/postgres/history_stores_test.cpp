@@ -317,8 +317,8 @@ TEST_P(HistoryStores, TheHistoryNamesEveryBlockAsEmpDoes) {
     }
 }
 
-// An undo of more employees than the server is asked for at once puts back
-// every one of them, across the blocks' ends.
+// An undo of more employees than a block of the run's rows puts back every
+// one of them, across the blocks' ends.
 TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
     const std::string copies =
         "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) ";
