@@ -19,6 +19,7 @@
 
 #include "host/engine/payroll_amounts.h"
 #include "host/postgres/binary_copy.h"
+#include "host/postgres/code_list.h"
 #include "host/postgres/connection.h"
 
 namespace kolt3::postgres {
@@ -30,8 +31,8 @@ public:
     // (pg_export_snapshot()). Throws DataSourceError when the connection
     // cannot be opened, the snapshot not taken up or the copy not started
     // (the caller reads the history another way).
-    HistoryStream(const Connection& run, const std::string& snapshot,
-                  const std::vector<std::string>& codes, std::size_t from, host::DayRange days);
+    HistoryStream(const Connection& run, const std::string& snapshot, const CodeList& codes,
+                  std::size_t from, host::DayRange days);
     ~HistoryStream();
     HistoryStream(const HistoryStream&) = delete;
     HistoryStream& operator=(const HistoryStream&) = delete;

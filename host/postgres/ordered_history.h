@@ -19,6 +19,7 @@
 
 #include "host/engine/ordered_pass.h"
 #include "host/engine/payroll_amounts.h"
+#include "host/postgres/code_list.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/history_stream.h"
 
@@ -43,7 +44,7 @@ public:
     void endRun();
     // The run's employee selection, in order (codes as the lookups compare
     // them); none: the history is not streamed.
-    void selection(const std::vector<std::string>* codes);
+    void selection(const CodeList* codes);
 
 private:
     // Takes the employee's rows from the stream, opening it when the days
@@ -69,7 +70,7 @@ private:
     std::int64_t order_ = 0;  // rows in the order they came
 
     std::string snapshot_;
-    const std::vector<std::string>* selection_ = nullptr;
+    const CodeList* selection_ = nullptr;
     std::unique_ptr<HistoryStream> stream_;
     bool streamRefused_ = false;              // no second connection this run
     std::optional<host::DayRange> lastDays_;  // the days the last employee asked for

@@ -542,7 +542,8 @@ bool PgHost::readAhead(const std::string& employee) {
     std::vector<std::string> codes;
     ahead_.clear();
     for (std::size_t i = at; i < selectionCodes_.size() && codes.size() < kEmployeesAhead; ++i) {
-        if (ahead_.try_emplace(selectionCodes_[i]).second) codes.push_back(selectionCodes_[i]);
+        std::string code(selectionCodes_[i]);
+        if (ahead_.try_emplace(code).second) codes.push_back(std::move(code));
     }
     std::string array = "{";
     for (const std::string& code : codes) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/engine/database_core.h"
+#include "host/postgres/code_list.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/ordered_history.h"
 
@@ -157,7 +158,7 @@ private:
         };
         std::vector<Absence> absences;
     };
-    std::vector<std::string> selectionCodes_;
+    CodeList selectionCodes_;
     std::size_t nextCode_ = 0;
     std::map<std::string, RowsAhead> ahead_;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "base/text.h"
@@ -217,21 +219,63 @@ std::vector<std::optional<PgRunHistory::EmpName>>
 PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
     std::vector<std::optional<EmpName>> found(codes.size());
     if (codes.empty()) return found;
-    // One pass over EMP, matched here: no index serves rtrim(EMPLEADO), and
-    // the run's connection keeps the planner off sequential scans. Only the
-    // codes asked for are held, sorted, beside the rows found for them.
-    std::vector<std::pair<std::string_view, std::size_t>> wanted;
-    wanted.reserve(codes.size());
-    for (std::size_t i = 0; i < codes.size(); ++i) wanted.emplace_back(rtrim(codes[i]), i);
-    std::sort(wanted.begin(), wanted.end());
-    const Result q = db_.exec("SELECT EMPLEADO, APELLIDOS, NOMBRES FROM EMP ORDER BY ctid");
-    for (int row = 0; row < q.rows(); ++row) {
-        const std::string_view code = rtrim(q.view(row, 0));
-        auto at = std::lower_bound(wanted.begin(), wanted.end(), code,
-                                   [](const auto& w, std::string_view c) { return w.first < c; });
-        for (; at != wanted.end() && at->first == code; ++at)
-            if (!found[at->second])
-                found[at->second] = EmpName{q.text(row, 0), q.text(row, 1), q.text(row, 2)};
+    std::vector<std::string> trimmed;
+    trimmed.reserve(codes.size());
+    for (const std::string& code : codes) trimmed.emplace_back(rtrim(code));
+    // Without an index on EMPLEADO (EMP's key) each lookup below would read
+    // EMP whole: every code of the block goes to the one pass further down.
+    if (!keyIndex_)
+        keyIndex_ = db_.exec("SELECT 1 FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                             "i.indrelid AND a.attnum = i.indkey[0] WHERE i.indrelid = "
+                             "'emp'::regclass AND a.attname = 'empleado' AND i.indisvalid AND "
+                             "i.indexprs IS NULL LIMIT 1")
+                        .rows() > 0;
+    if (*keyIndex_) {
+        // Each code through EMP's key, as given and padded to each width learned
+        // below: a lateral lookup with LIMIT is an index probe whatever the
+        // planner thinks of the table's size.
+        std::string key = "EMPLEADO = c.code";
+        Params params{textArray(trimmed)};
+        if (!paddedWidths_.empty()) {
+            std::string widths = "{0";
+            for (const long width : paddedWidths_) widths += "," + std::to_string(width);
+            params.emplace_back(widths + "}");
+            key = "EMPLEADO = ANY (ARRAY(SELECT c.code || repeat(' ', w - length(c.code)) FROM "
+                  "unnest($2::int[]) AS w)) AND rtrim(EMPLEADO) = c.code";
+        }
+        const std::string sql =
+            "SELECT c.i, e.EMPLEADO, e.APELLIDOS, e.NOMBRES FROM unnest($1::text[]) WITH "
+            "ORDINALITY AS c (code, i), LATERAL (SELECT EMPLEADO, APELLIDOS, NOMBRES FROM EMP "
+            "WHERE " +
+            key + " ORDER BY ctid LIMIT 1) AS e";
+        const Result q = db_.exec(sql, params);
+        for (int row = 0; row < q.rows(); ++row)
+            found.at(static_cast<std::size_t>(q.whole64(row, 0) - 1)) =
+                EmpName{q.text(row, 1), q.text(row, 2), q.text(row, 3)};
+    }
+    std::vector<std::string> missing;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (!found[i]) {
+            missing.push_back(trimmed[i]);
+            at.push_back(i);
+        }
+    if (missing.empty()) return found;
+    // Codes stored with trailing blanks of a width not seen yet (or missing
+    // from EMP): one pass over EMP for them, compared without the blanks.
+    // The widths found there serve the next blocks through the key.
+    const Result rest = db_.exec(
+        "SELECT DISTINCT ON (c.i) c.i, e.EMPLEADO, e.APELLIDOS, e.NOMBRES, length(e.EMPLEADO) "
+        "FROM unnest($1::text[]) WITH ORDINALITY AS c (code, i) JOIN EMP e ON rtrim(e.EMPLEADO) "
+        "= c.code ORDER BY c.i, e.ctid",
+        {textArray(missing)});
+    for (int row = 0; row < rest.rows(); ++row) {
+        const std::size_t i = at.at(static_cast<std::size_t>(rest.whole64(row, 0) - 1));
+        found[i] = EmpName{rest.text(row, 1), rest.text(row, 2), rest.text(row, 3)};
+        const long width = static_cast<long>(rest.whole64(row, 4));
+        if (paddedWidths_.size() < kPaddedWidths &&
+            std::find(paddedWidths_.begin(), paddedWidths_.end(), width) == paddedWidths_.end())
+            paddedWidths_.push_back(width);
     }
     return found;
 }
@@ -268,7 +312,22 @@ std::vector<EmployeeRow> PgRunHistory::rows(const std::string& where, const Para
 }
 
 std::vector<EmployeeRow> PgRunHistory::runEmployees(std::int64_t runId) {
-    return rows(" WHERE e.RUN_ID = $1 ORDER BY e.SEQ", {std::to_string(runId)});
+    // A block of rows a statement, through the key: libpq holds a result
+    // whole, and the whole run's beside the rows made of it was twice the
+    // run's rows in memory.
+    constexpr std::size_t kRowsAtOnce = 2000;
+    std::vector<EmployeeRow> all;
+    long after = std::numeric_limits<std::int32_t>::min();
+    for (;;) {
+        std::vector<EmployeeRow> block = runEmployeesAfter(runId, after, kRowsAtOnce);
+        if (block.empty()) break;
+        after = block.back().seq;
+        const bool last = block.size() < kRowsAtOnce;
+        all.insert(all.end(), std::make_move_iterator(block.begin()),
+                   std::make_move_iterator(block.end()));
+        if (last) break;
+    }
+    return all;
 }
 
 std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, long after,

@@ -43,9 +43,11 @@ private:
     // The rows in one statement (inside a run, through its pipeline). A
     // refused row is reported before this returns.
     void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
-    // Every EMP row read once and matched by code.
+    // A block of codes in one statement through EMP's key; the codes it
+    // misses (stored with trailing blanks) in one more, compared by rtrim().
     std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) override;
+    std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
     std::vector<host::EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // REPEATABLE READ, the EMP rows locked as they are read: a run that
@@ -74,6 +76,12 @@ private:
 
     Connection& db_;
     bool runLock_ = false;
+    // The lengths of EMP codes stored with trailing blanks that
+    // findEmployees has met: the next blocks look those paddings up by key.
+    static constexpr std::size_t kPaddedWidths = 8;
+    std::vector<long> paddedWidths_;
+    // Whether an index serves EMPLEADO = code on EMP (asked once).
+    std::optional<bool> keyIndex_;
 };
 
 }  // namespace kolt3::postgres

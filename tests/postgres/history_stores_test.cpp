@@ -277,6 +277,77 @@ TEST_P(HistoryStores, TheHistoryNamesEmployeesAsEmpDoes) {
     EXPECT_EQ(names["E003"], "LOPEZ MARIA Ő");
 }
 
+// Names are found a block of employees at a time: across the blocks' ends,
+// for codes stored bare, padded to one width, then mixed with another
+// width and with codes longer than both; on a server also without an index
+// on EMP's codes.
+TEST_P(HistoryStores, TheHistoryNamesEveryBlockAsEmpDoes) {
+    for (const bool keyed : {true, false}) {
+        if (!keyed && !GetParam().server) continue;
+        SCOPED_TRACE(keyed ? "EMP keyed" : "EMP without its key");
+        company = std::make_unique<Database>(w, GetParam(), keyed ? "bloques" : "sin_clave",
+                                             std::vector{golden("01-first-run/input.sql")});
+        if (!keyed) company->exec("ALTER TABLE EMP DROP CONSTRAINT emp_pkey CASCADE");
+        company->exec(
+            "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3096) "
+            "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, "
+            "REL_LABORAL, PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ) "
+            "SELECT CASE WHEN i <= 1100 THEN 'F' || (10000 + i) "
+            "WHEN i <= 2100 OR i % 3 = 0 THEN substr('F' || (10000 + i) || '      ', 1, 9) "
+            "WHEN i % 3 = 1 THEN substr('F' || (10000 + i) || '      ', 1, 12) "
+            "ELSE 'F' || (10000 + i) || 'LARGO' END, "
+            "APELLIDOS, 'N' || i || ' Ő', F_ANTIGUEDAD, TIPO_NOMINA, ID_ALTERNO, REL_LABORAL, "
+            "PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, IND_P_LIQ FROM n, EMP "
+            "WHERE EMP.EMPLEADO = 'E004'");
+        ASSERT_EQ(w.run(webRun()).exitCode, 0);
+        HistoryStore store = HistoryStore::open(company->db());
+        std::map<std::string, std::string> names;
+        long seq = 0;  // the run's rows, read a block at a time, each once in order
+        for (const EmployeeRow& r : store.runs().runEmployees(1)) {
+            EXPECT_EQ(r.seq, ++seq);
+            names[std::string(rtrim(r.code))] = r.name;
+        }
+        ASSERT_EQ(names.size(), 3100U);
+        for (int i = 1; i <= 3096; ++i) {
+            const std::string code =
+                "F" + std::to_string(10000 + i) + (i > 2100 && i % 3 == 2 ? "LARGO" : "");
+            EXPECT_EQ(names[code], "RUIZ N" + std::to_string(i) + " Ő") << code;
+        }
+        EXPECT_EQ(names["E002"], "MUÑOZ DÍAZ ANA");
+    }
+}
+
+// An undo of more employees than a block of the run's rows puts back every
+// one of them, across the blocks' ends.
+TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
+    const std::string copies =
+        "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) ";
+    company->exec(copies +
+                  "INSERT INTO EMP (EMPLEADO, APELLIDOS, NOMBRES, F_ANTIGUEDAD, TIPO_NOMINA, "
+                  "ID_ALTERNO, REL_LABORAL, PROCEDIMTO, PORC_RET, FACT_PREST, DATO_EMV, ESTADO, "
+                  "IND_P_LIQ) SELECT 'G' || (10000 + i), APELLIDOS, NOMBRES, F_ANTIGUEDAD, "
+                  "TIPO_NOMINA, ID_ALTERNO, REL_LABORAL, PROCEDIMTO, PORC_RET, FACT_PREST, "
+                  "DATO_EMV, ESTADO, IND_P_LIQ FROM n, EMP WHERE EMP.EMPLEADO = 'E003'");
+    company->exec(copies +
+                  "INSERT INTO NOMINA_HIST (EMPLEADO, CONCEPTO, FECHA, VALOR) SELECT 'G' || "
+                  "(10000 + i), CONCEPTO, FECHA, VALOR FROM n, NOMINA_HIST h WHERE h.EMPLEADO = "
+                  "'E003'");
+    company->exec(copies +
+                  "INSERT INTO VARIABLE_TRAB (EMPLEADO, NUMERO, VALOR) SELECT 'G' || (10000 + i), "
+                  "NUMERO, VALOR FROM n, VARIABLE_TRAB v WHERE v.EMPLEADO = 'E003'");
+    const std::vector<std::string> before = company->employees();
+    ASSERT_EQ(w.run(webRun()).exitCode, 0);
+    ASSERT_NE(company->employees(), before);
+    const Outcome o = command("undo", {"1"});
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(company->employees(), before);
+    HistoryStore store = HistoryStore::open(company->db());
+    const std::optional<host::RunSummary> undo = store.runs().findRun(2);
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->kind, host::RunKind::Undo);
+    EXPECT_EQ(undo->updated, 2502);
+}
+
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
     ASSERT_EQ(w.run(webRun()).exitCode, 0);
     const std::vector<std::string> afterRun = company->contents();
