@@ -17,34 +17,58 @@ std::string_view textOf(sqlite3_stmt* s, int column) {
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(s, column))};
 }
 
+// Steps a pass walking by employee code (its first column) to its next
+// row; current is that row's code without trailing blanks. False after
+// the last row.
+bool stepByCode(Statement& pass, std::string& current) {
+    if (!pass.step()) return false;
+    const std::string_view code = rtrim(textOf(pass.get(), 0));
+    if (code != current) current.assign(code);
+    return true;
+}
+
 }  // namespace
 
-void OrderedHistory::close() {
+// ---- SqlitePass ---------------------------------------------------------------
+
+void SqlitePass::close() {
     pass_ = Statement();
     range_ = Statement();
     open_ = false;
     atEnd_ = true;
 }
 
-void OrderedHistory::start(const std::string& employee, host::DayRange days) {
-    if (pass_.get() == nullptr) {
-        pass_ = Statement(db_, std::string(kColumns) +
-                                   "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
-                                   "ORDER BY EMPLEADO COLLATE RTRIM, FECHA");
-    }
+Statement& SqlitePass::pass(const std::string& sql) {
+    if (pass_.get() == nullptr) pass_ = Statement(db_, sql);
     pass_.reset();
-    pass_.bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
+    return pass_;
+}
+
+void SqlitePass::begin(const std::string& employee, host::DayRange days) {
     ++statements_;
     open_ = true;
     started(employee, days);
     step();
 }
 
-void OrderedHistory::step() {
-    atEnd_ = !pass_.step();
-    if (atEnd_) return;
-    const std::string_view code = rtrim(textOf(pass_.get(), 0));
-    if (code != current_) current_.assign(code);
+Statement& SqlitePass::range(const std::string& sql) {
+    if (range_.get() == nullptr) range_ = Statement(db_, sql);
+    range_.reset();
+    ++statements_;
+    return range_;
+}
+
+void SqlitePass::step() { atEnd_ = !stepByCode(pass_, current_); }
+
+// ---- OrderedHistory -----------------------------------------------------------
+
+void OrderedHistory::start(const std::string& employee, host::DayRange days) {
+    pass(std::string(kColumns) + "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
+                                 "ORDER BY EMPLEADO COLLATE RTRIM, FECHA")
+        .bind(1, employee)
+        .bind(2, dayToIso(days.first))
+        .bind(3, dayToIso(days.last));
+    begin(employee, days);
 }
 
 void OrderedHistory::takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) {
@@ -80,16 +104,12 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days,
 void OrderedHistory::loadRange(const std::string& employee, host::DayRange days,
                                host::GroupingTable& codes, host::EmployeeAmounts& out) {
     if (days.empty()) return;
-    if (range_.get() == nullptr) {
-        range_ = Statement(db_, std::string(kColumns) +
-                                    "WHERE EMPLEADO = ?1 COLLATE RTRIM AND FECHA BETWEEN ?2 AND ?3 "
-                                    "ORDER BY FECHA");
-    }
-    range_.reset();
-    range_.bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
-    ++statements_;
-    while (range_.step()) take(range_.get(), codes, out);
-    sqlite3_reset(range_.get());
+    Statement& rows = range(std::string(kColumns) +
+                            "WHERE EMPLEADO = ?1 COLLATE RTRIM AND FECHA BETWEEN ?2 AND ?3 "
+                            "ORDER BY FECHA");
+    rows.bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
+    while (rows.step()) take(rows.get(), codes, out);
+    sqlite3_reset(rows.get());
 }
 
 // ---- OrderedAbsences ----------------------------------------------------------
@@ -101,32 +121,12 @@ constexpr const char* kAbsenceColumns =
 
 }  // namespace
 
-void OrderedAbsences::close() {
-    pass_ = Statement();
-    range_ = Statement();
-    open_ = false;
-    atEnd_ = true;
-}
-
 void OrderedAbsences::start(const std::string& employee, host::DayRange days) {
     // Every date: a row whose date is not valid is left out as it is read.
-    if (pass_.get() == nullptr) {
-        pass_ = Statement(db_, std::string(kAbsenceColumns) + "WHERE EMPLEADO COLLATE RTRIM >= ?1 "
-                                                              "ORDER BY EMPLEADO COLLATE RTRIM");
-    }
-    pass_.reset();
-    pass_.bind(1, employee);
-    ++statements_;
-    open_ = true;
-    started(employee, days);
-    step();
-}
-
-void OrderedAbsences::step() {
-    atEnd_ = !pass_.step();
-    if (atEnd_) return;
-    const std::string_view code = rtrim(textOf(pass_.get(), 0));
-    if (code != current_) current_.assign(code);
+    pass(std::string(kAbsenceColumns) +
+         "WHERE EMPLEADO COLLATE RTRIM >= ?1 ORDER BY EMPLEADO COLLATE RTRIM")
+        .bind(1, employee);
+    begin(employee, days);
 }
 
 void OrderedAbsences::take(sqlite3_stmt* s, host::DayRange days, host::GroupingTable& codes,
@@ -152,13 +152,10 @@ void OrderedAbsences::load(const std::string& employee, host::DayRange days,
 void OrderedAbsences::loadRange(const std::string& employee, host::DayRange days,
                                 host::GroupingTable& codes, host::EmployeeAmounts& out) {
     if (days.empty()) return;
-    if (range_.get() == nullptr)
-        range_ = Statement(db_, std::string(kAbsenceColumns) + "WHERE EMPLEADO = ?1 COLLATE RTRIM");
-    range_.reset();
-    range_.bind(1, employee);
-    ++statements_;
-    while (range_.step()) take(range_.get(), days, codes, out);
-    sqlite3_reset(range_.get());
+    Statement& rows = range(std::string(kAbsenceColumns) + "WHERE EMPLEADO = ?1 COLLATE RTRIM");
+    rows.bind(1, employee);
+    while (rows.step()) take(rows.get(), days, codes, out);
+    sqlite3_reset(rows.get());
 }
 
 // ---- OrderedVariables ---------------------------------------------------------
@@ -193,12 +190,7 @@ void OrderedVariables::start(const std::string& employee) {
     step();
 }
 
-void OrderedVariables::step() {
-    atEnd_ = !pass_.step();
-    if (atEnd_) return;
-    const std::string_view code = rtrim(textOf(pass_.get(), 0));
-    if (code != current_) current_.assign(code);
-}
+void OrderedVariables::step() { atEnd_ = !stepByCode(pass_, current_); }
 
 void OrderedVariables::load(const std::string& employee,
                             std::vector<std::pair<std::int64_t, double>>& out) {

@@ -19,43 +19,64 @@
 
 namespace kolt3::sqlite {
 
-class OrderedHistory final : public host::OrderedPass {
+// What the SQLite passes share: the statement that walks a table by
+// employee code, the one that reads one employee's rows beside it, and the
+// count of the statements started.
+class SqlitePass : public host::OrderedPass {
 public:
-    explicit OrderedHistory(sqlite3* db) : db_(db) {}
+    // Statements started (seeks of the pass and range reads).
+    long statements() const { return statements_; }
+    void close();
+
+protected:
+    explicit SqlitePass(sqlite3* db) : db_(db) {}
+    ~SqlitePass() = default;
+
+    // The pass's statement, prepared from sql the first time and reset;
+    // the caller binds it, then calls begin().
+    Statement& pass(const std::string& sql);
+    // The pass, bound, starts at the employee over days.
+    void begin(const std::string& employee, host::DayRange days);
+    // The range read's statement, prepared from sql the first time, reset
+    // and counted; the caller binds and steps it.
+    Statement& range(const std::string& sql);
+    void step() override;
+
+    sqlite3* db_;
+    Statement pass_;
+    Statement range_;
+    bool open_ = false;
+    long statements_ = 0;
+};
+
+class OrderedHistory final : public SqlitePass {
+public:
+    explicit OrderedHistory(sqlite3* db) : SqlitePass(db) {}
 
     // The pass; the days beside those read, by a query of their own.
     void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
               host::EmployeeAmounts& out) override;
     void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
                    host::EmployeeAmounts& out) override;
-    // Statements started (seeks of the pass and range reads).
-    long statements() const { return statements_; }
-    void close();
 
 private:
     void start(const std::string& employee, host::DayRange days) override;
-    void step() override;
     void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override;
     void take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out);
 
-    sqlite3* db_;
-    Statement pass_;
-    Statement range_;
-    bool open_ = false;
     std::string dateText_;  // the last date read, and its day
     std::optional<std::int32_t> date_;
-    long statements_ = 0;
 };
 
 // The absences read the same way: one statement walks AUSENCIA by
 // employee code (trailing blanks ignored) and hands each employee's rows
 // over as the walk reaches them, instead of a query an employee.
-class OrderedAbsences final : public host::OrderedPass {
+class OrderedAbsences final : public SqlitePass {
 public:
     // Absences are read over every day.
     static constexpr host::DayRange kEveryDay{INT32_MIN, INT32_MAX};
 
-    explicit OrderedAbsences(sqlite3* db) : db_(db) {}
+    explicit OrderedAbsences(sqlite3* db) : SqlitePass(db) {}
 
     // The employee's absences dated within days into out, which starts
     // again for the employee; the days beside those read, by a query of
@@ -64,23 +85,13 @@ public:
               host::EmployeeAmounts& out) override;
     void loadRange(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
                    host::EmployeeAmounts& out) override;
-    // Statements started (seeks of the pass and range reads).
-    long statements() const { return statements_; }
-    void close();
 
 private:
     void start(const std::string& employee, host::DayRange days) override;
-    void step() override;
     void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override;
     // The row s stands on, when dated within days.
     static void take(sqlite3_stmt* s, host::DayRange days, host::GroupingTable& codes,
                      host::EmployeeAmounts& out);
-
-    sqlite3* db_;
-    Statement pass_;
-    Statement range_;
-    bool open_ = false;
-    long statements_ = 0;
 };
 
 // The worker variables read the same way: one statement walks
