@@ -104,6 +104,38 @@ protected:
     void SetUp() override { KOLT3_REQUIRE_SERVER(); }
 };
 
+// Makes the update number `update` of EMP wait on the advisory lock `key`,
+// which holder takes now: a run writing through it then stops there until
+// holder lets go.
+void holdAtUpdate(Connection& holder, int update, int key) {
+    holder.exec("CREATE SEQUENCE kolt3_test_updates");
+    holder.exec("CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "IF nextval('kolt3_test_updates') = " +
+                std::to_string(update) + " THEN PERFORM pg_advisory_lock(" + std::to_string(key) +
+                "); END IF; RETURN NEW; END $$");
+    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
+                "kolt3_test_hold()");
+    holder.exec("SELECT pg_advisory_lock(" + std::to_string(key) + ")");
+}
+
+// Whether the count query gives 1 within two minutes: a run that never gets
+// there fails the test instead of hanging it.
+bool countReachesOne(Connection& holder, const std::string& count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (test_support::rows(holder, count) != std::vector<std::string>{"1"} &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return test_support::rows(holder, count) == std::vector<std::string>{"1"};
+}
+
+// The count of sessions of this database waiting on the advisory lock key.
+std::string waitersOn(int key) {
+    return "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objid = " +
+           std::to_string(key) +
+           " AND NOT granted AND database = (SELECT oid FROM pg_database WHERE datname = "
+           "current_database())";
+}
+
 TEST_F(ServerRuns, BothHostsWriteTheSameOnTheSameData) {
     Workspace w("kolt3_pg_same");
     ASSERT_EQ(w.run({"demo", "demo.db", "--employees", "300"}).exitCode, 0);
@@ -283,29 +315,11 @@ TEST_F(ServerRuns, ALostConnectionRollsTheRunBackAndARerunGivesTheFullResult) {
     // server is stopped while the run is certainly in the middle of its
     // walk, however fast the machine.
     Connection holder = Connection::open(cluster.url);
-    holder.exec("CREATE SEQUENCE kolt3_test_updates");
-    holder.exec(
-        "CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF nextval('kolt3_test_updates') = 300 THEN PERFORM pg_advisory_lock(4242); END IF; "
-        "RETURN NEW; END $$");
-    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
-                "kolt3_test_hold()");
-    holder.exec("SELECT pg_advisory_lock(4242)");
+    holdAtUpdate(holder, 300, 4242);
 
     Outcome interrupted;
     std::thread run([&] { interrupted = w.run(runArgs(cluster.url, "PG")); });
-    const auto waiting = [&] {
-        return test_support::rows(holder,
-                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                  "AND objid = 4242 AND NOT granted"
-                                  " AND database = (SELECT oid FROM pg_database WHERE datname = "
-                                  "current_database())") == std::vector<std::string>{"1"};
-    };
-    // A run that never reaches the lock fails the test instead of hanging it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!waiting() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool reached = waiting();
+    const bool reached = countReachesOne(holder, waitersOn(4242));
     EXPECT_EQ(cluster.stopNow(), 0);
     run.join();
     ASSERT_TRUE(reached) << "the run never reached its 300th update: " << interrupted.err;
@@ -394,28 +408,11 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     // employees' rows, more than the connection's buffers hold) is still
     // being sent.
     Connection holder = Connection::open(server.url());
-    holder.exec("CREATE SEQUENCE kolt3_test_updates");
-    holder.exec(
-        "CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-        "IF nextval('kolt3_test_updates') = 20 THEN PERFORM pg_advisory_lock(4243); END IF; "
-        "RETURN NEW; END $$");
-    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
-                "kolt3_test_hold()");
-    holder.exec("SELECT pg_advisory_lock(4243)");
+    holdAtUpdate(holder, 20, 4243);
 
     Outcome interrupted;
     std::thread run([&] { interrupted = w.run(runArgs(server.url(), "PG")); });
-    const auto waiting = [&] {
-        return test_support::rows(holder,
-                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
-                                  "AND objid = 4243 AND NOT granted"
-                                  " AND database = (SELECT oid FROM pg_database WHERE datname = "
-                                  "current_database())") == std::vector<std::string>{"1"};
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!waiting() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool reached = waiting();
+    const bool reached = countReachesOne(holder, waitersOn(4243));
     // The stream's connection, still copying, is ended by the server.
     const auto stream =
         test_support::rows(holder, "SELECT state FROM pg_stat_activity WHERE application_name = "
@@ -464,27 +461,11 @@ TEST_F(ServerRuns, AHistoryConnectionThatWouldWaitForTheTableLeavesTheHistoryToT
     // then read its first employee's history (and holds its share of
     // NOMINA_HIST), and opens its history stream with a later employee.
     Connection holder = Connection::open(server.url());
-    holder.exec("CREATE SEQUENCE kolt3_test_updates");
-    holder.exec("CREATE FUNCTION kolt3_test_hold() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                "IF nextval('kolt3_test_updates') = 1 THEN PERFORM pg_advisory_lock(4244); END IF; "
-                "RETURN NEW; END $$");
-    holder.exec("CREATE TRIGGER kolt3_test_hold BEFORE UPDATE ON EMP FOR EACH ROW EXECUTE FUNCTION "
-                "kolt3_test_hold()");
-    holder.exec("SELECT pg_advisory_lock(4244)");
+    holdAtUpdate(holder, 1, 4244);
 
     Outcome outcome;
     std::thread run([&] { outcome = w.run(runArgs(server.url(), "PG")); });
-    const auto waitFor = [&](const std::string& count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (test_support::rows(holder, count) != std::vector<std::string>{"1"} &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return test_support::rows(holder, count) == std::vector<std::string>{"1"};
-    };
-    const bool paused =
-        waitFor("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND "
-                "objid = 4244 AND NOT granted"
-                " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+    const bool paused = countReachesOne(holder, waitersOn(4244));
     // Another program asks for the whole table, and waits for the run.
     Connection locker = Connection::open(server.url());
     bool locked = false;
@@ -499,8 +480,8 @@ TEST_F(ServerRuns, AHistoryConnectionThatWouldWaitForTheTableLeavesTheHistoryToT
             lockError = e.what();
         }
     });
-    const bool queued =
-        waitFor("SELECT count(*) FROM pg_locks WHERE relation = 'nomina_hist'::regclass AND mode "
+    const bool queued = countReachesOne(
+        holder, "SELECT count(*) FROM pg_locks WHERE relation = 'nomina_hist'::regclass AND mode "
                 "= 'AccessExclusiveLock' AND NOT granted"
                 " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
     holder.exec("SELECT pg_advisory_unlock(4244)");
