@@ -482,6 +482,7 @@ private:
     // when the run records itself in its own transaction (the record counts
     // on the commit going through).
     void record() {
+        db_->endWalk();
         if (traceFile_) closeError_ = traceFile_->close();
         traceClosed_ = closeError_.empty();
         traceDone_ = traceFile_ != nullptr;

@@ -83,6 +83,7 @@ bool DatabaseCore::nextEmployee() {
     bool found = false;
     if (const std::string error = empSpool_.next(empRow_, found); !found) {
         empCurrent_.reset();
+        selectionEnded();
         if (!error.empty()) fail(readError(File::EMP, error));
         return false;
     }

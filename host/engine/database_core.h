@@ -123,6 +123,8 @@ protected:
     virtual std::optional<TnmRecord> readPayrollType(const std::string& code) = 0;
     // The reader of the payroll history.
     virtual HistoryReader& history() = 0;
+    // The selection has no more rows: what a host reads ahead for it ends.
+    virtual void selectionEnded() {}
     // Writes the fields of now that differ from was to the EMP row of key
     // (as stored); false when none differs. A host counts the rows it
     // changed in empRowsUpdated_ (and unitUpdates_ inside a unit).

@@ -34,6 +34,9 @@ public:
     virtual void beginRun() = 0;
     virtual void commitRun() = 0;
     virtual void rollbackRun() = 0;
+    // The policy is done with the run's rows (before the run is recorded):
+    // what the host reads ahead for it ends.
+    virtual void endWalk() {}
 
     // What the command reports.
     virtual long empSelections() const = 0;

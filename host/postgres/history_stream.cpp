@@ -14,7 +14,7 @@ namespace {
 constexpr Oid kFloat8 = 701;
 
 // The codes as an array literal's text.
-std::string arrayText(const CodeList& codes, std::size_t from) {
+std::string arrayText(const host::CodeList& codes, std::size_t from) {
     std::string array = "{";
     for (std::size_t i = from; i < codes.size(); ++i) {
         if (i > from) array += ',';
@@ -32,7 +32,7 @@ std::string arrayText(const CodeList& codes, std::size_t from) {
 }  // namespace
 
 HistoryStream::HistoryStream(const Connection& run, const std::string& snapshot,
-                             const CodeList& codes, std::size_t from, host::DayRange days)
+                             const host::CodeList& codes, std::size_t from, host::DayRange days)
     : runName_(run.name()), days_(days), from_(from) {
     db_ = Connection::open(run.url());
     db_.command("SET application_name = 'kolt3 historial'; "

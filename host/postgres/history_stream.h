@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/engine/code_list.h"
 #include "host/engine/payroll_amounts.h"
 #include "host/postgres/binary_copy.h"
-#include "host/postgres/code_list.h"
 #include "host/postgres/connection.h"
 
 namespace kolt3::postgres {
@@ -31,7 +31,7 @@ public:
     // (pg_export_snapshot()). Throws DataSourceError when the connection
     // cannot be opened, the snapshot not taken up or the copy not started
     // (the caller reads the history another way).
-    HistoryStream(const Connection& run, const std::string& snapshot, const CodeList& codes,
+    HistoryStream(const Connection& run, const std::string& snapshot, const host::CodeList& codes,
                   std::size_t from, host::DayRange days);
     ~HistoryStream();
     HistoryStream(const HistoryStream&) = delete;

@@ -32,7 +32,7 @@ void OrderedHistory::endRun() {
     next_ = 0;
 }
 
-void OrderedHistory::selection(const CodeList* codes) {
+void OrderedHistory::selection(const host::CodeList* codes) {
     selection_ = codes;
     stream_.reset();
     rowRead_ = false;

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "host/engine/code_list.h"
 #include "host/engine/ordered_pass.h"
 #include "host/engine/payroll_amounts.h"
-#include "host/postgres/code_list.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/history_stream.h"
 
@@ -44,7 +44,7 @@ public:
     void endRun();
     // The run's employee selection, in order (codes as the lookups compare
     // them); none: the history is not streamed.
-    void selection(const CodeList* codes);
+    void selection(const host::CodeList* codes);
 
 private:
     // Takes the employee's rows from the stream, opening it when the days
@@ -70,7 +70,7 @@ private:
     std::int64_t order_ = 0;  // rows in the order they came
 
     std::string snapshot_;
-    const CodeList* selection_ = nullptr;
+    const host::CodeList* selection_ = nullptr;
     std::unique_ptr<HistoryStream> stream_;
     bool streamRefused_ = false;              // no second connection this run
     std::optional<host::DayRange> lastDays_;  // the days the last employee asked for

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/engine/code_list.h"
 #include "host/engine/database_core.h"
-#include "host/postgres/code_list.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/ordered_history.h"
 
@@ -158,7 +158,7 @@ private:
         };
         std::vector<Absence> absences;
     };
-    CodeList selectionCodes_;
+    host::CodeList selectionCodes_;
     std::size_t nextCode_ = 0;
     std::map<std::string, RowsAhead> ahead_;
 

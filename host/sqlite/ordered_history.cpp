@@ -1,5 +1,8 @@
 #include "host/sqlite/ordered_history.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/dates.h"
 #include "base/text.h"
 #include "host/engine/database_core.h"
@@ -62,6 +65,140 @@ void SqlitePass::step() { atEnd_ = !stepByCode(pass_, current_); }
 
 // ---- OrderedHistory -----------------------------------------------------------
 
+namespace {
+
+// While the history is read ahead the run's changes stay in its
+// connection's cache (see history_prefetch.h): it writes them to the file
+// only once the cache holds this much, and before that, at the most this
+// memory, the reading ahead ends and the pass reads on alone.
+constexpr long kSpillWhileAhead = 32L << 20;
+constexpr int kMostCacheWhileAhead = 24 << 20;
+
+// An employee asked for who is not the current one is looked for among
+// this many places of the selection; beyond, the pass reads the rows.
+constexpr std::size_t kPlacesSearched = 1024;
+
+}  // namespace
+
+OrderedHistory::OrderedHistory(sqlite3* db, std::function<std::optional<std::size_t>()> place)
+    : SqlitePass(db), place_(std::move(place)) {}
+
+void OrderedHistory::selection(const host::CodeList* codes) {
+    endPrefetch(false);
+    selection_ = codes;
+    lastDays_.reset();
+    // From the walk's start the run's changes stay in its connection's
+    // cache until the reading ahead has begun and ended: once the run has
+    // written pages to the file, no other connection can read it.
+    if (codes != nullptr && !refused_) keepChangesInCache(true);
+}
+
+void OrderedHistory::keepChangesInCache(bool keep) {
+    if (keep == keepingChanges_) return;
+    keepingChanges_ = keep;
+    // The size at which the cache spills, unlike whether it spills, takes
+    // effect inside a transaction; 1 (SQLite's own) spills once the cache
+    // is full.
+    long pages = 1;
+    if (keep) {
+        long pageSize = 4096;
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int64(q, 0) > 0)
+            pageSize = static_cast<long>(sqlite3_column_int64(q, 0));
+        sqlite3_finalize(q);
+        pages = kSpillWhileAhead / pageSize;
+    }
+    const std::string pragma = "PRAGMA cache_spill = " + std::to_string(pages);
+    sqlite3_exec(db_, pragma.c_str(), nullptr, nullptr, nullptr);
+}
+
+void OrderedHistory::watchCache() {
+    if (keepingChanges_ && cacheFull()) endPrefetch(true);
+}
+
+bool OrderedHistory::cacheFull() const {
+    int used = 0;
+    int most = 0;
+    return sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_USED, &used, &most, 0) == SQLITE_OK &&
+           used > kMostCacheWhileAhead;
+}
+
+void OrderedHistory::selectionEnded() {
+    selection_ = nullptr;
+    endPrefetch(false);
+}
+
+void OrderedHistory::close() {
+    selection_ = nullptr;
+    endPrefetch(false);
+    refused_ = false;
+    lastDays_.reset();
+    SqlitePass::close();
+}
+
+long OrderedHistory::statements() const {
+    return SqlitePass::statements() + prefetchStatements_ +
+           (prefetch_ ? prefetch_->statements() : 0);
+}
+
+void OrderedHistory::endPrefetch(bool refuse) {
+    if (refuse) refused_ = true;
+    if (prefetch_) {
+        prefetchStatements_ += prefetch_->statements();
+        prefetch_.reset();
+    }
+    // The run's connection may write its changes to the file again.
+    if (refused_ || selection_ == nullptr || !lastDays_) keepChangesInCache(false);
+}
+
+std::optional<std::size_t> OrderedHistory::placeOf(const std::string& employee) const {
+    const host::CodeList& codes = *selection_;
+    const std::size_t from = prefetch_ ? prefetch_->next() : 0;
+    const std::optional<std::size_t> current = place_ ? place_() : std::nullopt;
+    if (current && *current >= from && *current < codes.size() && codes[*current] == employee)
+        return current;
+    const std::size_t end = std::min(codes.size(), from + kPlacesSearched);
+    for (std::size_t at = from; at < end; ++at)
+        if (codes[at] == employee) return at;
+    return std::nullopt;
+}
+
+bool OrderedHistory::prefetched(const std::string& employee, host::DayRange days,
+                                host::GroupingTable& codes, host::EmployeeAmounts& out) {
+    if (selection_ == nullptr || refused_) return false;
+    watchCache();
+    if (refused_) return false;
+    if (prefetch_ && (prefetch_->days().first != days.first || prefetch_->days().last != days.last))
+        endPrefetch(false);  // wider days: read ahead again once they settle
+    // The employee's place: the current one's, when it is this employee,
+    // else the first one after those handed over that holds the code.
+    const std::optional<std::size_t> place = placeOf(employee);
+    if (!prefetch_) {
+        // The first employees widen the days as their accumulations ask;
+        // the reading ahead starts with the first employee that asks for
+        // the days of the one before it.
+        const bool settled =
+            lastDays_ && lastDays_->first == days.first && lastDays_->last == days.last;
+        lastDays_ = days;
+        if (!settled || !place) return false;
+        prefetch_ = HistoryPrefetch::start(db_, *selection_, *place, days,
+                                           HistoryPrefetch::readersFor(
+                                               std::thread::hardware_concurrency()));
+        if (!prefetch_) {
+            endPrefetch(true);
+            return false;
+        }
+    }
+    if (!place || *place < prefetch_->next()) return false;
+    if (!prefetch_->take(*place, codes, out)) {
+        endPrefetch(true);  // a read failed: the pass reads, and says why
+        return false;
+    }
+    ++readAhead_;
+    return true;
+}
+
 void OrderedHistory::start(const std::string& employee, host::DayRange days) {
     pass(std::string(kColumns) + "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
                                  "ORDER BY EMPLEADO COLLATE RTRIM, FECHA")
@@ -97,6 +234,7 @@ void OrderedHistory::load(const std::string& employee, host::DayRange days,
                           host::GroupingTable& codes, host::EmployeeAmounts& out) {
     out.reset(employee, days);
     if (days.empty()) return;
+    if (prefetched(employee, days, codes, out)) return;
     // The pass still holds every row of the codes from from_ on.
     walk(employee, days, open_ && holds(employee, days), codes, out);
 }

@@ -7,15 +7,20 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/engine/code_list.h"
 #include "host/engine/ordered_pass.h"
 #include "host/engine/payroll_amounts.h"
 #include "host/sqlite/database.h"
+#include "host/sqlite/history_prefetch.h"
 
 namespace kolt3::sqlite {
 
@@ -49,9 +54,29 @@ protected:
     long statements_ = 0;
 };
 
+// Once the days the employees ask for settle, the rows of the employees
+// the selection holds next are read ahead on a thread of their own
+// (history_prefetch.h); the pass on the run's connection reads them when
+// that cannot be, and for the first employees.
 class OrderedHistory final : public SqlitePass {
 public:
-    explicit OrderedHistory(sqlite3* db) : SqlitePass(db) {}
+    // place: the current employee's place in the selection, if any.
+    OrderedHistory(sqlite3* db, std::function<std::optional<std::size_t>()> place);
+
+    // The codes of the run's selection, in order (UTF-8, without trailing
+    // blanks), the employees read ahead; none: no reading ahead. They must
+    // not change until the next call or close().
+    void selection(const host::CodeList* codes);
+    // The selection has no more employees: the reading ahead ends.
+    void selectionEnded();
+    // Ends the reading ahead and the pass; the next run may read ahead again.
+    void close();
+    long statements() const;
+    // Ends the reading ahead when the run's changes have filled the
+    // memory they may wait in (checked before each employee's rows too).
+    void watchCache();
+    // Employees whose rows came from the reading ahead.
+    long employeesReadAhead() const { return readAhead_; }
 
     // The pass; the days beside those read, by a query of their own.
     void load(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
@@ -63,9 +88,31 @@ private:
     void start(const std::string& employee, host::DayRange days) override;
     void takeCurrent(host::GroupingTable& codes, host::EmployeeAmounts& out) override;
     void take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out);
+    // Takes the employee's rows from the reading ahead, starting it when
+    // the days have settled; false when the pass must read them.
+    bool prefetched(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
+                    host::EmployeeAmounts& out);
+    // The place in the selection of the employee asked for.
+    std::optional<std::size_t> placeOf(const std::string& employee) const;
+    // Ends the reading ahead; refuse: for the rest of the run. The run's
+    // changes may then go to the file again, unless it may still start.
+    void endPrefetch(bool refuse);
+    // Whether the run's changes stay in its connection's cache.
+    void keepChangesInCache(bool keep);
+    // Whether that cache holds more than the reading ahead lets it.
+    bool cacheFull() const;
 
     std::string dateText_;  // the last date read, and its day
     std::optional<std::int32_t> date_;
+
+    std::function<std::optional<std::size_t>()> place_;
+    const host::CodeList* selection_ = nullptr;
+    std::unique_ptr<HistoryPrefetch> prefetch_;
+    std::optional<host::DayRange> lastDays_;  // the days the employee before asked for
+    bool refused_ = false;
+    bool keepingChanges_ = false;
+    long prefetchStatements_ = 0;  // of the readings ahead ended
+    long readAhead_ = 0;
 };
 
 // The absences read the same way: one statement walks AUSENCIA by

@@ -102,8 +102,12 @@ std::unique_ptr<SqliteHost> SqliteHost::open(const std::string& path, host::Wait
 }
 
 SqliteHost::SqliteHost(Database db)
-    : db_(std::move(db)), history_(db_.get()), absencesPass_(db_.get()), variablesPass_(db_.get()) {
-}
+    : db_(std::move(db)), history_(db_.get(),
+                                   [this]() -> std::optional<std::size_t> {
+                                       if (!empCurrent_) return std::nullopt;
+                                       return static_cast<std::size_t>(*empCurrent_);
+                                   }),
+      absencesPass_(db_.get()), variablesPass_(db_.get()) {}
 
 SqliteHost::~SqliteHost() {
     history_.close();
@@ -179,6 +183,7 @@ void SqliteHost::rollbackRun() {
 
 void SqliteHost::beginEmployee() {
     if (inEmployee_) keepEmployee();
+    history_.watchCache();  // employees passed over write too
     Use(cached("SAVEPOINT KOLT3_EMPLEADO"))->run();
     inEmployee_ = true;
     unitSaved_.clear();
@@ -230,6 +235,8 @@ std::string SqliteHost::prepareQuery(std::string_view sql, Statement& query) {
 
 void SqliteHost::selectEmployees(std::string_view sql) {
     startSelection();
+    history_.selection(nullptr);
+    selectionCodes_.clear();
     ++statementCount_;
     Statement query;
     if (const std::string refused = prepareQuery(cp1252ToUtf8(sql), query); !refused.empty())
@@ -245,10 +252,12 @@ void SqliteHost::selectEmployees(std::string_view sql) {
     if (error = empSpool_.start(); !error.empty()) return fail(host::sqlError(File::EMP, error));
     try {
         while (query.step()) {
-            if (error = empSpool_.add(host::readEmpRow(fields, query)); !error.empty()) {
+            const host::SelectedEmployee row = host::readEmpRow(fields, query);
+            if (error = empSpool_.add(row); !error.empty()) {
                 empSpool_.clear();
                 return fail(host::sqlError(File::EMP, error));
             }
+            selectionCodes_.push_back(toDb(row.stored.EMPLEADO));
         }
     } catch (...) {
         empSpool_.clear();
@@ -258,6 +267,7 @@ void SqliteHost::selectEmployees(std::string_view sql) {
         empSpool_.clear();
         return fail(host::sqlError(File::EMP, error));
     }
+    history_.selection(&selectionCodes_);
 }
 
 void SqliteHost::selectPolicy(std::string_view sql) {

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/engine/code_list.h"
 #include "host/engine/database_core.h"
 #include "host/sqlite/database.h"
 #include "host/sqlite/ordered_history.h"
@@ -50,6 +51,9 @@ public:
     void beginRun() override;
     void commitRun() override;
     void rollbackRun() override;
+    void endWalk() override { history_.selectionEnded(); }
+    // Employees whose history was read ahead, on threads of its own.
+    long employeesReadAhead() const { return history_.employeesReadAhead(); }
     long statementsRun() const override {
         return statementCount_ + history_.statements() + absencesPass_.statements() +
                variablesPass_.statements();
@@ -95,6 +99,7 @@ private:
     double readLegalValue(const std::string& key, const std::string& year) override;
     std::optional<host::TnmRecord> readPayrollType(const std::string& code) override;
     host::HistoryReader& history() override { return history_; }
+    void selectionEnded() override { history_.selectionEnded(); }
     void readAbsences(const std::string& employee) override;
     void readVariables(const std::string& employee) override;
     // A run begins with nothing read.
@@ -105,6 +110,7 @@ private:
     std::map<std::string, Statement, std::less<>> statements_;
     long statementCount_ = 0;
     // One employee's history, through the ordered pass.
+    host::CodeList selectionCodes_;  // the codes of the selection, for history_
     OrderedHistory history_;
     OrderedAbsences absencesPass_;
     OrderedVariables variablesPass_;

@@ -1,9 +1,9 @@
-#include "host/postgres/code_list.h"
+#include "host/engine/code_list.h"
 
 #include <limits>
 #include <stdexcept>
 
-namespace kolt3::postgres {
+namespace kolt3::host {
 
 void CodeList::clear() {
     bytes_.clear();
@@ -24,4 +24,4 @@ std::string_view CodeList::operator[](std::size_t i) const {
     return std::string_view(bytes_).substr(begin, ends_[i] - begin);
 }
 
-}  // namespace kolt3::postgres
+}  // namespace kolt3::host

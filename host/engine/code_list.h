@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kolt3::postgres {
+namespace kolt3::host {
 
 class CodeList {
 public:
@@ -25,4 +25,4 @@ private:
     std::vector<std::uint32_t> ends_;  // where each code ends in bytes_
 };
 
-}  // namespace kolt3::postgres
+}  // namespace kolt3::host
