@@ -8,6 +8,7 @@
 #include "base/encoding.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "host/records.h"
 
 namespace kolt3::host {
 
@@ -53,11 +54,22 @@ std::pair<std::string, std::string> entry(const EmpName& e) {
     return {std::string(rtrim(e.code)), joinNames(e.surnames, e.names)};
 }
 
+// Whether a text of the run's records is the database's own, converted
+// without loss: no "?" (a character Windows-1252 lacks, or a "?" of its
+// own), and shorter than its field by two places or more, so not cut at
+// the field's width (a longer one may have been cut at a blank there).
+template <typename Field> bool wholeText(const std::string& text) {
+    return text.find('?') == std::string::npos && text.size() + 2 <= Field::width;
+}
+
 // The database's own code and name of each employee the run fetched, one
-// after another in the order fetched. The run's records hold the codes in
-// Windows-1252; a code the code page can show is found as it is (asked for
-// a block of codes at a time, or all at once), any other one among the rows
-// whose code reads the same in Windows-1252, in table order.
+// after another in the order fetched. A record whose code and names came
+// from the database whole (wholeText) names the employee itself: its texts
+// in UTF-8 are the database's, trailing blanks aside. The others are asked
+// of the store, as the run's records hold the codes in Windows-1252: a code
+// the code page can show is found as it is (asked for a block of codes at
+// a time, or all at once), any other one among the rows whose code reads
+// the same in Windows-1252, in table order.
 class DatabaseNames {
 public:
     using Find =
@@ -66,18 +78,28 @@ public:
 
     DatabaseNames(Find find, All all) : find_(std::move(find)), all_(std::move(all)) {}
 
+    static bool named(const EmployeeRecord& e) {
+        return wholeText<decltype(EmpRecord::EMPLEADO)>(e.code) &&
+               wholeText<decltype(EmpRecord::APELLIDOS)>(e.surnames) &&
+               wholeText<decltype(EmpRecord::NOMBRES)>(e.names);
+    }
+    static bool exact(const EmployeeRecord& e) {
+        return !named(e) && e.code.find('?') == std::string::npos;
+    }
+
     // The records whose names come next; those asked for before are used up.
     template <typename Records> void lookUp(const Records& forEach) {
-        std::vector<std::string> exact;
+        std::vector<std::string> exactCodes;
         forEach([&](const EmployeeRecord& e) {
-            if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
+            if (exact(e)) exactCodes.push_back(cp1252ToUtf8(e.code));
         });
-        found_ = find_(exact);
+        found_ = exactCodes.empty() ? std::vector<std::optional<EmpName>>{} : find_(exactCodes);
         next_ = 0;
     }
 
     std::pair<std::string, std::string> next(const EmployeeRecord& e) {
-        if (e.code.find('?') == std::string::npos) {
+        if (named(e)) return own(e);
+        if (exact(e)) {
             std::optional<EmpName>& exactRow = found_.at(next_++);
             if (exactRow) {
                 auto named = entry(*exactRow);
@@ -96,10 +118,14 @@ public:
             if (other->second.size() > 1) other->second.pop_front();
             return named;
         }
-        return {cp1252ToUtf8(e.code), joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names))};
+        return own(e);
     }
 
 private:
+    static std::pair<std::string, std::string> own(const EmployeeRecord& e) {
+        return {cp1252ToUtf8(e.code), joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names))};
+    }
+
     Find find_;
     All all_;
     std::vector<std::optional<EmpName>> found_;
