@@ -1,5 +1,6 @@
 #include "host/history/run_history.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -315,45 +316,43 @@ std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::
     return series;
 }
 
-UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSettings& settings) {
+std::vector<EmployeeRow> RunHistoryStore::decideUndo(std::int64_t runId, bool force,
+                                                     std::vector<EmployeeRow> block, long& seq,
+                                                     std::int64_t undoId) {
+    std::vector<EmployeeRow> changed;
+    for (EmployeeRow& row : block)
+        if (row.outcome == RowOutcome::Updated && row.changed) changed.push_back(std::move(row));
+    std::vector<EmployeeRow> undo;
+    if (changed.empty()) return undo;
+    std::vector<std::string> codes;
+    for (const EmployeeRow& row : changed) codes.push_back(row.code);
+    const std::map<std::string, EmpValues> now = currentValues(codes);
+    const std::map<std::string, std::int64_t> undoneFor = undoneBy(runId, codes, undoId);
+    const std::map<std::string, std::int64_t> later = laterChanges(runId, codes);
+    const auto of = [](const std::map<std::string, std::int64_t>& ids,
+                       const std::string& code) -> std::optional<std::int64_t> {
+        const auto found = ids.find(code);
+        if (found == ids.end()) return std::nullopt;
+        return found->second;
+    };
+    for (const EmployeeRow& row : changed) {
+        const auto current = now.find(row.code);
+        EmployeeRow decided =
+            undoDecision(row, runId,
+                         current != now.end() ? std::optional(current->second) : std::nullopt,
+                         of(undoneFor, row.code), of(later, row.code), force);
+        decided.seq = ++seq;
+        undo.push_back(std::move(decided));
+    }
+    return undo;
+}
+
+UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSettings& settings,
+                                    const UndoRowSeen& seen, std::size_t rowsAtOnce) {
+    rowsAtOnce = std::max<std::size_t>(rowsAtOnce, 1);
     UndoResult result;
     beginUndo();
     try {
-        std::vector<EmployeeRow> changed;
-        for (EmployeeRow& row : runEmployees(runId))
-            if (row.outcome == RowOutcome::Updated && row.changed)
-                changed.push_back(std::move(row));
-        std::vector<std::string> codes;
-        for (const EmployeeRow& row : changed) codes.push_back(row.code);
-        const std::map<std::string, EmpValues> now = currentValues(codes);
-        const std::map<std::string, std::int64_t> undoneFor = undoneBy(runId, codes);
-        const std::map<std::string, std::int64_t> later = laterChanges(runId, codes);
-        const auto of = [](const std::map<std::string, std::int64_t>& ids,
-                           const std::string& code) -> std::optional<std::int64_t> {
-            const auto found = ids.find(code);
-            if (found == ids.end()) return std::nullopt;
-            return found->second;
-        };
-        std::vector<std::pair<std::string, EmpValues>> restores;
-        for (const EmployeeRow& row : changed) {
-            const auto current = now.find(row.code);
-            EmployeeRow undo =
-                undoDecision(row, runId,
-                             current != now.end() ? std::optional(current->second) : std::nullopt,
-                             of(undoneFor, row.code), of(later, row.code), force);
-            undo.seq = static_cast<long>(result.restored.size() + result.leftAlone.size() + 1);
-            if (undo.outcome == RowOutcome::LeftAlone) {
-                result.leftAlone.push_back(std::move(undo));
-                continue;
-            }
-            restores.push_back({row.code, {undo.procedureAfter, undo.percentageAfter}});
-            result.restored.push_back(std::move(undo));
-        }
-        if (result.restored.empty()) {
-            rollbackUndo();
-            return result;
-        }
-        restore(restores);
         const RunSummary run = findRun(runId).value_or(RunSummary{});
         RunSettings s = settings;
         s.conceptCode = run.settings.conceptCode;
@@ -362,14 +361,70 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         s.year = run.settings.year;
         s.company = run.settings.company;
         RunSummary counts;
-        counts.selected = static_cast<long>(result.restored.size() + result.leftAlone.size());
-        counts.updated = static_cast<long>(result.restored.size());
-        for (const EmployeeRow& r : result.restored) counts.changed += r.changed ? 1 : 0;
-        counts.leftAlone = static_cast<long>(result.leftAlone.size());
-        const std::int64_t id = insertRun(RunKind::Undo, runId, s, counts);
-        std::vector<EmployeeRow> all = result.restored;
-        all.insert(all.end(), result.leftAlone.begin(), result.leftAlone.end());
-        insertRows(id, all);
+        // Nothing is written until some employee is put back: the undo's
+        // KOLT3_RUN row is made then, and the blocks before, all left alone,
+        // are decided again to be written. EMP is written last, from the
+        // undo's own rows, so that what EMP and the history hold when each
+        // block is decided is what they held when the undo began.
+        std::optional<std::int64_t> id;
+        long after = 0;     // the run's rows read, by seq
+        long seq = 0;       // the undo's rows decided
+        long toldUpTo = 0;  // the run's rows whose undo rows seen was told
+        for (;;) {
+            const std::vector<EmployeeRow> block = runEmployeesAfter(runId, after, rowsAtOnce);
+            if (block.empty()) break;
+            const bool last = block.size() < rowsAtOnce;
+            const long blockStart = after;
+            after = block.back().seq;
+            std::vector<EmployeeRow> undo = decideUndo(runId, force, block, seq, id.value_or(0));
+            if (after > toldUpTo) {
+                toldUpTo = after;
+                for (const EmployeeRow& r : undo) {
+                    if (r.outcome == RowOutcome::LeftAlone) {
+                        ++counts.leftAlone;
+                    } else {
+                        ++counts.updated;
+                        counts.changed += r.changed ? 1 : 0;
+                    }
+                    if (seen) seen(r);
+                }
+            }
+            if (!id) {
+                const bool restores = std::any_of(undo.begin(), undo.end(), [](const auto& r) {
+                    return r.outcome == RowOutcome::Restored;
+                });
+                if (restores) {
+                    id = insertRun(RunKind::Undo, runId, s, RunSummary{});
+                    if (blockStart > 0) {
+                        after = 0;
+                        seq = 0;
+                        continue;
+                    }
+                }
+            }
+            if (id && !undo.empty()) insertRows(*id, undo);
+            if (last) break;
+        }
+        counts.selected = counts.updated + counts.leftAlone;
+        result.restored = counts.updated;
+        result.leftAlone = counts.leftAlone;
+        if (!id) {
+            rollbackUndo();
+            return result;
+        }
+        // The values put back, in the order decided, a block at a time.
+        for (long written = 0;;) {
+            const std::vector<EmployeeRow> block = runEmployeesAfter(*id, written, rowsAtOnce);
+            if (block.empty()) break;
+            written = block.back().seq;
+            std::vector<std::pair<std::string, EmpValues>> restores;
+            for (const EmployeeRow& r : block)
+                if (r.outcome == RowOutcome::Restored)
+                    restores.push_back({r.code, {r.procedureAfter, r.percentageAfter}});
+            if (!restores.empty()) restore(restores);
+            if (block.size() < rowsAtOnce) break;
+        }
+        updateRunCounts(*id, counts);
         commitUndo();
         result.undoId = id;
     } catch (...) {

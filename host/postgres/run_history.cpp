@@ -215,6 +215,15 @@ void PgRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>
     db_.sync();
 }
 
+void PgRunHistory::updateRunCounts(std::int64_t runId, const RunSummary& counts) {
+    Params values;
+    for (const long* n : host::summaryCounts(counts)) values.emplace_back(std::to_string(*n));
+    values.emplace_back(std::to_string(runId));
+    db_.exec("UPDATE KOLT3_RUN SET SELECTED = $1, LISTED = $2, UPDATED = $3, CHANGED = $4, "
+             "NOT_CALCULATED = $5, PASSED_OVER = $6, LEFT_ALONE = $7 WHERE RUN_ID = $8",
+             values);
+}
+
 std::vector<std::optional<PgRunHistory::EmpName>>
 PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
     std::vector<std::optional<EmpName>> found(codes.size());
@@ -403,23 +412,27 @@ void PgRunHistory::releaseRunLock() {
 
 std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& lookup,
                                                             std::int64_t runId,
-                                                            const std::vector<std::string>& codes) {
+                                                            const std::vector<std::string>& codes,
+                                                            const Params& more) {
     std::map<std::string, std::int64_t> ids;
     if (codes.empty()) return ids;
-    const Result q = db_.exec("SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)",
-                              {textArray(codes), std::to_string(runId)});
+    Params params{textArray(codes), std::to_string(runId)};
+    params.insert(params.end(), more.begin(), more.end());
+    const Result q =
+        db_.exec("SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)", params);
     for (int i = 0; i < q.rows(); ++i)
         if (!q.isNull(i, 1)) ids.try_emplace(q.text(i, 0), q.whole64(i, 1));
     return ids;
 }
 
 std::map<std::string, std::int64_t> PgRunHistory::undoneBy(std::int64_t runId,
-                                                           const std::vector<std::string>& codes) {
+                                                           const std::vector<std::string>& codes,
+                                                           std::int64_t besides) {
     return idsByCode(
         "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
         " WHERE u.UNDOES = $2 AND rtrim(ue.EMPLEADO) = rtrim(c.code) AND ue.OUTCOME = 'RESTAURADO'"
-        " LIMIT 1",
-        runId, codes);
+        " AND u.RUN_ID <> $3::bigint LIMIT 1",
+        runId, codes, {std::to_string(besides)});
 }
 
 std::map<std::string, std::int64_t>

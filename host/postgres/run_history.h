@@ -43,6 +43,7 @@ private:
     // The rows in one statement (inside a run, through its pipeline). A
     // refused row is reported before this returns.
     void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
+    void updateRunCounts(std::int64_t runId, const host::RunSummary& counts) override;
     // A block of codes in one statement through EMP's key; the codes it
     // misses (stored with trailing blanks) in one more, compared by rtrim().
     std::vector<std::optional<EmpName>>
@@ -58,17 +59,20 @@ private:
     // One query each for all the codes: the server looks each code up in
     // KOLT3_RUN_EMPLOYEE's index, without a round trip per employee.
     std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
-                                                 const std::vector<std::string>& codes) override;
+                                                 const std::vector<std::string>& codes,
+                                                 std::int64_t besides) override;
     std::map<std::string, std::int64_t>
     laterChanges(std::int64_t runId, const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 
     std::vector<host::EmployeeRow> rows(const std::string& where, const Params& params);
-    // For each code, the id a subquery finds ($2 the run, c.code the code),
-    // in one statement; by code, a code it finds none for missing.
+    // For each code, the id a subquery finds ($2 the run, c.code the code,
+    // $3 and on the further parameters), in one statement; by code, a code
+    // it finds none for missing.
     std::map<std::string, std::int64_t> idsByCode(const std::string& lookup, std::int64_t runId,
-                                                  const std::vector<std::string>& codes);
+                                                  const std::vector<std::string>& codes,
+                                                  const Params& more = {});
 
     // The lock an undo holds while it writes, as a run does
     // (kRunLockKey).

@@ -45,6 +45,7 @@ private:
                            const RunSummary&) override {
         return 1;
     }
+    void updateRunCounts(std::int64_t, const RunSummary&) override {}
     void insertRows(std::int64_t, const std::vector<EmployeeRow>& rows) override {
         written.insert(written.end(), rows.begin(), rows.end());
     }
@@ -71,8 +72,8 @@ private:
     void beginUndo() override {}
     void commitUndo() override {}
     void rollbackUndo() override {}
-    std::map<std::string, std::int64_t> undoneBy(std::int64_t,
-                                                 const std::vector<std::string>&) override {
+    std::map<std::string, std::int64_t> undoneBy(std::int64_t, const std::vector<std::string>&,
+                                                 std::int64_t) override {
         return {};
     }
     std::map<std::string, std::int64_t> laterChanges(std::int64_t,

@@ -18,6 +18,7 @@
 
 #include "base/number_text.h"
 #include "cli/database_url.h"
+#include "cli/undo_command.h"
 #include "host/history/run_history.h"
 #include "tests/cli/command_runner.h"
 #include "tests/postgres/pg_support.h"
@@ -701,6 +702,70 @@ TEST_P(HistoryStores, AnUndoThatCannotRecordItselfChangesNothing) {
     EXPECT_NE(again.out.find(" de la corrida 1: restaurados 2, sin restaurar 0\n"),
               std::string::npos)
         << again.out;
+}
+
+// An undo that takes the run's rows a few at a time writes the rows, says
+// and exits as one that takes them all at once: an employee left alone
+// before the first one put back, one no longer in EMP, and a second undo
+// that puts nobody back, across the blocks' ends.
+TEST_P(HistoryStores, AnUndoInBlocksWritesAndSaysWhatOneBlockDoes) {
+    struct Said {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const auto undoneIn = [&](std::size_t rowsAtOnce) {
+        SCOPED_TRACE("rows at once: " + std::to_string(rowsAtOnce));
+        company =
+            std::make_unique<Database>(w, GetParam(), "en_bloques_" + std::to_string(rowsAtOnce),
+                                       std::vector{golden("01-first-run/input.sql"),
+                                                   test_support::goldenDir() / "view_company.sql"});
+        std::vector<std::string> seen;
+        const Outcome o = w.run(webRun());
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        company->exec("UPDATE EMP SET PORC_RET = 9.99 WHERE EMPLEADO = 'E002'");
+        company->exec("DELETE FROM EMP WHERE EMPLEADO = 'E006'");
+        std::vector<Said> said;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            UndoOptions undo;
+            undo.db = company->db();
+            undo.run = "1";
+            undo.user = "LUZ";
+            undo.rowsAtOnce = rowsAtOnce;
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            const int exitCode = undoCommand(undo);
+            std::string out = ::testing::internal::GetCapturedStdout();
+            said.push_back({exitCode, std::move(out), ::testing::internal::GetCapturedStderr()});
+        }
+        for (const Said& s : said)
+            seen.push_back(std::to_string(s.exitCode) + "\n" + s.out + "\n" + s.err);
+        for (auto& r : company->employees()) seen.push_back(std::move(r));
+        for (auto& r : company->rows(
+                 "SELECT RUN_ID, KIND, UNDOES, USER_CODE, SELECTED, UPDATED, CHANGED, LEFT_ALONE "
+                 "FROM KOLT3_RUN ORDER BY 1"))
+            seen.push_back(std::move(r));
+        for (auto& r :
+             company->rows("SELECT RUN_ID, SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, "
+                           "CAST(round(PERCENTAGE_BEFORE * 100) AS INTEGER), PROCEDURE_AFTER, "
+                           "CAST(round(PERCENTAGE_AFTER * 100) AS INTEGER), CHANGED, REASON, "
+                           "PROCEDURE_LISTED IS NULL, LISTING_LINE IS NULL, TRACE_LINE IS NULL "
+                           "FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID > 1 ORDER BY 1, 2"))
+            seen.push_back(std::move(r));
+        return seen;
+    };
+    const std::vector<std::string> whole = undoneIn(host::kUndoRowsAtOnce);
+    ASSERT_GE(whole.size(), 2u);
+    EXPECT_TRUE(whole[0].starts_with("0\nReversión 2 de la corrida 1: restaurados 2, sin "
+                                     "restaurar 2\n"))
+        << whole[0];
+    EXPECT_NE(whole[0].find("E002  MUÑOZ DÍAZ ANA: su registro cambió"), std::string::npos)
+        << whole[0];
+    EXPECT_NE(whole[0].find("ya no está en EMP"), std::string::npos) << whole[0];
+    EXPECT_TRUE(whole[1].starts_with("2\n\nkolt3: no se restauró ningún empleado de la corrida "
+                                     "1; no se cambió nada:\n"))
+        << whole[1];
+    for (const std::size_t rowsAtOnce : {1, 2, 3}) EXPECT_EQ(undoneIn(rowsAtOnce), whole);
 }
 
 TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
