@@ -371,12 +371,13 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         long seq = 0;       // the undo's rows decided
         long toldUpTo = 0;  // the run's rows whose undo rows seen was told
         for (;;) {
-            const std::vector<EmployeeRow> block = runEmployeesAfter(runId, after, rowsAtOnce);
+            std::vector<EmployeeRow> block = changingRowsAfter(runId, after, rowsAtOnce);
             if (block.empty()) break;
             const bool last = block.size() < rowsAtOnce;
             const long blockStart = after;
             after = block.back().seq;
-            std::vector<EmployeeRow> undo = decideUndo(runId, force, block, seq, id.value_or(0));
+            std::vector<EmployeeRow> undo =
+                decideUndo(runId, force, std::move(block), seq, id.value_or(0));
             if (after > toldUpTo) {
                 toldUpTo = after;
                 for (const EmployeeRow& r : undo) {
@@ -414,7 +415,7 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         }
         // The values put back, in the order decided, a block at a time.
         for (long written = 0;;) {
-            const std::vector<EmployeeRow> block = runEmployeesAfter(*id, written, rowsAtOnce);
+            const std::vector<EmployeeRow> block = changingRowsAfter(*id, written, rowsAtOnce);
             if (block.empty()) break;
             written = block.back().seq;
             std::vector<std::pair<std::string, EmpValues>> restores;

@@ -219,7 +219,8 @@ public:
     // The run must exist, be a run (not an undo) and have changed some
     // employee: the caller checks.
     //
-    // The run's rows are taken rowsAtOnce at a time (in the order fetched):
+    // The rows the run changed are taken rowsAtOnce at a time (in the order
+    // fetched):
     // each block is decided and its undo rows written before the next is
     // read, so the undo holds one block whatever the run's size. seen is
     // told each of the undo's rows once, in order, as it is decided: before
@@ -259,6 +260,11 @@ protected:
     virtual std::size_t codesAtOnce() const { return 0; }
     // Every EMP row, in table order.
     virtual std::vector<EmpName> allEmployees() = 0;
+    // At most limit of the rows of a run that changed an employee's values
+    // (ACTUALIZADO and CHANGED) or of an undo that put them back
+    // (RESTAURADO), those after the row of seq after, in order.
+    virtual std::vector<EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
+                                                       std::size_t limit) = 0;
     // The rows of every run of every employee of one run whose row there
     // lies after seq after up to seq upTo (codes compared without trailing
     // blanks), oldest run first.

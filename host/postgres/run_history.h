@@ -50,6 +50,8 @@ private:
     findEmployees(const std::vector<std::string>& codes) override;
     std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
+    std::vector<host::EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
+                                                     std::size_t limit) override;
     std::vector<host::EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // REPEATABLE READ, the EMP rows locked as they are read: a run that
     // changes them meanwhile stops the undo, or waits for it.
@@ -85,7 +87,18 @@ private:
     static constexpr std::size_t kPaddedWidths = 8;
     std::vector<long> paddedWidths_;
     // Whether an index serves EMPLEADO = code on EMP (asked once).
+    bool keyIndex();
     std::optional<bool> keyIndex_;
+    // The lengths of every EMP code stored with trailing blanks, as an
+    // int[] parameter with 0 for codes stored bare (asked once an undo),
+    // so that an undo finds each employee's rows through the key: nothing
+    // without an index on the codes or with more than kCodeWidths lengths.
+    std::optional<std::string> codeWidths();
+    static constexpr std::size_t kCodeWidths = 32;
+    std::optional<std::string> codeWidths_;  // "" for none
+    // The condition on EMP that finds the rows of code (an SQL expression)
+    // through the key, $widths the parameter of codeWidths().
+    static std::string keyedCode(const std::string& code, int widths);
 };
 
 }  // namespace kolt3::postgres

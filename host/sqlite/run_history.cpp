@@ -258,6 +258,19 @@ std::vector<EmployeeRow> SqliteRunHistory::runEmployeesAfter(std::int64_t runId,
     return rows;
 }
 
+std::vector<EmployeeRow> SqliteRunHistory::changingRowsAfter(std::int64_t runId, long after,
+                                                             std::size_t limit) {
+    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
+                         " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 AND ((e.OUTCOME = 'ACTUALIZADO' AND "
+                         "e.CHANGED = 1) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT ?3");
+    q.bind(1, runId)
+        .bind(2, static_cast<std::int64_t>(after))
+        .bind(3, static_cast<std::int64_t>(limit));
+    std::vector<EmployeeRow> rows;
+    while (q.step()) rows.push_back(readRow(q));
+    return rows;
+}
+
 std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& code) {
     Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
                          " WHERE e.EMPLEADO = ?1 ORDER BY e.RUN_ID, e.SEQ");

@@ -45,6 +45,8 @@ private:
     // Each code is one index lookup: a block at a time.
     std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
+    std::vector<EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
+                                               std::size_t limit) override;
     std::vector<EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // BEGIN IMMEDIATE: the undo holds the file's write lock from its first
     // read.

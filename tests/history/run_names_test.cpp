@@ -68,6 +68,9 @@ private:
         scanned = true;
         return emp_;
     }
+    std::vector<EmployeeRow> changingRowsAfter(std::int64_t, long, std::size_t) override {
+        return {};
+    }
     std::vector<EmployeeRow> seriesRows(std::int64_t, long, long) override { return {}; }
     void beginUndo() override {}
     void commitUndo() override {}
