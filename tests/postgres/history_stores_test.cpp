@@ -706,16 +706,17 @@ TEST_P(HistoryStores, AnUndoThatCannotRecordItselfChangesNothing) {
 
 // An undo that takes the run's rows a few at a time writes the rows, says
 // and exits as one that takes them all at once: an employee left alone
-// before the first one put back, one no longer in EMP, and a second undo
-// that puts nobody back, across the blocks' ends.
+// before the first one put back, one no longer in EMP, one whose code EMP
+// now holds with trailing blanks, and a second undo that puts nobody back,
+// across the blocks' ends; on a server also without EMP's key.
 TEST_P(HistoryStores, AnUndoInBlocksWritesAndSaysWhatOneBlockDoes) {
     struct Said {
         int exitCode;
         std::string out;
         std::string err;
     };
-    const auto undoneIn = [&](std::size_t rowsAtOnce) {
-        SCOPED_TRACE("rows at once: " + std::to_string(rowsAtOnce));
+    const auto undoneIn = [&](std::size_t rowsAtOnce, bool keyed = true) {
+        SCOPED_TRACE("rows at once: " + std::to_string(rowsAtOnce) + (keyed ? "" : ", no key"));
         company =
             std::make_unique<Database>(w, GetParam(), "en_bloques_" + std::to_string(rowsAtOnce),
                                        std::vector{golden("01-first-run/input.sql"),
@@ -725,6 +726,8 @@ TEST_P(HistoryStores, AnUndoInBlocksWritesAndSaysWhatOneBlockDoes) {
         EXPECT_EQ(o.exitCode, 0) << o.err;
         company->exec("UPDATE EMP SET PORC_RET = 9.99 WHERE EMPLEADO = 'E002'");
         company->exec("DELETE FROM EMP WHERE EMPLEADO = 'E006'");
+        company->exec("UPDATE EMP SET EMPLEADO = 'E003    ' WHERE EMPLEADO = 'E003'");
+        if (!keyed) company->exec("ALTER TABLE EMP DROP CONSTRAINT emp_pkey CASCADE");
         std::vector<Said> said;
         for (int attempt = 0; attempt < 2; ++attempt) {
             UndoOptions undo;
@@ -762,10 +765,15 @@ TEST_P(HistoryStores, AnUndoInBlocksWritesAndSaysWhatOneBlockDoes) {
     EXPECT_NE(whole[0].find("E002  MUÑOZ DÍAZ ANA: su registro cambió"), std::string::npos)
         << whole[0];
     EXPECT_NE(whole[0].find("ya no está en EMP"), std::string::npos) << whole[0];
+    EXPECT_NE(std::find(whole.begin(), whole.end(), "E003    |1|150"), whole.end())
+        << "put back through its padded code";
     EXPECT_TRUE(whole[1].starts_with("2\n\nkolt3: no se restauró ningún empleado de la corrida "
                                      "1; no se cambió nada:\n"))
         << whole[1];
     for (const std::size_t rowsAtOnce : {1, 2, 3}) EXPECT_EQ(undoneIn(rowsAtOnce), whole);
+    if (GetParam().server) {
+        EXPECT_EQ(undoneIn(2, false), whole);
+    }
 }
 
 TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
