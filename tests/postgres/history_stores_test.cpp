@@ -319,7 +319,9 @@ TEST_P(HistoryStores, TheHistoryNamesEveryBlockAsEmpDoes) {
 }
 
 // An undo of more employees than a block of the run's rows puts back every
-// one of them, across the blocks' ends.
+// one of them, across the blocks' ends, and lists each once in order (more
+// lines than the command keeps in memory); undone again, it lists them as
+// left alone, also with no temporary folder to keep them in.
 TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
     const std::string copies =
         "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) ";
@@ -347,6 +349,37 @@ TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
     ASSERT_TRUE(undo);
     EXPECT_EQ(undo->kind, host::RunKind::Undo);
     EXPECT_EQ(undo->updated, 2502);
+    // The employees in the order the run fetched them.
+    std::vector<std::string> codes{"E002", "E003"};
+    for (int i = 1; i <= 2500; ++i) codes.push_back("G" + std::to_string(10000 + i));
+    const auto listed = [](const std::vector<std::string>& said) {
+        std::vector<std::string> codes;
+        for (std::size_t i = 1; i < said.size(); ++i)
+            codes.push_back(said[i].substr(2, said[i].find("  ", 2) - 2));
+        return codes;
+    };
+    const std::vector<std::string> restored = lines(o.out);
+    ASSERT_FALSE(restored.empty());
+    EXPECT_EQ(restored[0], "Reversión 2 de la corrida 1: restaurados 2502, sin restaurar 0");
+    EXPECT_EQ(listed(restored), codes);
+    EXPECT_NE(restored.back().find(": procedimiento 2 -> 1, porcentaje "), std::string::npos)
+        << restored.back();
+
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string kept = tmp != nullptr ? tmp : "";
+    ::setenv("TMPDIR", w.path("no_existe").c_str(), 1);
+    const Outcome again = command("undo", {"1"});
+    if (tmp != nullptr) ::setenv("TMPDIR", kept.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_EQ(again.exitCode, 2) << again.err;
+    const std::vector<std::string> refused = lines(again.err);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused[0],
+              "kolt3: no se restauró ningún empleado de la corrida 1; no se cambió nada:");
+    EXPECT_EQ(listed(refused), codes);
+    EXPECT_NE(refused.back().find(": la corrida 1 ya se deshizo para este empleado (reversión 2)"),
+              std::string::npos)
+        << refused.back();
 }
 
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
