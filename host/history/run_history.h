@@ -262,7 +262,9 @@ protected:
     virtual std::vector<EmpName> allEmployees() = 0;
     // At most limit of the rows of a run that changed an employee's values
     // (ACTUALIZADO and CHANGED) or of an undo that put them back
-    // (RESTAURADO), those after the row of seq after, in order.
+    // (RESTAURADO), those after the row of seq after, in order. It may give
+    // more (a row whose words do not read back as those): the caller keeps
+    // the rows whose outcome and changed say so.
     virtual std::vector<EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
                                                        std::size_t limit) = 0;
     // The rows of every run of every employee of one run whose row there

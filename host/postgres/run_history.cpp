@@ -387,8 +387,8 @@ std::vector<EmployeeRow> PgRunHistory::changingRowsAfter(std::int64_t runId, lon
     // Through the key's index, read in order, as runEmployeesAfter.
     db_.command("SET enable_bitmapscan = off");
     std::vector<EmployeeRow> found =
-        rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 AND ((e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED = "
-             "1) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT $3",
+        rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 AND ((e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED "
+             "<> 0) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT $3",
              {std::to_string(runId), std::to_string(after), std::to_string(limit)});
     db_.command("RESET enable_bitmapscan");
     return found;

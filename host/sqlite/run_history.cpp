@@ -262,7 +262,7 @@ std::vector<EmployeeRow> SqliteRunHistory::changingRowsAfter(std::int64_t runId,
                                                              std::size_t limit) {
     Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
                          " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 AND ((e.OUTCOME = 'ACTUALIZADO' AND "
-                         "e.CHANGED = 1) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT ?3");
+                         "e.CHANGED <> 0) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT ?3");
     q.bind(1, runId)
         .bind(2, static_cast<std::int64_t>(after))
         .bind(3, static_cast<std::int64_t>(limit));
