@@ -2,7 +2,10 @@
 // changed, in one transaction, recorded as a run of its own.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "host/history/run_history.h"
 
 namespace kolt3::cli {
 
@@ -11,6 +14,8 @@ struct UndoOptions {
     std::string run;
     bool force = false;  // also employees whose record changed after the run
     std::string user = "ADMIN";
+    // How many of the run's rows the undo takes at a time.
+    std::size_t rowsAtOnce = host::kUndoRowsAtOnce;
 };
 
 int undoCommand(const UndoOptions& options);

@@ -1,5 +1,6 @@
 #include "host/history/run_history.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -8,6 +9,7 @@
 #include "base/encoding.h"
 #include "base/number_text.h"
 #include "base/text.h"
+#include "host/records.h"
 
 namespace kolt3::host {
 
@@ -53,11 +55,22 @@ std::pair<std::string, std::string> entry(const EmpName& e) {
     return {std::string(rtrim(e.code)), joinNames(e.surnames, e.names)};
 }
 
+// Whether a text of the run's records is the database's own, converted
+// without loss: no "?" (a character Windows-1252 lacks, or a "?" of its
+// own), and shorter than its field by two places or more, so not cut at
+// the field's width (a longer one may have been cut at a blank there).
+template <typename Field> bool wholeText(const std::string& text) {
+    return text.find('?') == std::string::npos && text.size() + 2 <= Field::width;
+}
+
 // The database's own code and name of each employee the run fetched, one
-// after another in the order fetched. The run's records hold the codes in
-// Windows-1252; a code the code page can show is found as it is (asked for
-// a block of codes at a time, or all at once), any other one among the rows
-// whose code reads the same in Windows-1252, in table order.
+// after another in the order fetched. A record whose code and names came
+// from the database whole (wholeText) names the employee itself: its texts
+// in UTF-8 are the database's, trailing blanks aside. The others are asked
+// of the store, as the run's records hold the codes in Windows-1252: a code
+// the code page can show is found as it is (asked for a block of codes at
+// a time, or all at once), any other one among the rows whose code reads
+// the same in Windows-1252, in table order.
 class DatabaseNames {
 public:
     using Find =
@@ -66,18 +79,28 @@ public:
 
     DatabaseNames(Find find, All all) : find_(std::move(find)), all_(std::move(all)) {}
 
+    static bool named(const EmployeeRecord& e) {
+        return wholeText<decltype(EmpRecord::EMPLEADO)>(e.code) &&
+               wholeText<decltype(EmpRecord::APELLIDOS)>(e.surnames) &&
+               wholeText<decltype(EmpRecord::NOMBRES)>(e.names);
+    }
+    static bool exact(const EmployeeRecord& e) {
+        return !named(e) && e.code.find('?') == std::string::npos;
+    }
+
     // The records whose names come next; those asked for before are used up.
     template <typename Records> void lookUp(const Records& forEach) {
-        std::vector<std::string> exact;
+        std::vector<std::string> exactCodes;
         forEach([&](const EmployeeRecord& e) {
-            if (e.code.find('?') == std::string::npos) exact.push_back(cp1252ToUtf8(e.code));
+            if (exact(e)) exactCodes.push_back(cp1252ToUtf8(e.code));
         });
-        found_ = find_(exact);
+        found_ = exactCodes.empty() ? std::vector<std::optional<EmpName>>{} : find_(exactCodes);
         next_ = 0;
     }
 
     std::pair<std::string, std::string> next(const EmployeeRecord& e) {
-        if (e.code.find('?') == std::string::npos) {
+        if (named(e)) return own(e);
+        if (exact(e)) {
             std::optional<EmpName>& exactRow = found_.at(next_++);
             if (exactRow) {
                 auto named = entry(*exactRow);
@@ -96,10 +119,14 @@ public:
             if (other->second.size() > 1) other->second.pop_front();
             return named;
         }
-        return {cp1252ToUtf8(e.code), joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names))};
+        return own(e);
     }
 
 private:
+    static std::pair<std::string, std::string> own(const EmployeeRecord& e) {
+        return {cp1252ToUtf8(e.code), joinNames(cp1252ToUtf8(e.surnames), cp1252ToUtf8(e.names))};
+    }
+
     Find find_;
     All all_;
     std::vector<std::optional<EmpName>> found_;
@@ -289,45 +316,43 @@ std::map<std::string, std::vector<EmployeeRow>> RunHistoryStore::runSeries(std::
     return series;
 }
 
-UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSettings& settings) {
+std::vector<EmployeeRow> RunHistoryStore::decideUndo(std::int64_t runId, bool force,
+                                                     std::vector<EmployeeRow> block, long& seq,
+                                                     std::int64_t undoId) {
+    std::vector<EmployeeRow> changed;
+    for (EmployeeRow& row : block)
+        if (row.outcome == RowOutcome::Updated && row.changed) changed.push_back(std::move(row));
+    std::vector<EmployeeRow> undo;
+    if (changed.empty()) return undo;
+    std::vector<std::string> codes;
+    for (const EmployeeRow& row : changed) codes.push_back(row.code);
+    const std::map<std::string, EmpValues> now = currentValues(codes);
+    const std::map<std::string, std::int64_t> undoneFor = undoneBy(runId, codes, undoId);
+    const std::map<std::string, std::int64_t> later = laterChanges(runId, codes);
+    const auto of = [](const std::map<std::string, std::int64_t>& ids,
+                       const std::string& code) -> std::optional<std::int64_t> {
+        const auto found = ids.find(code);
+        if (found == ids.end()) return std::nullopt;
+        return found->second;
+    };
+    for (const EmployeeRow& row : changed) {
+        const auto current = now.find(row.code);
+        EmployeeRow decided =
+            undoDecision(row, runId,
+                         current != now.end() ? std::optional(current->second) : std::nullopt,
+                         of(undoneFor, row.code), of(later, row.code), force);
+        decided.seq = ++seq;
+        undo.push_back(std::move(decided));
+    }
+    return undo;
+}
+
+UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSettings& settings,
+                                    const UndoRowSeen& seen, std::size_t rowsAtOnce) {
+    rowsAtOnce = std::max<std::size_t>(rowsAtOnce, 1);
     UndoResult result;
     beginUndo();
     try {
-        std::vector<EmployeeRow> changed;
-        for (EmployeeRow& row : runEmployees(runId))
-            if (row.outcome == RowOutcome::Updated && row.changed)
-                changed.push_back(std::move(row));
-        std::vector<std::string> codes;
-        for (const EmployeeRow& row : changed) codes.push_back(row.code);
-        const std::map<std::string, EmpValues> now = currentValues(codes);
-        const std::map<std::string, std::int64_t> undoneFor = undoneBy(runId, codes);
-        const std::map<std::string, std::int64_t> later = laterChanges(runId, codes);
-        const auto of = [](const std::map<std::string, std::int64_t>& ids,
-                           const std::string& code) -> std::optional<std::int64_t> {
-            const auto found = ids.find(code);
-            if (found == ids.end()) return std::nullopt;
-            return found->second;
-        };
-        std::vector<std::pair<std::string, EmpValues>> restores;
-        for (const EmployeeRow& row : changed) {
-            const auto current = now.find(row.code);
-            EmployeeRow undo =
-                undoDecision(row, runId,
-                             current != now.end() ? std::optional(current->second) : std::nullopt,
-                             of(undoneFor, row.code), of(later, row.code), force);
-            undo.seq = static_cast<long>(result.restored.size() + result.leftAlone.size() + 1);
-            if (undo.outcome == RowOutcome::LeftAlone) {
-                result.leftAlone.push_back(std::move(undo));
-                continue;
-            }
-            restores.push_back({row.code, {undo.procedureAfter, undo.percentageAfter}});
-            result.restored.push_back(std::move(undo));
-        }
-        if (result.restored.empty()) {
-            rollbackUndo();
-            return result;
-        }
-        restore(restores);
         const RunSummary run = findRun(runId).value_or(RunSummary{});
         RunSettings s = settings;
         s.conceptCode = run.settings.conceptCode;
@@ -336,14 +361,71 @@ UndoResult RunHistoryStore::undoRun(std::int64_t runId, bool force, const RunSet
         s.year = run.settings.year;
         s.company = run.settings.company;
         RunSummary counts;
-        counts.selected = static_cast<long>(result.restored.size() + result.leftAlone.size());
-        counts.updated = static_cast<long>(result.restored.size());
-        for (const EmployeeRow& r : result.restored) counts.changed += r.changed ? 1 : 0;
-        counts.leftAlone = static_cast<long>(result.leftAlone.size());
-        const std::int64_t id = insertRun(RunKind::Undo, runId, s, counts);
-        std::vector<EmployeeRow> all = result.restored;
-        all.insert(all.end(), result.leftAlone.begin(), result.leftAlone.end());
-        insertRows(id, all);
+        // Nothing is written until some employee is put back: the undo's
+        // KOLT3_RUN row is made then, and the blocks before, all left alone,
+        // are decided again to be written. EMP is written last, from the
+        // undo's own rows, so that what EMP and the history hold when each
+        // block is decided is what they held when the undo began.
+        std::optional<std::int64_t> id;
+        long after = 0;     // the run's rows read, by seq
+        long seq = 0;       // the undo's rows decided
+        long toldUpTo = 0;  // the run's rows whose undo rows seen was told
+        for (;;) {
+            std::vector<EmployeeRow> block = changingRowsAfter(runId, after, rowsAtOnce);
+            if (block.empty()) break;
+            const bool last = block.size() < rowsAtOnce;
+            const long blockStart = after;
+            after = block.back().seq;
+            std::vector<EmployeeRow> undo =
+                decideUndo(runId, force, std::move(block), seq, id.value_or(0));
+            if (after > toldUpTo) {
+                toldUpTo = after;
+                for (const EmployeeRow& r : undo) {
+                    if (r.outcome == RowOutcome::LeftAlone) {
+                        ++counts.leftAlone;
+                    } else {
+                        ++counts.updated;
+                        counts.changed += r.changed ? 1 : 0;
+                    }
+                    if (seen) seen(r);
+                }
+            }
+            if (!id) {
+                const bool restores = std::any_of(undo.begin(), undo.end(), [](const auto& r) {
+                    return r.outcome == RowOutcome::Restored;
+                });
+                if (restores) {
+                    id = insertRun(RunKind::Undo, runId, s, RunSummary{});
+                    if (blockStart > 0) {
+                        after = 0;
+                        seq = 0;
+                        continue;
+                    }
+                }
+            }
+            if (id && !undo.empty()) insertRows(*id, undo);
+            if (last) break;
+        }
+        counts.selected = counts.updated + counts.leftAlone;
+        result.restored = counts.updated;
+        result.leftAlone = counts.leftAlone;
+        if (!id) {
+            rollbackUndo();
+            return result;
+        }
+        // The values put back, in the order decided, a block at a time.
+        for (long written = 0;;) {
+            const std::vector<EmployeeRow> block = changingRowsAfter(*id, written, rowsAtOnce);
+            if (block.empty()) break;
+            written = block.back().seq;
+            std::vector<std::pair<std::string, EmpValues>> restores;
+            for (const EmployeeRow& r : block)
+                if (r.outcome == RowOutcome::Restored)
+                    restores.push_back({r.code, {r.procedureAfter, r.percentageAfter}});
+            if (!restores.empty()) restore(restores);
+            if (block.size() < rowsAtOnce) break;
+        }
+        updateRunCounts(*id, counts);
         commitUndo();
         result.undoId = id;
     } catch (...) {

@@ -16,7 +16,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -111,11 +113,20 @@ void noteUnreadableText(EmployeeRow& row, std::string_view column, bool isNull);
 void noteUnreadableNumber(EmployeeRow& row, std::string_view column, bool isNull,
                           std::optional<std::string_view> text);
 
+// What an undo did: its id (none when nothing was put back) and how many
+// employees it put back and left alone.
 struct UndoResult {
-    std::optional<std::int64_t> undoId;  // none when nothing was put back
-    std::vector<EmployeeRow> restored;   // before: now, after: put back
-    std::vector<EmployeeRow> leftAlone;  // with the reason
+    std::optional<std::int64_t> undoId;
+    long restored = 0;
+    long leftAlone = 0;
 };
+
+// An undo's row as it is decided: Restored (before: now, after: put back)
+// or LeftAlone with the reason.
+using UndoRowSeen = std::function<void(const EmployeeRow&)>;
+
+// How many of a run's rows an undo reads, decides and writes at a time.
+inline constexpr std::size_t kUndoRowsAtOnce = 1000;
 
 // The stored words of the outcomes and kinds ("ACTUALIZADO", "CORRIDA", ...),
 // and back (an unknown word reads as a passed-over employee, a run).
@@ -207,7 +218,17 @@ public:
     // run (unless force). When no employee is put back nothing is written.
     // The run must exist, be a run (not an undo) and have changed some
     // employee: the caller checks.
-    UndoResult undoRun(std::int64_t runId, bool force, const RunSettings& settings);
+    //
+    // The rows the run changed are taken rowsAtOnce at a time (in the order
+    // fetched):
+    // each block is decided and its undo rows written before the next is
+    // read, so the undo holds one block whatever the run's size. seen is
+    // told each of the undo's rows once, in order, as it is decided: before
+    // the transaction ends, so a caller that shows them waits for the
+    // result (nothing is saved when this throws or finds nobody to put
+    // back).
+    UndoResult undoRun(std::int64_t runId, bool force, const RunSettings& settings,
+                       const UndoRowSeen& seen, std::size_t rowsAtOnce = kUndoRowsAtOnce);
 
     // An employee's code and names as EMP holds them (trailing blanks and
     // all).
@@ -225,6 +246,9 @@ protected:
     // Inserts one KOLT3_RUN row (its id the next free one) and returns its id.
     virtual std::int64_t insertRun(RunKind kind, std::optional<std::int64_t> undoes,
                                    const RunSettings& settings, const RunSummary& counts) = 0;
+    // Sets the counts of a KOLT3_RUN row (an undo's, known once its rows
+    // are written).
+    virtual void updateRunCounts(std::int64_t runId, const RunSummary& counts) = 0;
     // Inserts the rows of a run, in order.
     virtual void insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) = 0;
     // The EMP row of each code (compared without trailing blanks; the first
@@ -236,6 +260,13 @@ protected:
     virtual std::size_t codesAtOnce() const { return 0; }
     // Every EMP row, in table order.
     virtual std::vector<EmpName> allEmployees() = 0;
+    // At most limit of the rows of a run that changed an employee's values
+    // (ACTUALIZADO and CHANGED) or of an undo that put them back
+    // (RESTAURADO), those after the row of seq after, in order. It may give
+    // more (a row whose words do not read back as those): the caller keeps
+    // the rows whose outcome and changed say so.
+    virtual std::vector<EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
+                                                       std::size_t limit) = 0;
     // The rows of every run of every employee of one run whose row there
     // lies after seq after up to seq upTo (codes compared without trailing
     // blanks), oldest run first.
@@ -246,10 +277,11 @@ protected:
     virtual void commitUndo() = 0;
     virtual void rollbackUndo() = 0;
     // For each of those codes (compared without trailing blanks), by code as
-    // given: the undo of the run that restored the employee; a code without
-    // one is missing.
-    virtual std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
-                                                         const std::vector<std::string>& codes) = 0;
+    // given: the undo of the run that restored the employee, other than
+    // undo besides (the one being written; 0 for none); a code without one
+    // is missing.
+    virtual std::map<std::string, std::int64_t>
+    undoneBy(std::int64_t runId, const std::vector<std::string>& codes, std::int64_t besides) = 0;
     // For each of those codes, by code as given: the latest run after this
     // one that changed the employee and was not undone for it; a code
     // without one is missing.
@@ -261,6 +293,13 @@ protected:
     currentValues(const std::vector<std::string>& codes) = 0;
     // Writes the values back to the EMP rows of those codes.
     virtual void restore(const std::vector<std::pair<std::string, EmpValues>>& values) = 0;
+
+private:
+    // The undo's rows for the rows the run changed among block (the run's
+    // rows in order), numbered after seq; undoId: the undo being written.
+    std::vector<EmployeeRow> decideUndo(std::int64_t runId, bool force,
+                                        std::vector<EmployeeRow> block, long& seq,
+                                        std::int64_t undoId);
 };
 
 }  // namespace kolt3::host

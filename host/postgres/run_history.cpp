@@ -215,6 +215,15 @@ void PgRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>
     db_.sync();
 }
 
+void PgRunHistory::updateRunCounts(std::int64_t runId, const RunSummary& counts) {
+    Params values;
+    for (const long* n : host::summaryCounts(counts)) values.emplace_back(std::to_string(*n));
+    values.emplace_back(std::to_string(runId));
+    db_.exec("UPDATE KOLT3_RUN SET SELECTED = $1, LISTED = $2, UPDATED = $3, CHANGED = $4, "
+             "NOT_CALCULATED = $5, PASSED_OVER = $6, LEFT_ALONE = $7 WHERE RUN_ID = $8",
+             values);
+}
+
 std::vector<std::optional<PgRunHistory::EmpName>>
 PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
     std::vector<std::optional<EmpName>> found(codes.size());
@@ -224,13 +233,7 @@ PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
     for (const std::string& code : codes) trimmed.emplace_back(rtrim(code));
     // Without an index on EMPLEADO (EMP's key) each lookup below would read
     // EMP whole: every code of the block goes to the one pass further down.
-    if (!keyIndex_)
-        keyIndex_ = db_.exec("SELECT 1 FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
-                             "i.indrelid AND a.attnum = i.indkey[0] WHERE i.indrelid = "
-                             "'emp'::regclass AND a.attname = 'empleado' AND i.indisvalid AND "
-                             "i.indexprs IS NULL LIMIT 1")
-                        .rows() > 0;
-    if (*keyIndex_) {
+    if (keyIndex()) {
         // Each code through EMP's key, as given and padded to each width learned
         // below: a lateral lookup with LIMIT is an index probe whatever the
         // planner thinks of the table's size.
@@ -278,6 +281,40 @@ PgRunHistory::findEmployees(const std::vector<std::string>& codes) {
             paddedWidths_.push_back(width);
     }
     return found;
+}
+
+bool PgRunHistory::keyIndex() {
+    if (!keyIndex_)
+        keyIndex_ = db_.exec("SELECT 1 FROM pg_index i JOIN pg_attribute a ON a.attrelid = "
+                             "i.indrelid AND a.attnum = i.indkey[0] WHERE i.indrelid = "
+                             "'emp'::regclass AND a.attname = 'empleado' AND i.indisvalid AND "
+                             "i.indexprs IS NULL LIMIT 1")
+                        .rows() > 0;
+    return *keyIndex_;
+}
+
+std::optional<std::string> PgRunHistory::codeWidths() {
+    if (!keyIndex()) return std::nullopt;
+    if (!codeWidths_) {
+        const Result q = db_.exec("SELECT DISTINCT length(EMPLEADO) FROM EMP WHERE EMPLEADO LIKE "
+                                  "'% ' LIMIT " +
+                                  std::to_string(kCodeWidths + 1));
+        if (q.rows() > static_cast<int>(kCodeWidths)) {
+            codeWidths_ = "";
+        } else {
+            std::string widths = "{0";
+            for (int i = 0; i < q.rows(); ++i) widths += "," + q.text(i, 0);
+            codeWidths_ = widths + "}";
+        }
+    }
+    if (codeWidths_->empty()) return std::nullopt;
+    return codeWidths_;
+}
+
+std::string PgRunHistory::keyedCode(const std::string& code, int widths) {
+    return "EMPLEADO = ANY (ARRAY(SELECT " + code + " || repeat(' ', w - length(" + code +
+           ")) FROM unnest($" + std::to_string(widths) +
+           "::int[]) AS w)) AND rtrim(EMPLEADO) = rtrim(" + code + ")";
 }
 
 std::vector<PgRunHistory::EmpName> PgRunHistory::allEmployees() {
@@ -345,6 +382,18 @@ std::vector<EmployeeRow> PgRunHistory::runEmployeesAfter(std::int64_t runId, lon
     return found;
 }
 
+std::vector<EmployeeRow> PgRunHistory::changingRowsAfter(std::int64_t runId, long after,
+                                                         std::size_t limit) {
+    // Through the key's index, read in order, as runEmployeesAfter.
+    db_.command("SET enable_bitmapscan = off");
+    std::vector<EmployeeRow> found =
+        rows(" WHERE e.RUN_ID = $1 AND e.SEQ > $2 AND ((e.OUTCOME = 'ACTUALIZADO' AND e.CHANGED "
+             "<> 0) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT $3",
+             {std::to_string(runId), std::to_string(after), std::to_string(limit)});
+    db_.command("RESET enable_bitmapscan");
+    return found;
+}
+
 std::vector<EmployeeRow> PgRunHistory::employeeSeries(const std::string& code) {
     return rows(" WHERE rtrim(e.EMPLEADO) = $1 ORDER BY e.RUN_ID, e.SEQ",
                 {std::string(rtrim(code))});
@@ -372,6 +421,7 @@ void PgRunHistory::beginUndo() {
         db_.command("RESET lock_timeout");
     }
     runLock_ = true;
+    codeWidths_.reset();
     // The undo's statements are index lookups, one per employee: without
     // statistics on new history rows the planner prices them high enough to
     // compile them, which took longer than running them (0.23 of 0.25 s for
@@ -403,23 +453,27 @@ void PgRunHistory::releaseRunLock() {
 
 std::map<std::string, std::int64_t> PgRunHistory::idsByCode(const std::string& lookup,
                                                             std::int64_t runId,
-                                                            const std::vector<std::string>& codes) {
+                                                            const std::vector<std::string>& codes,
+                                                            const Params& more) {
     std::map<std::string, std::int64_t> ids;
     if (codes.empty()) return ids;
-    const Result q = db_.exec("SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)",
-                              {textArray(codes), std::to_string(runId)});
+    Params params{textArray(codes), std::to_string(runId)};
+    params.insert(params.end(), more.begin(), more.end());
+    const Result q =
+        db_.exec("SELECT c.code, (" + lookup + ") FROM unnest($1::text[]) AS c (code)", params);
     for (int i = 0; i < q.rows(); ++i)
         if (!q.isNull(i, 1)) ids.try_emplace(q.text(i, 0), q.whole64(i, 1));
     return ids;
 }
 
 std::map<std::string, std::int64_t> PgRunHistory::undoneBy(std::int64_t runId,
-                                                           const std::vector<std::string>& codes) {
+                                                           const std::vector<std::string>& codes,
+                                                           std::int64_t besides) {
     return idsByCode(
         "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID"
         " WHERE u.UNDOES = $2 AND rtrim(ue.EMPLEADO) = rtrim(c.code) AND ue.OUTCOME = 'RESTAURADO'"
-        " LIMIT 1",
-        runId, codes);
+        " AND u.RUN_ID <> $3::bigint LIMIT 1",
+        runId, codes, {std::to_string(besides)});
 }
 
 std::map<std::string, std::int64_t>
@@ -438,11 +492,22 @@ std::map<std::string, PgRunHistory::EmpValues>
 PgRunHistory::currentValues(const std::vector<std::string>& codes) {
     std::map<std::string, EmpValues> values;
     if (codes.empty()) return values;
-    const Result q = db_.exec("SELECT c.code, e.PROCEDIMTO, e.PORC_RET FROM unnest($1::text[]) "
-                              "WITH ORDINALITY AS c (code, i)"
-                              " JOIN EMP e ON rtrim(e.EMPLEADO) = rtrim(c.code) ORDER BY c.i, "
-                              "e.ctid FOR UPDATE OF e",
-                              {textArray(codes)});
+    // Each code through EMP's key, as stored and with each padding EMP
+    // holds: a lateral lookup an index probe however few codes the block
+    // has. Without the key, or with too many paddings, one pass over EMP.
+    const std::optional<std::string> widths = codeWidths();
+    const Result q =
+        widths
+            ? db_.exec("SELECT c.code, e.PROCEDIMTO, e.PORC_RET FROM unnest($1::text[]) WITH "
+                       "ORDINALITY AS c (code, i), LATERAL (SELECT PROCEDIMTO, PORC_RET FROM EMP "
+                       "WHERE " +
+                           keyedCode("c.code", 2) + " ORDER BY ctid FOR UPDATE) AS e ORDER BY c.i",
+                       {textArray(codes), *widths})
+            : db_.exec("SELECT c.code, e.PROCEDIMTO, e.PORC_RET FROM unnest($1::text[]) "
+                       "WITH ORDINALITY AS c (code, i)"
+                       " JOIN EMP e ON rtrim(e.EMPLEADO) = rtrim(c.code) ORDER BY c.i, "
+                       "e.ctid FOR UPDATE OF e",
+                       {textArray(codes)});
     for (int i = 0; i < q.rows(); ++i)
         values.try_emplace(q.text(i, 0), EmpValues{q.text(i, 1), q.real(i, 2)});
     return values;
@@ -455,10 +520,20 @@ void PgRunHistory::restore(const std::vector<std::pair<std::string, EmpValues>>&
         procedures.push_back(v.procedure);
         percentages.push_back(realText(v.percentage));
     }
-    db_.exec("UPDATE EMP SET PROCEDIMTO = v.p, PORC_RET = v.r"
-             " FROM unnest($1::text[], $2::text[], $3::double precision[]) AS v (code, p, r)"
-             " WHERE rtrim(EMP.EMPLEADO) = rtrim(v.code)",
-             {textArray(codes), textArray(procedures), textArray(percentages)});
+    const std::optional<std::string> widths = codeWidths();
+    if (!widths) {
+        db_.exec("UPDATE EMP SET PROCEDIMTO = v.p, PORC_RET = v.r"
+                 " FROM unnest($1::text[], $2::text[], $3::double precision[]) AS v (code, p, r)"
+                 " WHERE rtrim(EMP.EMPLEADO) = rtrim(v.code)",
+                 {textArray(codes), textArray(procedures), textArray(percentages)});
+        return;
+    }
+    // The rows found through the key, as currentValues finds them.
+    db_.exec("UPDATE EMP SET PROCEDIMTO = x.p, PORC_RET = x.r FROM (SELECT e.k, v.p, v.r FROM "
+             "unnest($1::text[], $2::text[], $3::double precision[]) AS v (code, p, r), LATERAL "
+             "(SELECT EMPLEADO AS k FROM EMP WHERE " +
+                 keyedCode("v.code", 4) + " OFFSET 0) AS e) AS x WHERE EMP.EMPLEADO = x.k",
+             {textArray(codes), textArray(procedures), textArray(percentages), *widths});
 }
 
 }  // namespace kolt3::postgres

@@ -43,12 +43,15 @@ private:
     // The rows in one statement (inside a run, through its pipeline). A
     // refused row is reported before this returns.
     void insertRows(std::int64_t runId, const std::vector<host::EmployeeRow>& rows) override;
+    void updateRunCounts(std::int64_t runId, const host::RunSummary& counts) override;
     // A block of codes in one statement through EMP's key; the codes it
     // misses (stored with trailing blanks) in one more, compared by rtrim().
     std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) override;
     std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
+    std::vector<host::EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
+                                                     std::size_t limit) override;
     std::vector<host::EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // REPEATABLE READ, the EMP rows locked as they are read: a run that
     // changes them meanwhile stops the undo, or waits for it.
@@ -58,17 +61,20 @@ private:
     // One query each for all the codes: the server looks each code up in
     // KOLT3_RUN_EMPLOYEE's index, without a round trip per employee.
     std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
-                                                 const std::vector<std::string>& codes) override;
+                                                 const std::vector<std::string>& codes,
+                                                 std::int64_t besides) override;
     std::map<std::string, std::int64_t>
     laterChanges(std::int64_t runId, const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;
     void restore(const std::vector<std::pair<std::string, EmpValues>>& values) override;
 
     std::vector<host::EmployeeRow> rows(const std::string& where, const Params& params);
-    // For each code, the id a subquery finds ($2 the run, c.code the code),
-    // in one statement; by code, a code it finds none for missing.
+    // For each code, the id a subquery finds ($2 the run, c.code the code,
+    // $3 and on the further parameters), in one statement; by code, a code
+    // it finds none for missing.
     std::map<std::string, std::int64_t> idsByCode(const std::string& lookup, std::int64_t runId,
-                                                  const std::vector<std::string>& codes);
+                                                  const std::vector<std::string>& codes,
+                                                  const Params& more = {});
 
     // The lock an undo holds while it writes, as a run does
     // (kRunLockKey).
@@ -81,7 +87,18 @@ private:
     static constexpr std::size_t kPaddedWidths = 8;
     std::vector<long> paddedWidths_;
     // Whether an index serves EMPLEADO = code on EMP (asked once).
+    bool keyIndex();
     std::optional<bool> keyIndex_;
+    // The lengths of every EMP code stored with trailing blanks, as an
+    // int[] parameter with 0 for codes stored bare (asked once an undo),
+    // so that an undo finds each employee's rows through the key: nothing
+    // without an index on the codes or with more than kCodeWidths lengths.
+    std::optional<std::string> codeWidths();
+    static constexpr std::size_t kCodeWidths = 32;
+    std::optional<std::string> codeWidths_;  // "" for none
+    // The condition on EMP that finds the rows of code (an SQL expression)
+    // through the key, $widths the parameter of codeWidths().
+    static std::string keyedCode(const std::string& code, int widths);
 };
 
 }  // namespace kolt3::postgres

@@ -174,6 +174,17 @@ std::int64_t SqliteRunHistory::insertRun(RunKind kind, std::optional<std::int64_
     return id;
 }
 
+void SqliteRunHistory::updateRunCounts(std::int64_t runId, const RunSummary& counts) {
+    Statement update(db_, "UPDATE KOLT3_RUN SET SELECTED = ?1, LISTED = ?2, UPDATED = ?3, "
+                          "CHANGED = ?4, NOT_CALCULATED = ?5, PASSED_OVER = ?6, LEFT_ALONE = ?7 "
+                          "WHERE RUN_ID = ?8");
+    int index = 1;
+    for (const long* n : host::summaryCounts(counts))
+        update.bind(index++, static_cast<std::int64_t>(*n));
+    update.bind(8, runId);
+    update.run();
+}
+
 void SqliteRunHistory::insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) {
     Statement insert(db_, kInsertRow);
     for (const EmployeeRow& r : rows) insertRow(insert, runId, r);
@@ -247,6 +258,19 @@ std::vector<EmployeeRow> SqliteRunHistory::runEmployeesAfter(std::int64_t runId,
     return rows;
 }
 
+std::vector<EmployeeRow> SqliteRunHistory::changingRowsAfter(std::int64_t runId, long after,
+                                                             std::size_t limit) {
+    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
+                         " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 AND ((e.OUTCOME = 'ACTUALIZADO' AND "
+                         "e.CHANGED <> 0) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT ?3");
+    q.bind(1, runId)
+        .bind(2, static_cast<std::int64_t>(after))
+        .bind(3, static_cast<std::int64_t>(limit));
+    std::vector<EmployeeRow> rows;
+    while (q.step()) rows.push_back(readRow(q));
+    return rows;
+}
+
 std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& code) {
     Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
                          " WHERE e.EMPLEADO = ?1 ORDER BY e.RUN_ID, e.SEQ");
@@ -279,11 +303,13 @@ namespace {
 
 // The id the query (?1 the run, ?2 a code) finds for each code, by code.
 std::map<std::string, std::int64_t> idsByCode(Statement& q, std::int64_t runId,
-                                              const std::vector<std::string>& codes) {
+                                              const std::vector<std::string>& codes,
+                                              std::int64_t besides = 0) {
     std::map<std::string, std::int64_t> ids;
     for (const std::string& code : codes) {
         q.reset();
         q.bind(1, runId).bind(2, std::string_view(code));
+        if (besides != 0) q.bind(3, besides);
         if (q.step()) ids.try_emplace(code, sqlite3_column_int64(q.get(), 0));
     }
     return ids;
@@ -292,12 +318,14 @@ std::map<std::string, std::int64_t> idsByCode(Statement& q, std::int64_t runId,
 }  // namespace
 
 std::map<std::string, std::int64_t>
-SqliteRunHistory::undoneBy(std::int64_t runId, const std::vector<std::string>& codes) {
+SqliteRunHistory::undoneBy(std::int64_t runId, const std::vector<std::string>& codes,
+                           std::int64_t besides) {
     Statement
         q(db_,
           "SELECT u.RUN_ID FROM KOLT3_RUN u JOIN KOLT3_RUN_EMPLOYEE ue ON ue.RUN_ID = u.RUN_ID "
-          "WHERE u.UNDOES = ?1 AND ue.EMPLEADO = ?2 AND ue.OUTCOME = 'RESTAURADO' LIMIT 1");
-    return idsByCode(q, runId, codes);
+          "WHERE u.UNDOES = ?1 AND ue.EMPLEADO = ?2 AND ue.OUTCOME = 'RESTAURADO' AND "
+          "u.RUN_ID IS NOT ?3 LIMIT 1");
+    return idsByCode(q, runId, codes, besides);
 }
 
 std::map<std::string, std::int64_t>

@@ -38,12 +38,15 @@ private:
     std::int64_t insertRun(host::RunKind kind, std::optional<std::int64_t> undoes,
                            const host::RunSettings& settings,
                            const host::RunSummary& counts) override;
+    void updateRunCounts(std::int64_t runId, const host::RunSummary& counts) override;
     void insertRows(std::int64_t runId, const std::vector<EmployeeRow>& rows) override;
     std::vector<std::optional<EmpName>>
     findEmployees(const std::vector<std::string>& codes) override;
     // Each code is one index lookup: a block at a time.
     std::size_t codesAtOnce() const override { return 1000; }
     std::vector<EmpName> allEmployees() override;
+    std::vector<EmployeeRow> changingRowsAfter(std::int64_t runId, long after,
+                                               std::size_t limit) override;
     std::vector<EmployeeRow> seriesRows(std::int64_t runId, long after, long upTo) override;
     // BEGIN IMMEDIATE: the undo holds the file's write lock from its first
     // read.
@@ -51,7 +54,8 @@ private:
     void commitUndo() override;
     void rollbackUndo() override;
     std::map<std::string, std::int64_t> undoneBy(std::int64_t runId,
-                                                 const std::vector<std::string>& codes) override;
+                                                 const std::vector<std::string>& codes,
+                                                 std::int64_t besides) override;
     std::map<std::string, std::int64_t>
     laterChanges(std::int64_t runId, const std::vector<std::string>& codes) override;
     std::map<std::string, EmpValues> currentValues(const std::vector<std::string>& codes) override;

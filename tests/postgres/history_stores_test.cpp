@@ -18,6 +18,7 @@
 
 #include "base/number_text.h"
 #include "cli/database_url.h"
+#include "cli/undo_command.h"
 #include "host/history/run_history.h"
 #include "tests/cli/command_runner.h"
 #include "tests/postgres/pg_support.h"
@@ -318,7 +319,9 @@ TEST_P(HistoryStores, TheHistoryNamesEveryBlockAsEmpDoes) {
 }
 
 // An undo of more employees than a block of the run's rows puts back every
-// one of them, across the blocks' ends.
+// one of them, across the blocks' ends, and lists each once in order (more
+// lines than the command keeps in memory); undone again, it lists them as
+// left alone, also with no temporary folder to keep them in.
 TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
     const std::string copies =
         "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) ";
@@ -346,6 +349,37 @@ TEST_P(HistoryStores, AnUndoOfManyEmployeesRestoresEveryBlock) {
     ASSERT_TRUE(undo);
     EXPECT_EQ(undo->kind, host::RunKind::Undo);
     EXPECT_EQ(undo->updated, 2502);
+    // The employees in the order the run fetched them.
+    std::vector<std::string> codes{"E002", "E003"};
+    for (int i = 1; i <= 2500; ++i) codes.push_back("G" + std::to_string(10000 + i));
+    const auto listed = [](const std::vector<std::string>& said) {
+        std::vector<std::string> codes;
+        for (std::size_t i = 1; i < said.size(); ++i)
+            codes.push_back(said[i].substr(2, said[i].find("  ", 2) - 2));
+        return codes;
+    };
+    const std::vector<std::string> restored = lines(o.out);
+    ASSERT_FALSE(restored.empty());
+    EXPECT_EQ(restored[0], "Reversión 2 de la corrida 1: restaurados 2502, sin restaurar 0");
+    EXPECT_EQ(listed(restored), codes);
+    EXPECT_NE(restored.back().find(": procedimiento 2 -> 1, porcentaje "), std::string::npos)
+        << restored.back();
+
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string kept = tmp != nullptr ? tmp : "";
+    ::setenv("TMPDIR", w.path("no_existe").c_str(), 1);
+    const Outcome again = command("undo", {"1"});
+    if (tmp != nullptr) ::setenv("TMPDIR", kept.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_EQ(again.exitCode, 2) << again.err;
+    const std::vector<std::string> refused = lines(again.err);
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused[0],
+              "kolt3: no se restauró ningún empleado de la corrida 1; no se cambió nada:");
+    EXPECT_EQ(listed(refused), codes);
+    EXPECT_NE(refused.back().find(": la corrida 1 ya se deshizo para este empleado (reversión 2)"),
+              std::string::npos)
+        << refused.back();
 }
 
 TEST_P(HistoryStores, ARunThatIsRolledBackLeavesNoHistory) {
@@ -701,6 +735,78 @@ TEST_P(HistoryStores, AnUndoThatCannotRecordItselfChangesNothing) {
     EXPECT_NE(again.out.find(" de la corrida 1: restaurados 2, sin restaurar 0\n"),
               std::string::npos)
         << again.out;
+}
+
+// An undo that takes the run's rows a few at a time writes the rows, says
+// and exits as one that takes them all at once: an employee left alone
+// before the first one put back, one no longer in EMP, one whose code EMP
+// now holds with trailing blanks, and a second undo that puts nobody back,
+// across the blocks' ends; on a server also without EMP's key.
+TEST_P(HistoryStores, AnUndoInBlocksWritesAndSaysWhatOneBlockDoes) {
+    struct Said {
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const auto undoneIn = [&](std::size_t rowsAtOnce, bool keyed = true) {
+        SCOPED_TRACE("rows at once: " + std::to_string(rowsAtOnce) + (keyed ? "" : ", no key"));
+        company =
+            std::make_unique<Database>(w, GetParam(), "en_bloques_" + std::to_string(rowsAtOnce),
+                                       std::vector{golden("01-first-run/input.sql"),
+                                                   test_support::goldenDir() / "view_company.sql"});
+        std::vector<std::string> seen;
+        const Outcome o = w.run(webRun());
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        company->exec("UPDATE EMP SET PORC_RET = 9.99 WHERE EMPLEADO = 'E002'");
+        company->exec("DELETE FROM EMP WHERE EMPLEADO = 'E006'");
+        company->exec("UPDATE EMP SET EMPLEADO = 'E003    ' WHERE EMPLEADO = 'E003'");
+        if (!keyed) company->exec("ALTER TABLE EMP DROP CONSTRAINT emp_pkey CASCADE");
+        std::vector<Said> said;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            UndoOptions undo;
+            undo.db = company->db();
+            undo.run = "1";
+            undo.user = "LUZ";
+            undo.rowsAtOnce = rowsAtOnce;
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            const int exitCode = undoCommand(undo);
+            std::string out = ::testing::internal::GetCapturedStdout();
+            said.push_back({exitCode, std::move(out), ::testing::internal::GetCapturedStderr()});
+        }
+        for (const Said& s : said)
+            seen.push_back(std::to_string(s.exitCode) + "\n" + s.out + "\n" + s.err);
+        for (auto& r : company->employees()) seen.push_back(std::move(r));
+        for (auto& r : company->rows(
+                 "SELECT RUN_ID, KIND, UNDOES, USER_CODE, SELECTED, UPDATED, CHANGED, LEFT_ALONE "
+                 "FROM KOLT3_RUN ORDER BY 1"))
+            seen.push_back(std::move(r));
+        for (auto& r :
+             company->rows("SELECT RUN_ID, SEQ, EMPLEADO, NAME, OUTCOME, PROCEDURE_BEFORE, "
+                           "CAST(round(PERCENTAGE_BEFORE * 100) AS INTEGER), PROCEDURE_AFTER, "
+                           "CAST(round(PERCENTAGE_AFTER * 100) AS INTEGER), CHANGED, REASON, "
+                           "PROCEDURE_LISTED IS NULL, LISTING_LINE IS NULL, TRACE_LINE IS NULL "
+                           "FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID > 1 ORDER BY 1, 2"))
+            seen.push_back(std::move(r));
+        return seen;
+    };
+    const std::vector<std::string> whole = undoneIn(host::kUndoRowsAtOnce);
+    ASSERT_GE(whole.size(), 2u);
+    EXPECT_TRUE(whole[0].starts_with("0\nReversión 2 de la corrida 1: restaurados 2, sin "
+                                     "restaurar 2\n"))
+        << whole[0];
+    EXPECT_NE(whole[0].find("E002  MUÑOZ DÍAZ ANA: su registro cambió"), std::string::npos)
+        << whole[0];
+    EXPECT_NE(whole[0].find("ya no está en EMP"), std::string::npos) << whole[0];
+    EXPECT_NE(std::find(whole.begin(), whole.end(), "E003    |1|150"), whole.end())
+        << "put back through its padded code";
+    EXPECT_TRUE(whole[1].starts_with("2\n\nkolt3: no se restauró ningún empleado de la corrida "
+                                     "1; no se cambió nada:\n"))
+        << whole[1];
+    for (const std::size_t rowsAtOnce : {1, 2, 3}) EXPECT_EQ(undoneIn(rowsAtOnce), whole);
+    if (GetParam().server) {
+        EXPECT_EQ(undoneIn(2, false), whole);
+    }
 }
 
 TEST_P(HistoryStores, BadInputChangesNothingAndSaysWhy) {
