@@ -5,6 +5,7 @@
 
 #include "base/dates.h"
 #include "host/data_source_error.h"
+#include "host/engine/rows_ahead.h"
 #include "host/run_abort.h"
 
 namespace kolt3::postgres {
@@ -13,27 +14,34 @@ namespace {
 
 constexpr Oid kFloat8 = 701;
 
-// The codes as an array literal's text.
-std::string arrayText(const host::CodeList& codes, std::size_t from) {
+// The codes of the places of a share, and the places, as array literals.
+std::pair<std::string, std::string> arrayTexts(const host::CodeList& codes, std::size_t from,
+                                               std::size_t share, std::size_t shares) {
     std::string array = "{";
+    std::string places = "{";
     for (std::size_t i = from; i < codes.size(); ++i) {
-        if (i > from) array += ',';
+        if (!host::RowsAhead::inShare(i, from, share, shares)) continue;
+        if (places.size() > 1) {
+            array += ',';
+            places += ',';
+        }
         array += '"';
         for (const char ch : codes[i]) {
             if (ch == '"' || ch == '\\') array += '\\';
             array += ch;
         }
         array += '"';
+        places += std::to_string(i);
     }
-    array += '}';
-    return array;
+    return {array + '}', places + '}'};
 }
 
 }  // namespace
 
 HistoryStream::HistoryStream(const Connection& run, const std::string& snapshot,
-                             const host::CodeList& codes, std::size_t from, host::DayRange days)
-    : runName_(run.name()), days_(days), from_(from) {
+                             const host::CodeList& codes, std::size_t from, host::DayRange days,
+                             std::size_t share, std::size_t shares)
+    : runName_(run.name()), days_(days) {
     db_ = Connection::open(run.url());
     db_.command("SET application_name = 'kolt3 historial'; "
                 "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY; SET TRANSACTION SNAPSHOT " +
@@ -52,11 +60,12 @@ HistoryStream::HistoryStream(const Connection& run, const std::string& snapshot,
     // Each employee's rows by the lookup index (code without trailing blanks,
     // byte order; then date), as the run's own queries of one employee read
     // them; the employees in the order of the selection.
+    const auto [array, places] = arrayTexts(codes, from, share, shares);
     const std::string sql =
         std::string("COPY (SELECT s.n, h.FECHA::text, h.CONCEPTO::text, h.VALOR") +
-        (amountType_ == kFloat8 ? "" : "::text") + " FROM unnest(" +
-        db_.literal(arrayText(codes, from)) +
-        "::text[]) WITH ORDINALITY AS s(code, n) CROSS JOIN LATERAL (SELECT FECHA, CONCEPTO, "
+        (amountType_ == kFloat8 ? "" : "::text") + " FROM unnest(" + db_.literal(array) +
+        "::text[], " + db_.literal(places) +
+        "::bigint[]) AS s(code, n) CROSS JOIN LATERAL (SELECT FECHA, CONCEPTO, "
         "VALOR FROM NOMINA_HIST WHERE rtrim(EMPLEADO) COLLATE \"C\" = s.code AND FECHA BETWEEN " +
         db_.literal(dayToIso(days.first)) + " AND " + db_.literal(dayToIso(days.last)) +
         " ORDER BY FECHA) AS h) TO STDOUT (FORMAT binary)";
@@ -98,7 +107,7 @@ bool HistoryStream::next(Row& row) {
     if (got == BinaryCopy::Got::Failed) fail(copy_->failure());
     const auto& f = copy_->fields();
     if (f.size() != 4 || !f[0] || f[0]->size() != 8) fail(nullptr);
-    row.position = from_ + static_cast<std::size_t>(BinaryCopy::be64(f[0]->data())) - 1;
+    row.position = static_cast<std::size_t>(BinaryCopy::be64(f[0]->data()));
     row.day = f[1] ? isoToDay(*f[1]) : std::nullopt;
     // The concept's code without its trailing blanks, as rtrim() gives it.
     row.conceptCode = f[2].value_or(std::string_view());

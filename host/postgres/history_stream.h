@@ -27,12 +27,14 @@ namespace kolt3::postgres {
 class HistoryStream {
 public:
     // Opens the connection and starts the copy of the rows of codes[from]
-    // on. run: the run's connection, whose transaction exported snapshot
+    // on, of the places in share of shares (host::RowsAhead::inShare).
+    // run: the run's connection, whose transaction exported snapshot
     // (pg_export_snapshot()). Throws DataSourceError when the connection
     // cannot be opened, the snapshot not taken up or the copy not started
     // (the caller reads the history another way).
     HistoryStream(const Connection& run, const std::string& snapshot, const host::CodeList& codes,
-                  std::size_t from, host::DayRange days);
+                  std::size_t from, host::DayRange days, std::size_t share = 0,
+                  std::size_t shares = 1);
     ~HistoryStream();
     HistoryStream(const HistoryStream&) = delete;
     HistoryStream& operator=(const HistoryStream&) = delete;
@@ -47,8 +49,7 @@ public:
     // server ends with an error stops the run (host::RunAbort).
     bool next(Row& row);
     host::DayRange days() const { return days_; }
-    // The place in the selection of the first code streamed.
-    std::size_t from() const { return from_; }
+    const std::string& runName() const { return runName_; }
 
 private:
     // Stops the run: r (cleared here; none: the bytes were not a copy's)
@@ -58,7 +59,6 @@ private:
     Connection db_;
     std::string runName_;
     host::DayRange days_;
-    std::size_t from_ = 0;
     Oid amountType_ = 0;  // 701 (float8) is copied in binary, any other as text
     std::unique_ptr<BinaryCopy> copy_;
 };

@@ -1,5 +1,10 @@
 #include "host/postgres/ordered_history.h"
 
+#include <exception>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include "base/dates.h"
 #include "base/text.h"
 #include "host/data_source_error.h"
@@ -25,7 +30,6 @@ void OrderedHistory::beginRun(std::string snapshot) {
 void OrderedHistory::endRun() {
     forget();
     stream_.reset();
-    rowRead_ = false;
     snapshot_.clear();
     streamRefused_ = false;
     lastDays_.reset();
@@ -35,7 +39,6 @@ void OrderedHistory::endRun() {
 void OrderedHistory::selection(const host::CodeList* codes) {
     selection_ = codes;
     stream_.reset();
-    rowRead_ = false;
     lastDays_.reset();
     next_ = 0;
 }
@@ -47,13 +50,71 @@ std::optional<std::size_t> OrderedHistory::place(const std::string& employee,
     return std::nullopt;
 }
 
+namespace {
+
+// One stream's rows, a block of employees at a time, on its thread.
+class StreamSource final : public host::RowsAhead::Source {
+public:
+    explicit StreamSource(std::unique_ptr<HistoryStream> stream) : stream_(std::move(stream)) {}
+
+    void read(std::size_t first, std::size_t end, host::RowsAhead::Filler& filler) override {
+        std::size_t place = first;
+        for (;;) {
+            if (!rowRead_) {
+                if (ended_ || !stream_->next(row_)) {
+                    ended_ = true;
+                    break;
+                }
+                rowRead_ = true;
+            }
+            if (row_.position >= end) break;
+            if (row_.position < place)
+                throw host::RunAbort("la base de datos " + stream_->runName() +
+                                     " dio el historial de nómina fuera de orden");
+            for (; place < row_.position; ++place) filler.endEmployee();
+            if (row_.day) filler.add(*row_.day, row_.conceptCode, row_.amount, ++order_);
+            rowRead_ = false;
+        }
+        for (; place < end; ++place) filler.endEmployee();
+    }
+
+private:
+    std::unique_ptr<HistoryStream> stream_;
+    HistoryStream::Row row_;  // the stream's next row, once read
+    bool rowRead_ = false;
+    bool ended_ = false;
+    std::int64_t order_ = 0;  // rows in the order they came
+};
+
+}  // namespace
+
+std::unique_ptr<host::RowsAhead> OrderedHistory::openStreams(std::size_t from,
+                                                             host::DayRange days) const {
+    // As many streams as threads to read them; where the second cannot be
+    // had, one for the whole selection. The first one's refusal is thrown.
+    const std::size_t wanted = host::RowsAhead::readersFor(std::thread::hardware_concurrency());
+    std::vector<std::unique_ptr<host::RowsAhead::Source>> sources;
+    for (std::size_t share = 0; share < wanted; ++share) {
+        try {
+            sources.push_back(std::make_unique<StreamSource>(
+                std::make_unique<HistoryStream>(db_, snapshot_, *selection_, from, days, share,
+                                                wanted)));
+        } catch (const host::DataSourceError&) {
+            if (share == 0) throw;
+            sources.clear();
+            sources.push_back(std::make_unique<StreamSource>(
+                std::make_unique<HistoryStream>(db_, snapshot_, *selection_, from, days)));
+            break;
+        }
+    }
+    return std::make_unique<host::RowsAhead>(std::move(sources), from, selection_->size());
+}
+
 bool OrderedHistory::streamed(const std::string& employee, host::DayRange days,
                               host::GroupingTable& codes, host::EmployeeAmounts& out) {
     if (selection_ == nullptr || snapshot_.empty() || streamRefused_) return false;
-    if (stream_ && (stream_->days().first != days.first || stream_->days().last != days.last)) {
+    if (stream_ && (streamDays_.first != days.first || streamDays_.last != days.last))
         stream_.reset();  // wider days: a new stream once they settle again
-        rowRead_ = false;
-    }
     if (!stream_) {
         // The first employees widen the days as their accumulations ask:
         // they are read alone, and the stream starts with the first
@@ -67,11 +128,12 @@ bool OrderedHistory::streamed(const std::string& employee, host::DayRange days,
             return true;
         }
         try {
-            stream_ = std::make_unique<HistoryStream>(db_, snapshot_, *selection_, *at, days);
+            stream_ = openStreams(*at, days);
         } catch (const host::DataSourceError&) {
             streamRefused_ = true;  // the cursor reads the history on the run's connection
             return false;
         }
+        streamDays_ = days;
         next_ = *at;
     }
     const std::optional<std::size_t> at = place(employee, next_);
@@ -80,22 +142,11 @@ bool OrderedHistory::streamed(const std::string& employee, host::DayRange days,
         loadRange(employee, days, codes, out);
         return true;
     }
-    // Rows of the places before the employee's are of employees the walk
-    // left out.
-    for (;;) {
-        if (!rowRead_) {
-            if (!stream_->next(streamRow_)) break;
-            rowRead_ = true;
-        }
-        if (streamRow_.position > *at) break;
-        if (streamRow_.position < next_)
-            throw host::RunAbort("la base de datos " + db_.name() +
-                                 " dio el historial de nómina fuera de orden");
-        if (streamRow_.position == *at)
-            host::keepAmount({streamRow_.day, streamRow_.conceptCode, std::nullopt,
-                              streamRow_.amount, ++order_},
-                             codes, out);
-        rowRead_ = false;
+    // The places before the employee's are of employees the walk left out.
+    if (!stream_->take(*at, codes, out)) {
+        if (const std::exception_ptr failure = stream_->failure()) std::rethrow_exception(failure);
+        throw host::RunAbort("la base de datos " + db_.name() +
+                             " dio el historial de nómina fuera de orden");
     }
     next_ = *at + 1;
     return true;

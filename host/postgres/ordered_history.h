@@ -1,7 +1,8 @@
 // The payroll history read in one pass alongside the employee walk. Inside
-// a run whose selection is known, the rows come as one stream in the
-// selection's order from a second connection on the run's snapshot
-// (host/postgres/history_stream.h), once the first employees have settled
+// a run whose selection is known, the rows come in the selection's order
+// from streams on connections of their own on the run's snapshot
+// (host/postgres/history_stream.h), read on threads of their own
+// (host/engine/rows_ahead.h), once the first employees have settled
 // the days the run reads; an employee the stream has gone by, and the first
 // employees, cost a query of their own. Where no second connection can be
 // had, a cursor walks NOMINA_HIST by employee code (trailing blanks
@@ -20,6 +21,7 @@
 #include "host/engine/code_list.h"
 #include "host/engine/ordered_pass.h"
 #include "host/engine/payroll_amounts.h"
+#include "host/engine/rows_ahead.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/history_stream.h"
 
@@ -49,8 +51,13 @@ public:
 private:
     // Takes the employee's rows from the stream, opening it when the days
     // have settled; false when the stream cannot serve the run.
+    // Where there are processors to spare, two streams on two connections
+    // read alternate blocks of the selection.
     bool streamed(const std::string& employee, host::DayRange days, host::GroupingTable& codes,
                   host::EmployeeAmounts& out);
+    // The streams of the selection from place from on, over days; throws
+    // DataSourceError when not even one can be had.
+    std::unique_ptr<host::RowsAhead> openStreams(std::size_t from, host::DayRange days) const;
     // The employee's next place in the selection from place from on.
     std::optional<std::size_t> place(const std::string& employee, std::size_t from) const;
     // A new cursor.
@@ -71,12 +78,11 @@ private:
 
     std::string snapshot_;
     const host::CodeList* selection_ = nullptr;
-    std::unique_ptr<HistoryStream> stream_;
+    std::unique_ptr<host::RowsAhead> stream_;  // the streams, read on threads of their own
+    host::DayRange streamDays_;
     bool streamRefused_ = false;              // no second connection this run
     std::optional<host::DayRange> lastDays_;  // the days the last employee asked for
     std::size_t next_ = 0;                    // the first place of the selection not yet read
-    HistoryStream::Row streamRow_;            // the stream's next row, once read
-    bool rowRead_ = false;
 };
 
 }  // namespace kolt3::postgres

@@ -138,16 +138,12 @@ void OrderedHistory::close() {
 }
 
 long OrderedHistory::statements() const {
-    return SqlitePass::statements() + prefetchStatements_ +
-           (prefetch_ ? prefetch_->statements() : 0);
+    return SqlitePass::statements() + prefetchSeeks_.load(std::memory_order_relaxed);
 }
 
 void OrderedHistory::endPrefetch(bool refuse) {
     if (refuse) refused_ = true;
-    if (prefetch_) {
-        prefetchStatements_ += prefetch_->statements();
-        prefetch_.reset();
-    }
+    prefetch_.reset();
     // The run's connection may write its changes to the file again.
     if (refused_ || selection_ == nullptr || !lastDays_) keepChangesInCache(false);
 }
@@ -169,7 +165,7 @@ bool OrderedHistory::prefetched(const std::string& employee, host::DayRange days
     if (selection_ == nullptr || refused_) return false;
     watchCache();
     if (refused_) return false;
-    if (prefetch_ && (prefetch_->days().first != days.first || prefetch_->days().last != days.last))
+    if (prefetch_ && (prefetchDays_.first != days.first || prefetchDays_.last != days.last))
         endPrefetch(false);  // wider days: read ahead again once they settle
     // The employee's place: the current one's, when it is this employee,
     // else the first one after those handed over that holds the code.
@@ -182,9 +178,11 @@ bool OrderedHistory::prefetched(const std::string& employee, host::DayRange days
             lastDays_ && lastDays_->first == days.first && lastDays_->last == days.last;
         lastDays_ = days;
         if (!settled || !place) return false;
-        prefetch_ = HistoryPrefetch::start(db_, *selection_, *place, days,
-                                           HistoryPrefetch::readersFor(
-                                               std::thread::hardware_concurrency()));
+        prefetch_ =
+            readHistoryAhead(db_, *selection_, *place, days,
+                             host::RowsAhead::readersFor(std::thread::hardware_concurrency()),
+                             prefetchSeeks_);
+        prefetchDays_ = days;
         if (!prefetch_) {
             endPrefetch(true);
             return false;

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -107,11 +108,12 @@ private:
 
     std::function<std::optional<std::size_t>()> place_;
     const host::CodeList* selection_ = nullptr;
-    std::unique_ptr<HistoryPrefetch> prefetch_;
+    std::atomic<long> prefetchSeeks_{0};  // statements the reading ahead started
+    std::unique_ptr<host::RowsAhead> prefetch_;
+    host::DayRange prefetchDays_;
     std::optional<host::DayRange> lastDays_;  // the days the employee before asked for
     bool refused_ = false;
     bool keepingChanges_ = false;
-    long prefetchStatements_ = 0;  // of the readings ahead ended
     long readAhead_ = 0;
 };
 

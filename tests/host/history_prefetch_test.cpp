@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -154,7 +155,8 @@ TEST_F(PrefetchTest, EveryEmployeeGetsTheRowsThePassGives) {
     for (const auto& c : cases) {
         SCOPED_TRACE("readers " + std::to_string(c.readers) + ", from " + std::to_string(c.from) +
                      ", every " + std::to_string(c.every));
-        auto ahead = HistoryPrefetch::start(db.get(), codes, c.from, read, c.readers);
+        std::atomic<long> seeks{0};
+        auto ahead = readHistoryAhead(db.get(), codes, c.from, read, c.readers, seeks);
         ASSERT_NE(ahead, nullptr);
         host::GroupingTable table;
         host::EmployeeAmounts rows;
@@ -164,7 +166,8 @@ TEST_F(PrefetchTest, EveryEmployeeGetsTheRowsThePassGives) {
             EXPECT_EQ(sumsOf(rows, table), expected[p]) << "place " << p << " " << codes[p];
             EXPECT_EQ(ahead->next(), p + 1);
         }
-        EXPECT_GE(ahead->statements(), 1);
+        ahead.reset();
+        EXPECT_GE(seeks.load(), 1);
     }
     execute(db.get(), "ROLLBACK");
 }
@@ -172,20 +175,24 @@ TEST_F(PrefetchTest, EveryEmployeeGetsTheRowsThePassGives) {
 TEST_F(PrefetchTest, ItStartsOnlyInsideAWriteTransactionOfAFile) {
     const host::CodeList codes = selection();
     const DayRange read = days("2025-07-01", "2026-06-30");
+    std::atomic<long> seeks{0};
+    const auto start = [&](Database& db, std::size_t from, std::size_t readers) {
+        return readHistoryAhead(db.get(), codes, from, read, readers, seeks);
+    };
     Database db = Database::open(path, Database::Mode::Existing);
-    EXPECT_EQ(HistoryPrefetch::start(db.get(), codes, 0, read, 2), nullptr);  // no transaction
+    EXPECT_EQ(start(db, 0, 2), nullptr);  // no transaction
     execute(db.get(), "BEGIN; SELECT count(*) FROM EMP");
-    EXPECT_EQ(HistoryPrefetch::start(db.get(), codes, 0, read, 2), nullptr);  // reading only
+    EXPECT_EQ(start(db, 0, 2), nullptr);  // reading only
     execute(db.get(), "ROLLBACK; BEGIN IMMEDIATE");
-    EXPECT_EQ(HistoryPrefetch::start(db.get(), codes, codes.size(), read, 2), nullptr);
-    EXPECT_EQ(HistoryPrefetch::start(db.get(), codes, 0, read, 0), nullptr);
-    EXPECT_NE(HistoryPrefetch::start(db.get(), codes, 0, read, 2), nullptr);
+    EXPECT_EQ(start(db, codes.size(), 2), nullptr);
+    EXPECT_EQ(start(db, 0, 0), nullptr);
+    EXPECT_NE(start(db, 0, 2), nullptr);
     execute(db.get(), "ROLLBACK");
 
     Database memory = Database::open(":memory:", Database::Mode::CreateIfMissing);
     createSchema(memory.get());
     execute(memory.get(), "BEGIN IMMEDIATE");
-    EXPECT_EQ(HistoryPrefetch::start(memory.get(), codes, 0, read, 2), nullptr);
+    EXPECT_EQ(start(memory, 0, 2), nullptr);
     execute(memory.get(), "ROLLBACK");
 }
 
@@ -196,7 +203,7 @@ TEST(PrefetchReaders, TwoThreadsOnlyWhereProcessorsAreToSpare) {
                                                                                            {3, 1},
                                                                                            {4, 2},
                                                                                            {64, 2}})
-        EXPECT_EQ(HistoryPrefetch::readersFor(processors), readers) << processors;
+        EXPECT_EQ(host::RowsAhead::readersFor(processors), readers) << processors;
 }
 
 // A run as the policy makes it: the first employee widens the days, most

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/data_source_error.h"
+#include "host/engine/rows_ahead.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/schema.h"
 #include "tests/cli/command_runner.h"
@@ -424,8 +425,10 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     holder.exec("SELECT pg_advisory_unlock(4243)");
     run.join();
     ASSERT_TRUE(reached) << "the run never reached its 20th update: " << interrupted.err;
-    EXPECT_EQ(stream, std::vector<std::string>{"active"}) << "the history is streamed";
-    EXPECT_EQ(ended, std::vector<std::string>{"t"});
+    // A stream for each thread that reads the history.
+    const std::size_t streams = host::RowsAhead::readersFor(std::thread::hardware_concurrency());
+    EXPECT_EQ(stream, std::vector<std::string>(streams, "active")) << "the history is streamed";
+    EXPECT_EQ(ended, std::vector<std::string>(streams, "t"));
 
     EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
     EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos)
