@@ -9,6 +9,7 @@
 #include "base/dates.h"
 #include "base/text.h"
 #include "host/sqlite/database.h"
+#include "host/sqlite/statement_watch.h"
 
 namespace kolt3::sqlite {
 
@@ -155,6 +156,7 @@ std::unique_ptr<host::RowsAhead> readHistoryAhead(sqlite3* run, const host::Code
             sqlite3_close(db);
             return nullptr;
         }
+        watchStatements(db);
         sources.push_back(std::make_unique<PassSource>(db, codes, days, seeks));
     }
     return std::make_unique<host::RowsAhead>(std::move(sources), from, codes.size());
