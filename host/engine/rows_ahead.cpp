@@ -1,5 +1,7 @@
 #include "host/engine/rows_ahead.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -13,6 +15,16 @@ constexpr std::size_t kBlocksAhead = 8;
 }  // namespace
 
 std::size_t RowsAhead::readersFor(unsigned processors) { return processors >= 4 ? 2 : 1; }
+
+std::size_t RowsAhead::readers() {
+    // The processors the process may use (taskset, a container's share),
+    // not the machine's.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return readersFor(static_cast<unsigned>(CPU_COUNT(&set)));
+    return readersFor(std::thread::hardware_concurrency());
+}
 
 // ---- what a thread keeps -------------------------------------------------------
 

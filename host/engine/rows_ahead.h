@@ -33,6 +33,8 @@ public:
     // How many threads read when the machine has this many processors:
     // one, or two where there are processors to spare for both.
     static std::size_t readersFor(unsigned processors);
+    // As many as the processors this process may run on call for.
+    static std::size_t readers();
     // Whether place lies in the share of the thread index of count, of the
     // places from from on.
     static bool inShare(std::size_t place, std::size_t from, std::size_t index, std::size_t count) {

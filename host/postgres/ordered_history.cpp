@@ -1,7 +1,6 @@
 #include "host/postgres/ordered_history.h"
 
 #include <exception>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -92,7 +91,7 @@ std::unique_ptr<host::RowsAhead> OrderedHistory::openStreams(std::size_t from,
                                                              host::DayRange days) const {
     // As many streams as threads to read them; where the second cannot be
     // had, one for the whole selection. The first one's refusal is thrown.
-    const std::size_t wanted = host::RowsAhead::readersFor(std::thread::hardware_concurrency());
+    const std::size_t wanted = host::RowsAhead::readers();
     std::vector<std::unique_ptr<host::RowsAhead::Source>> sources;
     for (std::size_t share = 0; share < wanted; ++share) {
         try {

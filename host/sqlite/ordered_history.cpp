@@ -1,7 +1,6 @@
 #include "host/sqlite/ordered_history.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "base/dates.h"
 #include "base/text.h"
@@ -178,10 +177,8 @@ bool OrderedHistory::prefetched(const std::string& employee, host::DayRange days
             lastDays_ && lastDays_->first == days.first && lastDays_->last == days.last;
         lastDays_ = days;
         if (!settled || !place) return false;
-        prefetch_ =
-            readHistoryAhead(db_, *selection_, *place, days,
-                             host::RowsAhead::readersFor(std::thread::hardware_concurrency()),
-                             prefetchSeeks_);
+        prefetch_ = readHistoryAhead(db_, *selection_, *place, days, host::RowsAhead::readers(),
+                                     prefetchSeeks_);
         prefetchDays_ = days;
         if (!prefetch_) {
             endPrefetch(true);

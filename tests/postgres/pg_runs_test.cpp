@@ -426,7 +426,7 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     run.join();
     ASSERT_TRUE(reached) << "the run never reached its 20th update: " << interrupted.err;
     // A stream for each thread that reads the history.
-    const std::size_t streams = host::RowsAhead::readersFor(std::thread::hardware_concurrency());
+    const std::size_t streams = host::RowsAhead::readers();
     EXPECT_EQ(stream, std::vector<std::string>(streams, "active")) << "the history is streamed";
     EXPECT_EQ(ended, std::vector<std::string>(streams, "t"));
 
