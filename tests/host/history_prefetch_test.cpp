@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -204,6 +205,24 @@ TEST(PrefetchReaders, TwoThreadsOnlyWhereProcessorsAreToSpare) {
                                                                                            {4, 2},
                                                                                            {64, 2}})
         EXPECT_EQ(host::RowsAhead::readersFor(processors), readers) << processors;
+}
+
+TEST(PrefetchReaders, TheProcessorsCountedAreThoseTheProcessMayUse) {
+    cpu_set_t was;
+    ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &was)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::size_t pinned = host::RowsAhead::readers();
+    ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(host::RowsAhead::readers(),
+              host::RowsAhead::readersFor(static_cast<unsigned>(CPU_COUNT(&was))));
 }
 
 // A run as the policy makes it: the first employee widens the days, most
