@@ -14,7 +14,10 @@ constexpr std::size_t kBlocksAhead = 8;
 
 }  // namespace
 
-std::size_t RowsAhead::readersFor(unsigned processors) { return processors >= 4 ? 2 : 1; }
+std::size_t RowsAhead::readersFor(unsigned processors) {
+    if (processors >= 8) return 3;
+    return processors >= 4 ? 2 : 1;
+}
 
 std::size_t RowsAhead::readers() {
     // The processors the process may use (taskset, a container's share),

@@ -31,7 +31,8 @@ public:
     static constexpr std::size_t kBlockEmployees = 32;
 
     // How many threads read when the machine has this many processors:
-    // one, or two where there are processors to spare for both.
+    // one, two where there are processors to spare for both, three on a
+    // machine of eight or more.
     static std::size_t readersFor(unsigned processors);
     // As many as the processors this process may run on call for.
     static std::size_t readers();

@@ -89,8 +89,9 @@ private:
 
 std::unique_ptr<host::RowsAhead> OrderedHistory::openStreams(std::size_t from,
                                                              host::DayRange days) const {
-    // As many streams as threads to read them; where the second cannot be
-    // had, one for the whole selection. The first one's refusal is thrown.
+    // As many streams as threads to read them; where one after the first
+    // cannot be had, one for the whole selection. The first one's refusal
+    // is thrown.
     const std::size_t wanted = host::RowsAhead::readers();
     std::vector<std::unique_ptr<host::RowsAhead::Source>> sources;
     for (std::size_t share = 0; share < wanted; ++share) {

@@ -197,13 +197,10 @@ TEST_F(PrefetchTest, ItStartsOnlyInsideAWriteTransactionOfAFile) {
     execute(memory.get(), "ROLLBACK");
 }
 
-TEST(PrefetchReaders, TwoThreadsOnlyWhereProcessorsAreToSpare) {
-    for (const auto& [processors, readers] : std::vector<std::pair<unsigned, std::size_t>>{{0, 1},
-                                                                                           {1, 1},
-                                                                                           {2, 1},
-                                                                                           {3, 1},
-                                                                                           {4, 2},
-                                                                                           {64, 2}})
+TEST(PrefetchReaders, MoreThreadsOnlyWhereProcessorsAreToSpare) {
+    const std::pair<unsigned, std::size_t> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1},
+                                                      {4, 2}, {7, 2}, {8, 3}, {64, 3}};
+    for (const auto& [processors, readers] : cases)
         EXPECT_EQ(host::RowsAhead::readersFor(processors), readers) << processors;
 }
 
