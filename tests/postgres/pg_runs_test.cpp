@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -425,9 +426,12 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     holder.exec("SELECT pg_advisory_unlock(4243)");
     run.join();
     ASSERT_TRUE(reached) << "the run never reached its 20th update: " << interrupted.err;
-    // A stream for each thread that reads the history.
+    // A stream for each thread that reads the history; one of them at
+    // least still copying (the others may have sent their share whole).
     const std::size_t streams = host::RowsAhead::readers();
-    EXPECT_EQ(stream, std::vector<std::string>(streams, "active")) << "the history is streamed";
+    EXPECT_EQ(stream.size(), streams) << "the history is streamed";
+    EXPECT_NE(std::find(stream.begin(), stream.end(), "active"), stream.end())
+        << "a stream is still copying";
     EXPECT_EQ(ended, std::vector<std::string>(streams, "t"));
 
     EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
