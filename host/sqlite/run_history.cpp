@@ -1,5 +1,6 @@
 #include "host/sqlite/run_history.h"
 
+#include <initializer_list>
 #include <string_view>
 
 #include "base/text.h"
@@ -237,38 +238,38 @@ std::optional<std::int64_t> SqliteRunHistory::latestRun() {
     return sqlite3_column_int64(q.get(), 0);
 }
 
-std::vector<EmployeeRow> SqliteRunHistory::runEmployees(std::int64_t runId) {
-    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
-                         " WHERE e.RUN_ID = ?1 ORDER BY e.SEQ");
-    q.bind(1, runId);
+namespace {
+
+// The run rows a query of the rows with their run finds, in its order;
+// where: the rest of the query, after the joined tables.
+std::vector<EmployeeRow> rowsWhere(sqlite3* db, const char* where,
+                                   std::initializer_list<std::int64_t> numbers) {
+    Statement q(db, std::string("SELECT ") + kRowColumns + kRowsWithRun + where);
+    int index = 1;
+    for (const std::int64_t n : numbers) q.bind(index++, n);
     std::vector<EmployeeRow> rows;
     while (q.step()) rows.push_back(readRow(q));
     return rows;
+}
+
+}  // namespace
+
+std::vector<EmployeeRow> SqliteRunHistory::runEmployees(std::int64_t runId) {
+    return rowsWhere(db_, " WHERE e.RUN_ID = ?1 ORDER BY e.SEQ", {runId});
 }
 
 std::vector<EmployeeRow> SqliteRunHistory::runEmployeesAfter(std::int64_t runId, long after,
                                                              std::size_t limit) {
-    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
-                         " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 ORDER BY e.SEQ LIMIT ?3");
-    q.bind(1, runId)
-        .bind(2, static_cast<std::int64_t>(after))
-        .bind(3, static_cast<std::int64_t>(limit));
-    std::vector<EmployeeRow> rows;
-    while (q.step()) rows.push_back(readRow(q));
-    return rows;
+    return rowsWhere(db_, " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 ORDER BY e.SEQ LIMIT ?3",
+                     {runId, after, static_cast<std::int64_t>(limit)});
 }
 
 std::vector<EmployeeRow> SqliteRunHistory::changingRowsAfter(std::int64_t runId, long after,
                                                              std::size_t limit) {
-    Statement q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
-                         " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 AND ((e.OUTCOME = 'ACTUALIZADO' AND "
-                         "e.CHANGED <> 0) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT ?3");
-    q.bind(1, runId)
-        .bind(2, static_cast<std::int64_t>(after))
-        .bind(3, static_cast<std::int64_t>(limit));
-    std::vector<EmployeeRow> rows;
-    while (q.step()) rows.push_back(readRow(q));
-    return rows;
+    return rowsWhere(db_,
+                     " WHERE e.RUN_ID = ?1 AND e.SEQ > ?2 AND ((e.OUTCOME = 'ACTUALIZADO' AND "
+                     "e.CHANGED <> 0) OR e.OUTCOME = 'RESTAURADO') ORDER BY e.SEQ LIMIT ?3",
+                     {runId, after, static_cast<std::int64_t>(limit)});
 }
 
 std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& code) {
@@ -281,16 +282,10 @@ std::vector<EmployeeRow> SqliteRunHistory::employeeSeries(const std::string& cod
 }
 
 std::vector<EmployeeRow> SqliteRunHistory::seriesRows(std::int64_t runId, long after, long upTo) {
-    Statement
-        q(db_, std::string("SELECT ") + kRowColumns + kRowsWithRun +
-                   " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = ?1"
-                   " AND SEQ > ?2 AND SEQ <= ?3) ORDER BY e.RUN_ID, e.SEQ");
-    q.bind(1, runId)
-        .bind(2, static_cast<std::int64_t>(after))
-        .bind(3, static_cast<std::int64_t>(upTo));
-    std::vector<EmployeeRow> rows;
-    while (q.step()) rows.push_back(readRow(q));
-    return rows;
+    return rowsWhere(db_,
+                     " WHERE e.EMPLEADO IN (SELECT EMPLEADO FROM KOLT3_RUN_EMPLOYEE WHERE RUN_ID = "
+                     "?1 AND SEQ > ?2 AND SEQ <= ?3) ORDER BY e.RUN_ID, e.SEQ",
+                     {runId, after, upTo});
 }
 
 void SqliteRunHistory::beginUndo() { execute(db_, "BEGIN IMMEDIATE"); }
