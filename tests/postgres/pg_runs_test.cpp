@@ -5,10 +5,10 @@
 // lost in the middle of a run rolls it back, and the run done again gives
 // the full result; the history comes on a second connection, without which
 // the run is the same, and whose loss stops the run as the first's does.
+#include <sched.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "host/data_source_error.h"
-#include "host/engine/rows_ahead.h"
 #include "host/postgres/connection.h"
 #include "host/postgres/schema.h"
 #include "tests/cli/command_runner.h"
@@ -413,7 +412,22 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     holdAtUpdate(holder, 20, 4243);
 
     Outcome interrupted;
-    std::thread run([&] { interrupted = w.run(runArgs(server.url(), "PG")); });
+    // The run may use two processors: one thread reads its history, on
+    // one stream, so the stream is still copying when the run is held.
+    std::thread run([&] {
+        cpu_set_t mask;
+        if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+            cpu_set_t two;
+            CPU_ZERO(&two);
+            for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+                if (CPU_ISSET(cpu, &mask)) {
+                    CPU_SET(cpu, &two);
+                    ++kept;
+                }
+            sched_setaffinity(0, sizeof two, &two);  // the command takes the thread's mask
+        }
+        interrupted = w.run(runArgs(server.url(), "PG"));
+    });
     const bool reached = countReachesOne(holder, waitersOn(4243));
     // The stream's connection, still copying, is ended by the server.
     const auto stream =
@@ -426,13 +440,8 @@ TEST_F(ServerRuns, ALostHistoryConnectionStopsTheRunAndNothingIsSaved) {
     holder.exec("SELECT pg_advisory_unlock(4243)");
     run.join();
     ASSERT_TRUE(reached) << "the run never reached its 20th update: " << interrupted.err;
-    // A stream for each thread that reads the history; one of them at
-    // least still copying (the others may have sent their share whole).
-    const std::size_t streams = host::RowsAhead::readers();
-    EXPECT_EQ(stream.size(), streams) << "the history is streamed";
-    EXPECT_NE(std::find(stream.begin(), stream.end(), "active"), stream.end())
-        << "a stream is still copying";
-    EXPECT_EQ(ended, std::vector<std::string>(streams, "t"));
+    EXPECT_EQ(stream, std::vector<std::string>{"active"}) << "the history is streamed";
+    EXPECT_EQ(ended, std::vector<std::string>{"t"});
 
     EXPECT_EQ(interrupted.exitCode, 3) << interrupted.err;
     EXPECT_NE(interrupted.err.find("se perdió la conexión con la base de datos"), std::string::npos)
