@@ -63,8 +63,11 @@ class Records {
 public:
     explicit Records(std::size_t capacity) : bytes_(kHeaders + capacity, '\0') {}
 
-    // A record: its size in 16-bit words, its function, its parameters.
-    void begin(std::uint16_t function) {
+    // A record: its size in 16-bit words, its function, its parameters,
+    // at most params bytes of them.
+    void begin(std::uint16_t function, std::size_t params) {
+        if (at_ + 6 + params > bytes_.size())
+            bytes_.resize(std::max(2 * bytes_.size(), at_ + 6 + params));
         start_ = at_;
         at_ += 4;
         word(function);
@@ -75,12 +78,12 @@ public:
         maxRecord_ = std::max(maxRecord_, words);
     }
     void add(std::uint16_t function, std::initializer_list<std::int32_t> words) {
-        begin(function);
+        begin(function, 2 * words.size());
         for (std::int32_t w : words) word(static_cast<std::uint16_t>(w));
         end();
     }
+    // The parameters, within what begin() made room for.
     void word(std::uint16_t v) {
-        ensure(2);
         bytes_[at_] = static_cast<char>(v & 0xFF);
         bytes_[at_ + 1] = static_cast<char>(v >> 8);
         at_ += 2;
@@ -89,12 +92,8 @@ public:
         word(static_cast<std::uint16_t>(v & 0xFFFF));
         word(static_cast<std::uint16_t>(v >> 16));
     }
-    void byte(char c) {
-        ensure(1);
-        bytes_[at_++] = c;
-    }
+    void byte(char c) { bytes_[at_++] = c; }
     void text(std::string_view t) {
-        ensure(t.size());
         t.copy(bytes_.data() + at_, t.size());
         at_ += t.size();
     }
@@ -116,9 +115,6 @@ public:
     }
 
 private:
-    void ensure(std::size_t n) {
-        if (at_ + n > bytes_.size()) bytes_.resize(std::max(2 * bytes_.size(), at_ + n));
-    }
     void write32(std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             bytes_[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -131,7 +127,7 @@ private:
 };
 
 void pen(Records& r, std::uint16_t style, std::int16_t width, std::uint32_t color) {
-    r.begin(kCreatePenIndirect);
+    r.begin(kCreatePenIndirect, 10);
     r.word(style);
     r.word(static_cast<std::uint16_t>(width));
     r.word(0);
@@ -140,7 +136,7 @@ void pen(Records& r, std::uint16_t style, std::int16_t width, std::uint32_t colo
 }
 
 void fontRecord(Records& r, const host::ReportFont& font) {
-    r.begin(kCreateFontIndirect);
+    r.begin(kCreateFontIndirect, 18 + 32);
     // A negative height asks for this character height (the em), here the
     // point size in thousandths of an inch.
     std::int32_t em = (std::max(font.size, 1) * kUnitsPerInch + 36) / 72;
@@ -172,7 +168,7 @@ void fontRecord(Records& r, const host::ReportFont& font) {
 void textRecord(Records& r, const FaceMetrics& face, const PageText& t) {
     const double left = textLeft(face, t);
     const std::string_view text = std::string_view(t.text).substr(0, 16000);
-    r.begin(kExtTextOut);
+    r.begin(kExtTextOut, 8 + 3 * text.size() + 1);
     r.word(static_cast<std::uint16_t>(coord(t.y)));
     const auto placedLeft = static_cast<std::int32_t>(rounded(left));
     r.word(static_cast<std::uint16_t>(coord(placedLeft)));
@@ -210,7 +206,7 @@ std::string wmfBytes(const Page& page) {
     // pen for the paper.
     fontRecord(r, page.font);
     pen(r, kPenSolid, kRuleWidth, static_cast<std::uint32_t>(page.font.color));
-    r.begin(kCreateBrushIndirect);
+    r.begin(kCreateBrushIndirect, 8);
     r.word(kBrushSolid);
     r.dword(0x00FFFFFF);
     r.word(0);
@@ -223,7 +219,7 @@ std::string wmfBytes(const Page& page) {
     r.add(kRectangle, {coord(page.paperHeight + 1), coord(page.paperWidth + 1), 0, 0});
     r.add(kSelectObject, {0});
     r.add(kSelectObject, {1});
-    r.begin(kSetTextColor);
+    r.begin(kSetTextColor, 4);
     r.dword(static_cast<std::uint32_t>(page.font.color) & 0x00FFFFFF);
     r.end();
     r.add(kSetBkMode, {kTransparent});
