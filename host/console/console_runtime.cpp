@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <iostream>
+#include <iterator>
 
 #include "base/counted.h"
 #include "base/dates.h"
