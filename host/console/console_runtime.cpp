@@ -5,13 +5,15 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 #include <iostream>
+#include <iterator>
 
-#include "base/atomic_file.h"
 #include "base/counted.h"
 #include "base/dates.h"
 #include "base/encoding.h"
+#include "base/system_error.h"
 #include "base/text.h"
 #include "host/console/clipboard.h"
 #include "host/console/desktop_viewer.h"
@@ -26,6 +28,63 @@ std::tm localNow() {
     std::tm parts{};
     localtime_r(&now, &parts);
     return parts;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A copy of the file from written into the file to, which the run already
+// holds for it (staged): in place, so that a page costs no further file
+// made and renamed over it. The copy is handed to the disk but not waited
+// for: syncStaged() waits for every page at once. Returns an error text
+// naming the file that failed, empty on success.
+std::string copyInto(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "no se pudo leer el archivo " + from + ": " + systemErrorText(errno);
+    const int out = ::open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return "no se pudo escribir el archivo " + to + ": " + systemErrorText(e);
+    }
+    auto writeError = [&] {
+        return "no se pudo escribir el archivo " + to + ": " + systemErrorText(errno);
+    };
+    std::string error;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = "no se pudo leer el archivo " + from + ": " + systemErrorText(errno);
+        if (n <= 0) break;
+        if (!writeAll(out, buffer, static_cast<std::size_t>(n))) {
+            error = writeError();
+            break;
+        }
+    }
+    if (error.empty()) ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (::close(out) != 0 && error.empty()) error = writeError();
+    ::close(in);
+    return error;
+}
+
+// Waits until the file's bytes are on the disk. Returns an error text
+// naming the file, empty on success.
+std::string syncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+    if (fd >= 0) ::close(fd);
+    if (error == 0) return {};
+    return "no se pudo escribir el archivo " + path + ": " + systemErrorText(error);
 }
 
 }  // namespace
@@ -110,10 +169,12 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
     std::string temporary;
     std::string error = stageFile(Kind::PageImage, target, temporary);
     if (error.empty()) {
-        error = copyFileAtomically(cp1252ToUtf8(rtrim(from)), temporary);
+        error = copyInto(cp1252ToUtf8(rtrim(from)), temporary);
         if (!error.empty()) {
             error = namedAsFinal(error, temporary);
             dropStaged(temporary);
+        } else {
+            unsynced_.push_back(temporary);
         }
     }
     if (!error.empty()) {
@@ -125,19 +186,41 @@ std::string ConsoleRuntime::copyFile(std::string_view from, std::string_view to)
 
 // ---- files published once the run is saved ----------------------------------
 
+// The page copies were handed to the disk one by one and are waited for
+// here, together: one wait a page, each after its bytes were already on
+// their way, costs a fraction of a flush after each copy. A page that does
+// not reach the disk is not published.
+std::vector<std::string> ConsoleRuntime::syncStaged() {
+    std::vector<std::string> log;
+    for (const std::string& temporary : unsynced_) {
+        std::string error = syncFile(temporary);
+        if (error.empty()) continue;
+        error = namedAsFinal(error, temporary);
+        dropStaged(temporary);
+        log.push_back(" " + error);
+        recordFailure(std::move(error));
+    }
+    unsynced_.clear();
+    return log;
+}
+
 std::vector<std::string> ConsoleRuntime::publishFiles() {
+    std::vector<std::string> log = syncStaged();
     StagedFiles::Published published =
         staged_.publish(toTerminal(data_.globals().SYF_TMPFILE.str()));
     for (WrittenFile& file : published.written) written_.push_back(std::move(file));
     for (std::string& failure : published.failures) recordFailure(std::move(failure));
     if (published.printed) printed_ = true;
-    return std::move(published.log);
+    log.insert(log.end(), std::make_move_iterator(published.log.begin()),
+               std::make_move_iterator(published.log.end()));
+    return log;
 }
 
 std::vector<std::string> ConsoleRuntime::withdrawFiles() {
     std::vector<std::string> names = staged_.finalNames();
     text_.discard();
     staged_.discard();
+    unsynced_.clear();
     return names;
 }
 

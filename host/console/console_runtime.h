@@ -112,6 +112,7 @@ public:
 
 private:
     bool askPreview(const PreviewPages& pages, const std::string& scratch);
+    std::vector<std::string> syncStaged();
 
     host::DataLibrary& data_;
     ConsoleSettings settings_;
@@ -129,6 +130,7 @@ private:
     bool printed_ = false;
 
     StagedFiles staged_;
+    std::vector<std::string> unsynced_;  // page copies staged, not yet waited for on the disk
     std::vector<WrittenFile> written_;
     std::vector<std::string> failures_;
     // Declared after the files it stages: a file still open when the run

@@ -98,6 +98,19 @@ std::unique_ptr<FaceMetrics> measure(const Key& key) {
 }  // namespace
 
 const FaceMetrics& faceMetrics(const host::ReportFont& font) {
+    // The font asked for last on this thread: a report asks for the same
+    // one for every band, and resolving its typeface each time costs more
+    // than placing the band.
+    struct Asked {
+        std::string typeface;
+        int size = 0;
+        int style = 0;
+        const FaceMetrics* metrics = nullptr;
+    };
+    thread_local Asked last;
+    if (last.metrics && last.size == font.size && last.style == font.style &&
+        last.typeface == font.typeface)
+        return *last.metrics;
     static std::mutex mutex;
     static std::map<Key, std::unique_ptr<FaceMetrics>> known;
     const Key key{resolveFont(font.typeface).family, std::max(font.size, 1),
@@ -105,6 +118,7 @@ const FaceMetrics& faceMetrics(const host::ReportFont& font) {
     std::lock_guard lock(mutex);
     auto it = known.find(key);
     if (it == known.end()) it = known.emplace(key, measure(key)).first;
+    last = {font.typeface, font.size, font.style, it->second.get()};
     return *it->second;
 }
 

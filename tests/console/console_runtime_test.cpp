@@ -191,6 +191,32 @@ TEST_F(ConsoleRuntimeTest, ACopyIsPublishedWithTheRunAndOneIntoAMissingFolderFai
     EXPECT_EQ(rt.writtenFiles()[0].kind, ConsoleRuntime::Kind::PageImage);
 }
 
+// The copies are waited for on the disk together, when the run is saved: a
+// copy that does not get there (here its staged file went missing) is not
+// published, and the failure names its final name.
+TEST_F(ConsoleRuntimeTest, ACopyThatDoesNotReachTheDiskIsNotPublished) {
+    std::ofstream(dir / "page.wmf") << "page";
+    ConsoleRuntime rt(mem, ConsoleSettings{});
+    const std::string page = (dir / "page.wmf").string();
+    ASSERT_EQ(rt.copyFile(page, (dir / "copy001.wmf").string()), "");
+    ASSERT_EQ(rt.copyFile(page, (dir / "copy002.wmf").string()), "");
+    int removed = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().filename().string().starts_with(".copy002.wmf.")) removed += fs::remove(e);
+    }
+    ASSERT_EQ(removed, 1);
+    const std::vector<std::string> log = rt.publishFiles();
+    const std::string lost = (dir / "copy002.wmf").string();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind(" no se pudo escribir el archivo " + lost + ": ", 0), 0u) << log[0];
+    ASSERT_EQ(rt.failures().size(), 1u);
+    EXPECT_NE(rt.failures()[0].find(lost), std::string::npos);
+    EXPECT_EQ(fileBytes(dir / "copy001.wmf"), "page");
+    EXPECT_FALSE(fs::exists(lost));
+    ASSERT_EQ(rt.writtenFiles().size(), 1u);
+    EXPECT_EQ(rt.writtenFiles()[0].name, (dir / "copy001.wmf").string());
+}
+
 // The page images a run writes replace those of an earlier run on the same
 // base: the earlier run's later pages go, the trace is told, and files that
 // only look alike stay.
