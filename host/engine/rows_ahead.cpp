@@ -1,6 +1,8 @@
 #include "host/engine/rows_ahead.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <utility>
@@ -68,7 +70,14 @@ public:
     Worker& operator=(const Worker&) = delete;
 
     void run() {
-        thread_ = std::thread([this] { read(); });
+        thread_ = std::thread([this] {
+            // Signals are the run's: a Ctrl-C must reach the thread that
+            // may be waiting at a question, not this one.
+            sigset_t all;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            read();
+        });
     }
 
     // The thread's next block into block (the one there goes back to the
