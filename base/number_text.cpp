@@ -1,5 +1,6 @@
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -67,17 +68,81 @@ bool readShortDecimal(std::string_view t, double& value) {
 
 }  // namespace
 
+namespace {
+
+// A value of at most 15 significant digits that its digits scaled by a
+// power of ten give back, the usual amount or rate: the shortest text is
+// found with a multiplication and a division a decimal place, where the
+// general conversion works through every digit. For such a value the
+// decimals that read back as it are at most one text for each number of
+// places (they lie 10^-places apart, more than the double's spacing), so
+// the first number of places that reads back gives the shortest text, and
+// the one the general conversion gives. False for any other value.
+bool writeShortPlain(double value, char*& out) {
+    constexpr int kMostPlaces = 15;
+    constexpr double kLargest = 1e15;  // digits below 2^50: exact, and 0.5 adds exactly
+    constexpr double kPowers[kMostPlaces + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < kLargest)) return false;
+    for (int places = 0; places <= kMostPlaces; ++places) {
+        const double scaled = magnitude * kPowers[places];
+        if (!(scaled < kLargest)) return false;
+        // The nearest whole number: the product is off by less than a
+        // sixteenth, so it is the digits of the decimal when there is one.
+        const auto digits = static_cast<std::uint64_t>(scaled + 0.5);
+        // Both exact, so the quotient is the double nearest the decimal,
+        // the one reading the text gives.
+        if (static_cast<double>(digits) / kPowers[places] != magnitude) continue;
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, digits).ptr;
+        const auto count = static_cast<std::size_t>(end - text);
+        const auto decimals = static_cast<std::size_t>(places);
+        if (value < 0) *out++ = '-';
+        if (count <= decimals) {
+            *out++ = '0';
+            *out++ = '.';
+            out = std::fill_n(out, decimals - count, '0');
+            out = std::copy(text, end, out);
+        } else {
+            out = std::copy(text, end - decimals, out);
+            if (decimals > 0) {
+                *out++ = '.';
+                out = std::copy(end - decimals, end, out);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+char* writePlainNumber(double value, char* out) {
+    if (!std::isfinite(value) || value == 0.0) {
+        *out++ = '0';
+        return out;
+    }
+    if (writeShortPlain(value, out)) return out;
+    return std::to_chars(out, out + kPlainNumberSize, value, std::chars_format::fixed).ptr;
+}
+
 std::string plainNumber(double value) {
-    if (!std::isfinite(value) || value == 0.0) return "0";
-    // The largest double has 309 digits in fixed notation; the smallest
-    // subnormal needs 326 characters.
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    char buffer[kPlainNumberSize];
+    return std::string(buffer, writePlainNumber(value, buffer));
 }
 
 std::string plainNumber(std::int64_t value) { return std::to_string(value); }
+
+void appendPlainNumber(std::string& to, double value) {
+    char buffer[kPlainNumberSize];
+    to.append(buffer, writePlainNumber(value, buffer));
+}
+
+void appendPlainNumber(std::string& to, std::int64_t value) {
+    char buffer[24];
+    to.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
 
 std::string twoDecimals(double value) {
     char text[64];
@@ -129,6 +194,8 @@ std::int32_t textToWhole(std::string_view text) {
 }
 
 std::int32_t truncateWhole(double value) {
+    // Within the range the conversion itself truncates toward zero.
+    if (value > -2147483649.0 && value < 2147483648.0) return static_cast<std::int32_t>(value);
     if (!std::isfinite(value)) return 0;
     constexpr double twoTo32 = 4294967296.0;
     // fmod is exact, so the wrap matches the two's-complement one.
