@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +19,17 @@ std::string TraceFile::open(const std::string& path, std::unique_ptr<TraceFile>&
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return std::strerror(errno);
     file.reset(new TraceFile(fd, path));
+    if (struct stat st{}; ::fstat(fd, &st) == 0) file->identity_.emplace(st.st_dev, st.st_ino);
     return {};
+}
+
+std::optional<std::string> TraceFile::digestOfSpan(const std::string& path,
+                                                   std::int64_t spanBytes) const {
+    struct stat st {};
+    if (!identity_ || spanBytes != reached_ || ::stat(path.c_str(), &st) != 0 ||
+        std::pair(st.st_dev, st.st_ino) != *identity_)
+        return std::nullopt;
+    return digest_.text();
 }
 
 namespace {
@@ -103,6 +114,8 @@ std::string TraceFile::flush() {
             lose();
             return error;
         }
+        digest_.add(std::string_view(pending_.data() + written, static_cast<std::size_t>(n)));
+        reached_ += n;
         written += static_cast<std::size_t>(n);
     }
     pending_.clear();

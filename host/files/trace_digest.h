@@ -1,0 +1,33 @@
+// The digest of a run's part of its trace file: 64 bits taken eight bytes
+// at a time (a traced run's part is a gigabyte at 100,000 employees),
+// written "w" and 16 hex digits. The run's writer takes it as its bytes
+// reach the file and a reader takes it again from the file; both hand it
+// the bytes in pieces of any length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kolt3::files {
+
+// What starts the text of this digest (older runs have a byte-wise one).
+inline constexpr std::string_view kWordDigestMark = "w";
+
+class TraceDigest {
+public:
+    void add(std::string_view bytes);
+    // "w" and 16 hex digits of the bytes added so far.
+    std::string text() const;
+
+private:
+    void addWord(const char* bytes);
+
+    std::uint64_t hash_ = 14695981039346656037ull;
+    std::uint64_t length_ = 0;
+    char carry_[8] = {};  // the start of a word the next piece completes
+    std::size_t carried_ = 0;
+};
+
+}  // namespace kolt3::files

@@ -1,0 +1,145 @@
+// The trace file's digest of what it wrote, which the run records in place
+// of reading its part of the file back: it must be the digest a reader takes
+// of the same bytes, however the bytes came in pieces, and it must not be
+// given for a span the writer cannot vouch for.
+#include "host/files/trace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/files/trace_digest.h"
+#include "tests/support/file_content.h"
+
+namespace kolt3::files {
+namespace {
+
+std::string digestOf(std::string_view bytes) {
+    TraceDigest digest;
+    digest.add(bytes);
+    return digest.text();
+}
+
+// The digests runs have recorded: the same bytes must keep them.
+TEST(TraceDigest, KnownTextsKeepTheirDigests) {
+    struct Case {
+        const char* bytes;
+        const char* digest;
+    } const cases[] = {
+        {"", "wf8bb92ce26585846"},
+        {"x", "w13b406c23e745135"},
+        {" LOC:BASEVLR 95381000 W_VLR11$ 46078500\n", "wa339bed78fb17552"},
+        {" Empleado 1001 PE\xC3\x91"
+         "A\n",
+         "we0bc5120bef7d04b"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(digestOf(c.bytes), c.digest) << c.bytes;
+}
+
+// Pieces of every length, words split anywhere, give the digest of the
+// whole; a byte changed or one more changes it.
+TEST(TraceDigest, PiecesOfAnyLengthGiveTheDigestOfTheWhole) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 5000; ++i)
+        bytes += " línea " + std::to_string(i * 7919) + " de la traza\n";
+    const std::string whole = digestOf(bytes);
+    std::mt19937 random(3);
+    for (std::size_t largest : {1u, 2u, 7u, 8u, 9u, 15u, 17u, 64u, 1000u}) {
+        TraceDigest digest;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t n = std::min<std::size_t>(1 + random() % largest, bytes.size() - at);
+            digest.add(std::string_view(bytes).substr(at, n));
+            at += n;
+            if (random() % 5 == 0) digest.add({});
+        }
+        EXPECT_EQ(digest.text(), whole) << "pieces of at most " << largest;
+    }
+    std::string changed = bytes;
+    changed[4093] ^= 1;
+    EXPECT_NE(digestOf(changed), whole);
+    EXPECT_NE(digestOf(bytes + " "), whole);
+    EXPECT_NE(digestOf(bytes.substr(0, bytes.size() - 1)), whole);
+}
+
+class TraceFileDigest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kolt3_trace_file_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = (dir / "traza.trace").string();
+        std::ofstream(path) << "de otra corrida\n";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Lines of several blocks through a writer opened on path; the bytes
+    // the run added to the file.
+    std::string writeRun(TraceFile& trace, long lines) {
+        const std::string before = test_support::fileBytes(path);
+        for (long i = 0; i < lines; ++i)
+            EXPECT_EQ(trace.appendLine(" linea " + std::to_string(i) +
+                                       " PE\xD1"
+                                       "A   "),
+                      "");
+        EXPECT_EQ(trace.flush(), "");
+        return test_support::fileBytes(path).substr(before.size());
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(TraceFileDigest, TheDigestOfWhatItWroteIsTheReadersOne) {
+    std::unique_ptr<TraceFile> trace;
+    ASSERT_EQ(TraceFile::open(path, trace), "");
+    const auto span = [](const std::string& bytes) {
+        return static_cast<std::int64_t>(bytes.size());
+    };
+    // Nothing written yet: the empty span.
+    EXPECT_EQ(trace->digestOfSpan(path, 0), digestOf(""));
+    const std::string run = writeRun(*trace, 9000);  // past 64 KiB: several writes
+    ASSERT_GT(run.size(), 128'000u);
+    EXPECT_EQ(trace->digestOfSpan(path, span(run)), digestOf(run));
+    // A span of another length is not what it wrote.
+    EXPECT_EQ(trace->digestOfSpan(path, span(run) - 1), std::nullopt);
+    EXPECT_EQ(trace->digestOfSpan(path, span(run) + 1), std::nullopt);
+    ASSERT_EQ(trace->close(), "");
+    EXPECT_EQ(trace->digestOfSpan(path, span(run)), digestOf(run));
+}
+
+TEST_F(TraceFileDigest, NothingForAFileItNoLongerWritesAlone) {
+    std::unique_ptr<TraceFile> trace;
+    ASSERT_EQ(TraceFile::open(path, trace), "");
+    const std::string run = writeRun(*trace, 100);
+    const auto bytes = static_cast<std::int64_t>(run.size());
+    ASSERT_EQ(trace->digestOfSpan(path, bytes), digestOf(run));
+    // The file rotated: path names another file, whatever its size.
+    std::filesystem::rename(path, dir / "traza.trace.1");
+    EXPECT_EQ(trace->digestOfSpan(path, bytes), std::nullopt);
+    std::ofstream(path) << run;
+    EXPECT_EQ(trace->digestOfSpan(path, bytes), std::nullopt);
+    // The file gone.
+    std::filesystem::remove(path);
+    EXPECT_EQ(trace->digestOfSpan(path, bytes), std::nullopt);
+    ASSERT_EQ(trace->close(), "");
+}
+
+TEST_F(TraceFileDigest, NothingOfBytesThatNeverReachedTheFile) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::unique_ptr<TraceFile> full;
+    ASSERT_EQ(TraceFile::open("/dev/full", full), "");
+    EXPECT_NE(full->appendLine("perdida"), "");
+    // Only an empty span is what it wrote.
+    EXPECT_EQ(full->digestOfSpan("/dev/full", 8), std::nullopt);
+    EXPECT_EQ(full->digestOfSpan("/dev/full", 0), digestOf(""));
+}
+
+}  // namespace
+}  // namespace kolt3::files
