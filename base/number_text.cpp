@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "base/text.h"
@@ -116,6 +117,42 @@ bool writeShortPlain(double value, char*& out) {
     return false;
 }
 
+// The values the general conversion is left with come again and again
+// (a trace writes each employee's ratios several times), and its texts
+// are kept, a few hundred a thread, for the values they were made for.
+class GeneralTexts {
+public:
+    char* write(double value, char* out) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Kept& kept = kept_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+        if (kept.size > 0 && kept.bits == bits) return std::copy_n(kept.text, kept.size, out);
+        char* const end =
+            std::to_chars(out, out + kPlainNumberSize, value, std::chars_format::fixed).ptr;
+        const auto size = static_cast<std::size_t>(end - out);
+        if (size <= sizeof kept.text) {
+            kept.bits = bits;
+            kept.size = static_cast<std::uint8_t>(size);
+            std::copy_n(out, size, kept.text);
+        }
+        return end;
+    }
+
+private:
+    static constexpr int kSlotBits = 8;
+    struct Kept {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0;  // 0: nothing kept
+        char text[31] = {};
+    };
+    Kept kept_[std::size_t{1} << kSlotBits];
+};
+
+char* writeGeneralPlain(double value, char* out) {
+    thread_local GeneralTexts texts;
+    return texts.write(value, out);
+}
+
 }  // namespace
 
 char* writePlainNumber(double value, char* out) {
@@ -124,7 +161,7 @@ char* writePlainNumber(double value, char* out) {
         return out;
     }
     if (writeShortPlain(value, out)) return out;
-    return std::to_chars(out, out + kPlainNumberSize, value, std::chars_format::fixed).ptr;
+    return writeGeneralPlain(value, out);
 }
 
 std::string plainNumber(double value) {
