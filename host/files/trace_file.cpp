@@ -37,6 +37,48 @@ namespace {
 // Lines are written once this much is pending.
 constexpr std::size_t kBlock = 64 * 1024;
 
+// Nearly every line: ASCII without a line feed, copied as it is. Eight
+// bytes are checked at a time for both.
+bool plainAscii(std::string_view line) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+    std::uint64_t seen = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= line.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + at, 8);
+        const std::uint64_t feeds = word ^ kFeeds;  // a line feed makes a zero byte
+        seen |= word | ((feeds - kOnes) & ~feeds);
+    }
+    for (; at < line.size(); ++at) {
+        const auto c = static_cast<unsigned char>(line[at]);
+        seen |= c == '\n' ? 0x80u : c;
+    }
+    return (seen & kHigh) == 0;
+}
+
+// Any other line, its Windows-1252 characters as UTF-8: runs of ASCII are
+// copied as they are. Returns the line feeds it holds (a filter typed on
+// two lines), each of which makes one more line.
+long appendTranscoded(std::string& pending, std::string_view line) {
+    for (std::size_t at = 0; at < line.size();) {
+        std::size_t ascii = at;
+        while (ascii + 8 <= line.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + ascii, 8);
+            if ((word & 0x8080808080808080ull) != 0) break;
+            ascii += 8;
+        }
+        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80) ++ascii;
+        pending.append(line.data() + at, ascii - at);
+        if (ascii == line.size()) break;
+        appendCp1252AsUtf8(pending, line.substr(ascii, 1));
+        at = ascii + 1;
+    }
+    return static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+}
+
 }  // namespace
 
 TraceFile::~TraceFile() {
@@ -52,27 +94,12 @@ std::string TraceFile::appendLine(std::string_view cp1252Line) {
     }
     const std::size_t before = pending_.size();
     const std::string_view line = host::traceText(cp1252Line);
-    // Runs of ASCII, nearly all of a line, are copied as they are, eight
-    // bytes checked at a time.
     long made = 1;
-    for (std::size_t at = 0; at < line.size();) {
-        std::size_t ascii = at;
-        while (ascii + 8 <= line.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, line.data() + ascii, 8);
-            if ((word & 0x8080808080808080ull) != 0) break;
-            ascii += 8;
-        }
-        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80) ++ascii;
-        pending_.append(line.data() + at, ascii - at);
-        if (ascii == line.size()) break;
-        appendCp1252AsUtf8(pending_, line.substr(ascii, 1));
-        at = ascii + 1;
+    if (plainAscii(line)) {
+        pending_.append(line);
+    } else {
+        made += appendTranscoded(pending_, line);
     }
-    // A record that holds a line feed (a filter typed on two lines) makes
-    // more than one line.
-    if (line.find('\n') != std::string_view::npos)
-        made += static_cast<long>(std::count(line.begin(), line.end(), '\n'));
     pending_ += '\n';
     pendingLines_ += made;
     lines_ += made;

@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/encoding.h"
 #include "host/files/trace_digest.h"
 #include "tests/support/file_content.h"
 
@@ -95,6 +97,47 @@ protected:
     std::filesystem::path dir;
     std::string path;
 };
+
+// Lines of plain ASCII are copied at once; a line feed or a character of
+// the code page's upper half, wherever in the line (in its words of eight
+// or in the bytes after), takes it the long way: UTF-8, and a line more a
+// line feed.
+TEST_F(TraceFileDigest, EveryFormOfLineIsWrittenAndCounted) {
+    const std::string lines[] = {
+        "",
+        "a",
+        "corta",
+        " LOC:BASEVLR 95381000 W_VLR11$ 46078500 W_VLR12$ 49302500",
+        "dos\ntres",
+        "ocho1234\n",
+        "\n",
+        "diecis\n",
+        "0123456789abcde\nf",
+        "PE\xD1"
+        "A",
+        "01234567PE\xD1"
+        "A",
+        "0123456789ABCDEF\x80",
+        "\xE1\xE9\xED\xF3\xFA\xF1\xD1\x9C",
+        "l\xEDnea\ncon las dos",
+        std::string(200, 'x') + "\n" + std::string(7, 'y'),
+        std::string(1500, 'z'),
+    };
+    std::unique_ptr<TraceFile> trace;
+    ASSERT_EQ(TraceFile::open(path, trace), "");
+    const std::string before = test_support::fileBytes(path);
+    std::string expected;
+    long expectedLines = 0;
+    for (const std::string& line : lines) {
+        ASSERT_EQ(trace->appendLine(line + "   "), "");
+        expected += cp1252ToUtf8(line) + "\n";
+        expectedLines += 1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+    }
+    ASSERT_EQ(trace->close(), "");
+    EXPECT_EQ(test_support::fileBytes(path), before + expected);
+    EXPECT_EQ(trace->lines(), expectedLines);
+    EXPECT_EQ(trace->bytes(), static_cast<std::int64_t>(expected.size()));
+}
 
 TEST_F(TraceFileDigest, TheDigestOfWhatItWroteIsTheReadersOne) {
     std::unique_ptr<TraceFile> trace;
