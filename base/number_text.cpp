@@ -71,6 +71,31 @@ bool readShortDecimal(std::string_view t, double& value) {
 
 namespace {
 
+constexpr int kMostPlaces = 15;
+constexpr double kLargest = 1e15;  // digits below 2^50: exact, and 0.5 adds exactly
+constexpr double kPowers[kMostPlaces + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The digits of a decimal with its number of places, "-" first when
+// negative.
+char* writeDecimal(bool negative, std::uint64_t digits, int places, char* out) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, digits).ptr;
+    const auto count = static_cast<std::size_t>(end - text);
+    const auto decimals = static_cast<std::size_t>(places);
+    if (negative) *out++ = '-';
+    if (count <= decimals) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, decimals - count, '0');
+        return std::copy(text, end, out);
+    }
+    out = std::copy(text, end - decimals, out);
+    if (decimals == 0) return out;
+    *out++ = '.';
+    return std::copy(end - decimals, end, out);
+}
+
 // A value of at most 15 significant digits that its digits scaled by a
 // power of ten give back, the usual amount or rate: the shortest text is
 // found with a multiplication and a division a decimal place, where the
@@ -78,15 +103,11 @@ namespace {
 // decimals that read back as it are at most one text for each number of
 // places (they lie 10^-places apart, more than the double's spacing), so
 // the first number of places that reads back gives the shortest text, and
-// the one the general conversion gives. False for any other value.
-bool writeShortPlain(double value, char*& out) {
-    constexpr int kMostPlaces = 15;
-    constexpr double kLargest = 1e15;  // digits below 2^50: exact, and 0.5 adds exactly
-    constexpr double kPowers[kMostPlaces + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// the one the general conversion gives. Whole values below 10^15 are
+// taken before. Nothing is written for any other value.
+bool writeShortFraction(double value, char*& out) {
     const double magnitude = std::fabs(value);
-    if (!(magnitude < kLargest)) return false;
-    for (int places = 0; places <= kMostPlaces; ++places) {
+    for (int places = 1; places <= kMostPlaces; ++places) {
         const double scaled = magnitude * kPowers[places];
         if (!(scaled < kLargest)) return false;
         // The nearest whole number: the product is off by less than a
@@ -95,40 +116,26 @@ bool writeShortPlain(double value, char*& out) {
         // Both exact, so the quotient is the double nearest the decimal,
         // the one reading the text gives.
         if (static_cast<double>(digits) / kPowers[places] != magnitude) continue;
-        char text[24];
-        const auto end = std::to_chars(text, text + sizeof text, digits).ptr;
-        const auto count = static_cast<std::size_t>(end - text);
-        const auto decimals = static_cast<std::size_t>(places);
-        if (value < 0) *out++ = '-';
-        if (count <= decimals) {
-            *out++ = '0';
-            *out++ = '.';
-            out = std::fill_n(out, decimals - count, '0');
-            out = std::copy(text, end, out);
-        } else {
-            out = std::copy(text, end - decimals, out);
-            if (decimals > 0) {
-                *out++ = '.';
-                out = std::copy(end - decimals, end, out);
-            }
-        }
+        out = writeDecimal(value < 0, digits, places, out);
         return true;
     }
     return false;
 }
 
-// The values the general conversion is left with come again and again
-// (a trace writes each employee's ratios several times), and its texts
-// are kept, a few hundred a thread, for the values they were made for.
-class GeneralTexts {
+// Any value but a whole one below 10^15: the short way, else the general
+// conversion. A trace writes each employee's amounts and ratios several
+// times, so the texts are kept, a few hundred a thread, for the values
+// they were made for.
+class FractionTexts {
 public:
     char* write(double value, char* out) {
         std::uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         Kept& kept = kept_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
         if (kept.size > 0 && kept.bits == bits) return std::copy_n(kept.text, kept.size, out);
-        char* const end =
-            std::to_chars(out, out + kPlainNumberSize, value, std::chars_format::fixed).ptr;
+        char* end = out;
+        if (!writeShortFraction(value, end))
+            end = std::to_chars(out, out + kPlainNumberSize, value, std::chars_format::fixed).ptr;
         const auto size = static_cast<std::size_t>(end - out);
         if (size <= sizeof kept.text) {
             kept.bits = bits;
@@ -148,11 +155,6 @@ private:
     Kept kept_[std::size_t{1} << kSlotBits];
 };
 
-char* writeGeneralPlain(double value, char* out) {
-    thread_local GeneralTexts texts;
-    return texts.write(value, out);
-}
-
 }  // namespace
 
 char* writePlainNumber(double value, char* out) {
@@ -160,8 +162,14 @@ char* writePlainNumber(double value, char* out) {
         *out++ = '0';
         return out;
     }
-    if (writeShortPlain(value, out)) return out;
-    return writeGeneralPlain(value, out);
+    // Whole values, most amounts, need no more than their digits.
+    const double magnitude = std::fabs(value);
+    if (magnitude < kLargest) {
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        if (static_cast<double>(whole) == magnitude) return writeDecimal(value < 0, whole, 0, out);
+    }
+    thread_local FractionTexts texts;
+    return texts.write(value, out);
 }
 
 std::string plainNumber(double value) {
