@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kolt3::files {
 
@@ -46,6 +47,57 @@ std::string TraceDigest::text() const {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return std::string(kWordDigestMark) + text;
+}
+
+DigestThread::DigestThread() : thread_([this] { run(); }) {}
+
+DigestThread::~DigestThread() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+std::string DigestThread::add(std::string block) {
+    std::string next;
+    {
+        const std::lock_guard lock(mutex_);
+        blocks_.push_back(std::move(block));
+        if (!spare_.empty()) {
+            next = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    changed_.notify_all();
+    next.clear();
+    return next;
+}
+
+std::string DigestThread::text() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return blocks_.empty() && !busy_; });
+    return digest_.text();
+}
+
+void DigestThread::run() {
+    // A few blocks are kept for the writer; it makes new ones past them.
+    constexpr std::size_t kSpare = 4;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stop_ || !blocks_.empty(); });
+        if (blocks_.empty()) return;  // stopped, nothing left
+        std::string block = std::move(blocks_.front());
+        blocks_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        digest_.add(block);
+        lock.lock();
+        busy_ = false;
+        if (spare_.size() < kSpare) spare_.push_back(std::move(block));
+        changed_.notify_all();
+    }
 }
 
 }  // namespace kolt3::files

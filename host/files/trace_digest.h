@@ -5,10 +5,15 @@
 // the bytes in pieces of any length.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace kolt3::files {
 
@@ -28,6 +33,33 @@ private:
     std::uint64_t length_ = 0;
     char carry_[8] = {};  // the start of a word the next piece completes
     std::size_t carried_ = 0;
+};
+
+// A TraceDigest taken on a thread of its own: the blocks handed to it are
+// added in order while the writer goes on, and the digest waits for them.
+class DigestThread {
+public:
+    DigestThread();
+    ~DigestThread();
+    DigestThread(const DigestThread&) = delete;
+    DigestThread& operator=(const DigestThread&) = delete;
+
+    // Takes the block and gives back an empty text, with room, for the next.
+    [[nodiscard]] std::string add(std::string block);
+    // The digest of all the blocks added.
+    std::string text();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::string> blocks_;  // to add, in order
+    std::vector<std::string> spare_;  // added, for the writer to fill again
+    bool busy_ = false;               // a block is being added
+    bool stop_ = false;
+    TraceDigest digest_;
+    std::thread thread_;  // last: it starts once the rest is made
 };
 
 }  // namespace kolt3::files

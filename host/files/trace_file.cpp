@@ -29,13 +29,15 @@ std::optional<std::string> TraceFile::digestOfSpan(const std::string& path,
     if (!identity_ || spanBytes != reached_ || ::stat(path.c_str(), &st) != 0 ||
         std::pair(st.st_dev, st.st_ino) != *identity_)
         return std::nullopt;
-    return digest_.text();
+    return digest_ ? digest_->text() : TraceDigest().text();
 }
 
 namespace {
 
 // Lines are written once this much is pending.
 constexpr std::size_t kBlock = 64 * 1024;
+// A block and its last line, of 1,500 characters of up to three bytes.
+constexpr std::size_t kRoom = kBlock + 4608;
 
 // Nearly every line: ASCII without a line feed, copied as it is. Eight
 // bytes are checked at a time for both.
@@ -134,6 +136,7 @@ std::string TraceFile::flush() {
             std::string error = std::strerror(n < 0 ? errno : EIO);
             // What reached the file stays counted.
             const std::size_t reached = written;
+            if (reached > 0) static_cast<void>(digest().add(pending_.substr(0, reached)));
             pending_.erase(0, reached);
             const long whole =
                 static_cast<long>(std::count(pending_.begin(), pending_.end(), '\n'));
@@ -141,13 +144,19 @@ std::string TraceFile::flush() {
             lose();
             return error;
         }
-        digest_.add(std::string_view(pending_.data() + written, static_cast<std::size_t>(n)));
         reached_ += n;
         written += static_cast<std::size_t>(n);
     }
-    pending_.clear();
+    // The block goes to the digest's thread; the next is built in another.
+    pending_ = digest().add(std::move(pending_));
+    if (pending_.capacity() < kRoom) pending_.reserve(kRoom);
     pendingLines_ = 0;
     return {};
+}
+
+DigestThread& TraceFile::digest() {
+    if (!digest_) digest_ = std::make_unique<DigestThread>();
+    return *digest_;
 }
 
 std::string TraceFile::close() {

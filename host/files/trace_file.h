@@ -54,6 +54,7 @@ public:
 
 private:
     TraceFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    DigestThread& digest();  // made with the first block written
 
     int fd_;
     std::string path_;
@@ -63,7 +64,7 @@ private:
     std::int64_t bytes_ = 0;
     long lost_ = 0;
     bool tried_ = false;                               // a line has been written
-    TraceDigest digest_;                               // of the bytes that reached the file
+    std::unique_ptr<DigestThread> digest_;             // of the bytes that reached the file
     std::int64_t reached_ = 0;                         // the bytes that reached the file
     std::optional<std::pair<dev_t, ino_t>> identity_;  // of the file opened
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,32 @@ TEST(TraceDigest, PiecesOfAnyLengthGiveTheDigestOfTheWhole) {
     EXPECT_NE(digestOf(changed), whole);
     EXPECT_NE(digestOf(bytes + " "), whole);
     EXPECT_NE(digestOf(bytes.substr(0, bytes.size() - 1)), whole);
+}
+
+// The digest taken on its own thread is the one of the same bytes taken
+// at once, at any point of the stream: blocks of any size, asked for
+// between them, the writer refilling the texts it is given back.
+TEST(TraceDigest, TheThreadsDigestIsTheDigestOfItsBlocksInOrder) {
+    std::mt19937 random(11);
+    DigestThread digest;
+    EXPECT_EQ(digest.text(), digestOf(""));
+    std::string all;
+    std::string block;
+    for (int i = 0; i < 300; ++i) {
+        const std::size_t size = random() % 3 == 0 ? random() % 9 : random() % 70'000;
+        for (std::size_t k = 0; k < size; ++k) block += static_cast<char>(random());
+        all += block;
+        block = digest.add(std::move(block));
+        EXPECT_TRUE(block.empty());
+        if (i % 37 == 0) {
+            EXPECT_EQ(digest.text(), digestOf(all)) << "after block " << i;
+        }
+    }
+    EXPECT_EQ(digest.text(), digestOf(all));
+    // Blocks still waiting when it goes away are no hindrance.
+    auto leaving = std::make_unique<DigestThread>();
+    for (int i = 0; i < 20; ++i) static_cast<void>(leaving->add(std::string(100'000, 'x')));
+    leaving.reset();
 }
 
 class TraceFileDigest : public ::testing::Test {
