@@ -111,8 +111,10 @@ bool writeShortFraction(double value, char*& out) {
         const double scaled = magnitude * kPowers[places];
         if (!(scaled < kLargest)) return false;
         // The nearest whole number: the product is off by less than a
-        // sixteenth, so it is the digits of the decimal when there is one.
-        const auto digits = static_cast<std::uint64_t>(scaled + 0.5);
+        // sixteenth, so it is the digits of the decimal when there is one;
+        // below 2^50 adding a half is exact, so the cast rounds correctly.
+        const auto digits =
+            static_cast<std::uint64_t>(scaled + 0.5);  // NOLINT(bugprone-incorrect-roundings)
         // Both exact, so the quotient is the double nearest the decimal,
         // the one reading the text gives.
         if (static_cast<double>(digits) / kPowers[places] != magnitude) continue;
