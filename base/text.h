@@ -41,6 +41,10 @@ public:
     // characters) keeps its memory, and only the characters the last text
     // took are blanked again. The text may be a part of this one.
     Text& operator=(std::string_view v) {
+        if (s_.size() != N) {  // a text moved from (empty): made whole again first
+            s_.assign(N, ' ');
+            used_ = 0;
+        }
         const std::size_t n = std::min(v.size(), N);
         std::char_traits<char>::move(s_.data(), v.data(), n);
         if (n < used_) std::char_traits<char>::assign(s_.data() + n, used_ - n, ' ');
@@ -53,7 +57,9 @@ public:
     static constexpr std::size_t width = N;
     const std::string& str() const { return s_; }
     // Past the characters the text was given there are only blanks.
-    std::string_view trimmed() const { return rtrim(std::string_view(s_.data(), used_)); }
+    std::string_view trimmed() const {
+        return rtrim(std::string_view(s_.data(), std::min(used_, s_.size())));
+    }
     operator std::string_view() const { return s_; }  // NOLINT
     char operator[](std::size_t i) const { return s_[i]; }
     bool blank() const { return trimmed().empty(); }

@@ -144,6 +144,14 @@ TEST(Text, FixedTextAssignedInPlaceReadsAsTheLastText) {
     EXPECT_EQ(t.str(), "abc     ");
     const Text<4> fromLonger(std::string("abcdef"));
     EXPECT_EQ(fromLonger.trimmed(), "abcd");
+    // A text moved from reads as nothing and takes a text again.
+    Text<40> moved(std::string(40, 'm'));
+    const Text<40> taken = std::move(moved);
+    EXPECT_EQ(taken.str(), std::string(40, 'm'));
+    EXPECT_EQ(moved.trimmed(), "");  // NOLINT(bugprone-use-after-move)
+    moved = std::string(30, 'x');
+    EXPECT_EQ(moved.str(), std::string(30, 'x') + std::string(10, ' '));
+    EXPECT_EQ(moved.trimmed(), std::string(30, 'x'));
 }
 
 TEST(Text, VariableTextCutsWithoutPadding) {
