@@ -60,6 +60,7 @@ public:
     }
     void advance(char* to) { at_ = to; }
     void add(const char* s, std::size_t n) {
+        if (n == 0) return;  // an empty piece may have no characters at all
         std::memcpy(room(n), s, n);
         at_ += n;
     }

@@ -21,6 +21,7 @@ void TraceDigest::addWord(const char* bytes) {
 }
 
 void TraceDigest::add(std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty piece may have no bytes at all
     length_ += bytes.size();
     if (carried_ > 0) {
         const std::size_t take = std::min(sizeof carry_ - carried_, bytes.size());
