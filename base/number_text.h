@@ -1,6 +1,7 @@
 // Numbers as plain text and numeric texts as numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,16 @@ std::string plainNumber(double value);
 
 // Plain text of an integer.
 std::string plainNumber(std::int64_t value);
+
+// The characters writePlainNumber may write: the largest double has 309
+// digits in fixed notation, the smallest subnormal needs 326 characters.
+inline constexpr std::size_t kPlainNumberSize = 400;
+// plainNumber's text written at out, which has room for kPlainNumberSize
+// characters; returns the end of the text.
+char* writePlainNumber(double value, char* out);
+// plainNumber's text appended to a text, without a text of its own.
+void appendPlainNumber(std::string& to, double value);
+void appendPlainNumber(std::string& to, std::int64_t value);
 
 // A number with two decimals and a point, "1.15": percentages and amounts
 // as the run history shows them.

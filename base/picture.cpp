@@ -175,9 +175,23 @@ std::string format(double value, std::string_view picture) {
 }
 
 std::string formatDate(std::int32_t day) {
-    if (day <= 0) return std::string(dateWidth, ' ');
+    char text[kDateSize];
+    return std::string(text, writeDate(day, text));
+}
+
+char* writeDate(std::int32_t day, char* out) {
+    if (day <= 0) return std::fill_n(out, dateWidth, ' ');
+    // A trace writes the same few dates line after line: the texts of the
+    // last days written are kept, a few a thread.
+    struct Kept {
+        std::int32_t day = 0;  // 0: nothing kept
+        char text[dateWidth] = {};
+    };
+    constexpr std::uint32_t kKept = 16;
+    thread_local Kept kept[kKept];
+    Kept& slot = kept[static_cast<std::uint32_t>(day) % kKept];
+    if (slot.day == day) return std::copy_n(slot.text, dateWidth, out);
     const CivilDate c = civilDate(day);
-    char buffer[32];
     if (c.year >= 0 && c.year <= 9999 && c.day >= 0 && c.day <= 99 && c.month >= 0 &&
         c.month <= 99) {
         // dd.mm.yyyy without the formatting machinery: the trace writes
@@ -194,11 +208,13 @@ std::string formatDate(std::int32_t day) {
                                       digit(y / 100),
                                       digit(y / 10),
                                       digit(y)};
-        return std::string(text, dateWidth);
+        slot.day = day;
+        std::copy_n(text, dateWidth, slot.text);
+        return std::copy(text, text + dateWidth, out);
     }
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04lld", c.day, c.month,
-                  static_cast<long long>(c.year));
-    return buffer;
+    const int n = std::snprintf(out, kDateSize, "%02d.%02d.%04lld", c.day, c.month,
+                                static_cast<long long>(c.year));
+    return out + std::clamp(n, 0, static_cast<int>(kDateSize) - 1);
 }
 
 std::string formatTime(std::int32_t time) {

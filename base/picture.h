@@ -2,6 +2,7 @@
 // display, and reading a picture text back as the number it shows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ std::string format(double value, std::string_view picture);
 // A day number as "dd.mm.yyyy" (@D6.); 0 or less gives 10 blanks; a year
 // that does not fit four digits is shown in full.
 std::string formatDate(std::int32_t day);
+// The characters writeDate may write.
+inline constexpr std::size_t kDateSize = 32;
+// formatDate's text written at out, which has room for kDateSize
+// characters; returns the end of the text.
+char* writeDate(std::int32_t day, char* out);
 
 // A time of day (hundredths of a second since midnight, plus one) as
 // "hh.mm.ss" (@T4.); 0 or less gives 8 blanks.

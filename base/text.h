@@ -32,15 +32,23 @@ std::string cut(std::string_view s, std::size_t n);
 template <std::size_t N> class Text {
 public:
     Text() : s_(N, ' ') {}
-    Text(std::string_view v) : s_(fit(v, N)) {}    // NOLINT: texts convert implicitly
-    Text(const char* v) : s_(fit(v, N)) {}         // NOLINT
-    Text(const std::string& v) : s_(fit(v, N)) {}  // NOLINT
+    // Texts convert implicitly.
+    Text(std::string_view v) : s_(fit(v, N)), used_(std::min(v.size(), N)) {}  // NOLINT
+    Text(const char* v) : Text(std::string_view(v)) {}                         // NOLINT
+    Text(const std::string& v) : Text(std::string_view(v)) {}                  // NOLINT
 
     // In place: a record assigned a line at a time (the trace's 1,500
-    // characters) keeps its memory. The text may be a part of this one.
+    // characters) keeps its memory, and only the characters the last text
+    // took are blanked again. The text may be a part of this one.
     Text& operator=(std::string_view v) {
-        s_.replace(0, s_.size(), v.data(), std::min(v.size(), N));
-        s_.resize(N, ' ');
+        if (s_.size() != N) {  // a text moved from (empty): made whole again first
+            s_.assign(N, ' ');
+            used_ = 0;
+        }
+        const std::size_t n = std::min(v.size(), N);
+        std::char_traits<char>::move(s_.data(), v.data(), n);
+        if (n < used_) std::char_traits<char>::assign(s_.data() + n, used_ - n, ' ');
+        used_ = n;
         return *this;
     }
     Text& operator=(const char* v) { return *this = std::string_view(v); }
@@ -48,13 +56,17 @@ public:
 
     static constexpr std::size_t width = N;
     const std::string& str() const { return s_; }
-    std::string_view trimmed() const { return rtrim(s_); }
+    // Past the characters the text was given there are only blanks.
+    std::string_view trimmed() const {
+        return rtrim(std::string_view(s_.data(), std::min(used_, s_.size())));
+    }
     operator std::string_view() const { return s_; }  // NOLINT
     char operator[](std::size_t i) const { return s_[i]; }
     bool blank() const { return trimmed().empty(); }
 
 private:
     std::string s_;
+    std::size_t used_ = 0;  // the characters given, blanks of their own included
 };
 
 // A variable text of at most N characters; assigning a longer text cuts it.

@@ -468,6 +468,9 @@ private:
             return traceFile_ ? host::TracePosition{traceFile_->lines(), traceFile_->bytes()}
                               : host::TracePosition{};
         });
+        history_->setWrittenDigest([this](std::int64_t start, std::int64_t end) {
+            return traceFile_ ? traceFile_->digestOfSpan(tracePath_, end - start) : std::nullopt;
+        });
         data_.emplace(history_->data(), [this](const host::EmpRecord& e) { employeeFetched(e); });
         host_.emplace(host::Host{history_->runtime(), *data_, *db_, *runtime_});
     }

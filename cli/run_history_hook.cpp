@@ -71,7 +71,10 @@ std::int64_t RunHistoryHook::record(int exitCode) {
         // A trace file made by this run started empty.
         s.traceStart = traceStart_.value_or(0);
         s.traceEnd = end;
-        s.traceDigest = spanDigest(tracePath_, *s.traceStart, *end).value_or("");
+        std::optional<std::string> digest;
+        if (writtenDigest_) digest = writtenDigest_(*s.traceStart, *end);
+        if (!digest) digest = spanDigest(tracePath_, *s.traceStart, *end);
+        s.traceDigest = digest.value_or("");
     }
     id_ = store_.recordRun(s, run);
     return id_;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "host/engine/database_host.h"
 #include "host/history/run_history.h"
@@ -31,12 +33,20 @@ public:
     std::int64_t record(int exitCode);
     std::int64_t recordedId() const { return id_; }
 
+    // The digest of the run's part of the trace (start and end offsets)
+    // as its writer took it, when it can vouch for the span; without one,
+    // or when it gives nothing, the span is read back from the file.
+    using WrittenDigest =
+        std::function<std::optional<std::string>(std::int64_t start, std::int64_t end)>;
+    void setWrittenDigest(WrittenDigest digest) { writtenDigest_ = std::move(digest); }
+
 private:
     host::DatabaseHost& db_;
     host::RunHistoryStore& store_;
     host::RunRecorder recorder_;
     std::string tracePath_;
     std::optional<std::int64_t> traceStart_;
+    WrittenDigest writtenDigest_;
     std::string started_;
     std::int64_t id_ = 0;
 };

@@ -8,42 +8,16 @@
 #include <functional>
 #include <vector>
 
+#include "host/files/trace_digest.h"
+
 namespace kolt3::cli {
 
 namespace {
 
-// The digest of a span: 64 bits taken eight bytes at a time (a traced run's
-// part of the trace is a gigabyte at 100,000 employees), written "w" and 16
-// hex digits. Runs recorded before it have a byte-wise FNV-1a of 16 digits,
-// still read.
+// The digest of a span is files::TraceDigest. Runs recorded before it
+// have a byte-wise FNV-1a of 16 digits, still read.
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-constexpr std::uint64_t kWordPrime = 0x9E3779B97F4A7C15ull;
-constexpr const char* kWordDigest = "w";
-
-class WordHash {
-public:
-    // Every call but the last gives a multiple of eight bytes.
-    void add(const char* bytes, std::size_t n) {
-        std::size_t at = 0;
-        for (; at + 8 <= n; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            hash_ = (hash_ ^ word) * kWordPrime;
-            hash_ ^= hash_ >> 32;
-        }
-        for (; at < n; ++at) hash_ = (hash_ ^ static_cast<unsigned char>(bytes[at])) * kWordPrime;
-        length_ += n;
-    }
-    std::uint64_t value() const {
-        std::uint64_t h = (hash_ ^ length_) * kWordPrime;
-        return h ^ (h >> 29);
-    }
-
-private:
-    std::uint64_t hash_ = kFnvOffset;
-    std::uint64_t length_ = 0;
-};
 
 std::string hexDigest(std::uint64_t hash) {
     char text[17];
@@ -80,16 +54,15 @@ bool readSpan(const std::string& path, std::int64_t start, std::int64_t end,
 
 std::optional<std::string> spanDigest(const std::string& path, std::int64_t start,
                                       std::int64_t end) {
-    WordHash hash;
-    if (!readSpan(path, start, end,
-                  [&hash](std::string_view block) { hash.add(block.data(), block.size()); }))
+    files::TraceDigest digest;
+    if (!readSpan(path, start, end, [&digest](std::string_view block) { digest.add(block); }))
         return std::nullopt;
-    return kWordDigest + hexDigest(hash.value());
+    return digest.text();
 }
 
 bool spanHasDigest(const std::string& path, std::int64_t start, std::int64_t end,
                    const std::string& digest) {
-    if (digest.starts_with(kWordDigest)) return spanDigest(path, start, end) == digest;
+    if (digest.starts_with(files::kWordDigestMark)) return spanDigest(path, start, end) == digest;
     std::uint64_t hash = kFnvOffset;
     const bool read = readSpan(path, start, end, [&hash](std::string_view block) {
         for (const char c : block) {

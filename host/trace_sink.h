@@ -11,6 +11,7 @@ namespace kolt3::host {
 // field that holds a line of about a hundred, and passes twice a line: the
 // blanks are compared a halving block at a time with the library's memcmp.
 inline std::string_view traceText(std::string_view record) {
+    if (record.empty() || record.back() != ' ') return record;  // a line already without them
     static constexpr std::size_t kLargest = 1024;
     static const std::string blanks(kLargest, ' ');
     std::size_t end = record.size();

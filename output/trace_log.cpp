@@ -1,5 +1,8 @@
 #include "output/trace_log.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/dates.h"
 #include "context/web_mode.h"
 #include "host/host.h"
@@ -9,6 +12,31 @@ namespace kolt3 {
 namespace trace_detail {
 void put(std::string& l, D6 d) { l += formatDate(truncateWhole(d.day)); }
 void put(std::string& l, Pic p) { l += format(p.value, p.picture); }
+
+namespace {
+// Most trace lines are shorter than this.
+constexpr std::size_t kLineRoom = 1024;
+}  // namespace
+
+LineBuffer::LineBuffer() : data_(new char[kLineRoom]), at_(data_.get()), end_(at_ + kLineRoom) {}
+
+void LineBuffer::grow(std::size_t n) {
+    const std::size_t used = static_cast<std::size_t>(at_ - data_.get());
+    const std::size_t size = std::max(2 * static_cast<std::size_t>(end_ - data_.get()), used + n);
+    std::unique_ptr<char[]> larger(new char[size]);
+    std::memcpy(larger.get(), data_.get(), used);
+    data_ = std::move(larger);
+    at_ = data_.get() + used;
+    end_ = data_.get() + size;
+}
+
+void put(LineBuffer& l, D6 d) { l.advance(writeDate(truncateWhole(d.day), l.room(kDateSize))); }
+void put(LineBuffer& l, Pic p) { l.add(format(p.value, p.picture)); }
+
+LineBuffer& lineBuffer() {
+    thread_local LineBuffer line;
+    return line;
+}
 }  // namespace trace_detail
 
 void appendTraceDirect(host::Host& h, std::string_view line) {

@@ -133,7 +133,7 @@ void DatabaseCore::getPayrollType() {
 
 void DatabaseCore::appendTrace() {
     if (traceSink_ == nullptr) return;
-    if (const std::string error = traceSink_->appendLine(rru_.str()); !error.empty())
+    if (const std::string error = traceSink_->appendLine(rru_.trimmed()); !error.empty())
         fail(writeError(File::RRU, error));
 }
 

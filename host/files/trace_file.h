@@ -5,10 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "host/files/trace_digest.h"
 #include "host/trace_sink.h"
 
 namespace kolt3::files {
@@ -40,8 +45,16 @@ public:
     std::int64_t bytes() const { return bytes_; }
     long linesLost() const override { return lost_; }
 
+    // The digest (TraceDigest) of the bytes that reached the file since it
+    // was opened, when they make the span of spanBytes that path holds now:
+    // path still names the file opened, and it grew by those bytes alone
+    // (no other writer added to it). Nothing otherwise: the span is then
+    // read back.
+    std::optional<std::string> digestOfSpan(const std::string& path, std::int64_t spanBytes) const;
+
 private:
     TraceFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    DigestThread& digest();  // made with the first block written
 
     int fd_;
     std::string path_;
@@ -50,7 +63,10 @@ private:
     long lines_ = 0;
     std::int64_t bytes_ = 0;
     long lost_ = 0;
-    bool tried_ = false;  // a line has been written
+    bool tried_ = false;                               // a line has been written
+    std::unique_ptr<DigestThread> digest_;             // of the bytes that reached the file
+    std::int64_t reached_ = 0;                         // the bytes that reached the file
+    std::optional<std::pair<dev_t, ino_t>> identity_;  // of the file opened
 };
 
 }  // namespace kolt3::files

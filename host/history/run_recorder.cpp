@@ -251,9 +251,11 @@ public:
         // Without the trace's writer, the lines are counted here: a record
         // that holds a line feed (a filter typed on two lines) takes more
         // than one line of the file.
-        if (!state_.position)
+        if (!state_.position) {
+            const std::string_view line = inner().rru().trimmed();
             state_.record.traceLines +=
-                1 + static_cast<long>(std::count(record.begin(), record.end(), '\n'));
+                1 + static_cast<long>(std::count(line.begin(), line.end(), '\n'));
+        }
         state_.logged(record);
     }
 

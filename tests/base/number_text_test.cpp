@@ -54,6 +54,89 @@ TEST(NumberText, PlainNumberReadsBackAsTheSameDouble) {
     }
 }
 
+// The reference: the general shortest conversion in fixed notation.
+std::string generalPlain(double value) {
+    if (!std::isfinite(value) || value == 0.0) return "0";
+    char text[kPlainNumberSize];
+    return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr};
+}
+
+// plainNumber takes a short way for values of few digits: every form of
+// value (whole, a few places, a tie of the last digit, fifteen and sixteen
+// significant digits, next to a power of ten, tiny, huge, subnormal) gives
+// the text of the general conversion, through every entry point.
+TEST(NumberText, PlainNumberMatchesTheGeneralConversion) {
+    std::vector<double> values = {1.0,
+                                  9.999999999999998,
+                                  10.0,
+                                  0.1,
+                                  0.3,
+                                  0.1 + 0.2,
+                                  1.0 / 3.0,
+                                  2.0 / 3.0,
+                                  0.000001,
+                                  1.5e-7,
+                                  123456789012345.0,
+                                  999999999999999.0,
+                                  999999999999999.9,
+                                  1e15,
+                                  1e15 + 1,
+                                  1e15 - 0.5,
+                                  123456789012345.6,
+                                  12345678901234.56,
+                                  0.123456789012345,
+                                  0.1234567890123456,
+                                  4503599627370495.5,
+                                  9007199254740993.0,
+                                  2147483647.5,
+                                  95381000.0,
+                                  13823550.0,
+                                  0.25,
+                                  6.5,
+                                  5e-324,
+                                  2.2250738585072014e-308,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::epsilon(),
+                                  std::nextafter(1.0, 2.0),
+                                  std::nextafter(1.0, 0.0),
+                                  std::nextafter(0.1, 1.0),
+                                  std::nextafter(1e15, 0.0),
+                                  std::nextafter(1e-15, 0.0)};
+    for (int places = 0; places <= 16; ++places) {
+        const double power = std::pow(10.0, places);
+        for (const double digits : {1.0, 5.0, 7.0, 15.0, 25.0, 125.0, 333.0, 999.0, 1001.0})
+            values.push_back(digits / power);
+    }
+    for (std::int64_t k = 0; k < 20000; ++k) {
+        values.push_back(static_cast<double>(k) / 100.0);
+        values.push_back(static_cast<double>(k) / 1000.0 + 52374.0);
+        values.push_back(static_cast<double>(k) * 0.07);
+        values.push_back(static_cast<double>(k * 7919) / 13.0);
+    }
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 50000; ++i) {
+        std::uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+        const double scale = std::pow(10.0, static_cast<double>(random() % 20) - 4.0);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -53) * scale);
+        values.push_back(std::round(std::ldexp(static_cast<double>(random() >> 11), -53) * 1e8) /
+                         std::pow(10.0, static_cast<double>(random() % 9)));
+    }
+    for (const double magnitude : std::vector<double>(values)) values.push_back(-magnitude);
+    for (const double v : values) {
+        const std::string expected = generalPlain(v);
+        EXPECT_EQ(plainNumber(v), expected) << "bits " << std::hexfloat << v;
+        std::string appended = "x";
+        appendPlainNumber(appended, v);
+        EXPECT_EQ(appended, "x" + expected) << "bits " << std::hexfloat << v;
+        char text[kPlainNumberSize];
+        EXPECT_EQ(std::string(text, writePlainNumber(v, text)), expected)
+            << "bits " << std::hexfloat << v;
+    }
+}
+
 TEST(NumberText, PlainNumberOfIntegers) {
     struct Case {
         std::int64_t value;
@@ -64,7 +147,12 @@ TEST(NumberText, PlainNumberOfIntegers) {
         {82185, "82185"},
         {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
     };
-    for (const auto& c : cases) EXPECT_EQ(plainNumber(c.value), c.expected) << "value " << c.value;
+    for (const auto& c : cases) {
+        EXPECT_EQ(plainNumber(c.value), c.expected) << "value " << c.value;
+        std::string appended = "x";
+        appendPlainNumber(appended, c.value);
+        EXPECT_EQ(appended, std::string("x") + c.expected) << "value " << c.value;
+    }
 }
 
 // Numeric texts with their value as a real and as a whole number.
@@ -188,6 +276,8 @@ TEST(NumberText, TruncateWhole) {
         {2.9, 2},
         {-2.9, -2},
         {2147483647.9, 2147483647},
+        {-2147483648.9, std::numeric_limits<std::int32_t>::min()},
+        {-2147483647.9, -2147483647},
         {2147483648.0, std::numeric_limits<std::int32_t>::min()},
         {-2147483649.0, 2147483647},
         {4294967297.5, 1},

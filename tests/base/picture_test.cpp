@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "base/dates.h"
 #include "base/decimal.h"
 
 namespace kolt3 {
@@ -140,6 +143,33 @@ TEST(Picture, FormatsDatesAndTimes) {
         EXPECT_EQ(format(c.value, c.picture), c.text) << c.value << " in " << c.picture;
     EXPECT_EQ(formatDate(std::numeric_limits<std::int32_t>::min()), std::string(10, ' '));
     EXPECT_EQ(formatTime(std::numeric_limits<std::int32_t>::min()), std::string(8, ' '));
+}
+
+// The texts of the last days written are kept: days that share a place
+// among the kept ones, written in turn and again, and days of every era,
+// each give their own date, by every entry point.
+TEST(Picture, KeptDatesAreTheirOwn) {
+    const auto expected = [](std::int32_t day) {
+        const CivilDate c = civilDate(day);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d.%02d.%04lld", c.day, c.month,
+                      static_cast<long long>(c.year));
+        return std::string(text);
+    };
+    std::vector<std::int32_t> days;
+    for (std::int32_t day = 82185; day < 82185 + 400; ++day) days.push_back(day);
+    for (int round = 0; round < 3; ++round)
+        for (const std::int32_t day : {82185, 82185 + 16, 82185 + 32, 82185 + 16 * 1000, 82185})
+            days.push_back(day);
+    for (std::int32_t day = 1; day < 3'000'000; day += 997) days.push_back(day);
+    days.push_back(std::numeric_limits<std::int32_t>::max());
+    days.push_back(std::numeric_limits<std::int32_t>::max() - 16);
+    for (const std::int32_t day : days) {
+        EXPECT_EQ(formatDate(day), expected(day)) << day;
+        char text[kDateSize];
+        EXPECT_EQ(std::string(text, writeDate(day, text)), expected(day)) << day;
+        EXPECT_EQ(format(day, "@D6."), expected(day)) << day;
+    }
 }
 
 TEST(Picture, FormatsTexts) {

@@ -111,6 +111,49 @@ TEST(Text, FixedTextPadsAndCuts) {
     EXPECT_EQ(fromView.str(), "xyz");
 }
 
+// A record assigned again and again blanks only what the last text took:
+// after each assignment of the sequence the record must read as the text
+// fitted to its width, whatever came before (longer, shorter, blanks of
+// its own, a part of itself, empty).
+TEST(Text, FixedTextAssignedInPlaceReadsAsTheLastText) {
+    Text<8> t("seed");
+    const auto check = [&t](std::string_view given) {
+        EXPECT_EQ(t.str(), fit(given, 8)) << "after \"" << given << "\"";
+        EXPECT_EQ(t.trimmed(), rtrim(fit(given, 8))) << "after \"" << given << "\"";
+        EXPECT_EQ(t.blank(), rtrim(given.substr(0, 8)).empty()) << "after \"" << given << "\"";
+    };
+    const std::string_view sequence[] = {"abcdefghij", "xy",     "",        "a b  ",
+                                         "12345678",   "1",      "  ",      "longer than eight",
+                                         "q   z",      "abcdef", "ab  cdef"};
+    for (const std::string_view text : sequence) {
+        t = text;
+        check(text);
+    }
+    // The text may be a part of the record itself.
+    t = "abcdefgh";
+    t = std::string_view(t.str()).substr(2, 3);
+    check("cde");
+    t = "abcdefgh";
+    t = std::string_view(t.str()).substr(0, 8);
+    check("abcdefgh");
+    // A copy keeps what it was given.
+    t = "abc     ";
+    Text<8> copy = t;
+    copy = "x";
+    EXPECT_EQ(copy.str(), "x       ");
+    EXPECT_EQ(t.str(), "abc     ");
+    const Text<4> fromLonger(std::string("abcdef"));
+    EXPECT_EQ(fromLonger.trimmed(), "abcd");
+    // A text moved from reads as nothing and takes a text again.
+    Text<40> moved(std::string(40, 'm'));
+    const Text<40> taken = std::move(moved);
+    EXPECT_EQ(taken.str(), std::string(40, 'm'));
+    EXPECT_EQ(moved.trimmed(), "");  // NOLINT(bugprone-use-after-move)
+    moved = std::string(30, 'x');
+    EXPECT_EQ(moved.str(), std::string(30, 'x') + std::string(10, ' '));
+    EXPECT_EQ(moved.trimmed(), std::string(30, 'x'));
+}
+
 TEST(Text, VariableTextCutsWithoutPadding) {
     VText<4> v;
     EXPECT_EQ(v.str(), "");

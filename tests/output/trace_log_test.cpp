@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/dates.h"
 #include "host/memory/memory_host.h"
 
@@ -34,6 +36,40 @@ TEST_F(TraceLogTest, JoinsPiecesWithTheirOwnForms) {
         joinLine(" a ", code, " b ", Trim{code}, " n ", 283.55, " i ", std::int32_t{-7}, " d ",
                  D6{82185.9}, " p ", Pic{1234.5, "@N12"}, " t ", amount);
     EXPECT_EQ(line, " a AG   b AG n 283.55 i -7 d 01.01.2026 p        1,235 t        1,235");
+}
+
+// A traced step writes its pieces into the thread's line buffer: each
+// line, of every form of piece and past the buffer's first room, is the
+// text joinLine makes of the same pieces, and a line does not keep
+// anything of the longer one before it.
+TEST_F(TraceLogTest, ABufferedLineIsTheJoinedLine) {
+    Text<4> code = "AG";
+    VText<10> name = "ANA  ";
+    PictureText amount("@N-14.2");
+    amount.store(-1234567.891);
+    int formatted = 0;
+    const std::string longText(3000, 'z');
+    c.RetDebug = 1;
+    const auto same = [&](const auto&... pieces) {
+        const std::string joined = joinLine(pieces...);
+        EXPECT_EQ(trace_detail::bufferedLine(pieces...), joined);
+        mem.traceLines.clear();
+        trace(c, h, pieces...);
+        ASSERT_EQ(mem.traceLines.size(), 1u);
+        const std::string record = joined.substr(0, 1500);
+        EXPECT_EQ(mem.traceLines[0], rtrim(record));
+    };
+    same(" a ", code, " b ", Trim{code}, " n ", 283.55, " i ", std::int32_t{-7}, " d ", D6{82185.9},
+         " p ", Pic{1234.5, "@N12"}, " t ", amount, " v ", name);
+    same(longText, " ", 1.0 / 3.0, " ", -0.0, " ", 1e300, " ", 5e-324);
+    same("x");
+    same(std::string_view("vista"), std::string("texto"), " ", std::int64_t{-9223372036854775807},
+         " ", 'c' == 'c', " ", std::uint16_t{65535}, " ", D6{0.0}, " ", D6{-5.0}, " ", D6{1e12},
+         Counted{&formatted});
+    const double near = std::nextafter(1e15, 0.0);
+    same(near, " ", near, " ", near, " ", near, " ", near, " ", near, " ", near, " ", near, " ",
+         near, " ", near, " ", near, " ", near, " ", near, " ", near, " ", near);
+    EXPECT_EQ(formatted, 3);  // the custom piece, once by each way
 }
 
 TEST_F(TraceLogTest, NothingIsBuiltWhileTracingIsOff) {
