@@ -15,6 +15,7 @@
 #include "base/encoding.h"
 #include "base/system_error.h"
 #include "base/text.h"
+#include "base/write_all.h"
 #include "host/console/clipboard.h"
 #include "host/console/desktop_viewer.h"
 #include "host/console/preview_pager.h"
@@ -28,17 +29,6 @@ std::tm localNow() {
     std::tm parts{};
     localtime_r(&now, &parts);
     return parts;
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A copy of the file from written into the file to, which the run already

@@ -8,23 +8,13 @@
 #include <cstdlib>
 
 #include "base/temp_file.h"
+#include "base/write_all.h"
 
 namespace kolt3::report {
 
 namespace {
 
 constexpr std::size_t kBuffer = 1 << 20;
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 bool readAll(int fd, char* data, std::size_t size, std::uint64_t at) {
     while (size > 0) {
