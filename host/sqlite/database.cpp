@@ -151,6 +151,12 @@ std::int32_t columnWhole(sqlite3_stmt* stmt, int column) {
     }
 }
 
+std::string_view columnView(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
+}
+
 std::optional<std::int32_t> columnDay(sqlite3_stmt* stmt, int column) {
     if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return std::nullopt;
     return isoToDay(columnText(stmt, column));

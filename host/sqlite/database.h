@@ -63,6 +63,8 @@ std::string columnText(sqlite3_stmt* stmt, int column);                 // NULL:
 double columnReal(sqlite3_stmt* stmt, int column);                      // 0 when no number
 std::int32_t columnWhole(sqlite3_stmt* stmt, int column);               // truncated, wrapping
 std::optional<std::int32_t> columnDay(sqlite3_stmt* stmt, int column);  // ISO date
+// A text column as stored, without a copy; valid until the next step.
+std::string_view columnView(sqlite3_stmt* stmt, int column);
 
 // Runs SQL text of one or more statements that return nothing; throws
 // DatabaseError with the database's message.

@@ -19,16 +19,6 @@ namespace {
 // are skipped before the pass starts again.
 constexpr int kMostSkipped = 256;
 
-constexpr const char* kPass = "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR, rowid FROM NOMINA_HIST "
-                              "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
-                              "ORDER BY EMPLEADO COLLATE RTRIM, FECHA";
-
-std::string_view textOf(sqlite3_stmt* s, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    if (text == nullptr) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(s, column))};
-}
-
 // Thrown on a thread when a statement fails: the run reads those rows itself.
 struct ReadFailed {};
 
@@ -82,7 +72,8 @@ private:
     }
 
     void startPass(std::string_view employee) {
-        if (pass_ == nullptr && sqlite3_prepare_v2(db_, kPass, -1, &pass_, nullptr) != SQLITE_OK)
+        if (pass_ == nullptr &&
+            sqlite3_prepare_v2(db_, kHistoryPass, -1, &pass_, nullptr) != SQLITE_OK)
             throw ReadFailed{};
         sqlite3_reset(pass_);
         if (sqlite3_bind_text(pass_, 1, employee.data(), static_cast<int>(employee.size()),
@@ -105,7 +96,7 @@ private:
         }
         if (rc != SQLITE_ROW) throw ReadFailed{};
         atEnd_ = false;
-        const std::string_view code = rtrim(textOf(pass_, 0));
+        const std::string_view code = rtrim(columnView(pass_, 0));
         if (code != current_) current_.assign(code);
     }
 
@@ -113,13 +104,13 @@ private:
         // As the run's pass takes a row: no date, or one that is not valid,
         // is in no range.
         if (sqlite3_column_type(pass_, 1) != SQLITE_TEXT) return;
-        const std::string_view date = textOf(pass_, 1);
+        const std::string_view date = columnView(pass_, 1);
         if (date != dateText_) {
             dateText_.assign(date);
             date_ = isoToDay(date);
         }
         if (!date_) return;
-        filler.add(*date_, rtrim(textOf(pass_, 2)), columnReal(pass_, 3),
+        filler.add(*date_, rtrim(columnView(pass_, 2)), columnReal(pass_, 3),
                    sqlite3_column_int64(pass_, 4));
     }
 

@@ -23,6 +23,13 @@
 
 namespace kolt3::sqlite {
 
+// The ordered pass over the history, from employee ?1 on, dated ?2 to ?3:
+// the run's own pass and each reading thread step the same statement.
+inline constexpr const char* kHistoryPass =
+    "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR, rowid FROM NOMINA_HIST "
+    "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
+    "ORDER BY EMPLEADO COLLATE RTRIM, FECHA";
+
 // Starts reading the rows of codes[from] on, dated within days, from the
 // file of run (whose connection is in a write transaction), with readers
 // threads; seeks counts the statements they start. None when a connection

@@ -12,19 +12,12 @@ namespace {
 
 constexpr const char* kColumns = "SELECT EMPLEADO, FECHA, CONCEPTO, VALOR, rowid FROM NOMINA_HIST ";
 
-// A text column as stored, without a copy; valid until the next step.
-std::string_view textOf(sqlite3_stmt* s, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    if (text == nullptr) return {};
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(s, column))};
-}
-
 // Steps a pass walking by employee code (its first column) to its next
 // row; current is that row's code without trailing blanks. False after
 // the last row.
 bool stepByCode(Statement& pass, std::string& current) {
     if (!pass.step()) return false;
-    const std::string_view code = rtrim(textOf(pass.get(), 0));
+    const std::string_view code = rtrim(columnView(pass.get(), 0));
     if (code != current) current.assign(code);
     return true;
 }
@@ -195,11 +188,7 @@ bool OrderedHistory::prefetched(const std::string& employee, host::DayRange days
 }
 
 void OrderedHistory::start(const std::string& employee, host::DayRange days) {
-    pass(std::string(kColumns) + "WHERE EMPLEADO COLLATE RTRIM >= ?1 AND FECHA BETWEEN ?2 AND ?3 "
-                                 "ORDER BY EMPLEADO COLLATE RTRIM, FECHA")
-        .bind(1, employee)
-        .bind(2, dayToIso(days.first))
-        .bind(3, dayToIso(days.last));
+    pass(kHistoryPass).bind(1, employee).bind(2, dayToIso(days.first)).bind(3, dayToIso(days.last));
     begin(employee, days);
 }
 
@@ -210,7 +199,7 @@ void OrderedHistory::takeCurrent(host::GroupingTable& codes, host::EmployeeAmoun
 void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::EmployeeAmounts& out) {
     // Rows of one date follow each other: the date is read once.
     if (sqlite3_column_type(s, 1) != SQLITE_TEXT) return;  // no date: in no range
-    const std::string_view date = textOf(s, 1);
+    const std::string_view date = columnView(s, 1);
     if (date != dateText_) {
         dateText_.assign(date);
         date_ = isoToDay(date);
@@ -219,7 +208,7 @@ void OrderedHistory::take(sqlite3_stmt* s, host::GroupingTable& codes, host::Emp
     // As keepAmount keeps a payroll row, without building one first.
     host::AmountRow row;
     row.day = *date_;
-    row.conceptId = codes.codeId(rtrim(textOf(s, 2)));
+    row.conceptId = codes.codeId(rtrim(columnView(s, 2)));
     row.amount = columnReal(s, 3);
     row.order = sqlite3_column_int64(s, 4);
     out.add(row);
@@ -266,7 +255,7 @@ void OrderedAbsences::take(sqlite3_stmt* s, host::DayRange days, host::GroupingT
                            host::EmployeeAmounts& out) {
     const std::optional<std::int32_t> day = columnDay(s, 1);
     if (!day || *day < days.first || *day > days.last) return;
-    host::keepAmount({day, textOf(s, 2), textOf(s, 3), columnReal(s, 4),
+    host::keepAmount({day, columnView(s, 2), columnView(s, 3), columnReal(s, 4),
                       sqlite3_column_int64(s, 5)},
                      codes, out);
 }
